@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace mipo::platform {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+// Everything that asks a person something in a modal box goes through here.
+// The program installs the real boxes at start-up (platform/gui); tests
+// install a ScriptedMessageBoxes that records what was shown and answers
+// from a script. With nothing installed, boxes are recorded to stderr and
+// answered with the default button, so library code never blocks.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // An empty title means the application's title.
+    virtual MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) = 0;
+
+    static MessageBoxes& current();
+    // Installs a new implementation; returns the old one so a test can put it back.
+    static std::unique_ptr<MessageBoxes> install(std::unique_ptr<MessageBoxes> boxes);
+};
+
+// Shorthand for the common calls.
+MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None, const QString& title = {});
+
+// The title every box without a title of its own shows.
+QString applicationTitle();
+
+// Test double: records every box and answers from a queue (default: the first button).
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        QString text, title;
+        MsgButtons buttons;
+        MsgIcon icon;
+    };
+    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
+    void answer(MsgResult result) { answers_.push_back(result); }
+    const std::vector<Shown>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); }
+
+private:
+    std::vector<Shown> shown_;
+    std::vector<MsgResult> answers_;
+};
+
+// Installs a ScriptedMessageBoxes for the lifetime of a test and puts the old one back.
+class ScopedScriptedMessageBoxes {
+public:
+    ScopedScriptedMessageBoxes();
+    ~ScopedScriptedMessageBoxes();
+    ScriptedMessageBoxes& operator*() { return *boxes_; }
+    ScriptedMessageBoxes* operator->() { return boxes_; }
+
+private:
+    ScriptedMessageBoxes* boxes_;
+    std::unique_ptr<MessageBoxes> previous_;
+};
+
+} // namespace mipo::platform
