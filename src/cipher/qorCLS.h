@@ -36,7 +36,7 @@ public:
         std::array<uint8_t, 64> IP, FP;
         std::array<uint8_t, 48> E;
         std::array<uint8_t, 32> P;
-        std::array<std::array<std::array<uint8_t, 16>, 4>, 8> S; // S1..S8, [row][column]
+        uint8_t S[8][4][16]; // S1..S8, [row][column]
         std::array<uint8_t, 56> PC1;
         std::array<uint8_t, 48> PC2;
         std::array<uint8_t, 17> Shifts;
