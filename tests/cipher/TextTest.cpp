@@ -113,7 +113,7 @@ TEST(TextCipher, LargeTextsBeyondTheOldLimitsRoundTrip)
 {
     qorCLS c;
     QString text;
-    for (int i = 0; i < 3000; ++i) // about 43,000 code page bytes
+    for (int i = 0; i < 3500; ++i) // about 44,000 code page bytes
         text += QString::fromUtf16(u"合集第") + QString::number(i) + "|#|";
     ASSERT_GT(AnsiCodec::toAnsi(text).size(), 40000);
     const QString back = c.qorDeString(c.qorEnString(text, "20061226"), "20061226");
