@@ -108,6 +108,8 @@ struct FastTables {
     uint64_t ip[8][256];
     uint64_t fp[8][256];
     uint32_t sp[8][64]; // S-box j then P, indexed by the 6-bit group b0..b5
+    uint64_t pc1[8][256];
+    uint64_t pc2[7][256]; // over the 56-bit C followed by D
 
     FastTables()
     {
@@ -116,6 +118,9 @@ struct FastTables {
                 const uint64_t in = static_cast<uint64_t>(v) << (56 - 8 * pos);
                 ip[pos][v] = permute(in, 64, kTables.IP);
                 fp[pos][v] = permute(in, 64, kTables.FP);
+                pc1[pos][v] = permute(in, 64, kTables.PC1);
+                if (pos < 7)
+                    pc2[pos][v] = permute(static_cast<uint64_t>(v) << (48 - 8 * pos), 56, kTables.PC2);
             }
         }
         for (int j = 0; j < 8; ++j) {
@@ -146,17 +151,26 @@ uint64_t applyByteTable(const uint64_t (&table)[8][256], uint64_t v)
 // The cipher function. Groups 1 to 7 are windows of six neighbouring
 // elements of R; group 8 is elements 27 to 31 and then element 30 (the
 // standard takes element 0 there).
-template <bool Standard>
-uint32_t roundFunction(uint32_t r, uint64_t k, const FastTables& ft)
+using KeyGroups = std::array<std::array<uint8_t, 8>, 16>;
+
+// Each round key cut into the eight six-bit pieces that meet the S-box inputs.
+KeyGroups keyGroups(const qorCLS::RoundKeys& keys)
 {
-    uint32_t f = 0;
-    for (int j = 0; j < 7; ++j) {
-        const uint32_t group = std::rotr(r, 27 - 4 * j) & 63;
-        f |= ft.sp[j][group ^ ((k >> (42 - 6 * j)) & 63)];
-    }
+    KeyGroups g{};
+    for (int r = 0; r < 16; ++r)
+        for (int j = 0; j < 8; ++j)
+            g[r][j] = static_cast<uint8_t>((keys[r] >> (42 - 6 * j)) & 63);
+    return g;
+}
+
+template <bool Standard>
+uint32_t roundFunction(uint32_t r, const std::array<uint8_t, 8>& k, const FastTables& ft)
+{
     const uint32_t last = Standard ? (std::rotl(r, 1) & 63) : (((r & 0x1F) << 1) | ((r >> 1) & 1));
-    f |= ft.sp[7][last ^ (k & 63)];
-    return f;
+    return ft.sp[0][(std::rotr(r, 27) & 63) ^ k[0]] | ft.sp[1][((r >> 23) & 63) ^ k[1]]
+         | ft.sp[2][((r >> 19) & 63) ^ k[2]] | ft.sp[3][((r >> 15) & 63) ^ k[3]]
+         | ft.sp[4][((r >> 11) & 63) ^ k[4]] | ft.sp[5][((r >> 7) & 63) ^ k[5]]
+         | ft.sp[6][((r >> 3) & 63) ^ k[6]] | ft.sp[7][last ^ k[7]];
 }
 
 uint64_t loadBlock(const char* p)
@@ -179,7 +193,7 @@ enum class Direction { Encode, Decode };
 
 void runBlocks(QByteArray& sCode, const QString& skey, QByteArray& bReturn, Direction dir)
 {
-    const qorCLS::RoundKeys keys = qorCLS::MakeRoundKeys(skey);
+    const KeyGroups keys = keyGroups(qorCLS::MakeRoundKeys(skey));
     const qsizetype n = sCode.size();
     if (n == 0) {
         bReturn.clear();
@@ -249,7 +263,8 @@ qorCLS::RoundKeys qorCLS::MakeRoundKeys(const std::array<uint8_t, 8>& keyBytes)
     uint64_t key = 0;
     for (uint8_t b : keyBytes)
         key = (key << 8) | b;
-    const uint64_t selection = permute(key, 64, kTables.PC1);
+    const FastTables& ft = fast();
+    const uint64_t selection = applyByteTable(ft.pc1, key);
     uint32_t c = static_cast<uint32_t>(selection >> 28) & 0xFFFFFFF;
     uint32_t d = static_cast<uint32_t>(selection) & 0xFFFFFFF;
     RoundKeys keys{};
@@ -258,14 +273,17 @@ qorCLS::RoundKeys qorCLS::MakeRoundKeys(const std::array<uint8_t, 8>& keyBytes)
         c = ((c << s) | (c >> (28 - s))) & 0xFFFFFFF;
         d = ((d << s) | (d >> (28 - s))) & 0xFFFFFFF;
         const uint64_t cd = (static_cast<uint64_t>(c) << 28) | d;
-        keys[r - 1] = permute(cd, 56, kTables.PC2);
+        uint64_t k = 0;
+        for (int pos = 0; pos < 7; ++pos)
+            k |= ft.pc2[pos][(cd >> (48 - 8 * pos)) & 0xFF];
+        keys[r - 1] = k;
     }
     return keys;
 }
 
 uint64_t qorCLS::standardDesEncryptBlock(uint64_t block, const std::array<uint8_t, 8>& keyBytes)
 {
-    const RoundKeys keys = MakeRoundKeys(keyBytes);
+    const KeyGroups keys = keyGroups(MakeRoundKeys(keyBytes));
     const FastTables& ft = fast();
     const uint64_t u = applyByteTable(ft.ip, block);
     uint32_t l = static_cast<uint32_t>(u >> 32), r = static_cast<uint32_t>(u);

@@ -38,6 +38,16 @@ QByteArray AnsiCodec::toAnsi(const QString& text)
 {
     if (text.isEmpty())
         return {};
+    // Most texts (keys, hex, paths) are ASCII, which the code page keeps as is.
+    bool ascii = true;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return text.toLatin1();
     Iconv cd("CP936", "UTF-16LE");
     QByteArray result;
     result.resize(text.size() * 2 + 8);
