@@ -1,0 +1,253 @@
+#pragma once
+
+// The main window. One class, implemented in several files by area:
+//   frmMain.cpp           start-up, first activation, wait loop, unload
+//   frmMain_Chrome.cpp    title bar, tool strip, site links, joiner hand-over
+//   frmMain_Pages.cpp     the page panels and the page switch
+//   frmMain_Player.cpp    player host, view and play modes
+//   frmMain_Settings.cpp  settings page, boss key
+//   frmMain_Library.cpp   offline library, item strip, collection playing
+// Each area keeps its members inside its own marked section below.
+
+#include "app/frmMainServices.h"
+#include "platform/gui/FlashControl.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace mipo::platform {
+class WebPane;
+}
+
+namespace mipo::app {
+
+class SkinButton;
+
+// Shared flags that outlive any one window: the connection state and the
+// download window's busy flags (cleared by start-up before any download).
+struct AppGlobals {
+    static bool NetOnline;
+    static bool DownBusy;
+    static bool OldDownBusy;
+};
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(frmMainServices services, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- window: start-up, chrome, tool strip, pages ----
+public:
+    // Start-up in full: returns only once AppClosing is set.
+    void Form_Load();
+    // Start-up steps up to showing the window, without entering the wait loop.
+    void startUp();
+    void Form_Activate();
+    void CheckOnline();
+    void BossKeyLoop();
+    void Form_Unload();
+    void imgClose_Click();
+    void appExit(const QString& formName);
+    static bool IsFileLocked(const QString& path);
+
+    void qorInitBJ();
+    void imgTools_Click(int Index);
+    void imgTools2_Click(int Index);
+    void imgMin_Click();
+    void imgMove_MouseMove();
+    void lblOpenURL_Click();
+    void Image1_Click();
+    void Label34_Click();
+    void imgMipoview_Click();
+    void cmdShowJoin_Click();
+    void lblShowJoin_Click();
+    void TimerShow_Timer();
+    void ShowPage(const QString& title);
+
+    const frmMainServices& services() const { return services_; }
+
+    // State that start-up resets.
+    QString startFile;
+    bool qorStartFile = false;
+    bool qorFirst = false;
+    bool qorUpdate = false;
+    int qorListIndex = -1;
+    int PlayingIndex = -1;
+    bool FullScreenMode = false;
+    QVariant qorLstSel = -1;
+    QString qorLstStr;
+    QString ProjectFile;
+    QString SwfFile;
+    std::unique_ptr<platform::FlashControl> ctrl;
+    int qorKK = 6;
+    QStringList PageNames;
+    QString qorTitle;
+    QString qorLBJ;
+    bool BossKeyShow = false;
+    bool AppClosing = false;
+    bool flagSkin = false;
+
+    // Timers of the window (all start disabled).
+    QTimer Timer1;      // connection poll, 5000 ms
+    QTimer TimerShow;   // joiner closed: show the window again, 10 ms once
+    QTimer TimerUpdate; // upgrade download after the user agreed, 100 ms once
+
+    // Title bar and tool strip.
+    QLabel* qorCaption = nullptr;
+    QWidget* imgMove = nullptr;
+    SkinButton* imgMin = nullptr;
+    SkinButton* imgClose = nullptr;
+    std::array<SkinButton*, 7> imgTools{};
+    std::array<SkinButton*, 7> imgTools2{};
+
+    // Online page: its own panels and the web panes.
+    QWidget* picLeft = nullptr;
+    QWidget* picTop = nullptr;
+    QWidget* picCenter = nullptr;
+    QWidget* Picture1 = nullptr;
+    platform::WebPane* WebBrowser1 = nullptr; // game tree
+    platform::WebPane* WebBrowser2 = nullptr; // main pane
+    platform::WebPane* WebBrowser3 = nullptr; // user pane
+    platform::WebPane* WebBrowser4 = nullptr; // pop-up pane
+    platform::WebPane* WebBrowserFLV = nullptr;
+    QLabel* lblSearch = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdLogin = nullptr;
+    QPushButton* cmdReg = nullptr;
+
+    // Offline page: the panels the player and the library fill.
+    QWidget* picTJXYX = nullptr;
+    QWidget* picTJXYX_Left = nullptr;
+    QWidget* picTJXYX_Center = nullptr;
+    QWidget* picTJXYX_Right = nullptr;
+    QWidget* dragPicBase = nullptr;
+    QWidget* dragPic = nullptr;
+    QWidget* picSJJ = nullptr;
+    QLabel* showReturn = nullptr;
+    QLabel* imgMipoview = nullptr;
+
+    // The other pages.
+    QWidget* picDIYYXHJ = nullptr;
+    QListWidget* lstZJLB = nullptr;
+    QWidget* picXZFZGJ = nullptr;
+    QWidget* picXTSZ = nullptr;
+    QWidget* picZXSJ = nullptr;
+    QWidget* picGY = nullptr;
+    QLabel* lblLocalVersion = nullptr;
+    QLabel* lblUpdate = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdShowJoin = nullptr;
+    QLabel* lblShowJoin = nullptr;
+    QLabel* lblOpenURL = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label34 = nullptr;
+
+    // Group frames 0-10 and the check boxes that start-up paints in the page colour.
+    std::vector<QGroupBox*> Frame;
+    QCheckBox* chkAll = nullptr;
+    QCheckBox* chkJoin = nullptr;
+    QCheckBox* chkShowLBJ = nullptr;
+    QCheckBox* chkLBXF = nullptr;
+    QCheckBox* chkLBLX = nullptr;
+    QCheckBox* chkMip = nullptr;
+    QCheckBox* chkSwf = nullptr;
+    QCheckBox* chkFlv = nullptr;
+    QCheckBox* chkMLSave = nullptr;
+    QCheckBox* chkZJXZ = nullptr;
+    QCheckBox* chkJS = nullptr;
+
+    // Folder settings read at start-up (the settings page edits them).
+    QLineEdit* txtZD01 = nullptr;
+    QLineEdit* txtGCML = nullptr;
+    QLineEdit* txtMip = nullptr;
+    QLineEdit* txtXZML = nullptr;
+
+    // Upgrade check of the upgrade page (filled in by the web services).
+    void cmdUpdate_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildChrome();
+    void buildPages();
+    void buildOnlinePage();
+    void buildOfflinePage();
+    void buildDiyPage();
+    void buildDownloadPage();
+    void buildSettingsPanel();
+    void buildUpgradePage();
+    void buildAboutPage();
+    void setPanels(QWidget* shown, QWidget* shownToo = nullptr);
+    void fillProjectList();
+    void readAssociations();
+    void readFolderSettings();
+    void onlineSetUp();
+    void offlineSetUp();
+    QString siteUrl(const QString& path) const;
+    void openUrlInBrowser(const QString& url);
+    void endProcess(int code);
+
+    frmMainServices services_;
+    bool unloaded_ = false;
+
+    // ---- player host ----
+public:
+    // Start-up steps 6-8: the player movie written out and the first
+    // "flashplayer" control created in dragPic at size 0 x 0.
+    void startUpPlayer();
+    // Area set-up, run once by the constructor after the page panels exist.
+    void setupPlayerArea();
+    // Plays one file, or a "|"-separated list with its titles, in a new control.
+    void GotADrop(const QString& files, const QString& titles, QWidget* window);
+    // Unload: the "flashplayer" control removed when it exists.
+    void removeFlashPlayer();
+    // Unload and the close button: the desktop as it was before full screen.
+    void restoreDesktop();
+    // ---- end player host ----
+
+    // ---- settings page ----
+public:
+    // Area set-up, run once by the constructor after the page panels exist.
+    void setupSettingsPage();
+    // Start-up step 16: boss-key values, title, hot key registration.
+    void startUpBossKey();
+    // Unload and the close button: the hot key released.
+    void releaseBossKey();
+    // ---- end settings page ----
+
+    // ---- offline library ----
+public:
+    // Area set-up, run once by the constructor after the page panels exist.
+    void setupLibraryPanel();
+    // The offline page's library build, run by ShowPage("脱机小游戏").
+    void rebuildLibrary();
+    // ---- end offline library ----
+
+    // ---- collection panel ----
+public:
+    // Area set-up, run once by the constructor after the page panels exist.
+    void setupCollectionPanel();
+    // Item strip with n elements (start-up passes 0).
+    void qorListCSH(int n);
+    // ---- end collection panel ----
+};
+
+} // namespace mipo::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace mipo::platform {
+class FlashControlFactory;
+class WebPaneFactory;
+} // namespace mipo::platform
+
+namespace mipo::app {
+
+// Everything the main window needs from the world outside the process that a
+// test must be able to replace. The registry, the connection state, the
+// program paths, message boxes and file dialogs are process-wide services of
+// the platform layer with their own test doubles; the rest comes in here.
+struct frmMainServices {
+    std::shared_ptr<platform::FlashControlFactory> flash;
+    std::shared_ptr<platform::WebPaneFactory> webPanes;
+    // The whole command line after the program's own name.
+    QString commandLine;
+    // Ends the process at once, without returning.
+    std::function<void(int code)> endProcess;
+    // Asks the top-level window with exactly this title to close.
+    std::function<void(const QString& title)> closeWindowByTitle;
+    // Starts the user's web browser on an address.
+    std::function<void(const QString& url)> openUrl;
+    // Shows the FLV joiner window modally.
+    std::function<void()> showJoiner;
+
+    // The real ones; the Flash factory is left for the caller to set.
+    static frmMainServices real(const QString& commandLine);
+};
+
+} // namespace mipo::app
