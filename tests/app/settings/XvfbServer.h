@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// A private X server for the tests that need a real one: started on a free
+// display number, named in DISPLAY while it lives, stopped afterwards.
+class XvfbServer {
+public:
+    XvfbServer()
+    {
+        previousDisplay_ = qgetenv("DISPLAY");
+        hadDisplay_ = qEnvironmentVariableIsSet("DISPLAY");
+        // -displayfd picks a free number and writes it to our pipe.
+        process_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!process_.waitForStarted(5000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && process_.waitForReadyRead(10000))
+            out += process_.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        display_ = QStringLiteral(":%1").arg(number);
+        qputenv("DISPLAY", display_.toUtf8());
+    }
+
+    ~XvfbServer()
+    {
+        if (hadDisplay_)
+            qputenv("DISPLAY", previousDisplay_);
+        else
+            qunsetenv("DISPLAY");
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return !display_.isEmpty(); }
+    QString display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+    QByteArray previousDisplay_;
+    bool hadDisplay_ = false;
+};
