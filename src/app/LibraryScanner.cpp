@@ -1,0 +1,132 @@
+#include "app/LibraryScanner.h"
+
+#include "app/LoadList.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace mipo::app {
+namespace {
+
+QString collapseSeparators(QString path)
+{
+    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return path;
+}
+
+bool lessIgnoringCase(const QString& a, const QString& b)
+{
+    const int order = QString::compare(a, b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+}
+
+// The plain names of the visible files (or folders) directly inside a folder, sorted.
+QStringList listFolder(const QString& folder, QDir::Filters kind)
+{
+    QStringList names;
+    QDirIterator it(folder, kind | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+    }
+    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    return names;
+}
+
+void ensureFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);
+}
+
+void addGroup(LibraryModel& model, const QString& caption, QList<LibraryRow> rows, bool fromLoadList = false)
+{
+    const QString key = QStringLiteral("key") + QString::number(model.groups.size());
+    model.groups.append({key, caption, std::move(rows), fromLoadList});
+}
+
+void addFolderGroup(LibraryModel& model, const QString& caption, const QString& folder)
+{
+    QList<LibraryRow> rows = LibraryScanner::AddFolderItems(folder, LibraryScanner::patterns());
+    if (!rows.isEmpty())
+        addGroup(model, caption, std::move(rows));
+}
+
+// A folder's own group, then one group per direct subfolder.
+void addFolderTree(LibraryModel& model, const QString& prefix, const QString& folder)
+{
+    ensureFolder(folder);
+    addFolderGroup(model, prefix + QStringLiteral("根目录"), folder);
+    for (const QString& sub : listFolder(folder, QDir::Dirs))
+        addFolderGroup(model, prefix + sub, collapseSeparators(folder + QLatin1Char('/') + sub));
+}
+
+} // namespace
+
+QString LibraryScanner::resolveFolder(const QString& setting, const QString& programFolder)
+{
+    QString folder = setting;
+    folder.replace(placeholder(), programFolder);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return collapseSeparators(folder);
+}
+
+QString LibraryScanner::downloadFolder(const LibrarySources& sources)
+{
+    return resolveFolder(sources.downloadSetting, sources.programFolder);
+}
+
+QList<LibraryRow> LibraryScanner::AddFolderItems(const QString& folder, const QString& patterns)
+{
+    QList<LibraryRow> rows;
+    const QStringList files = listFolder(folder, QDir::Files);
+    for (const QString& pattern : patterns.split(QLatin1Char(';'))) {
+        const QString extension = pattern.right(4).toLower();
+        bool first = true;
+        for (const QString& file : files) {
+            // The file keeps its own name: "Game.SWF" stays "Game.SWF" in its path.
+            if (file.size() <= 4 || file.right(4).toLower() != extension)
+                continue;
+            if (first) {
+                rows.append({pattern.right(3).toUpper() + QStringLiteral("文件"), -1, true, {}, {}});
+                first = false;
+            }
+            const QString name = file.chopped(4);
+            rows.append({name, pictureForPath(file), false, name, collapseSeparators(folder + QLatin1Char('/') + file)});
+        }
+    }
+    return rows;
+}
+
+LibraryModel LibraryScanner::build(const LibrarySources& sources)
+{
+    LibraryModel model;
+    const QString download = downloadFolder(sources);
+    ensureFolder(download);
+
+    const LoadList loadList = LoadList::inFolder(download);
+    if (isLibraryFile(sources.startFile))
+        loadList.insertStartFile(sources.startFile);
+    if (!loadList.exists()) {
+        loadList.create();
+    } else {
+        const QString text = loadList.readAll();
+        if (text.contains(QStringLiteral("|*|")))
+            addGroup(model, QStringLiteral("加载文件目录"), LoadList::libraryRows(text), true);
+    }
+
+    addFolderGroup(model, QStringLiteral("程序文件夹"), sources.programFolder);
+    addFolderTree(model, QStringLiteral("mip-"), collapseSeparators(sources.programFolder + QStringLiteral("/mip")));
+    addFolderTree(model, QStringLiteral("download-"), download);
+
+    if (!sources.customSetting.trimmed().isEmpty()) {
+        const QString custom = resolveFolder(sources.customSetting, sources.programFolder);
+        ensureFolder(custom);
+        addFolderGroup(model, QStringLiteral("自定义文件夹"), custom);
+    }
+    return model;
+}
+
+} // namespace mipo::app

@@ -1,0 +1,175 @@
+#include "app/ItemStrip.h"
+
+#include <gtest/gtest.h>
+
+using mipo::app::ItemStrip;
+
+namespace {
+
+// Runs the running animation to its end; returns the number of ticks it took.
+int runAnimation(ItemStrip& strip)
+{
+    int ticks = 0;
+    while ((strip.timerUpEnabled() || strip.timerDownEnabled()) && ticks < 1000) {
+        strip.timerUpEnabled() ? strip.TimerUp_Timer() : strip.TimerDown_Timer();
+        ++ticks;
+    }
+    return ticks;
+}
+
+// How many elements are scrolled out above the view (the column at rest).
+int hiddenAbove(const ItemStrip& s)
+{
+    return (s.slotTop(1) - s.panelTop(0)) / s.pitch();
+}
+
+TEST(ItemStrip, DesignGeometry)
+{
+    ItemStrip s;
+    s.clearList();
+    s.qorListCSH(3);
+    EXPECT_EQ(s.panelWidth(), 1620);
+    EXPECT_EQ(s.panelHeight(), 1455);
+    EXPECT_EQ(s.pitch(), 1560);
+    EXPECT_EQ((std::vector<int>{s.slotTop(1), s.slotTop(2), s.slotTop(3), s.slotTop(4), s.downTop()}),
+              (std::vector<int>{480, 2040, 3600, 5160, 6720}));
+    EXPECT_EQ(s.panelLeft(), 105);
+    EXPECT_EQ(s.containerWidth(), 1830);
+    EXPECT_EQ(s.containerHeight(), 7095);
+    EXPECT_EQ(s.panelTop(2), 3600);
+    EXPECT_EQ(s.titleTop(), 1050);
+    EXPECT_EQ(s.frameLeft(), 15);
+    EXPECT_EQ(s.frameTop(), 450);
+    EXPECT_TRUE(s.frameVisible());
+    EXPECT_EQ(s.placeholderTitle(0), "单项1");
+    EXPECT_EQ(s.placeholderTitle(2), "单项3");
+    EXPECT_EQ(s.listScrollItems, 0);
+}
+
+TEST(ItemStrip, ArrowsAfterARebuild)
+{
+    struct Case {
+        int elements;
+        bool down;
+    };
+    for (Case c : {Case{0, false}, Case{4, false}, Case{5, false}, Case{6, true}, Case{8, true}}) {
+        SCOPED_TRACE(c.elements);
+        ItemStrip s;
+        s.clearList();
+        s.qorListCSH(c.elements);
+        EXPECT_FALSE(s.upActive());
+        EXPECT_EQ(s.downActive(), c.down);
+        EXPECT_EQ(s.elementVisible(0), c.elements > 0);
+        s.picUp_Click();
+        EXPECT_FALSE(s.timerUpEnabled());
+        if (c.elements <= 4) {
+            s.picDown_Click();
+            EXPECT_FALSE(s.timerDownEnabled());
+        }
+    }
+}
+
+TEST(ItemStrip, FiveElementsScrollOneSlotOnTheInactiveArrow)
+{
+    ItemStrip s;
+    s.qorListCSH(5);
+    s.picDown_Click();
+    ASSERT_TRUE(s.timerDownEnabled());
+    EXPECT_EQ(runAnimation(s), 22); // 20 steps of 75, one of 60, one that stops
+    EXPECT_EQ(s.panelTop(4), s.slotTop(4));
+    EXPECT_EQ(hiddenAbove(s), 1);
+}
+
+TEST(ItemStrip, EightElementsDownThreeThenOneThenUpTwoAndTwo)
+{
+    ItemStrip s;
+    s.qorListCSH(8);
+    const int steps[][2] = {{+1, 3}, {+1, 4}, {-1, 2}, {-1, 0}}; // direction, hidden above afterwards
+    for (const auto& step : steps) {
+        step[0] > 0 ? s.picDown_Click() : s.picUp_Click();
+        runAnimation(s);
+        EXPECT_EQ(hiddenAbove(s), step[1]);
+        EXPECT_EQ(s.panelTop(0), s.slotTop(1) - step[1] * s.pitch()) << "column not at rest on the slots";
+    }
+    s.picUp_Click();
+    EXPECT_FALSE(s.timerUpEnabled());
+    EXPECT_FALSE(s.upActive());
+}
+
+TEST(ItemStrip, ElementClickScrollsItIntoSlotTwo)
+{
+    struct Case {
+        const char* what;
+        int hiddenBefore;
+        int element;
+        int hiddenAfter;
+    };
+    const Case cases[] = {
+        {"slot 3 with elements hidden below", 0, 2, 1},
+        {"slot 2 stays", 0, 1, 0},
+        {"slot 1 with elements hidden above", 2, 2, 1},
+        {"element 0 in slot 1", 0, 0, 0},
+        {"hidden above the view", 4, 1, 0},
+        {"far below, stops when the last element reaches slot 4", 0, 9, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemStrip s;
+        s.qorListCSH(10);
+        if (c.hiddenBefore > 0) {
+            s.scrollDown(c.hiddenBefore);
+            runAnimation(s);
+        }
+        ASSERT_EQ(hiddenAbove(s), c.hiddenBefore);
+        s.select(c.element);
+        runAnimation(s);
+        EXPECT_EQ(hiddenAbove(s), c.hiddenAfter);
+        EXPECT_EQ(s.listSelected, c.element + 1);
+        EXPECT_EQ(s.frameTop(), s.panelTop(c.element) - 30);
+    }
+}
+
+TEST(ItemStrip, TheFrameTravelsWithItsPanel)
+{
+    ItemStrip s;
+    s.qorListCSH(8);
+    s.select(2);
+    for (int i = 0; i < 5; ++i) {
+        s.TimerDown_Timer();
+        EXPECT_EQ(s.frameTop(), s.panelTop(2) - 30);
+    }
+}
+
+TEST(ItemStrip, ARequestTheOtherWayNeverFreezesTheStrip)
+{
+    ItemStrip s;
+    s.qorListCSH(8);
+    s.picDown_Click();
+    for (int i = 0; i < 7; ++i)
+        s.TimerDown_Timer();
+    s.picUp_Click(); // mid-way: the down scroll is finished first
+    EXPECT_FALSE(s.timerDownEnabled());
+    ASSERT_TRUE(s.timerUpEnabled());
+    EXPECT_LT(runAnimation(s), 1000);
+    EXPECT_EQ(hiddenAbove(s), 1);
+    EXPECT_EQ(s.panelTop(0), s.slotTop(1) - s.pitch());
+}
+
+TEST(ItemStrip, RebuildingStopsTheAnimation)
+{
+    ItemStrip s;
+    s.qorListCSH(8);
+    s.picDown_Click();
+    s.TimerDown_Timer();
+    s.clearList();
+    EXPECT_FALSE(s.timerDownEnabled());
+    EXPECT_EQ(s.count(), 1);
+    EXPECT_FALSE(s.elementVisible(0));
+    EXPECT_FALSE(s.frameVisible());
+    s.qorListCSH(3);
+    EXPECT_EQ(s.panelTop(0), s.slotTop(1));
+    s.TimerDown_Timer();
+    EXPECT_EQ(s.panelTop(0), s.slotTop(1));
+}
+
+} // namespace
