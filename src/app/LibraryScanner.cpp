@@ -3,9 +3,10 @@
 #include "app/LoadList.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace mipo::app {
 namespace {
@@ -22,15 +23,36 @@ bool lessIgnoringCase(const QString& a, const QString& b)
     return order != 0 ? order < 0 : a < b;
 }
 
-// The plain names of the visible files (or folders) directly inside a folder, sorted.
-QStringList listFolder(const QString& folder, QDir::Filters kind)
+enum class Kind { Files, Folders };
+
+// The plain names of the visible files (or folders) directly inside a folder,
+// sorted; nothing when the folder cannot be listed. Straight from readdir: the
+// library is rebuilt every time its page is shown, and the entry type comes
+// with the name on most file systems.
+QStringList listFolder(const QString& folder, Kind kind)
 {
     QStringList names;
-    QDirIterator it(folder, kind | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        names.append(it.fileName());
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = opendir(encoded.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') // hidden, and "." and ".."
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            const QByteArray full = encoded + '/' + entry->d_name;
+            if (stat(full.constData(), &info) != 0)
+                continue;
+            isDir = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
+        }
+        if (kind == Kind::Files ? isFile : isDir)
+            names.append(QFile::decodeName(entry->d_name));
     }
+    closedir(dir);
     std::sort(names.begin(), names.end(), lessIgnoringCase);
     return names;
 }
@@ -59,7 +81,7 @@ void addFolderTree(LibraryModel& model, const QString& prefix, const QString& fo
 {
     ensureFolder(folder);
     addFolderGroup(model, prefix + QStringLiteral("根目录"), folder);
-    for (const QString& sub : listFolder(folder, QDir::Dirs))
+    for (const QString& sub : listFolder(folder, Kind::Folders))
         addFolderGroup(model, prefix + sub, collapseSeparators(folder + QLatin1Char('/') + sub));
 }
 
@@ -81,7 +103,7 @@ QString LibraryScanner::downloadFolder(const LibrarySources& sources)
 QList<LibraryRow> LibraryScanner::AddFolderItems(const QString& folder, const QString& patterns)
 {
     QList<LibraryRow> rows;
-    const QStringList files = listFolder(folder, QDir::Files);
+    const QStringList files = listFolder(folder, Kind::Files);
     for (const QString& pattern : patterns.split(QLatin1Char(';'))) {
         const QString extension = pattern.right(4).toLower();
         bool first = true;

@@ -1,0 +1,87 @@
+// Rebuilding the offline library from 10,000 files in 50 folders, next to
+// listing the same tree with find(1) in the same run.
+#include "app/LibraryScanner.h"
+#include "app/LibrarySelection.h"
+#include "common/RatioReporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kFolders = 50;
+constexpr int kFilesPerFolder = 200;
+
+// prog/mip/<25 folders> and prog/download/<25 folders>, 200 files each, all
+// three types in mixed letter case and a few files the library skips.
+struct Tree {
+    QTemporaryDir dir;
+    QString prog = dir.path() + "/prog";
+
+    Tree()
+    {
+        const char* types[] = {".mip", ".flv", ".SWF", ".swf"};
+        for (int f = 0; f < kFolders; ++f) {
+            const QString folder = prog + (f % 2 ? "/mip/" : "/download/") + QStringLiteral("group%1").arg(f, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            for (int i = 0; i < kFilesPerFolder; ++i) {
+                const bool skipped = i % 20 == 19;
+                QFile file(folder + QStringLiteral("/Game%1").arg(i, 3, 10, QLatin1Char('0')) + (skipped ? ".txt" : types[i % 4]));
+                file.open(QIODevice::WriteOnly);
+            }
+        }
+    }
+};
+
+Tree& tree()
+{
+    static Tree t;
+    return t;
+}
+
+void BM_LibraryRebuild(benchmark::State& state)
+{
+    const mipo::app::LibrarySources sources{tree().prog, "{程序所在目录}\\download", "", ""};
+    mipo::app::LibrarySelection selection;
+    int entries = 0;
+    for (auto _ : state) {
+        const mipo::app::LibraryModel model = mipo::app::LibraryScanner::build(sources);
+        selection.rebuild(model);
+        entries = selection.count();
+    }
+    state.counters["entries"] = entries;
+}
+
+void BM_FindSameTree(benchmark::State& state)
+{
+    const QByteArray command = "find '" + tree().prog.toUtf8() + "' -type f";
+    long lines = 0;
+    for (auto _ : state) {
+        FILE* pipe = popen(command.constData(), "r");
+        char buffer[4096];
+        lines = 0;
+        while (fgets(buffer, sizeof buffer, pipe))
+            ++lines;
+        pclose(pipe);
+    }
+    state.counters["files"] = lines;
+}
+
+} // namespace
+
+BENCHMARK(BM_LibraryRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindSameTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    tree();
+    mipo::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTimeRatio("BM_LibraryRebuild/real_time", "BM_FindSameTree/real_time", 3.0);
+    benchmark::Shutdown();
+    return 0;
+}
