@@ -1,0 +1,125 @@
+#include "platform/gui/FileDialogs.h"
+
+#include <QFileDialog>
+
+namespace mipo::platform {
+
+namespace {
+
+std::unique_ptr<FileDialogs>& slot()
+{
+    static std::unique_ptr<FileDialogs> dialogs = std::make_unique<QtFileDialogs>();
+    return dialogs;
+}
+
+} // namespace
+
+FileDialogs& FileDialogs::current()
+{
+    return *slot();
+}
+
+std::unique_ptr<FileDialogs> FileDialogs::install(std::unique_ptr<FileDialogs> dialogs)
+{
+    std::unique_ptr<FileDialogs> old = std::move(slot());
+    slot() = std::move(dialogs);
+    return old;
+}
+
+std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
+                                                    const QString& folder)
+{
+    QFileDialog dialog(owner, title, folder);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters,
+                                               int filterIndex, const QString& defaultName, const QString& folder)
+{
+    QFileDialog dialog(owner, title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex - 1]);
+    if (!defaultName.isEmpty())
+        dialog.selectFile(defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtFileDialogs::browseFolder(QWidget* owner, const QString& title)
+{
+    const QString folder = QFileDialog::getExistingDirectory(owner, title);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+ScriptedFileDialogs::Answer ScriptedFileDialogs::next(std::vector<Answer>& queue)
+{
+    if (queue.empty())
+        return {true, {}};
+    Answer answer = queue.front();
+    queue.erase(queue.begin());
+    return answer;
+}
+
+void ScriptedFileDialogs::answerCancel(Request::Kind kind)
+{
+    switch (kind) {
+    case Request::Open: opens_.push_back({true, {}}); break;
+    case Request::Save: saves_.push_back({true, {}}); break;
+    case Request::Folder: folders_.push_back({true, {}}); break;
+    }
+}
+
+std::optional<QStringList> ScriptedFileDialogs::openFiles(QWidget* owner, const QString& title,
+                                                          const QStringList& filters, const QString& folder)
+{
+    requests_.push_back({Request::Open, owner, title, filters, 0, {}, folder});
+    const Answer a = next(opens_);
+    if (a.cancelled)
+        return std::nullopt;
+    return a.values;
+}
+
+std::optional<QString> ScriptedFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters,
+                                                     int filterIndex, const QString& defaultName, const QString& folder)
+{
+    requests_.push_back({Request::Save, owner, title, filters, filterIndex, defaultName, folder});
+    const Answer a = next(saves_);
+    if (a.cancelled || a.values.isEmpty())
+        return std::nullopt;
+    return a.values.constFirst();
+}
+
+std::optional<QString> ScriptedFileDialogs::browseFolder(QWidget* owner, const QString& title)
+{
+    requests_.push_back({Request::Folder, owner, title, {}, 0, {}, {}});
+    const Answer a = next(folders_);
+    if (a.cancelled || a.values.isEmpty())
+        return std::nullopt;
+    return a.values.constFirst();
+}
+
+ScopedScriptedFileDialogs::ScopedScriptedFileDialogs()
+{
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    dialogs_ = dialogs.get();
+    previous_ = FileDialogs::install(std::move(dialogs));
+}
+
+ScopedScriptedFileDialogs::~ScopedScriptedFileDialogs()
+{
+    FileDialogs::install(std::move(previous_));
+}
+
+} // namespace mipo::platform

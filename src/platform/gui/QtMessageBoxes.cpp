@@ -1,0 +1,66 @@
+#include "platform/gui/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace mipo::platform {
+
+MsgResult QtMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    // Chinese captions on the buttons, whatever the system language.
+    auto add = [&box](const char* caption, QMessageBox::ButtonRole role) {
+        return box.addButton(QString::fromUtf8(caption), role);
+    };
+    QAbstractButton* ok = nullptr;
+    QAbstractButton* cancel = nullptr;
+    QAbstractButton* yes = nullptr;
+    QAbstractButton* no = nullptr;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        ok = add("确定", QMessageBox::AcceptRole);
+        box.setEscapeButton(ok);
+        break;
+    case MsgButtons::OkCancel:
+        ok = add("确定", QMessageBox::AcceptRole);
+        cancel = add("取消", QMessageBox::RejectRole);
+        break;
+    case MsgButtons::YesNo:
+        yes = add("是(&Y)", QMessageBox::YesRole);
+        no = add("否(&N)", QMessageBox::NoRole);
+        break;
+    case MsgButtons::YesNoCancel:
+        yes = add("是(&Y)", QMessageBox::YesRole);
+        no = add("否(&N)", QMessageBox::NoRole);
+        cancel = add("取消", QMessageBox::RejectRole);
+        break;
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == yes)
+        return MsgResult::Yes;
+    if (clicked && clicked == no)
+        return MsgResult::No;
+    if (clicked && clicked == ok)
+        return MsgResult::Ok;
+    if (clicked && clicked == cancel)
+        return MsgResult::Cancel;
+    // Closed by the window manager: the box's own escape answer.
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    if (buttons == MsgButtons::YesNo)
+        return MsgResult::No;
+    return MsgResult::Cancel;
+}
+
+} // namespace mipo::platform

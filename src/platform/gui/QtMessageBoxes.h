@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/MessageBox.h"
+
+namespace mipo::platform {
+
+// The real message boxes: modal Qt boxes over the active window.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
+};
+
+} // namespace mipo::platform

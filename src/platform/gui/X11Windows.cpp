@@ -1,0 +1,123 @@
+#include "platform/gui/X11Windows.h"
+
+#ifdef MIPO_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <memory>
+#include <vector>
+#endif
+
+namespace mipo::platform {
+
+#ifdef MIPO_HAVE_X11
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+QString windowTitle(Display* dpy, Window w)
+{
+    const Atom netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, netWmName, 0, 4096, False, utf8, &type, &format, &count, &after, &data) == Success
+        && data) {
+        const QString title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+        if (type == utf8)
+            return title;
+    }
+    XTextProperty text{};
+    QString title;
+    if (XGetWMName(dpy, w, &text) && text.value) {
+        char** list = nullptr;
+        int n = 0;
+        if (Xutf8TextPropertyToTextList(dpy, &text, &list, &n) >= Success && list && n > 0)
+            title = QString::fromUtf8(list[0]);
+        if (list)
+            XFreeStringList(list);
+        XFree(text.value);
+    }
+    return title;
+}
+
+std::vector<Window> managedWindows(Display* dpy, Window root, bool& haveWindowManager)
+{
+    std::vector<Window> windows;
+    const Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    haveWindowManager = XGetWindowProperty(dpy, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count,
+                                           &after, &data) == Success
+        && type == XA_WINDOW && format == 32;
+    if (haveWindowManager && data) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    if (data)
+        XFree(data);
+    if (haveWindowManager)
+        return windows;
+    // No window manager: the top-level windows are the root's children.
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, root, &rootReturn, &parent, &children, &n)) {
+        windows.assign(children, children + n);
+        if (children)
+            XFree(children);
+    }
+    return windows;
+}
+
+} // namespace
+#endif
+
+bool closeTopLevelWindow(const QString& title)
+{
+#ifdef MIPO_HAVE_X11
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    Display* dpy = display.get();
+    const Window root = DefaultRootWindow(dpy);
+    bool haveWindowManager = false;
+    for (Window w : managedWindows(dpy, root, haveWindowManager)) {
+        if (windowTitle(dpy, w) != title)
+            continue;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.format = 32;
+        if (haveWindowManager) {
+            ev.xclient.window = w;
+            ev.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
+            ev.xclient.data.l[0] = CurrentTime;
+            ev.xclient.data.l[1] = 2; // source: a pager or other tool
+            XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        } else {
+            ev.xclient.window = w;
+            ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+            ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+            ev.xclient.data.l[1] = CurrentTime;
+            XSendEvent(dpy, w, False, NoEventMask, &ev);
+        }
+        XFlush(dpy);
+        return true;
+    }
+    return false;
+#else
+    Q_UNUSED(title);
+    return false;
+#endif
+}
+
+} // namespace mipo::platform
