@@ -1,0 +1,97 @@
+#include "collections/CollectionFile.h"
+
+#include "cipher/qorCLS.h"
+#include "collections/CipherKeys.h"
+#include "collections/MipBytes.h"
+#include "collections/StreamCopy.h"
+#include "collections/TextCipher.h"
+
+#include <QSaveFile>
+#include <sys/stat.h>
+
+namespace mipo::collections {
+
+bool CollectionFile::damaged()
+{
+    error_ = DamagedMessage;
+    index_.reset();
+    albumInfoText_.clear();
+    return false;
+}
+
+bool CollectionFile::readExactly(int64_t offset, int64_t length, QByteArray& out)
+{
+    if (offset < 0 || length < 0 || offset + length > size_ || !file_.seek(offset))
+        return false;
+    out = file_.read(length);
+    return out.size() == length;
+}
+
+bool CollectionFile::open(const QString& path)
+{
+    file_.close();
+    file_.setFileName(path);
+    index_.reset();
+    albumInfoText_.clear();
+    if (!file_.open(QIODevice::ReadOnly))
+        return damaged();
+    struct stat st {};
+    if (::fstat(file_.handle(), &st) != 0 || !S_ISREG(st.st_mode))
+        return damaged();
+    size_ = st.st_size;
+    inode_ = static_cast<int64_t>(st.st_ino);
+    modifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+
+    QByteArray prefix;
+    if (!readExactly(0, CollectionIndex::PrefixSize, prefix))
+        return damaged();
+    const int64_t plainSize = BytesToLong(prefix, 0);
+    const int64_t blockSize = BytesToLong(prefix, 4);
+    // The index block is the hex text of the plain index enciphered as it
+    // stands, so it is always exactly three times as long; checking that
+    // first keeps a lying size from costing more than the file holds.
+    if (plainSize < 64 || blockSize != 3 * plainSize || CollectionIndex::PrefixSize + blockSize > size_)
+        return damaged();
+
+    QByteArray block;
+    if (!readExactly(CollectionIndex::PrefixSize, blockSize, block))
+        return damaged();
+    QByteArray indexText;
+    qorCLS().qorDecode(block, IndexBlockKey, indexText);
+    index_ = CollectionIndex::fromIndexText(indexText);
+    if (!index_ || index_->plainSize() != plainSize || index_->fileSize() > size_)
+        return damaged();
+
+    QByteArray albumBytes;
+    if (!readExactly(index_->albumInfoOffset(), index_->albumInfoSize(), albumBytes))
+        return damaged();
+    albumInfoText_ = decipherText(albumBytes, AlbumInfoKey);
+    error_.clear();
+    return true;
+}
+
+bool CollectionFile::extract(int entry, const QString& target, QString* error)
+{
+    const int64_t length = index_ ? index_->length(entry) : 0;
+    if (length <= 0) {
+        if (error)
+            *error = QStringLiteral("nothing stored for entry %1").arg(entry);
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1: %2").arg(target, out.errorString());
+        return false;
+    }
+    if (!streamCopy(file_, index_->offset(entry), length, out, error))
+        return false; // QSaveFile drops its temporary file and leaves the target alone
+    if (!out.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace mipo::collections

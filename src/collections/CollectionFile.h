@@ -1,0 +1,53 @@
+#pragma once
+
+#include "collections/CollectionIndex.h"
+
+#include <QFile>
+#include <QString>
+#include <optional>
+
+namespace mipo::collections {
+
+// An open collection file (.mip): the index and the album text are read and
+// checked on open; pictures and items are streamed out on request. The file
+// stays open while the object lives. Nothing in the file is trusted: every
+// size it claims is checked against the file's real size before anything is
+// allocated or read, and an index whose parts do not fit together marks the
+// whole file as damaged.
+class CollectionFile {
+public:
+    static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
+
+    // False when the file cannot be opened or is damaged; errorText() says which.
+    bool open(const QString& path);
+
+    const CollectionIndex& index() const { return *index_; }
+    // The deciphered album text, without the cipher's zero padding.
+    const QString& albumInfoText() const { return albumInfoText_; }
+    const QString& errorText() const { return error_; }
+
+    QString path() const { return file_.fileName(); }
+    int64_t size() const { return size_; }
+    // Identify this version of the file: a collection rewritten in place or
+    // replaced by another of the same size gets a new inode or time stamp.
+    int64_t inode() const { return inode_; }
+    int64_t modifiedNs() const { return modifiedNs_; }
+
+    // Writes an entry's bytes to `target`, through a temporary file beside it
+    // that replaces the target only when every byte is written.
+    bool extract(int entry, const QString& target, QString* error);
+
+private:
+    QFile file_;
+    std::optional<CollectionIndex> index_;
+    QString albumInfoText_;
+    QString error_;
+    int64_t size_ = 0;
+    int64_t inode_ = 0;
+    int64_t modifiedNs_ = 0;
+
+    bool readExactly(int64_t offset, int64_t length, QByteArray& out);
+    bool damaged();
+};
+
+} // namespace mipo::collections

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "collections/ItemCacheKeys.h"
+
+#include <QString>
+#include <vector>
+
+namespace mipo::collections {
+
+// One element of the item strip after the author element.
+struct MipStripItem {
+    // False when the album text has no record for this item: the strip keeps
+    // its placeholder title.
+    bool hasTitle = false;
+    QString title;          // the item name after its last "\"
+    QString thumbnailFile;  // empty when the item has no thumbnail
+};
+
+// What the album panel and the item strip show of a collection.
+struct MipInfo {
+    bool ok = false;
+    QString message;        // why the collection cannot be shown, when !ok
+    int itemCount = 0;
+    QString avatarFile;     // empty when the collection has no avatar
+    QString albumPictureFile;
+    // False when the album text is not an album (fewer than two fields): the
+    // panel's texts and the strip's titles keep what they had.
+    bool hasAlbumText = false;
+    QString albumName;
+    QString authorNickname; // also the title of strip element 0
+    QString authorUrl;
+    QString urlLabel;
+    QString introduction;
+    std::vector<MipStripItem> items; // itemCount elements, in strip order
+};
+
+// Reads a collection for the album panel and the item strip and writes its
+// pictures to the work folder ("qorTxFile", "qorJstFile", "qorXltFile_<k>").
+// An empty workFolder means the private temporary folder.
+MipInfo LoadMipInfo(const QString& path, const QString& workFolder = {});
+
+// The outcome of extracting an item for playback.
+struct MipItemPlay {
+    enum class Status { Ready, Damaged, NoSuchItem, EmptyItem, WriteFailed };
+    Status status = Status::Damaged;
+    QString message;        // for the user, when not Ready
+    int itemIndex = -1;     // the item number given, counted from 0
+    // The item's introduction, when the album text has a record with one.
+    bool hasIntroduction = false;
+    QString introduction;
+    QString extractedFile;  // "qorMipFile_<k>.<ext>" in the work folder, for the player
+    bool reused = false;    // the file from an earlier extraction was still good
+};
+
+// Extracts item itemNumber (1-based, as the strip numbers it) of a
+// collection to its work file, reusing the file when the same collection's
+// item was extracted there before and the file is still whole.
+MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cache, const QString& workFolder = {});
+
+} // namespace mipo::collections

@@ -1,0 +1,57 @@
+#include "collections/ProjectData.h"
+
+#include "collections/CipherKeys.h"
+#include "collections/ItemEntry.h"
+#include "collections/TextCipher.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace mipo::collections {
+
+QByteArray ProjectData::encode(const AlbumInfo& album)
+{
+    return encipherText(album.join(), ProjectKey);
+}
+
+std::optional<AlbumInfo> ProjectData::decode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return AlbumInfo::split(decipherText(bytes, ProjectKey));
+}
+
+ProjectData::SaveResult ProjectData::Save(const QString& path, const AlbumInfo& album)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = encode(album);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return {false, SaveFailedMessage, file.errorString()};
+    return {true, SavedMessage, {}};
+}
+
+ProjectData::OpenResult ProjectData::Open(const QString& path)
+{
+    OpenResult result;
+    result.message = DamagedMessage;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+        return result;
+    const std::optional<AlbumInfo> album = decode(file.readAll());
+    if (!album)
+        return result;
+    result.ok = true;
+    result.message.clear();
+    result.album = *album;
+    return result;
+}
+
+QString ProjectData::listEntryText(int i, const QString& record)
+{
+    QString name = ItemEntry::split(record).stripTitle();
+    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0)
+        name.truncate(dot);
+    return QStringLiteral("%1、%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(name);
+}
+
+} // namespace mipo::collections

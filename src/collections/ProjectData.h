@@ -1,0 +1,45 @@
+#pragma once
+
+#include "collections/AlbumInfo.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace mipo::collections {
+
+// The project file (.pmi): the album text enciphered whole, nothing else.
+class ProjectData {
+public:
+    static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
+    static inline const QString SavedMessage = QStringLiteral("保存成功！");
+    static inline const QString SaveFailedMessage = QStringLiteral("保存失败！");
+    // Far beyond any project the editor makes; keeps a stray huge file from
+    // being read into memory whole.
+    static constexpr qint64 MaxFileSize = 64 << 20;
+
+    static QByteArray encode(const AlbumInfo& album);
+    // No value when the bytes do not hold an album text.
+    static std::optional<AlbumInfo> decode(const QByteArray& bytes);
+
+    struct SaveResult {
+        bool ok = false;
+        QString message; // SavedMessage or SaveFailedMessage
+        QString detail;  // why it failed
+    };
+    // Replaces the file only once the new content is completely written.
+    static SaveResult Save(const QString& path, const AlbumInfo& album);
+
+    struct OpenResult {
+        bool ok = false;
+        QString message; // DamagedMessage when !ok
+        AlbumInfo album;
+    };
+    static OpenResult Open(const QString& path);
+
+    // The visible item list's text for record i (0-based): the number with a
+    // leading zero below 10, "、", and the item name after its last "\" and
+    // before its first ".".
+    static QString listEntryText(int i, const QString& record);
+};
+
+} // namespace mipo::collections

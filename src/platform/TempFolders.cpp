@@ -1,0 +1,52 @@
+#include "platform/TempFolders.h"
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mipo::platform {
+namespace {
+
+QString fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return {};
+}
+
+} // namespace
+
+QString TempFolders::privateFolder(QString* error)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/mipoview-") + QString::number(getuid());
+    const QByteArray native = QFile::encodeName(path);
+
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+
+    // Whoever created it, it must be ours and nobody else's before we put
+    // anything in it: a folder planted by another user, or a link to one,
+    // would let them swap the files we are about to play.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return fail(error, QStringLiteral("cannot inspect %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISDIR(st.st_mode))
+        return fail(error, QStringLiteral("%1 is not a folder").arg(path));
+    if (st.st_uid != getuid())
+        return fail(error, QStringLiteral("%1 belongs to another user").arg(path));
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return fail(error, QStringLiteral("cannot make %1 private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return path;
+}
+
+QString TempFolders::workFile(const QString& name, QString* error)
+{
+    const QString folder = privateFolder(error);
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace mipo::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace mipo::platform {
+
+// Work files that other users of the machine must neither read nor replace
+// (extracted items, pictures of an opened collection, webcam frames) live in
+// one folder per user under the system's temporary folder, created on demand
+// with mode 0700. The files inside keep fixed names, so a later run
+// overwrites what an earlier one left.
+class TempFolders {
+public:
+    // The folder's path, created when missing. An existing folder is used only
+    // when it is a real directory (not a link) owned by this user; its mode
+    // is narrowed to 0700 if it had grown wider. On failure the result is
+    // empty and *error (when given) says why.
+    static QString privateFolder(QString* error = nullptr);
+
+    // The path of a work file inside privateFolder(), or empty on failure.
+    static QString workFile(const QString& name, QString* error = nullptr);
+};
+
+} // namespace mipo::platform

@@ -1,0 +1,186 @@
+#include "CollectionFixture.h"
+
+#include "cipher/qorCLS.h"
+#include "collections/CipherKeys.h"
+#include "collections/CollectionWriter.h"
+#include "collections/MipBytes.h"
+#include "platform/AnsiCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+using namespace mipo::collections;
+using namespace mipo::collections::test;
+using mipo::platform::AnsiCodec;
+
+namespace {
+
+class CollectionWriterTest : public CollectionFixture {};
+
+// The plain index of a written file, read back the long way round: raw bytes
+// to hex text, the cipher's text decipher, hex pairs to bytes.
+QByteArray plainIndexOf(const QByteArray& file)
+{
+    const int32_t b = BytesToLong(file, 4);
+    const qorCLS cipher;
+    const QString text = cipher.qorDeString(cipher.BinArrayToHex(file.mid(8, b)), IndexBlockKey);
+    return cipher.HexToBinArray(text);
+}
+
+} // namespace
+
+TEST_F(CollectionWriterTest, WorkedExampleIsByteExact)
+{
+    AlbumInfo album = project({20000, 30000}, {500, 0}, 1000, 0);
+    // Pad the introduction until the album text is 301 bytes in code page 936.
+    const qsizetype base = AnsiCodec::toAnsi(album.join()).size();
+    ASSERT_LT(base, 301);
+    album.introduction += QString(301 - base, QLatin1Char('x'));
+    ASSERT_EQ(AnsiCodec::toAnsi(album.join()).size(), 301);
+
+    const QString target = path(QStringLiteral("例子.mip"));
+    const auto result = CollectionWriter::Write(album, target);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.message, QStringLiteral("Mip绿色合成文件生成成功！"));
+
+    const QByteArray file = readAll(target);
+    ASSERT_EQ(file.size(), 52052);
+    EXPECT_EQ(BytesToLong(file, 0), 80);
+    EXPECT_EQ(BytesToLong(file, 4), 240);
+
+    const QByteArray plain = plainIndexOf(file);
+    ASSERT_EQ(plain.size(), 80);
+    const int32_t expected[] = {33, 80, 81, 384, 385, 1884, 1885, 51884,
+                                1, 1000, 1000, 1000, 1001, 1500, 1500, 1500, 1, 20000, 20001, 50000};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(BytesToLong(plain, 4 * i), expected[i]) << "value " << i;
+
+    const qorCLS cipher;
+    const QString albumText = cipher.qorDeString(cipher.BinArrayToHex(file.mid(248, 304)), AlbumInfoKey);
+    EXPECT_EQ(albumText, album.join() + QString(3, QChar(0)));
+    EXPECT_EQ(file.mid(552, 1000), pattern(1000, 1));
+    EXPECT_EQ(file.mid(1552, 500), pattern(500, 200));
+    EXPECT_EQ(file.mid(2052, 20000), pattern(20000, 100));
+    EXPECT_EQ(file.mid(22052, 30000), pattern(30000, 101));
+}
+
+TEST_F(CollectionWriterTest, TheSameProjectTwiceDiffersOnlyInTheIndexBlock)
+{
+    const AlbumInfo album = project({300, 40}, {0, 20}, 0, 10);
+    ASSERT_TRUE(CollectionWriter::Write(album, path(QStringLiteral("a.mip"))).ok);
+    ASSERT_TRUE(CollectionWriter::Write(album, path(QStringLiteral("b.mip"))).ok);
+    const QByteArray a = readAll(path(QStringLiteral("a.mip")));
+    const QByteArray b = readAll(path(QStringLiteral("b.mip")));
+    ASSERT_EQ(a.size(), b.size());
+    const int32_t block = BytesToLong(a, 4);
+    EXPECT_NE(a.mid(8, block), b.mid(8, block)) << "the hex noise digits should differ";
+    EXPECT_EQ(a.left(8), b.left(8));
+    EXPECT_EQ(a.mid(8 + block), b.mid(8 + block));
+    EXPECT_EQ(plainIndexOf(a), plainIndexOf(b));
+}
+
+TEST_F(CollectionWriterTest, ProjectChecksComeInTheEditorsOrder)
+{
+    AlbumInfo ok;
+    ok.name = QStringLiteral("合集");
+    ok.items = {QStringLiteral("甲||C:\\a.swf||||"), QStringLiteral("乙||C:\\b.swf||||")};
+    EXPECT_EQ(CollectionWriter::CheckProject(ok), QString());
+
+    struct Case {
+        QString name;
+        QStringList items;
+        QString message;
+    };
+    const QString incomplete = QStringLiteral("部分单曲信息没有补完整，请把信息补充完整后再生成！");
+    const Case cases[] = {
+        {QStringLiteral("   "), ok.items, QStringLiteral("合集名称不能为空！")},
+        {QStringLiteral("合集"), {}, QStringLiteral("生成合集至少要添加一个单曲！")},
+        {QStringLiteral("合集"), {ok.items[0], QStringLiteral("乙|| ||||")}, incomplete},
+        {QStringLiteral("合集"), {QStringLiteral("  ||C:\\a.swf||||"), ok.items[1]}, incomplete},
+        {QStringLiteral("合集"), {QStringLiteral("||||||")}, incomplete},
+        {QStringLiteral("合集"), {QStringLiteral("just a name")}, incomplete},
+    };
+    for (const Case& c : cases) {
+        AlbumInfo album = ok;
+        album.name = c.name;
+        album.items = c.items;
+        EXPECT_EQ(CollectionWriter::CheckProject(album), c.message) << c.items.join(u'/').toStdString();
+        const QString target = path(QStringLiteral("refused.mip"));
+        EXPECT_FALSE(CollectionWriter::Write(album, target).ok);
+        EXPECT_FALSE(QFile::exists(target));
+    }
+}
+
+TEST_F(CollectionWriterTest, ProgressRunsThreeStepsPerItemPlusSevenAndEndsFull)
+{
+    std::vector<int> values;
+    int maximum = 0;
+    const AlbumInfo album = project(std::vector<int64_t>(10, 5), std::vector<int64_t>(10, 3), 4, 4);
+    const auto result = CollectionWriter::Write(album, path(QStringLiteral("p.mip")), [&](int value, int max) {
+        values.push_back(value);
+        maximum = max;
+    });
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(maximum, 37);
+    ASSERT_EQ(values.size(), 38u); // the start at 0, 36 steps, the final jump to the maximum
+    for (int i = 0; i < 37; ++i)
+        EXPECT_EQ(values[i], i);
+    EXPECT_EQ(values.back(), 37);
+}
+
+TEST_F(CollectionWriterTest, BadInputsAreRefusedAndAnExistingTargetIsLeftAlone)
+{
+    const QString target = write(QStringLiteral("old.mip"), QByteArray("the old collection"));
+    struct Case {
+        const char* what;
+        std::function<void(AlbumInfo&)> spoil;
+        QString messageStart;
+    };
+    const Case cases[] = {
+        {"missing item file", [](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||/nonexistent/b.swf||||"); },
+         QStringLiteral("单项文件不存在，请检查！")},
+        {"item path is a folder", [&](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||%1||||").arg(dir.path()); },
+         QStringLiteral("单项文件不存在，请检查！")},
+        {"empty item file",
+         [&](AlbumInfo& a) { a.items[0] = QStringLiteral("甲||%1||||").arg(write(QStringLiteral("empty.swf"), {})); },
+         QStringLiteral("单项文件是空文件")},
+        {"missing thumbnail", [](AlbumInfo& a) { a.items[0] += QStringLiteral("/nonexistent/t.bmp"); },
+         QStringLiteral("图片文件无法读取")},
+        // A path of blanks names a picture, and no such file exists.
+        {"avatar of blanks", [](AlbumInfo& a) { a.avatarFile = QStringLiteral("   "); }, QStringLiteral("图片文件无法读取")},
+        {"target is an item", [&](AlbumInfo& a) { a.items[0] = QStringLiteral("甲||%1||||").arg(target); },
+         QStringLiteral("生成的合集文件不能覆盖")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlbumInfo album = project({10, 20}, {0, 0}, 0, 0);
+        c.spoil(album);
+        const auto result = CollectionWriter::Write(album, target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.startsWith(c.messageStart)) << result.message.toStdString();
+        EXPECT_EQ(readAll(target), QByteArray("the old collection"));
+    }
+    const auto intoMissingFolder = CollectionWriter::Write(project({10}, {0}, 0, 0), path(QStringLiteral("no/such/x.mip")));
+    EXPECT_FALSE(intoMissingFolder.ok);
+}
+
+TEST_F(CollectionWriterTest, EmptyPicturesAreStoredAsAbsentAndAnOldFileIsReplacedWhole)
+{
+    AlbumInfo album = project({7}, {0}, 0, 0);
+    album.avatarFile = write(QStringLiteral("empty.jpg"), {});
+    album.items[0] += write(QStringLiteral("empty.bmp"), {});
+    const QString target = write(QStringLiteral("old.mip"), pattern(100000, 9));
+    ASSERT_TRUE(CollectionWriter::Write(album, target).ok);
+
+    const QByteArray file = readAll(target);
+    const QByteArray plain = plainIndexOf(file);
+    const int32_t l = BytesToLong(plain, 12) - BytesToLong(plain, 8) + 1;
+    EXPECT_EQ(BytesToLong(plain, 20), BytesToLong(plain, 12)) << "no picture area";
+    for (int entry = 0; entry < 3; ++entry) {
+        EXPECT_EQ(BytesToLong(plain, 32 + 8 * entry), 0);
+        EXPECT_EQ(BytesToLong(plain, 36 + 8 * entry), 0);
+    }
+    EXPECT_EQ(file.size(), 8 + 3 * 64 + l + 7);
+    EXPECT_EQ(file.right(7), pattern(7, 100));
+}

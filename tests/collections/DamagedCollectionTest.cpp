@@ -1,0 +1,152 @@
+#include "CollectionFixture.h"
+
+#include "collections/CollectionFile.h"
+#include "collections/CollectionIndex.h"
+#include "collections/CollectionWriter.h"
+#include "collections/MipBytes.h"
+#include "collections/MipReaders.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+using namespace mipo::collections;
+using namespace mipo::collections::test;
+
+namespace {
+
+class DamagedCollectionTest : public CollectionFixture {
+protected:
+    // Both readers must refuse the file with the damaged message and leave
+    // no work file behind.
+    void expectRefused(const QByteArray& bytes, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const QString work = path(QStringLiteral("work-") + QString::number(++cases_));
+        QDir().mkpath(work);
+        const QString mip = write(QStringLiteral("damaged.mip"), bytes);
+        const MipInfo info = LoadMipInfo(mip, work);
+        EXPECT_FALSE(info.ok);
+        EXPECT_EQ(info.message, QStringLiteral("合集文件已经破坏，无法打开！"));
+        ItemCacheKeys cache;
+        const MipItemPlay item = PlayMipItem(mip, 1, cache, work);
+        EXPECT_EQ(item.status, MipItemPlay::Status::Damaged);
+        EXPECT_EQ(item.message, QStringLiteral("合集文件已经破坏，无法打开！"));
+        EXPECT_TRUE(QDir(work).isEmpty()) << "something was written for a damaged file";
+    }
+
+    QByteArray good()
+    {
+        const QString mip = path(QStringLiteral("good.mip"));
+        EXPECT_TRUE(CollectionWriter::Write(project({40, 30}, {20, 0}, 10, 5), mip).ok);
+        return readAll(mip);
+    }
+
+private:
+    int cases_ = 0;
+};
+
+QByteArray withLong(QByteArray bytes, qsizetype at, int32_t value)
+{
+    QByteArray four;
+    appendLong(four, value);
+    return bytes.replace(at, 4, four);
+}
+
+} // namespace
+
+TEST_F(DamagedCollectionTest, FileCutAtEveryRegionBoundaryIsRefused)
+{
+    const QByteArray file = good();
+    // n = 2: A = 80, B = 240; then the album text, 35 bytes of pictures, 70 of items.
+    const qsizetype albumStart = 8 + 240;
+    const qsizetype pictureStart = file.size() - 70 - 35;
+    const qsizetype payloadStart = file.size() - 70;
+    for (const qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(8), qsizetype(9), albumStart - 1,
+                                albumStart, albumStart + 8, pictureStart - 1, pictureStart, pictureStart + 10,
+                                payloadStart - 1, payloadStart, payloadStart + 40, file.size() - 1})
+        expectRefused(file.left(cut), "cut at " + std::to_string(cut));
+    // Left whole, it opens: the table above really is cutting a good file.
+    const QString mip = write(QStringLiteral("whole.mip"), file);
+    EXPECT_TRUE(LoadMipInfo(mip, workFolder()).ok);
+}
+
+TEST_F(DamagedCollectionTest, LyingPrefixIsRefusedBeforeAnythingIsAllocated)
+{
+    const QByteArray file = good();
+    struct Case {
+        const char* what;
+        qsizetype at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"index cipher size far past the end", 4, 0x7FFFFFF8},
+        {"index cipher size negative", 4, -240},
+        {"index cipher size one block longer", 4, 248},
+        {"index cipher size zero", 4, 0},
+        {"plain size of no items", 0, 48},
+        {"plain size negative", 0, -80},
+        {"plain size and cipher size lying together", 0, 96},
+        {"huge plain size", 0, 0x7FFFFFF0},
+    };
+    for (const Case& c : cases)
+        expectRefused(withLong(file, c.at, c.value), c.what);
+    expectRefused(withLong(withLong(file, 0, 96), 4, 288), "both sizes agree with each other but not with the index");
+}
+
+TEST_F(DamagedCollectionTest, IndexThatDoesNotDescribeTheFileIsRefused)
+{
+    auto handBuilt = [&](std::array<int32_t, 8> header, std::vector<std::pair<int32_t, int32_t>> ranges) {
+        HandBuilt mip;
+        mip.albumText = QStringLiteral("a|*|b|*||*||*||*||*||*|n||C:\\a.swf||i||");
+        mip.header = header;
+        mip.ranges = std::move(ranges);
+        mip.areas = pattern(20, 3);
+        return mip.bytes();
+    };
+    // One item; L = 40 (39 bytes of text); areas: 5 bytes of pictures, 15 of payload.
+    const std::array<int32_t, 8> header{33, 64, 65, 104, 105, 109, 110, 124};
+    const std::vector<std::pair<int32_t, int32_t>> ranges{{1, 5}, {5, 5}, {5, 5}, {1, 15}};
+    ASSERT_TRUE(LoadMipInfo(write(QStringLiteral("base.mip"), handBuilt(header, ranges)), workFolder()).ok)
+        << "the base of the table must be sound";
+
+    struct Case {
+        const char* what;
+        std::array<int32_t, 8> header;
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+    };
+    const Case cases[] = {
+        {"item range past the end of the file", {33, 64, 65, 104, 105, 109, 110, 130}, {{1, 5}, {5, 5}, {5, 5}, {1, 21}}},
+        {"item range past its area", header, {{1, 5}, {5, 5}, {5, 5}, {1, 16}}},
+        {"picture range past its area", header, {{1, 6}, {6, 6}, {6, 6}, {1, 15}}},
+        {"album text past the end of the file", {33, 64, 65, 1000104, 1000105, 1000109, 1000110, 1000124}, ranges},
+        {"negative picture range", header, {{1, 5}, {5, 5}, {-3, -1}, {1, 15}}},
+        {"range far beyond the file", header, {{1, 5}, {5, 5}, {5, 5}, {1, 0x7FFFFFFF}}},
+        {"payload end wraps around", {33, 64, 65, 104, 105, 109, 110, -2}, ranges},
+    };
+    for (const Case& c : cases)
+        expectRefused(handBuilt(c.header, c.ranges), c.what);
+}
+
+TEST_F(DamagedCollectionTest, GarbageAndForeignIndexesAreRefused)
+{
+    const QByteArray file = good();
+    QByteArray garbage = file;
+    garbage.replace(8, 240, pattern(240, 77));
+    expectRefused(garbage, "random index block");
+
+    QByteArray zeros = file;
+    zeros.replace(8, 240, QByteArray(240, '\0'));
+    expectRefused(zeros, "index block of zeros");
+
+    expectRefused(QByteArray(52052, '\0'), "a file of zeros");
+    expectRefused(pattern(5000, 8), "random bytes");
+    expectRefused(QByteArray("MZ\x90\x00", 4) + pattern(300, 1), "some other file");
+}
+
+TEST_F(DamagedCollectionTest, FolderAndMissingFileAreRefused)
+{
+    ItemCacheKeys cache;
+    EXPECT_FALSE(LoadMipInfo(path(QStringLiteral("missing.mip")), workFolder()).ok);
+    EXPECT_EQ(PlayMipItem(path(QStringLiteral("missing.mip")), 1, cache, workFolder()).status, MipItemPlay::Status::Damaged);
+    EXPECT_FALSE(LoadMipInfo(dir.path(), workFolder()).ok);
+}

@@ -1,0 +1,70 @@
+#include "platform/TempFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using mipo::platform::TempFolders;
+
+namespace {
+
+// Points the system temporary folder at a fresh folder for one test.
+class TempFoldersTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QByteArray oldTmp = qgetenv("TMPDIR");
+    QString expected;
+
+    void SetUp() override
+    {
+        qputenv("TMPDIR", QFile::encodeName(root.path()));
+        expected = QDir::tempPath() + QStringLiteral("/mipoview-") + QString::number(getuid());
+    }
+    void TearDown() override
+    {
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    }
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+} // namespace
+
+TEST_F(TempFoldersTest, CreatesAPrivateFolderOnDemandAndNarrowsAWiderOne)
+{
+    ASSERT_FALSE(QFileInfo::exists(expected));
+    EXPECT_EQ(TempFolders::privateFolder(), expected);
+    EXPECT_EQ(modeOf(expected), 0700u);
+    EXPECT_EQ(TempFolders::workFile(QStringLiteral("qorTxFile")), expected + QStringLiteral("/qorTxFile"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(expected).constData(), 0777), 0);
+    EXPECT_EQ(TempFolders::privateFolder(), expected);
+    EXPECT_EQ(modeOf(expected), 0700u);
+}
+
+TEST_F(TempFoldersTest, RefusesALinkOrAFileInItsPlace)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), expected));
+    QString error;
+    EXPECT_TRUE(TempFolders::privateFolder(&error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(TempFolders::workFile(QStringLiteral("x")).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(expected));
+    QFile plain(expected);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_TRUE(TempFolders::privateFolder().isEmpty());
+}
