@@ -124,13 +124,17 @@ public:
     platform::WebPane* WebBrowser3 = nullptr; // user pane
     platform::WebPane* WebBrowser4 = nullptr; // pop-up pane
     platform::WebPane* WebBrowserFLV = nullptr;
+    QLineEdit* username = nullptr;
+    QLineEdit* password = nullptr;
     QLabel* lblSearch = nullptr;
-    QLineEdit* txtSearch = nullptr;
-    QPushButton* cmdSearch = nullptr;
-    QPushButton* cmdLogin = nullptr;
-    QPushButton* cmdReg = nullptr;
+    QLineEdit* skey = nullptr;
+    SkinButton* cmdSearch = nullptr;
+    SkinButton* cmdLogin = nullptr;
+    SkinButton* cmdReg = nullptr;
 
-    // Offline page: the panels the player and the library fill.
+    // Offline page: the panels the player and the library fill. Every
+    // control of this section is made by the window's own set-up, in its
+    // design place; the areas may move them and add their own controls.
     QWidget* picTJXYX = nullptr;
     QWidget* picTJXYX_Left = nullptr;
     QWidget* picTJXYX_Center = nullptr;
@@ -150,8 +154,8 @@ public:
     QWidget* picGY = nullptr;
     QLabel* lblLocalVersion = nullptr;
     QLabel* lblUpdate = nullptr;
-    QPushButton* cmdUpdate = nullptr;
-    QPushButton* cmdShowJoin = nullptr;
+    SkinButton* cmdUpdate = nullptr;
+    SkinButton* cmdShowJoin = nullptr;
     QLabel* lblShowJoin = nullptr;
     QLabel* lblOpenURL = nullptr;
     QLabel* Image1 = nullptr;
@@ -207,6 +211,7 @@ private:
 
     frmMainServices services_;
     bool unloaded_ = false;
+    bool activating_ = false;
 
     // ---- player host ----
 public:
@@ -239,6 +244,38 @@ public:
     void setupLibraryPanel();
     // The offline page's library build, run by ShowPage("脱机小游戏").
     void rebuildLibrary();
+
+    // Everything of the library, the item strip and the album panel lives
+    // here (app/LibraryParts.h); tests reach the controls through it.
+    struct LibraryParts;
+    struct LibraryPartsDeleter {
+        void operator()(LibraryParts* parts) const;
+    };
+    LibraryParts& library() const { return *library_; }
+
+    void Picasa_ItemClick(qint32 Relative, qint32 Index);
+    void Picasa_ItemMove(qint32 Relative, qint32 Index);
+    void Picasa_HeaderClick(qint32 Index);
+    void Picasa_HeaderMove(qint32 Index);
+    // Selection handler of the hidden list: opens a collection or plays a file.
+    void lstMipPath_Click();
+    // Makes p the selected position of the hidden lists and runs their selection handler.
+    void selectLibraryPosition(int p);
+    void cmdLoadmip_Click();
+    void cmdDelete_Click();
+    void RemoveMissingItem(int header, int index);
+    static bool qorPathExsit(const QString& sourcePath, const QStringList& qorList);
+    // The full paths of the library's entries (the hidden list lstMip), in list order.
+    QStringList libraryPaths() const;
+    // Every event of the Flash control: the player's reports drive continuous play.
+    void ctrl_ObjectEvent(const QString& eventName, const QStringList& values);
+    void TimerPlay_Timer();
+    int qorSelectIndex = 0;
+
+private:
+    std::unique_ptr<LibraryParts, LibraryPartsDeleter> library_;
+    void syncSelectionState();
+    void showAlbumPanel(bool album);
     // ---- end offline library ----
 
     // ---- collection panel ----
@@ -247,6 +284,25 @@ public:
     void setupCollectionPanel();
     // Item strip with n elements (start-up passes 0).
     void qorListCSH(int n);
+    void clearList();
+    void setSelected(int qorSelect);
+    void imgList_Click(int Index);
+    void lblTitle_Click(int Index);
+    void picUp_Click();
+    void picDown_Click();
+    void TimerUp_Timer();
+    void TimerDown_Timer();
+    void TimerLSHJ_Timer();
+    void TimerLX_Timer();
+    void qorURL_Click();
+    // The collection readers' work on the window: album panel and strip, and one item played.
+    void LoadMipInfo(const QString& path);
+    void PlayMipItem(const QString& path, int itemNumber);
+
+private:
+    void placeStrip();
+    void moveStripPanels();
+    void startStripTimers();
     // ---- end collection panel ----
 };
 
