@@ -288,8 +288,8 @@ void frmMain::Picasa_ItemClick(qint32 Relative, qint32 Index)
             RemoveMissingItem(Relative, Index);
     }
     lib.Picasa->RedrawAll();
-    if (txtSearch)
-        txtSearch->setFocus();
+    if (skey)
+        skey->setFocus();
 }
 
 void frmMain::Picasa_ItemMove(qint32 Relative, qint32 Index)
@@ -304,8 +304,8 @@ void frmMain::Picasa_HeaderMove(qint32 Index)
 
 void frmMain::Picasa_HeaderClick(qint32)
 {
-    if (txtSearch)
-        txtSearch->setFocus();
+    if (skey)
+        skey->setFocus();
 }
 
 // ---------------------------------------------------------------------------
