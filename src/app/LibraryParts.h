@@ -19,8 +19,8 @@ class pcsListBox;
 
 namespace mipo::app {
 
-// A label that reports clicks: thumbnails, titles, arrows and the author link.
-class ClickLabel : public QLabel {
+// A label that acts on the mouse press: thumbnails, titles, arrows and the author link.
+class PressLabel : public QLabel {
 public:
     using QLabel::QLabel;
     std::function<void()> onClick;
@@ -32,8 +32,8 @@ protected:
 // One element of the item strip: its panel with the thumbnail and the title.
 struct StripElement {
     QWidget* picScroll = nullptr;
-    ClickLabel* imgList = nullptr;
-    ClickLabel* lblTitle = nullptr;
+    PressLabel* imgList = nullptr;
+    PressLabel* lblTitle = nullptr;
 };
 
 // The offline page's library panel, the item strip and the album panel.
@@ -56,8 +56,8 @@ struct frmMain::LibraryParts {
     QWidget* picScrollList = nullptr;
     std::vector<StripElement> elements;
     QLabel* imgSelected = nullptr;
-    ClickLabel* picUp = nullptr;
-    ClickLabel* picDown = nullptr;
+    PressLabel* picUp = nullptr;
+    PressLabel* picDown = nullptr;
     QTimer TimerUp, TimerDown;
     // The collection the strip shows; the item timer plays from it.
     QString stripCollection;
@@ -71,7 +71,7 @@ struct frmMain::LibraryParts {
     QLabel *lblZJMC = nullptr, *lblZZNC = nullptr, *lblZZWZ = nullptr, *lblBQ = nullptr, *lblZJJS = nullptr;
     QLabel* qorZJMC = nullptr;
     QLabel* qorZZNC = nullptr;
-    ClickLabel* qorURL = nullptr;
+    PressLabel* qorURL = nullptr;
     QLabel* qorLabel = nullptr;
     QPlainTextEdit* qorZJJS = nullptr;
     QLabel* qorZJJST = nullptr;

@@ -48,7 +48,7 @@ bool isChecked(const QCheckBox* box)
 
 } // namespace
 
-void ClickLabel::mousePressEvent(QMouseEvent* event)
+void PressLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && onClick)
         onClick();
@@ -122,20 +122,20 @@ void frmMain::setupCollectionPanel()
 
     StripElement first;
     first.picScroll = new QWidget(lib.picScrollList);
-    first.imgList = new ClickLabel(first.picScroll);
+    first.imgList = new PressLabel(first.picScroll);
     first.imgList->setScaledContents(true);
     first.imgList->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
     first.imgList->setCursor(Qt::PointingHandCursor);
-    first.lblTitle = new ClickLabel(QStringLiteral("zeviz"), first.picScroll);
+    first.lblTitle = new PressLabel(QStringLiteral("zeviz"), first.picScroll);
     first.lblTitle->setAlignment(Qt::AlignCenter);
     first.picScroll->hide();
     lib.elements.push_back(first);
 
-    lib.picUp = new ClickLabel(lib.picScrollList);
+    lib.picUp = new PressLabel(lib.picScrollList);
     lib.picUp->setCursor(Qt::PointingHandCursor);
     lib.picUp->resize(px(strip.design().arrowWidth), px(strip.design().arrowHeight));
     lib.picUp->onClick = [this] { picUp_Click(); };
-    lib.picDown = new ClickLabel(lib.picScrollList);
+    lib.picDown = new PressLabel(lib.picScrollList);
     lib.picDown->setCursor(Qt::PointingHandCursor);
     lib.picDown->resize(px(strip.design().arrowWidth), px(strip.design().arrowHeight));
     lib.picDown->onClick = [this] { picDown_Click(); };
@@ -168,7 +168,7 @@ void frmMain::setupCollectionPanel()
     lib.lblZJJS = caption(QStringLiteral("专辑介绍："));
     lib.qorZJMC = new QLabel(center);
     lib.qorZZNC = new QLabel(center);
-    lib.qorURL = new ClickLabel(center);
+    lib.qorURL = new PressLabel(center);
     lib.qorURL->setCursor(Qt::PointingHandCursor);
     lib.qorURL->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
     lib.qorURL->onClick = [this] { qorURL_Click(); };
@@ -523,11 +523,11 @@ void frmMain::qorListCSH(int n)
         const int e = static_cast<int>(lib.elements.size());
         StripElement el;
         el.picScroll = new QWidget(lib.picScrollList);
-        el.imgList = new ClickLabel(el.picScroll);
+        el.imgList = new PressLabel(el.picScroll);
         el.imgList->setScaledContents(true);
         el.imgList->setPixmap(first.imgList->pixmap());
         el.imgList->setCursor(first.imgList->cursor());
-        el.lblTitle = new ClickLabel(first.lblTitle->text(), el.picScroll);
+        el.lblTitle = new PressLabel(first.lblTitle->text(), el.picScroll);
         el.lblTitle->setFont(first.lblTitle->font());
         el.lblTitle->setAlignment(first.lblTitle->alignment());
         el.picScroll->hide();
