@@ -1,0 +1,47 @@
+#include "app/FolderSettings.h"
+
+#include "platform/AppPaths.h"
+
+#include <array>
+
+namespace mipo::app {
+
+const FolderSettings::Info& FolderSettings::info(Folder folder)
+{
+    static const std::array<Info, 4> table{{
+        {QStringLiteral("GCML"), QStringLiteral("{程序所在目录}\\pmi"), QStringLiteral("选择默认工程保存目录"),
+         QStringLiteral("是否重设“工程保存目录”？（是/否）")},
+        {QStringLiteral("MIP"), QStringLiteral("{程序所在目录}\\mip"), QStringLiteral("选MIP生成保存目录"),
+         QStringLiteral("是否重设“MIP生成目录”？（是/否）")},
+        {QStringLiteral("XZML"), QStringLiteral("{程序所在目录}\\download"), QStringLiteral("选择默认下载保存目录"),
+         QStringLiteral("是否重设“下载保存目录”？（是/否）")},
+        {QStringLiteral("ZDONE"), QString(), QStringLiteral("选择固定目录（一）"),
+         QStringLiteral("是否重设“自定目录-01”？（是/否）")},
+    }};
+    return table.at(folder);
+}
+
+QString FolderSettings::registryPath(const QString& valueName)
+{
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\") + valueName;
+}
+
+platform::RegStatus FolderSettings::store(platform::Registry& registry, Folder folder, const QString& text)
+{
+    return registry.RegWrite(registryPath(folder), text.trimmed());
+}
+
+std::optional<QString> FolderSettings::load(const platform::Registry& registry, Folder folder)
+{
+    const platform::RegValue read = registry.RegRead(registryPath(folder));
+    if (!read.ok())
+        return std::nullopt;
+    return read.value;
+}
+
+QString FolderSettings::expand(const QString& text)
+{
+    return platform::AppPaths::expand(text);
+}
+
+} // namespace mipo::app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QString>
+#include <optional>
+
+namespace mipo::app {
+
+// The four folders the settings page keeps: project folder (GCML), output
+// folder of generated collections (MIP), download folder (XZML) and the
+// custom library folder (ZDONE). Each may hold the program-folder
+// placeholder, which only the users of a folder expand.
+class FolderSettings {
+public:
+    enum Folder { GCML, MIP, XZML, ZDONE };
+
+    struct Info {
+        QString valueName;   // registry value under the program's key
+        QString designText;  // text box default; empty for the custom folder
+        QString browseTitle; // folder browser title of the "choose" button
+        QString question;    // asked before storing
+    };
+
+    static const Info& info(Folder folder);
+
+    // "HKEY_LOCAL_MACHINE\SOFTWARE\zeviz\" followed by the value name.
+    static QString registryPath(const QString& valueName);
+    static QString registryPath(Folder folder) { return registryPath(info(folder).valueName); }
+
+    // Stores the text as the page shows it, trimmed of spaces at both ends.
+    static platform::RegStatus store(platform::Registry& registry, Folder folder, const QString& text);
+    // The stored text, or nothing when it cannot be read (the text box then
+    // keeps its design text).
+    static std::optional<QString> load(const platform::Registry& registry, Folder folder);
+
+    // A folder text as its users need it: placeholder replaced by the program
+    // folder, separators made local, doubled ones collapsed.
+    static QString expand(const QString& text);
+
+    static QString successMessage() { return QStringLiteral("目录设置成功！"); }
+    static QString failureMessage() { return QStringLiteral("目录设置失败：无法写入设置，原来的目录保持不变！"); }
+};
+
+} // namespace mipo::app
