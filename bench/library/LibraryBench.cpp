@@ -1,9 +1,13 @@
-// Rebuilding the offline library from 10,000 files in 50 folders, next to
-// listing the same tree with find(1) in the same run.
+// Rebuilding the offline library from 10,000 files in 50 folders (scan, the
+// grouped list filled and laid out, the hidden lists and the selection map),
+// next to listing the same tree with find(1) in the same run.
+#include "app/LibraryList.h"
 #include "app/LibraryScanner.h"
 #include "app/LibrarySelection.h"
 #include "common/RatioReporter.h"
+#include "controls/pcsListBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,13 +50,24 @@ void BM_LibraryRebuild(benchmark::State& state)
 {
     const mipo::app::LibrarySources sources{tree().prog, "{程序所在目录}\\download", "", ""};
     mipo::app::LibrarySelection selection;
+    mipo::controls::pcsListBox Picasa;
+    Picasa.resize(160, 408);
     int entries = 0;
     for (auto _ : state) {
         const mipo::app::LibraryModel model = mipo::app::LibraryScanner::build(sources);
+        mipo::app::LibraryList::fill(Picasa, model);
         selection.rebuild(model);
         entries = selection.count();
     }
     state.counters["entries"] = entries;
+}
+
+// The scan alone, to see how the rebuild's time divides.
+void BM_LibraryScanOnly(benchmark::State& state)
+{
+    const mipo::app::LibrarySources sources{tree().prog, "{程序所在目录}\\download", "", ""};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mipo::app::LibraryScanner::build(sources));
 }
 
 void BM_FindSameTree(benchmark::State& state)
@@ -73,10 +88,14 @@ void BM_FindSameTree(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LibraryRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindSameTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     tree();
     mipo::bench::RatioReporter reporter;

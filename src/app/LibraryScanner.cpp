@@ -104,19 +104,21 @@ QList<LibraryRow> LibraryScanner::AddFolderItems(const QString& folder, const QS
 {
     QList<LibraryRow> rows;
     const QStringList files = listFolder(folder, Kind::Files);
+    const QString prefix = collapseSeparators(folder + QLatin1Char('/'));
     for (const QString& pattern : patterns.split(QLatin1Char(';'))) {
-        const QString extension = pattern.right(4).toLower();
+        const QStringView extension = QStringView(pattern).right(4);
+        const int picture = pictureForPath(pattern);
         bool first = true;
         for (const QString& file : files) {
             // The file keeps its own name: "Game.SWF" stays "Game.SWF" in its path.
-            if (file.size() <= 4 || file.right(4).toLower() != extension)
+            if (file.size() <= 4 || !file.endsWith(extension, Qt::CaseInsensitive))
                 continue;
             if (first) {
                 rows.append({pattern.right(3).toUpper() + QStringLiteral("文件"), -1, true, {}, {}});
                 first = false;
             }
             const QString name = file.chopped(4);
-            rows.append({name, pictureForPath(file), false, name, collapseSeparators(folder + QLatin1Char('/') + file)});
+            rows.append({name, picture, false, name, prefix + file});
         }
     }
     return rows;

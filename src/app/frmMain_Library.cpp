@@ -2,6 +2,7 @@
 #include "app/AuthorLink.h"
 #include "app/ContinuousPlay.h"
 #include "app/LibraryArtwork.h"
+#include "app/LibraryList.h"
 #include "app/LibraryParts.h"
 #include "app/LoadList.h"
 #include "app/frmMain.h"
@@ -213,31 +214,13 @@ void frmMain::rebuildLibrary()
 {
     LibraryParts& lib = *library_;
     controls::pcsListBox& list = *lib.Picasa;
-    list.InitializeListBox();
-    for (int i = 0; i < 6; ++i)
-        list.AddImage(controls::makePicture(LibraryArtwork::listPicture(i)));
-
     LibrarySources sources;
     sources.programFolder = platform::AppPaths::programFolder();
     sources.downloadSetting = txtXZML ? txtXZML->text() : QStringLiteral("{程序所在目录}\\download");
     sources.customSetting = txtZD01 ? txtZD01->text() : QString();
     sources.startFile = startFile;
     lib.model = LibraryScanner::build(sources);
-
-    for (int h = 0; h < lib.model.groups.size(); ++h) {
-        const LibraryGroup& group = lib.model.groups[h];
-        list.AddHeader(group.key, group.caption);
-        for (int i = 0; i < group.rows.size(); ++i) {
-            const LibraryRow& row = group.rows[i];
-            list.AddItem(h, row.text, static_cast<qint16>(row.picture), row.separator);
-            if (row.separator)
-                continue;
-            list.setItemData(h, i, row.itemData());
-            list.setCustomItemHeight(h, i, 30.0f);
-            list.setCustomItemSpacing(h, i, 30.0f);
-        }
-    }
-    list.RedrawAll();
+    LibraryList::fill(list, lib.model);
 
     const int restored = lib.selection.rebuild(lib.model);
     lib.lstMipPathIndex = -1;
