@@ -1,0 +1,24 @@
+// The web engine refuses fetch() on our own URL scheme but lets
+// XMLHttpRequest through, so requests for that scheme are answered that way.
+(function () {
+  "use strict";
+  const scheme = "mipo-flash:";
+  const original = window.fetch.bind(window);
+  window.fetch = function (input, init) {
+    const href = typeof input === "string" ? input : (input && input.url) || String(input);
+    let url;
+    try { url = new URL(href, document.baseURI); } catch (e) { return original(input, init); }
+    if (url.protocol !== scheme) return original(input, init);
+    return new Promise(function (resolve, reject) {
+      const xhr = new XMLHttpRequest();
+      xhr.open((init && init.method) || "GET", url.href);
+      xhr.responseType = "arraybuffer";
+      xhr.onload = function () {
+        const type = xhr.getResponseHeader("Content-Type") || "application/octet-stream";
+        resolve(new Response(xhr.response, { status: xhr.status || 200, headers: { "Content-Type": type } }));
+      };
+      xhr.onerror = function () { reject(new TypeError("Failed to fetch " + url.href)); };
+      xhr.send((init && init.body) || null);
+    });
+  };
+})();
