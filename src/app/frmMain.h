@@ -236,6 +236,45 @@ public:
     void startUpBossKey();
     // Unload and the close button: the hot key released.
     void releaseBossKey();
+
+    // Boss key. KeyCode is a virtual-key code, Shift the mask 1 Shift, 2 Ctrl, 4 Alt.
+    void txtLBJ_KeyDown(int KeyCode, int Shift);
+    void chkShowLBJ_Click();
+    void cmdLBJ_Click();
+    // Folder settings.
+    void cmdresetGCML_Click();
+    void cmdresetMIP_Click();
+    void cmdresetXZML_Click();
+    void cmdSelectGCML_Click();
+    void cmdSelectMip_Click();
+    void cmdSelectXZFZ_Click();
+    void cmdSelectZD01_Click();
+    void cmdSetGCML_Click();
+    void cmdSetMip_Click();
+    void cmdSetXZML_Click();
+    void cmdSetZD01_Click();
+    // File associations.
+    void cmdGL_Click();
+
+    QLabel* Label8 = nullptr;
+    QLineEdit* txtLBJ = nullptr;
+    SkinButton* cmdLBJ = nullptr;
+    SkinButton* cmdresetGCML = nullptr;
+    SkinButton* cmdresetMIP = nullptr;
+    SkinButton* cmdresetXZML = nullptr;
+    SkinButton* cmdSelectGCML = nullptr;
+    SkinButton* cmdSelectMip = nullptr;
+    SkinButton* cmdSelectXZFZ = nullptr;
+    SkinButton* cmdSelectZD01 = nullptr;
+    SkinButton* cmdSetGCML = nullptr;
+    SkinButton* cmdSetMip = nullptr;
+    SkinButton* cmdSetXZML = nullptr;
+    SkinButton* cmdSetZD01 = nullptr;
+    SkinButton* cmdGL = nullptr;
+
+private:
+    struct SettingsPage; // the hot key and the page's helpers
+    std::shared_ptr<SettingsPage> settingsPage_;
     // ---- end settings page ----
 
     // ---- offline library ----

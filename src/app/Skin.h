@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+
+class QPainter;
+
+namespace mipo::app {
+
+// The window's skin, drawn in code: colours and the painting of the frame,
+// title bar and tool strip band. Geometry is given in twips as the window's
+// layout is, 15 twips to the pixel.
+class Skin {
+public:
+    static constexpr int kTwipsPerPixel = 15;
+    static int px(int twips) { return (twips + (twips >= 0 ? 7 : -7)) / kTwipsPerPixel; }
+    static QRect rect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+    static QColor pageColour() { return QColor(127, 223, 128); }
+    static QColor titleTop() { return QColor(38, 120, 52); }
+    static QColor titleBottom() { return QColor(22, 86, 34); }
+    static QColor bandTop() { return QColor(226, 244, 226); }
+    static QColor bandBottom() { return QColor(196, 230, 197); }
+    static QColor stripColour() { return QColor(30, 104, 44); }
+    static QColor borderColour() { return QColor(16, 64, 26); }
+    static QColor textOnDark() { return QColor(255, 255, 255); }
+
+    // The whole window background: frame, title bar, band, tool strip, page well.
+    static void paintWindow(QPainter& p, const QRect& window);
+    // The product mark: a rounded green square with a play triangle.
+    static void paintLogo(QPainter& p, const QRect& r);
+};
+
+} // namespace mipo::app

@@ -1,0 +1,88 @@
+// The program: the main window is the start-up object and runs the wait loop itself.
+#include "app/frmMain.h"
+#include "app/frmMainServices.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/QtMessageBoxes.h"
+#include "platform/gui/RealFlashControlFactory.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The web engine refuses to start as root unless its sandbox is off, and
+// reads these variables once, when it starts.
+void prepareWebEngine()
+{
+    if (::geteuid() != 0)
+        return;
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    if (flags.find("--no-sandbox") == std::string::npos)
+        flags += flags.empty() ? "--no-sandbox" : " --no-sandbox";
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+// SIGTERM and SIGINT close the window the ordinary way, unload steps and all.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+void closeOnSignals(mipo::app::frmMain& window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+        window.close();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareWebEngine();
+    // ---- before the application object: URL schemes of the player hosts ----
+    // ---- end of URL schemes ----
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mipoview"));
+    QApplication::setApplicationDisplayName(mipo::platform::applicationTitle());
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    mipo::platform::MessageBoxes::install(std::make_unique<mipo::platform::QtMessageBoxes>());
+
+    // The whole command line after the program's name, as one text.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    mipo::app::frmMainServices services = mipo::app::frmMainServices::real(args.join(QLatin1Char(' ')));
+    services.flash = std::make_shared<mipo::platform::RealFlashControlFactory>();
+
+    mipo::app::frmMain window(std::move(services));
+    closeOnSignals(window);
+    window.Form_Load();
+    return 0;
+}
