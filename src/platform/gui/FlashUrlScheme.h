@@ -22,7 +22,8 @@ public:
 
     // Registers the scheme and, when running as root, turns the engine's
     // sandbox off (it refuses to start otherwise). Must run before the first
-    // web engine object exists; later calls do nothing.
+    // web engine object exists, best before the application object; later
+    // calls do nothing.
     static void registerScheme();
 
     // The profile every game page uses, with this handler installed and the
