@@ -10,7 +10,7 @@ namespace mipo::app {
 // run theirs, as clicks on the boxes would. Afterwards "library wrap" implies
 // "library continuous", which implies "continuous", and "loop" excludes both
 // library boxes.
-class PlayModes {
+class PlayModeBoxes {
 public:
     enum Box { LX, XF, LBLX, LBXF }; // continuous, loop, library continuous, library wrap
 

@@ -1,8 +1,8 @@
-#include "app/PlayModes.h"
+#include "app/PlayModeBoxes.h"
 
 namespace mipo::app {
 
-void PlayModes::set(Box box, int value)
+void PlayModeBoxes::set(Box box, int value)
 {
     if (values_[box] == value)
         return;
@@ -12,7 +12,7 @@ void PlayModes::set(Box box, int value)
     rule(box);
 }
 
-void PlayModes::rule(Box box)
+void PlayModeBoxes::rule(Box box)
 {
     const int v = values_[box];
     switch (box) {
@@ -46,7 +46,7 @@ void PlayModes::rule(Box box)
     }
 }
 
-void PlayModes::showLX_Click()
+void PlayModeBoxes::showLX_Click()
 {
     if (values_[LX] != 0) {
         set(LX, 0);
@@ -57,7 +57,7 @@ void PlayModes::showLX_Click()
     }
 }
 
-void PlayModes::showXF_Click()
+void PlayModeBoxes::showXF_Click()
 {
     if (values_[XF] != 0) {
         set(XF, 0);

@@ -1,8 +1,8 @@
-#include "app/PlayModes.h"
+#include "app/PlayModeBoxes.h"
 
 #include <gtest/gtest.h>
 
-using mipo::app::PlayModes;
+using mipo::app::PlayModeBoxes;
 
 namespace {
 
@@ -11,18 +11,18 @@ struct Values {
     bool operator==(const Values&) const = default;
 };
 
-Values of(const PlayModes& m)
+Values of(const PlayModeBoxes& m)
 {
-    return {m.value(PlayModes::LX), m.value(PlayModes::XF), m.value(PlayModes::LBLX), m.value(PlayModes::LBXF)};
+    return {m.value(PlayModeBoxes::LX), m.value(PlayModeBoxes::XF), m.value(PlayModeBoxes::LBLX), m.value(PlayModeBoxes::LBXF)};
 }
 
-PlayModes with(Values v)
+PlayModeBoxes with(Values v)
 {
-    PlayModes m;
-    if (v.lx) m.set(PlayModes::LX, 1);
-    if (v.lbxf) m.set(PlayModes::LBXF, 1);
-    if (v.lblx) m.set(PlayModes::LBLX, 1);
-    if (v.xf) m.set(PlayModes::XF, 1);
+    PlayModeBoxes m;
+    if (v.lx) m.set(PlayModeBoxes::LX, 1);
+    if (v.lbxf) m.set(PlayModeBoxes::LBXF, 1);
+    if (v.lblx) m.set(PlayModeBoxes::LBLX, 1);
+    if (v.xf) m.set(PlayModeBoxes::XF, 1);
     return m;
 }
 
@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& os, const Values& v)
 
 } // namespace
 
-TEST(PlayModes, InterlocksAfterEveryAction)
+TEST(PlayModeBoxes, InterlocksAfterEveryAction)
 {
     enum Action { TickLBXF, TickLBLX, UntickLX, UntickLBLX, TickXF, ShowLX, ShowXF };
     struct Case {
@@ -56,14 +56,14 @@ TEST(PlayModes, InterlocksAfterEveryAction)
     };
     for (const Case& c : cases) {
         // Reached through the boxes themselves; every start state is a consistent one.
-        PlayModes m = with(c.start);
+        PlayModeBoxes m = with(c.start);
         ASSERT_EQ(of(m), c.start);
         switch (c.action) {
-        case TickLBXF: m.set(PlayModes::LBXF, 1); break;
-        case TickLBLX: m.set(PlayModes::LBLX, 1); break;
-        case UntickLX: m.set(PlayModes::LX, 0); break;
-        case UntickLBLX: m.set(PlayModes::LBLX, 0); break;
-        case TickXF: m.set(PlayModes::XF, 1); break;
+        case TickLBXF: m.set(PlayModeBoxes::LBXF, 1); break;
+        case TickLBLX: m.set(PlayModeBoxes::LBLX, 1); break;
+        case UntickLX: m.set(PlayModeBoxes::LX, 0); break;
+        case UntickLBLX: m.set(PlayModeBoxes::LBLX, 0); break;
+        case TickXF: m.set(PlayModeBoxes::XF, 1); break;
         case ShowLX: m.showLX_Click(); break;
         case ShowXF: m.showXF_Click(); break;
         }
@@ -71,16 +71,16 @@ TEST(PlayModes, InterlocksAfterEveryAction)
     }
 }
 
-TEST(PlayModes, ReportsEachChangeOnceInOrder)
+TEST(PlayModeBoxes, ReportsEachChangeOnceInOrder)
 {
-    PlayModes m;
-    std::vector<std::pair<PlayModes::Box, int>> seen;
-    m.changed = [&](PlayModes::Box b, int v) { seen.emplace_back(b, v); };
-    m.set(PlayModes::LBXF, 1);
-    const std::vector<std::pair<PlayModes::Box, int>> expected = {
-        {PlayModes::LBXF, 1}, {PlayModes::LX, 1}, {PlayModes::LBLX, 1}};
+    PlayModeBoxes m;
+    std::vector<std::pair<PlayModeBoxes::Box, int>> seen;
+    m.changed = [&](PlayModeBoxes::Box b, int v) { seen.emplace_back(b, v); };
+    m.set(PlayModeBoxes::LBXF, 1);
+    const std::vector<std::pair<PlayModeBoxes::Box, int>> expected = {
+        {PlayModeBoxes::LBXF, 1}, {PlayModeBoxes::LX, 1}, {PlayModeBoxes::LBLX, 1}};
     EXPECT_EQ(seen, expected);
     seen.clear();
-    m.set(PlayModes::LBXF, 1);
+    m.set(PlayModeBoxes::LBXF, 1);
     EXPECT_TRUE(seen.empty());
 }
