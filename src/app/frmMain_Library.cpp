@@ -500,7 +500,7 @@ void frmMain::qorListCSH(int n)
     lib.TimerUp.stop();
     lib.TimerDown.stop();
     lib.strip.qorListCSH(n);
-    const StripElement& first = lib.elements.front();
+    const StripElement first = lib.elements.front(); // a copy: the vector grows below
     while (static_cast<int>(lib.elements.size()) < lib.strip.count()) {
         // A new element starts as a copy of element 0.
         const int e = static_cast<int>(lib.elements.size());

@@ -1,0 +1,226 @@
+// The offline page on the real window, headless: a collection made by the
+// collection library is listed, opened from the list, played item by item
+// through the player host, and continuous play carries on by itself.
+#include "RecordingFlash.h"
+#include "app/LibraryParts.h"
+#include "app/LoadList.h"
+#include "app/frmMain.h"
+#include "collections/AlbumInfo.h"
+#include "collections/CollectionWriter.h"
+#include "collections/ItemEntry.h"
+#include "controls/pcsListBox.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/RecordingWebPane.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace mipo;
+using app::frmMain;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+class LibraryWindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString prog = tmp.path() + "/prog";
+    platform::ScopedScriptedMessageBoxes boxes;
+    platform::ScopedScriptedFileDialogs dialogs;
+    std::unique_ptr<platform::Registry> oldRegistry;
+    std::shared_ptr<RecordingFlashFactory> flash = std::make_shared<RecordingFlashFactory>();
+    std::unique_ptr<frmMain> win;
+
+    void SetUp() override
+    {
+        QDir().mkpath(prog);
+        platform::AppPaths::setExecutableFile(prog + "/mipoview");
+        oldRegistry = platform::Registry::install(std::make_unique<platform::Registry>(tmp.path() + "/registry"));
+        makeCollection(prog + "/mip/Trio.mip", {"first", "D:\\games\\second", "third"});
+
+        app::frmMainServices services;
+        services.flash = flash;
+        services.webPanes = std::make_shared<platform::RecordingWebPaneFactory>();
+        services.endProcess = [](int) {};
+        services.closeWindowByTitle = [](const QString&) {};
+        services.openUrl = [](const QString&) {};
+        services.showJoiner = [] {};
+        win = std::make_unique<frmMain>(services);
+        // The start-up steps the offline page needs: the page names and an empty strip.
+        win->qorInitBJ();
+        win->qorListCSH(0);
+    }
+
+    void TearDown() override
+    {
+        win.reset();
+        platform::Registry::install(std::move(oldRegistry));
+        platform::AppPaths::setExecutableFile(QString());
+    }
+
+    // A collection of .swf items whose bytes name them.
+    void makeCollection(const QString& target, const QStringList& names)
+    {
+        collections::AlbumInfo album;
+        album.name = QStringLiteral("三个游戏");
+        album.author = QStringLiteral("作者");
+        album.url = "http://example.com/";
+        album.urlLabel = QStringLiteral("主页");
+        album.introduction = QStringLiteral("介绍");
+        for (const QString& name : names) {
+            const QString file = tmp.path() + "/src/" + name.section('\\', -1) + ".swf";
+            writeFile(file, "FWS" + name.toUtf8());
+            album.items << collections::ItemEntry{name, file, name + QStringLiteral(" 的介绍"), QString()}.join();
+        }
+        QDir().mkpath(QFileInfo(target).path());
+        const collections::CollectionWriter::Result written = collections::CollectionWriter::Write(album, target);
+        ASSERT_TRUE(written.ok) << written.message.toStdString();
+    }
+
+    frmMain::LibraryParts& lib() { return win->library(); }
+
+    // A real mouse click on a row of the library list.
+    void clickRow(int header, int row)
+    {
+        controls::pcsListBox& list = *lib().Picasa;
+        const controls::ListRect r = list.header(header).Items.at(row).Rect;
+        QTest::mouseClick(list.surface(), Qt::LeftButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    }
+
+    int headerOf(const QString& caption)
+    {
+        for (int h = 0; h < lib().Picasa->HeaderCount(); ++h)
+            if (lib().Picasa->HeadText(h) == caption)
+                return h;
+        return -1;
+    }
+
+    QString itemBytes(const QString& file)
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll().mid(3));
+    }
+};
+
+TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
+{
+    win->imgTools_Click(1);
+    const int h = headerOf(QStringLiteral("mip-根目录"));
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(lib().Picasa->ItemText(h, 0), QStringLiteral("MIP文件"));
+    EXPECT_EQ(lib().Picasa->ItemData(h, 1), "Trio  位置：" + prog + "/mip/Trio.mip");
+    EXPECT_TRUE(app::LoadList::inFolder(prog + "/download").exists());
+
+    clickRow(h, 1);
+    ASSERT_EQ(lib().strip.count(), 4);
+    EXPECT_EQ(lib().elements[0].lblTitle->text(), QStringLiteral("作者"));
+    EXPECT_EQ(lib().elements[2].lblTitle->text(), "second");
+    EXPECT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
+    EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
+
+    QCheckBox* chkLX = win->findChild<QCheckBox*>("chkLX");
+    ASSERT_NE(chkLX, nullptr);
+    chkLX->setChecked(true);
+    QTest::mouseClick(lib().elements[2].imgList, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 1 && flash->last(); }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded->last()), "D:\\games\\second");
+    EXPECT_EQ(lib().qorDSJS->toPlainText(), QStringLiteral("D:\\games\\second 的介绍"));
+
+    flash->last()->report("onVideoPlayerComplete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 2; }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded->last()), "third");
+    EXPECT_EQ(lib().strip.listSelected, 4);
+
+    // After the last item the album panel comes back and the player goes.
+    flash->last()->report("onVideoPlayerComplete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->last(); }, 3000));
+    EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
+    EXPECT_EQ(flash->loaded->size(), 2);
+}
+
+TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
+{
+    const QString game = tmp.path() + "/elsewhere/Run.Game.swf";
+    writeFile(game, "FWS");
+    dialogs->answerOpen({game});
+    dialogs->answerOpen({game});
+    win->imgTools_Click(1);
+    win->cmdLoadmip_Click();
+    ASSERT_EQ(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
+    EXPECT_EQ(lib().Picasa->ItemText(0, 1), "Run");
+    win->cmdLoadmip_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选择的文件已经存在于列表当中！")});
+
+    // The file vanishes; clicking its row offers to drop it, and yes drops it.
+    QFile::remove(game);
+    boxes->clear();
+    boxes->answer(platform::MsgResult::Yes);
+    clickRow(0, 1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")});
+    EXPECT_NE(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
+    EXPECT_TRUE(app::LoadList::entries(app::LoadList::inFolder(prog + "/download").readAll()).isEmpty());
+    EXPECT_TRUE(flash->loaded->isEmpty());
+}
+
+TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
+{
+    const QString game = tmp.path() + "/elsewhere/run.swf";
+    writeFile(game, "FWS");
+    writeFile(prog + "/keep.swf", "FWS");
+    dialogs->answerOpen({game});
+    win->imgTools_Click(1);
+    win->cmdLoadmip_Click();
+    clickRow(0, 1);
+    ASSERT_EQ(flash->loaded->size(), 1);
+    EXPECT_TRUE(lib().cmdDelete->isEnabled());
+
+    boxes->answer(platform::MsgResult::Yes);
+    win->cmdDelete_Click();
+    EXPECT_EQ(boxes->texts().last(), QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"));
+    EXPECT_EQ(lib().Picasa->HeadText(0), QStringLiteral("程序文件夹"));
+    // Nothing is highlighted or shown any more, so the remaining entry can be chosen at once.
+    EXPECT_EQ(lib().selection.qorLstSel, -1);
+    EXPECT_EQ(lib().selection.PlayingIndex, -1);
+    clickRow(0, 1);
+    EXPECT_EQ(flash->loaded->last(), prog + "/keep.swf");
+    EXPECT_FALSE(lib().cmdDelete->isEnabled());
+    boxes->clear();
+    win->cmdDelete_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("只能移除“加载目录”中的文件！")});
+}
+
+TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
+{
+    win->chkLBLX->setChecked(true);
+    win->imgTools_Click(1);
+    clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+    ASSERT_TRUE(lib().TimerLX.isActive());
+    // Drive the countdown's ticks by hand: ten counted seconds, then the expiry.
+    for (int i = 0; i < 10; ++i)
+        win->TimerLX_Timer();
+    EXPECT_EQ(lib().qorDJS->text(), QStringLiteral("0秒"));
+    win->imgTools_Click(0);
+    win->TimerLX_Timer();
+    EXPECT_FALSE(lib().TimerLX.isActive());
+    EXPECT_TRUE(win->picTJXYX->isVisibleTo(win.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded->isEmpty(); }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded->last()), "first");
+}
+
+} // namespace
