@@ -3,10 +3,10 @@
 #include "cipher/qorCLS.h"
 #include "collections/CipherKeys.h"
 #include "collections/MipBytes.h"
+#include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
 
-#include <QSaveFile>
 #include <sys/stat.h>
 
 namespace mipo::collections {
@@ -78,17 +78,17 @@ bool CollectionFile::extract(int entry, const QString& target, QString* error)
             *error = QStringLiteral("nothing stored for entry %1").arg(entry);
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    ReplacingFile out(target, ReplacingFile::Durability::WorkFile);
+    if (!out.open()) {
         if (error)
-            *error = QStringLiteral("cannot create %1: %2").arg(target, out.errorString());
+            *error = out.errorText();
         return false;
     }
-    if (!streamCopy(file_, index_->offset(entry), length, out, error))
-        return false; // QSaveFile drops its temporary file and leaves the target alone
+    if (!streamCopy(file_, index_->offset(entry), length, out.device(), error))
+        return false; // the temporary file goes with `out`; the target is untouched
     if (!out.commit()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+            *error = out.errorText();
         return false;
     }
     return true;

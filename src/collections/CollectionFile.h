@@ -33,8 +33,10 @@ public:
     int64_t inode() const { return inode_; }
     int64_t modifiedNs() const { return modifiedNs_; }
 
-    // Writes an entry's bytes to `target`, through a temporary file beside it
-    // that replaces the target only when every byte is written.
+    // Writes an entry's bytes to the work file `target`, through a temporary
+    // file beside it that replaces the target only when every byte is
+    // written. Work files are re-extracted whenever in doubt, so they are not
+    // flushed to the disk.
     bool extract(int entry, const QString& target, QString* error);
 
 private:

@@ -8,7 +8,7 @@ namespace mipo::collections {
 
 bool streamCopy(QFileDevice& from, int64_t offset, int64_t length, QFileDevice& to, QString* error)
 {
-    constexpr int64_t BlockSize = 4 << 20;
+    constexpr int64_t BlockSize = 1 << 20;
     if (!from.seek(offset)) {
         if (error)
             *error = QStringLiteral("cannot seek in %1: %2").arg(from.fileName(), from.errorString());

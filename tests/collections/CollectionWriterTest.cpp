@@ -6,9 +6,11 @@
 #include "collections/MipBytes.h"
 #include "platform/AnsiCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace mipo::collections;
 using namespace mipo::collections::test;
@@ -163,6 +165,41 @@ TEST_F(CollectionWriterTest, BadInputsAreRefusedAndAnExistingTargetIsLeftAlone)
     }
     const auto intoMissingFolder = CollectionWriter::Write(project({10}, {0}, 0, 0), path(QStringLiteral("no/such/x.mip")));
     EXPECT_FALSE(intoMissingFolder.ok);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("old.mip.*")}, QDir::Files), QStringList());
+}
+
+TEST_F(CollectionWriterTest, AnInputThatChangesDuringTheRunFailsTheRunAndKeepsTheOldFile)
+{
+    const QString target = write(QStringLiteral("old.mip"), QByteArray("the old collection"));
+    for (const int64_t newSize : {int64_t(5), int64_t(5000)}) {
+        SCOPED_TRACE(newSize);
+        const AlbumInfo album = project({1000, 2000}, {0, 0}, 0, 0);
+        // Once every input has been measured (after 2n + 4 steps), item 1 is cut short or grows.
+        const auto result = CollectionWriter::Write(album, target, [&](int value, int) {
+            if (value == 2 * 2 + 4)
+                QFile(path(QStringLiteral("单曲1.swf"))).resize(newSize);
+        });
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(readAll(target), QByteArray("the old collection"));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("old.mip.*")}, QDir::Files), QStringList());
+    }
+}
+
+TEST_F(CollectionWriterTest, ANewCollectionGetsTheUsualModeAndAReplacedOneKeepsItsMode)
+{
+    const AlbumInfo album = project({10}, {0}, 0, 0);
+    const QString fresh = path(QStringLiteral("new.mip"));
+    ASSERT_TRUE(CollectionWriter::Write(album, fresh).ok);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(fresh).constData(), 0640), 0);
+    ASSERT_TRUE(CollectionWriter::Write(album, fresh).ok);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(CollectionWriterTest, EmptyPicturesAreStoredAsAbsentAndAnOldFileIsReplacedWhole)
