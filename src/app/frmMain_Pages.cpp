@@ -347,7 +347,7 @@ void frmMain::setPanels(QWidget* shown, QWidget* shownToo)
 
 void frmMain::ShowPage(const QString& title)
 {
-    if (title == QLatin1String("在线小游戏")) {
+    if (title == QStringLiteral("在线小游戏")) {
         lblSearch->setText(QStringLiteral("在线游戏搜索："));
         WebBrowser2->setVisible(true);
         if (qorStartFile) {
@@ -356,21 +356,21 @@ void frmMain::ShowPage(const QString& title)
         }
         for (QWidget* w : {picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
             w->setVisible(false);
-    } else if (title == QLatin1String("脱机小游戏")) {
+    } else if (title == QStringLiteral("脱机小游戏")) {
         setPanels(picTJXYX, picTJXYX_Left);
         picTJXYX->raise();
         rebuildLibrary();
-    } else if (title == QLatin1String("DIY游戏合集")) {
+    } else if (title == QStringLiteral("DIY游戏合集")) {
         fillProjectList();
         setPanels(picDIYYXHJ);
-    } else if (title == QLatin1String("下载辅助工具")) {
+    } else if (title == QStringLiteral("下载辅助工具")) {
         setPanels(picXZFZGJ);
-    } else if (title == QLatin1String("系统设置")) {
+    } else if (title == QStringLiteral("系统设置")) {
         readAssociations();
         setPanels(picXTSZ);
-    } else if (title == QLatin1String("在线升级")) {
+    } else if (title == QStringLiteral("在线升级")) {
         setPanels(picZXSJ);
-    } else if (title == QLatin1String("关于")) {
+    } else if (title == QStringLiteral("关于")) {
         setPanels(picGY);
     }
 }
