@@ -3,12 +3,10 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <memory>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Xlib's macros clash with Qt's names: its headers come last.
+#include "XClient.h"
 
 using mipo::platform::HotKey;
 using mipo::platform::X11HotKey;
@@ -16,60 +14,6 @@ using mipo::platform::X11HotKey;
 namespace {
 
 constexpr int BossId = 0xBFFF;
-
-// Another X client: types keys through XTest, or holds a grab of its own.
-class OtherClient {
-public:
-    OtherClient() : display_(XOpenDisplay(nullptr)) {}
-    ~OtherClient()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    bool connected() const { return display_ != nullptr; }
-
-    void type(std::initializer_list<KeySym> held, KeySym key)
-    {
-        for (KeySym modifier : held)
-            fake(modifier, true);
-        fake(key, true);
-        fake(key, false);
-        for (auto it = std::rbegin(held); it != std::rend(held); ++it)
-            fake(*it, false);
-        XSync(display_, False);
-    }
-
-    void toggle(KeySym lockKey) { type({}, lockKey); }
-
-    void grab(KeySym key, unsigned modifiers)
-    {
-        XGrabKey(display_, XKeysymToKeycode(display_, key), modifiers, DefaultRootWindow(display_), False, GrabModeAsync,
-                 GrabModeAsync);
-        XSync(display_, False);
-    }
-
-    // True when the server lets this client grab the combination, i.e. no
-    // one else holds it.
-    bool canGrab(KeySym key, unsigned modifiers)
-    {
-        failed = false;
-        const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
-            failed = true;
-            return 0;
-        });
-        grab(key, modifiers);
-        XUngrabKey(display_, XKeysymToKeycode(display_, key), modifiers, DefaultRootWindow(display_));
-        XSync(display_, False);
-        XSetErrorHandler(previous);
-        return !failed;
-    }
-
-private:
-    void fake(KeySym symbol, bool press) { XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), press, 0); }
-
-    static inline bool failed = false;
-    Display* display_;
-};
 
 class X11HotKeyTest : public testing::Test {
 protected:
@@ -105,7 +49,7 @@ protected:
     }
 
     static inline std::unique_ptr<XvfbServer> server;
-    OtherClient other;
+    XClient other;
 };
 
 TEST_F(X11HotKeyTest, PressOfTheGrabbedCombinationArrivesWhateverTheLockKeys)
