@@ -67,7 +67,7 @@ void DrawSurface::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF pos = event->position();
     emit MouseUp(vbButton(event->button()), vbShift(event->modifiers()), float(pos.x()), float(pos.y()));
-    if (!afterDoubleClick_ && rect().contains(pos.toPoint()))
+    if (!afterDoubleClick_ && event->button() == Qt::LeftButton && rect().contains(pos.toPoint()))
         emit Click();
     afterDoubleClick_ = false;
 }

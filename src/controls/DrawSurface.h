@@ -7,8 +7,9 @@ namespace mipo::controls {
 
 // A picture box: shows the image its owner last painted and reports mouse
 // input with the button and shift codes hosts expect (Button 1 left, 2 right,
-// 4 middle; Shift 1 Shift, 2 Ctrl, 4 Alt) in its own pixels. A double click
-// reports DblClick in place of the second press, as picture boxes do.
+// 4 middle; Shift 1 Shift, 2 Ctrl, 4 Alt) in its own pixels. Click follows a
+// left-button release over the box; a double click reports DblClick in place
+// of the second press, as picture boxes do.
 class DrawSurface : public QWidget {
     Q_OBJECT
 public:

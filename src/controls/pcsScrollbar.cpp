@@ -1,5 +1,6 @@
 #include "controls/pcsScrollbar.h"
 
+#include "controls/DrawSurface.h"
 #include "controls/Rounding.h"
 #include "controls/Skins.h"
 
@@ -14,31 +15,8 @@
 namespace mipo::controls {
 
 namespace {
-
-int vbButton(Qt::MouseButtons buttons)
-{
-    int b = 0;
-    if (buttons & Qt::LeftButton)
-        b |= 1;
-    if (buttons & Qt::RightButton)
-        b |= 2;
-    if (buttons & Qt::MiddleButton)
-        b |= 4;
-    return b;
-}
-
-int vbShift(Qt::KeyboardModifiers mods)
-{
-    int s = 0;
-    if (mods & Qt::ShiftModifier)
-        s |= 1;
-    if (mods & Qt::ControlModifier)
-        s |= 2;
-    if (mods & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
-
+const auto vbButton = &DrawSurface::vbButton;
+const auto vbShift = &DrawSurface::vbShift;
 } // namespace
 
 pcsScrollbar::pcsScrollbar(QWidget* parent)

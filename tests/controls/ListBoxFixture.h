@@ -40,6 +40,8 @@ struct EventLog {
         QObject::connect(&list, &pcsListBox::HeaderMove, [this](qint32 i) { add(QStringLiteral("HeaderMove %1").arg(i)); });
         QObject::connect(&list, &pcsListBox::Scroll, [this] { add(QStringLiteral("Scroll")); });
         QObject::connect(&list, &pcsListBox::Change, [this] { add(QStringLiteral("Change")); });
+        QObject::connect(&list, &pcsListBox::Click, [this] { add(QStringLiteral("Click")); });
+        QObject::connect(&list, &pcsListBox::DblClick, [this] { add(QStringLiteral("DblClick")); });
     }
     void add(const QString& e) { events.push_back(e); }
     void clear() { events.clear(); }

@@ -1,5 +1,7 @@
 #include "ListBoxFixture.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace mipo::controls;
@@ -33,6 +35,34 @@ TEST(ListBoxMouse, ItemClickIsRaisedWhileTheOldSelectionStands)
     EXPECT_TRUE(list->ItemSelected(0, 2));
     EXPECT_FALSE(list->ItemSelected(0, 0));
     EXPECT_EQ(bgrAt(*list, 150, 22 + 45), 0x8B6425);
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPointF pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+TEST(ListBoxMouse, RealMouseInputOnTheSurfaceArrivesInOrder)
+{
+    auto list = oneGroup(3);
+    EventLog log(*list);
+    QWidget* surface = list->surface();
+    sendMouse(surface, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(80, 30));
+    sendMouse(surface, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(80, 30));
+    EXPECT_EQ(log.list(), (QStringList{"MouseDown 1", "ItemClick 0:0", "Scroll", "MouseUp 1", "Click"}));
+
+    log.clear();
+    sendMouse(surface, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(80, 30));
+    sendMouse(surface, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(80, 30));
+    EXPECT_EQ(log.list(), (QStringList{"DblClick", "MouseUp 1"}));
+
+    log.clear();
+    sendMouse(surface, QEvent::MouseButtonPress, Qt::RightButton, QPointF(80, 50));
+    sendMouse(surface, QEvent::MouseButtonRelease, Qt::RightButton, QPointF(80, 50));
+    EXPECT_EQ(log.list(), (QStringList{"MouseDown 2", "MouseUp 2"}));
+    EXPECT_EQ(list->SelectedItem(), QStringLiteral("0:0"));
 }
 
 TEST(ListBoxMouse, ARowUnderThePinnedBandIsSelectedAndScrolledBelowIt)
