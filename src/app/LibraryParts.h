@@ -76,8 +76,9 @@ struct frmMain::LibraryParts {
     QPlainTextEdit* qorZJJS = nullptr;
     QLabel* qorZJJST = nullptr;
     QLabel* qorDJS = nullptr;
-    // The introduction of the item being played.
-    QPlainTextEdit* qorDSJS = nullptr;
+    // The introduction of the item being played, shown over the player for a while.
+    PressLabel* qorDSJS = nullptr;
+    QTimer introTimer;
 };
 
 } // namespace mipo::app

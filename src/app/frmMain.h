@@ -339,6 +339,7 @@ public:
     void PlayMipItem(const QString& path, int itemNumber);
 
 private:
+    void showItemIntroduction(const QString& text);
     void placeStrip();
     void moveStripPanels();
     void startStripTimers();

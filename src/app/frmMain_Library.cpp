@@ -197,14 +197,38 @@ void frmMain::setupCollectionPanel()
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(6, 1);
 
-    // The played item's introduction sits under the player.
+    // The played item's introduction: a caption over the top of the player
+    // that goes away by itself or at a click.
     QWidget* base = dragPicBase ? dragPicBase : this;
-    lib.qorDSJS = new QPlainTextEdit(base);
+    lib.qorDSJS = new PressLabel(base);
     lib.qorDSJS->setObjectName(QStringLiteral("qorDSJS"));
-    lib.qorDSJS->setReadOnly(true);
-    lib.qorDSJS->setMaximumHeight(48);
-    lib.qorDSJS->setGeometry(0, std::max(0, base->height() - 48), base->width(), 48);
+    lib.qorDSJS->setWordWrap(true);
+    lib.qorDSJS->setMargin(6);
+    lib.qorDSJS->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lib.qorDSJS->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 170); color: #ffffff;"));
     lib.qorDSJS->hide();
+    lib.qorDSJS->onClick = [&lib] { lib.qorDSJS->hide(); };
+    lib.introTimer.setInterval(8000);
+    lib.introTimer.setSingleShot(true);
+    connect(&lib.introTimer, &QTimer::timeout, lib.qorDSJS, &QWidget::hide);
+
+    // The library's play modes join the player's in the band under the player,
+    // after its buttons: the strip fills the right panel to its foot.
+    if (picSJJ) {
+        int row = 0;
+        const int rowHeight = picSJJ->height() / 2;
+        for (QCheckBox* box : {chkLBLX, chkLBXF}) {
+            if (!box)
+                continue;
+            box->setParent(picSJJ);
+            box->setGeometry(picSJJ->width() - 96, row++ * rowHeight + 2, 94, rowHeight - 2);
+            box->setStyleSheet(QStringLiteral("color: #e8f5e9;"));
+            box->show();
+        }
+    }
+
+    // The album picture's place shows the placeholder until a collection brings its own.
+    lib.qorZJJST->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
 }
 
 // ---------------------------------------------------------------------------
@@ -332,7 +356,7 @@ void frmMain::lstMipPath_Click()
                                                           lib.qorDJS, lib.qorZJJST, lib.qorZJJS, lib.imgSelected})
             w->show();
         removeFlashPlayer();
-        lib.qorDSJS->clear();
+        showItemIntroduction(QString());
         showAlbumPanel(true);
         if (isChecked(chkLBLX)) {
             lib.playTimers.startCountdown(path);
@@ -341,7 +365,7 @@ void frmMain::lstMipPath_Click()
     } else if (type == QLatin1String(".flv") || type == QLatin1String(".swf")) {
         lib.selection.setPlaying(p);
         removeFlashPlayer();
-        lib.qorDSJS->clear();
+        showItemIntroduction(QString());
         clearList();
         qorListCSH(0);
         showAlbumPanel(false);
@@ -634,7 +658,6 @@ void frmMain::imgList_Click(int Index)
 
     if (Index != 0) {
         showAlbumPanel(false);
-        lib.qorDSJS->show();
         lib.TimerLSHJ.start();
     } else {
         showAlbumPanel(true);
@@ -732,9 +755,28 @@ void frmMain::PlayMipItem(const QString& path, int itemNumber)
     LibraryParts& lib = *library_;
     const collections::MipItemPlay play = collections::PlayMipItem(path, itemNumber, lib.itemCache);
     if (play.hasIntroduction)
-        lib.qorDSJS->setPlainText(play.introduction);
+        showItemIntroduction(play.introduction);
     if (play.status == collections::MipItemPlay::Status::Ready)
         GotADrop(play.extractedFile, QString(), this);
+    // The new player control must not cover the introduction.
+    if (lib.qorDSJS->isVisible())
+        lib.qorDSJS->raise();
+}
+
+void frmMain::showItemIntroduction(const QString& text)
+{
+    LibraryParts& lib = *library_;
+    lib.qorDSJS->setText(text);
+    lib.introTimer.stop();
+    if (text.trimmed().isEmpty()) {
+        lib.qorDSJS->hide();
+        return;
+    }
+    const int width = dragPic ? dragPic->width() : 600;
+    lib.qorDSJS->setGeometry(0, 0, width, std::min(lib.qorDSJS->heightForWidth(width), 96));
+    lib.qorDSJS->show();
+    lib.qorDSJS->raise();
+    lib.introTimer.start();
 }
 
 void frmMain::qorURL_Click()

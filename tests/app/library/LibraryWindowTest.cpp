@@ -140,7 +140,7 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
     QTest::mouseClick(lib().elements[2].imgList, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 1 && flash->last(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded->last()), "D:\\games\\second");
-    EXPECT_EQ(lib().qorDSJS->toPlainText(), QStringLiteral("D:\\games\\second 的介绍"));
+    EXPECT_EQ(lib().qorDSJS->text(), QStringLiteral("D:\\games\\second 的介绍"));
 
     flash->last()->report("onVideoPlayerComplete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 2; }, 3000));
