@@ -222,10 +222,55 @@ public:
     void setupPlayerArea();
     // Plays one file, or a "|"-separated list with its titles, in a new control.
     void GotADrop(const QString& files, const QString& titles, QWidget* window);
-    // Unload: the "flashplayer" control removed when it exists.
+    // Removes the "flashplayer" control when there is one. Safe inside the
+    // control's own event: it leaves the window and falls silent at once and
+    // is deleted once the event loop runs again.
     void removeFlashPlayer();
-    // Unload and the close button: the desktop as it was before full screen.
+    // Unload and the close button: full screen left, the player movie's
+    // temporary file removed.
     void restoreDesktop();
+    // True while the window holds a "flashplayer" control.
+    bool flashPlayerExists() const;
+
+    // View modes ("放 大", "宽 屏", "窗 口", "全 屏") and the return button.
+    void showMax_Click();
+    void showWide_Click();
+    void showWin_Click();
+    void showFull_Click();
+    void showReturn_Click();
+    // Play modes: the toggles "连续" and "循环" and the four boxes' rules.
+    void showLX_Click();
+    void showXF_Click();
+    void chkLX_Click();
+    void chkXF_Click();
+    void chkLBLX_Click();
+    void chkLBXF_Click();
+
+    QCheckBox* chkLX = nullptr; // continuous play of the open collection (no caption)
+    QCheckBox* chkXF = nullptr; // loop the open collection (no caption)
+    QLabel* showMax = nullptr;
+    QLabel* showWide = nullptr;
+    QLabel* showWin = nullptr;
+    QLabel* showFull = nullptr;
+    QLabel* showLX = nullptr;
+    QLabel* showXF = nullptr;
+    QLabel* lblMax = nullptr;
+    QLabel* lblWide = nullptr;
+    QLabel* lblWindow = nullptr;
+    QLabel* lblFull = nullptr;
+    QLabel* lblLX = nullptr;
+    QLabel* lblXF = nullptr;
+
+private:
+    void playerEvent(const QString& eventName, const QStringList& values);
+    void createFlashPlayer(const QString& progId);
+    void playModeBoxClicked(int box, bool ticked);
+    void showPlayModes();
+    std::shared_ptr<class PlayModeBoxes> playModes_;
+    std::shared_ptr<class PlayerMovieFile> swfMovie_;
+    // Parent of removed controls until their deferred deletion (or the window's end).
+    std::unique_ptr<QObject> retiredControls_;
+    bool syncingPlayModes_ = false;
     // ---- end player host ----
 
     // ---- settings page ----

@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 #include "app/frmMainServices.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/FlashUrlScheme.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/RealFlashControlFactory.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
 {
     prepareWebEngine();
     // ---- before the application object: URL schemes of the player hosts ----
+    mipo::platform::FlashUrlScheme::registerScheme();
     // ---- end of URL schemes ----
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
