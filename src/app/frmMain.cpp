@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -36,6 +37,15 @@ const QString kSettingsKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz
 const QString kTreePage = QStringLiteral("/zodirezo/mipotree.htm");
 const QString kLogoutPage = QStringLiteral("/user/mmlogout.asp");
 const QString kBlank = QStringLiteral("about:blank");
+
+// MIPO_TRACE=1 reports the window's milestones on stderr, for tests that
+// drive the real program and for start-up timing.
+void trace(const QString& what)
+{
+    static const bool on = qEnvironmentVariableIsSet("MIPO_TRACE");
+    if (on)
+        std::fprintf(stderr, "mipoview: %s\n", qUtf8Printable(what));
+}
 
 } // namespace
 
@@ -124,6 +134,7 @@ void frmMain::startUp()
 
     // 17. Showing the window raises its first activation.
     show();
+    trace(QStringLiteral("window shown"));
     Form_Activate();
 }
 
@@ -205,6 +216,10 @@ void frmMain::Form_Activate()
 
     qorFirst = true;
     activating_ = false;
+    for (int i = 0; i < int(imgTools.size()); ++i) {
+        if (!imgTools[i]->isHidden())
+            trace(QStringLiteral("page ") + PageNames.value(i));
+    }
 }
 
 void frmMain::CheckOnline()
@@ -246,6 +261,7 @@ void frmMain::Form_Unload()
     restoreDesktop();
     AppClosing = true;
     releaseBossKey();
+    trace(QStringLiteral("unloaded"));
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

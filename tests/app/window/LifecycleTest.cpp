@@ -1,0 +1,209 @@
+#include "WindowFixture.h"
+
+#include "platform/SiteRoot.h"
+#include "platform/gui/HotKeyQueue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace mipo;
+
+namespace {
+
+class Lifecycle : public WindowFixture {
+protected:
+    QString updaterPath() const { return dir.filePath(QStringLiteral("update/zizazoreZizova.exe")); }
+    void makeUpdater()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("update")));
+        QFile f(updaterPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("updater");
+    }
+};
+
+const QString kLogout = QStringLiteral("WebBrowser2 ") + QStringLiteral("%1/user/mmlogout.asp");
+
+TEST_F(Lifecycle, ClosingTheWindowRunsTheUnloadStepsOnce)
+{
+    auto& w = start();
+    panes->log->clear();
+    w.close();
+    EXPECT_TRUE(w.AppClosing);
+    EXPECT_EQ(navigations(), QStringList{kLogout.arg(platform::SiteRoot())});
+    EXPECT_TRUE(ended.empty());
+    w.Form_Unload();
+    EXPECT_EQ(navigations().size(), 1);
+}
+
+TEST_F(Lifecycle, CloseButtonEndsAtOnceWithoutTheLogoutPage)
+{
+    auto& w = start();
+    panes->log->clear();
+    w.imgClose->click();
+    EXPECT_EQ(ended, std::vector<int>{0});
+    EXPECT_TRUE(navigations().isEmpty());
+    EXPECT_FALSE(w.AppClosing);
+}
+
+TEST_F(Lifecycle, LockedFiles)
+{
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    EXPECT_FALSE(app::frmMain::IsFileLocked(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(app::frmMain::IsFileLocked(plain));
+
+    const int fd = ::open(QFile::encodeName(plain).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    EXPECT_TRUE(app::frmMain::IsFileLocked(plain));
+    ::close(fd);
+    EXPECT_FALSE(app::frmMain::IsFileLocked(plain));
+}
+
+TEST_F(Lifecycle, ARunningProgramsFileIsLocked)
+{
+    // A copy of a small program, started: its file cannot be opened for writing.
+    const QString exe = dir.filePath(QStringLiteral("sleeper"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    p.start(exe, {QStringLiteral("5")});
+    ASSERT_TRUE(p.waitForStarted());
+    EXPECT_TRUE(app::frmMain::IsFileLocked(exe));
+    p.kill();
+    p.waitForFinished();
+    EXPECT_FALSE(app::frmMain::IsFileLocked(exe));
+}
+
+TEST_F(Lifecycle, TheUpdaterWindowIsAskedToCloseOnlyWhileItsFileIsHeld)
+{
+    start();
+    EXPECT_TRUE(closeRequests.isEmpty()) << "no updater file";
+
+    makeUpdater();
+    start();
+    EXPECT_TRUE(closeRequests.isEmpty()) << "updater file free";
+
+    const int fd = ::open(QFile::encodeName(updaterPath()).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    start();
+    EXPECT_EQ(closeRequests, QStringList{QStringLiteral("derever升级程序")});
+    ::close(fd);
+}
+
+// ---- the wait loop ----
+
+// Runs the real start-up and wait loop; `script` runs from inside the loop.
+void runLoop(app::frmMain& w, std::function<void()> script)
+{
+    QTimer::singleShot(0, &w, std::move(script));
+    w.Form_Load();
+}
+
+TEST_F(Lifecycle, BossKeyHidesThenShowsAndTheLoopEndsWithTheUnload)
+{
+    auto& w = make();
+    std::vector<bool> seen;
+    runLoop(w, [&] {
+        platform::HotKeyQueue::post(&w, 0xBFFF);
+        QTimer::singleShot(20, &w, [&] {
+            seen.push_back(w.isVisible());
+            platform::HotKeyQueue::post(&w, 0xBFFF);
+            QTimer::singleShot(20, &w, [&] {
+                seen.push_back(w.isVisible());
+                w.close();
+            });
+        });
+    });
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(w.AppClosing);
+}
+
+TEST_F(Lifecycle, APressDuringAModalLoopDoesNothing)
+{
+    auto& w = make();
+    bool visibleAfter = false;
+    runLoop(w, [&] {
+        QEventLoop modal; // what a message box runs
+        QTimer::singleShot(0, &modal, [&] {
+            platform::HotKeyQueue::post(&w, 0xBFFF);
+            modal.quit();
+        });
+        modal.exec();
+        QTimer::singleShot(30, &w, [&] {
+            visibleAfter = w.isVisible();
+            w.close();
+        });
+    });
+    EXPECT_TRUE(visibleAfter);
+    EXPECT_EQ(platform::HotKeyQueue::pending(&w), 0);
+}
+
+TEST_F(Lifecycle, TheIdleLoopUsesNoProcessor)
+{
+    auto& w = make();
+    double cpuMs = -1;
+    runLoop(w, [&] {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QTimer::singleShot(400, &w, [&, before] {
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+            cpuMs = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
+            w.close();
+        });
+    });
+    // A polling loop would burn the whole 400 ms.
+    EXPECT_GE(cpuMs, 0.0);
+    EXPECT_LT(cpuMs, 60.0);
+}
+
+// ---- joiner hand-over ----
+
+TEST_F(Lifecycle, TheWindowIsHiddenExactlyWhileTheJoinerIsOpen)
+{
+    auto& w = start();
+    bool visibleDuringJoiner = true;
+    joiner = [&] { visibleDuringJoiner = w.isVisible(); };
+    w.cmdShowJoin_Click();
+    EXPECT_FALSE(visibleDuringJoiner);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.TimerShow.isActive());
+    QElapsedTimer t;
+    t.start();
+    while (!w.isVisible() && t.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.TimerShow.isActive());
+}
+
+TEST_F(Lifecycle, SiteLinksOpenTheMakersSite)
+{
+    auto& w = start();
+    w.lblOpenURL_Click();
+    w.Image1_Click();
+    w.Label34_Click();
+    w.imgMipoview_Click();
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_EQ(opened[0], platform::SiteRoot());
+    EXPECT_EQ(opened[1], platform::SiteRoot());
+    EXPECT_EQ(opened[2], platform::SiteRoot());
+    EXPECT_TRUE(opened[3].startsWith(platform::SiteRoot() + QLatin1Char('/')));
+}
+
+} // namespace

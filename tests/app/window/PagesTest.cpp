@@ -1,0 +1,195 @@
+#include "WindowFixture.h"
+
+#include "app/ProjectList.h"
+#include "app/SkinButton.h"
+#include "platform/gui/WebPane.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+
+using namespace mipo;
+
+namespace {
+
+class Pages : public WindowFixture {
+protected:
+    // The page panels and the main pane, in the order the switch sets them.
+    std::vector<QWidget*> controls() const
+    {
+        auto& w = *window;
+        return {w.WebBrowser2, w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ, w.picZXSJ, w.picGY};
+    }
+    std::vector<bool> visibility() const
+    {
+        std::vector<bool> v;
+        for (QWidget* c : controls())
+            v.push_back(c->isVisible());
+        return v;
+    }
+    void touch(const QString& relative)
+    {
+        QDir().mkpath(QFileInfo(dir.filePath(relative)).absolutePath());
+        QFile f(dir.filePath(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+};
+
+TEST_F(Pages, EachPageShowsExactlyItsOwnPanels)
+{
+    using V = std::vector<bool>;
+    const std::pair<const char*, V> pages[] = {
+        {"在线小游戏", V{1, 0, 0, 0, 0, 0, 0, 0}},   {"脱机小游戏", V{0, 1, 1, 0, 0, 0, 0, 0}},
+        {"DIY游戏合集", V{0, 0, 0, 1, 0, 0, 0, 0}},  {"下载辅助工具", V{0, 0, 0, 0, 1, 0, 0, 0}},
+        {"系统设置", V{0, 0, 0, 0, 0, 1, 0, 0}},     {"在线升级", V{0, 0, 0, 0, 0, 0, 1, 0}},
+        {"关于", V{0, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    auto& w = start();
+    // From every page to every page, so no panel is left over from the last one.
+    for (const auto& [from, ignored] : pages) {
+        for (const auto& [to, expected] : pages) {
+            w.ShowPage(QString::fromUtf8(from));
+            w.ShowPage(QString::fromUtf8(to));
+            EXPECT_EQ(visibility(), expected) << from << " -> " << to;
+        }
+    }
+}
+
+TEST_F(Pages, AnUnknownTitleChangesNothing)
+{
+    auto& w = start();
+    w.ShowPage(QStringLiteral("系统设置"));
+    const auto before = visibility();
+    for (const char* title : {"", "关于 ", "DIY游戏合集x", "diy游戏合集", "Online"})
+        w.ShowPage(QString::fromUtf8(title));
+    EXPECT_EQ(visibility(), before);
+}
+
+TEST_F(Pages, ToolStripSwitchesThePageBetweenButtonsThreeAndFour)
+{
+    auto& w = start();
+    w.imgTools_Click(5);
+    // What the tool strip looks like at the moment the download page appears.
+    struct Spy : QObject {
+        app::frmMain* w;
+        std::vector<bool> lit;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && lit.empty())
+                for (auto* b : w->imgTools)
+                    lit.push_back(!b->isHidden());
+            return false;
+        }
+    } spy;
+    spy.w = &w;
+    w.picXZFZGJ->installEventFilter(&spy);
+    w.imgTools_Click(3);
+    EXPECT_EQ(spy.lit, (std::vector<bool>{false, false, false, true, false, true, false}));
+    EXPECT_EQ(highlighted(), 3);
+    EXPECT_TRUE(w.picXZFZGJ->isVisible());
+}
+
+TEST_F(Pages, AButtonIndexOutsideTheStripLeavesAllButtonsNormalAndThePageAsItWas)
+{
+    auto& w = start();
+    w.imgTools_Click(4);
+    const auto before = visibility();
+    for (int index : {7, -1}) {
+        w.imgTools_Click(index);
+        EXPECT_EQ(highlighted(), -1) << index;
+        EXPECT_EQ(visibility(), before) << index;
+    }
+}
+
+TEST_F(Pages, NormalButtonsForwardToTheToolStrip)
+{
+    auto& w = start();
+    w.imgTools2[2]->click();
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_TRUE(w.picDIYYXHJ->isVisible());
+}
+
+TEST_F(Pages, ProjectEntriesAreNumberedWithTwoDigitsAndLowerCaseNames)
+{
+    EXPECT_EQ(app::ProjectList::entries({QStringLiteral("Test.PMI")}), QStringList{QStringLiteral("01、test")});
+    EXPECT_EQ(app::ProjectList::entries({QStringLiteral("a.pmi.pmi")}), QStringList{QStringLiteral("01、a")});
+    QStringList eleven;
+    for (char c = 'A'; c <= 'K'; ++c)
+        eleven << QString(QLatin1Char(c)) + QStringLiteral(".pmi");
+    const QStringList e = app::ProjectList::entries(eleven);
+    ASSERT_EQ(e.size(), 11);
+    EXPECT_EQ(e[0], QStringLiteral("01、a"));
+    EXPECT_EQ(e[8], QStringLiteral("09、i"));
+    EXPECT_EQ(e[9], QStringLiteral("10、j"));
+    EXPECT_EQ(e[10], QStringLiteral("11、k"));
+}
+
+TEST_F(Pages, DiyPageListsTheProjectsOfTheProgramsOwnFolderOnEveryVisit)
+{
+    auto& w = start();
+    w.ShowPage(QStringLiteral("DIY游戏合集"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("pmi"))).isDir()) << "a missing folder is made";
+    EXPECT_EQ(w.lstZJLB->count(), 0);
+
+    touch(QStringLiteral("pmi/b.pmi"));
+    touch(QStringLiteral("pmi/Alpha.PMI"));
+    touch(QStringLiteral("pmi/.hidden.pmi"));
+    touch(QStringLiteral("pmi/notes.txt"));
+    w.ShowPage(QStringLiteral("DIY游戏合集"));
+    QStringList shown;
+    for (int i = 0; i < w.lstZJLB->count(); ++i)
+        shown << w.lstZJLB->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("01、alpha"), QStringLiteral("02、b")}));
+}
+
+TEST_F(Pages, AProjectFolderThatCannotBeMadeListsNothing)
+{
+    touch(QStringLiteral("pmi")); // a file in the folder's place
+    auto& w = start();
+    w.lstZJLB->addItem(QStringLiteral("stale"));
+    w.ShowPage(QStringLiteral("DIY游戏合集"));
+    EXPECT_EQ(w.lstZJLB->count(), 0);
+}
+
+TEST_F(Pages, SettingsPageTicksOnlyTheTypesWhoseIconNamesThisProgram)
+{
+    const QString self = dir.filePath(QStringLiteral("mipoview"));
+    registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\"), self + QStringLiteral(",1"));
+    registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\dideVav\\DefaultIcon\\"), QStringLiteral("/usr/bin/other,2"));
+    registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\vazoZar\\DefaultIcon\\"), self + QStringLiteral(",1"));
+    auto& w = start();
+    w.chkFlv->setChecked(true);
+    w.imgTools_Click(4);
+    EXPECT_TRUE(w.chkMip->isChecked());
+    EXPECT_FALSE(w.chkFlv->isChecked()) << "another program's icon";
+    EXPECT_FALSE(w.chkSwf->isChecked()) << "this program with another icon number";
+
+    // Read again on every visit: removed entries untick.
+    registry().RegDelete(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\"));
+    w.imgTools_Click(4);
+    EXPECT_FALSE(w.chkMip->isChecked());
+}
+
+TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)
+{
+    auto& w = start();
+    const QColor page(127, 223, 128);
+    for (QWidget* p : {w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ, w.picZXSJ, w.picGY})
+        EXPECT_EQ(p->palette().color(QPalette::Window), page) << p->objectName().toStdString();
+    for (QWidget* c : {w.chkAll, w.chkJoin, w.chkShowLBJ, w.chkLBXF, w.chkLBLX, w.chkMip, w.chkSwf, w.chkFlv, w.chkMLSave,
+                       w.chkZJXZ, w.chkJS})
+        EXPECT_EQ(c->palette().color(QPalette::Window), page) << c->objectName().toStdString();
+    ASSERT_EQ(w.Frame.size(), 11u);
+    for (QWidget* f : w.Frame) {
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->palette().color(QPalette::Window), page) << f->objectName().toStdString();
+    }
+    EXPECT_EQ(w.PageNames, (QStringList{QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
+                                        QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"), QStringLiteral("在线升级"),
+                                        QStringLiteral("关于")}));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "WindowFixture.h"
+
+#include "platform/SiteRoot.h"
+#include "platform/gui/WebPane.h"
+#include "app/SkinButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace mipo;
+
+namespace {
+
+QString site(const char* path)
+{
+    return platform::SiteRoot() + QLatin1String(path);
+}
+
+QString nav(const char* pane, const QString& url)
+{
+    return QLatin1String(pane) + QLatin1Char(' ') + url;
+}
+
+const QString kBlank = QStringLiteral("about:blank");
+
+class StartUp : public WindowFixture {};
+
+TEST_F(StartUp, OfflineBlanksAllFivePanesThenDisablesTheButtonsAndStartsThePoll)
+{
+    auto& w = start();
+    EXPECT_EQ(navigations(), (QStringList{nav("WebBrowser1", kBlank), nav("WebBrowser2", kBlank), nav("WebBrowser3", kBlank),
+                                          nav("WebBrowser4", kBlank), nav("WebBrowserFLV", kBlank)}));
+    EXPECT_FALSE(w.cmdSearch->isEnabled());
+    EXPECT_FALSE(w.cmdLogin->isEnabled());
+    EXPECT_FALSE(w.cmdReg->isEnabled());
+    EXPECT_TRUE(w.Timer1.isActive());
+    EXPECT_EQ(w.Timer1.interval(), 5000);
+    EXPECT_FALSE(app::AppGlobals::NetOnline);
+    // Offline, the first activation shows the offline page.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.qorFirst);
+    EXPECT_EQ(highlighted(), 1);
+    EXPECT_TRUE(w.picTJXYX->isVisible());
+}
+
+TEST_F(StartUp, OnlineLoadsTheTreeAndLeavesTheMainPaneBlankAfterTheLogoutPage)
+{
+    setOnline(true);
+    auto& w = start();
+    EXPECT_EQ(navigations(),
+              (QStringList{nav("WebBrowser1", site("/zodirezo/mipotree.htm")), nav("WebBrowser2", site("/user/mmlogout.asp")),
+                           nav("WebBrowser3", kBlank), nav("WebBrowser4", kBlank), nav("WebBrowser2", kBlank)}));
+    EXPECT_TRUE(w.cmdSearch->isEnabled());
+    EXPECT_TRUE(w.cmdLogin->isEnabled());
+    EXPECT_TRUE(w.cmdReg->isEnabled());
+    EXPECT_FALSE(w.Timer1.isActive());
+    // No page switch online: the design layout with the first button lit.
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_TRUE(w.WebBrowser2->isVisible());
+    EXPECT_FALSE(w.picTJXYX->isVisible());
+}
+
+TEST_F(StartUp, OnlineWithAStartFileLoadsTheTreeOnTheFirstVisitToTheOnlinePageOnly)
+{
+    setOnline(true);
+    auto& w = start(QStringLiteral("/games/a.mip"));
+    EXPECT_EQ(navigations().first(), nav("WebBrowser1", kBlank));
+    panes->log->clear();
+    w.imgTools_Click(0);
+    EXPECT_EQ(navigations(), QStringList{nav("WebBrowser1", site("/zodirezo/mipotree.htm"))});
+    EXPECT_FALSE(w.qorStartFile);
+    w.imgTools_Click(1);
+    w.imgTools_Click(0);
+    EXPECT_EQ(navigations().size(), 1);
+}
+
+TEST_F(StartUp, ThePollGoesOnlineOnceAndThenKeepsTheLogoutPage)
+{
+    auto& w = start(QStringLiteral("/games/a.swf"));
+    panes->log->clear();
+    w.CheckOnline(); // still offline
+    EXPECT_TRUE(navigations().isEmpty());
+    EXPECT_TRUE(w.Timer1.isActive());
+
+    setOnline(true);
+    w.CheckOnline();
+    // The tree loads even though a start file was given.
+    EXPECT_EQ(navigations(),
+              (QStringList{nav("WebBrowser1", site("/zodirezo/mipotree.htm")), nav("WebBrowser2", site("/user/mmlogout.asp")),
+                           nav("WebBrowser3", kBlank), nav("WebBrowser4", kBlank)}));
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_TRUE(w.cmdSearch->isEnabled());
+    EXPECT_TRUE(app::AppGlobals::NetOnline);
+}
+
+TEST_F(StartUp, FolderSettingsComeFromTheRegistryWhenReadable)
+{
+    registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("/data/pmi"));
+    registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\ZDONE"), QStringLiteral("/data/own"));
+    auto& w = start();
+    EXPECT_EQ(w.txtGCML->text(), QStringLiteral("/data/pmi"));
+    EXPECT_EQ(w.txtZD01->text(), QStringLiteral("/data/own"));
+    // Missing values keep the design texts.
+    EXPECT_EQ(w.txtMip->text(), QStringLiteral("{程序所在目录}\\mip"));
+    EXPECT_EQ(w.txtXZML->text(), QStringLiteral("{程序所在目录}\\download"));
+}
+
+TEST_F(StartUp, AnUnreadableRegistryKeepsTheDesignTexts)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("broken")));
+    auto previous = platform::Registry::install(std::make_unique<platform::Registry>(dir.filePath(QStringLiteral("broken"))));
+    auto& w = start();
+    EXPECT_EQ(w.txtGCML->text(), QStringLiteral("{程序所在目录}\\pmi"));
+    EXPECT_EQ(w.txtXZML->text(), QStringLiteral("{程序所在目录}\\download"));
+    platform::Registry::install(std::move(previous));
+}
+
+TEST_F(StartUp, TitleNamesTheVersionAndTheSite)
+{
+    auto& w = start();
+    EXPECT_EQ(w.qorTitle, QStringLiteral("dereverV1.1正式版 —— ") + platform::SiteAddress());
+    EXPECT_TRUE(w.qorCaption->text().startsWith(w.qorTitle));
+}
+
+// ---- first activation ----
+
+struct ActivationCase {
+    const char* what;
+    QString commandLine;
+    QString startFile;
+    bool offlinePage; // shown by the start file (the run is online)
+    bool played;
+};
+
+TEST_F(StartUp, FirstActivationActsOnTheStartFile)
+{
+    const ActivationCase cases[] = {
+        {"no start file", QString(), QString(), false, false},
+        {"collection waits to be chosen", QStringLiteral("/g/album.mip"), QStringLiteral("/g/album.mip"), true, false},
+        {"quoted game, extension in capitals", QStringLiteral("\"/g/My Game.SWF\""), QStringLiteral("/g/My Game.SWF"), true, true},
+        {"two files are one path", QStringLiteral("/g/a.flv /g/b.flv"), QStringLiteral("/g/a.flv /g/b.flv"), true, true},
+        {"another type is no start file", QStringLiteral("/g/readme.txt"), QString(), false, false},
+    };
+    setOnline(true);
+    for (const ActivationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        flash->log->clear();
+        auto& w = start(c.commandLine);
+        EXPECT_EQ(w.startFile, c.startFile);
+        EXPECT_EQ(w.qorStartFile, c.offlinePage);
+        EXPECT_EQ(highlighted(), c.offlinePage ? 1 : 0);
+        EXPECT_EQ(w.picTJXYX->isVisible(), c.offlinePage);
+        // Start-up makes one control; playing the start file makes the next.
+        EXPECT_EQ(flash->log->filter(QStringLiteral("create ")).size(), c.played ? 2 : 1) << flash->log->join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes->shown().empty());
+        EXPECT_TRUE(ended.empty());
+    }
+}
+
+TEST_F(StartUp, FirstActivationRunsOnce)
+{
+    auto& w = start();
+    w.imgTools_Click(4);
+    w.Form_Activate();
+    EXPECT_EQ(highlighted(), 4);
+}
+
+// ---- executable name ----
+
+TEST_F(StartUp, OnlyTheTwoNamesAreAcceptedLetterCaseIncluded)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"mipoview", true}, {"derever", true}, {"mipoview.exe", true},
+        {"Mipoview", false}, {"MIPOVIEW.exe", false}, {"mipoview2", false}, {"derever-old", false},
+    };
+    for (const auto& [name, accepted] : names) {
+        SCOPED_TRACE(name);
+        setProgramName(QString::fromUtf8(name));
+        boxes->clear();
+        ended.clear();
+        auto& w = start();
+        if (accepted) {
+            EXPECT_TRUE(boxes->shown().empty());
+            EXPECT_TRUE(ended.empty());
+            EXPECT_TRUE(w.qorFirst);
+            continue;
+        }
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("derever必需命名为“mipoview”！"));
+        EXPECT_TRUE(boxes->shown()[0].title.isEmpty());
+        EXPECT_EQ(boxes->shown()[0].buttons, platform::MsgButtons::Ok);
+        // The unload steps ran before the end.
+        EXPECT_TRUE(w.AppClosing);
+        EXPECT_EQ(navigations().last(), nav("WebBrowser2", site("/user/mmlogout.asp")));
+        EXPECT_EQ(ended, std::vector<int>{1});
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+TEST_F(StartUp, AGameGivenWithAWrongNameHasAlreadyStartedWhenTheNameIsRefused)
+{
+    setProgramName(QStringLiteral("Mipoview"));
+    auto& w = start(QStringLiteral("/g/game.swf"));
+    EXPECT_EQ(flash->log->filter(QStringLiteral("create ")).size(), 2) << flash->log->join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(w.startFile, QStringLiteral("/g/game.swf"));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/frmMain.h"
+#include "app/SkinButton.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageBox.h"
+#include "platform/NetState.h"
+#include "platform/Registry.h"
+#include "platform/gui/FlashControl.h"
+#include "platform/gui/RecordingWebPane.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A Flash control that plays nothing and logs "create <progId>" and "load <path>".
+class LoggingFlash : public mipo::platform::FlashControl {
+public:
+    LoggingFlash(QString progId, QString name, QWidget* container, std::shared_ptr<QStringList> log)
+        : progId_(std::move(progId)), name_(std::move(name)), container_(container), log_(std::move(log))
+    {
+    }
+    QString progId() const override { return progId_; }
+    QString name() const override { return name_; }
+    QWidget* Container() const override { return container_; }
+    void setContainer(QWidget* c) override { container_ = c; }
+    int Left() const override { return 0; }
+    int Top() const override { return 0; }
+    int Width() const override { return w_; }
+    int Height() const override { return h_; }
+    void setLeft(int) override {}
+    void setTop(int) override {}
+    void setWidth(int v) override { w_ = v; }
+    void setHeight(int v) override { h_ = v; }
+    bool Visible() const override { return visible_; }
+    void setVisible(bool v) override { visible_ = v; }
+    void setBackgroundColor(qint32) override {}
+    void setMenu(bool) override {}
+    void setFlashVars(const QString& v) override { vars_ = v; }
+    QString FlashVars() const override { return vars_; }
+    void LoadMovie(int, const QString& path) override { log_->append(QStringLiteral("load ") + path); }
+    void CallFunction(const QString&) override {}
+
+private:
+    QString progId_, name_;
+    QWidget* container_;
+    int w_ = 0, h_ = 0;
+    bool visible_ = false;
+    QString vars_;
+    std::shared_ptr<QStringList> log_;
+};
+
+class LoggingFlashFactory : public mipo::platform::FlashControlFactory {
+public:
+    std::unique_ptr<mipo::platform::FlashControl> create(const QString& progId, const QString& name, QWidget* container) override
+    {
+        log->append(QStringLiteral("create ") + progId);
+        return std::make_unique<LoggingFlash>(progId, name, container, log);
+    }
+    std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
+};
+
+// A main window on doubles: a private program folder named "mipoview", a
+// private registry, a fixed connection state, recorded web panes, Flash
+// controls, message boxes, process ends and window-close requests.
+class WindowFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setProgramName(QStringLiteral("mipoview"));
+        oldRegistry = mipo::platform::Registry::install(
+            std::make_unique<mipo::platform::Registry>(dir.filePath(QStringLiteral("registry"))));
+        setOnline(false);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        mipo::platform::Registry::install(std::move(oldRegistry));
+        mipo::platform::NetState::setOverride(std::nullopt);
+        mipo::platform::AppPaths::setExecutableFile({});
+    }
+
+    void setProgramName(const QString& name) { mipo::platform::AppPaths::setExecutableFile(programFolder() + QLatin1Char('/') + name); }
+    QString programFolder() const { return dir.path(); }
+    void setOnline(bool online) { mipo::platform::NetState::setOverride(online); }
+    mipo::platform::Registry& registry() { return mipo::platform::Registry::current(); }
+
+    mipo::app::frmMain& make(const QString& commandLine = {})
+    {
+        mipo::app::frmMainServices s;
+        s.flash = flash;
+        s.webPanes = panes;
+        s.commandLine = commandLine;
+        s.endProcess = [this](int code) { ended.push_back(code); };
+        s.closeWindowByTitle = [this](const QString& title) { closeRequests << title; };
+        s.openUrl = [this](const QString& url) { opened << url; };
+        s.showJoiner = [this] {
+            if (joiner)
+                joiner();
+        };
+        window = std::make_unique<mipo::app::frmMain>(std::move(s));
+        return *window;
+    }
+
+    // Start-up up to the first activation, navigations of the constructor forgotten.
+    mipo::app::frmMain& start(const QString& commandLine = {})
+    {
+        make(commandLine);
+        panes->log->clear();
+        window->startUp();
+        return *window;
+    }
+
+    QStringList navigations() const { return *panes->log; }
+    // The index of the one highlighted tool-strip button, -1 for none, -2 for several.
+    int highlighted() const
+    {
+        int found = -1;
+        for (int i = 0; i < 7; ++i) {
+            if (window->imgTools[size_t(i)]->isHidden() == window->imgTools2[size_t(i)]->isHidden())
+                return -3; // both or neither shown
+            if (!window->imgTools[size_t(i)]->isHidden())
+                found = found == -1 ? i : -2;
+        }
+        return found;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<mipo::platform::Registry> oldRegistry;
+    mipo::platform::ScopedScriptedMessageBoxes boxes;
+    std::shared_ptr<LoggingFlashFactory> flash = std::make_shared<LoggingFlashFactory>();
+    std::shared_ptr<mipo::platform::RecordingWebPaneFactory> panes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
+    std::vector<int> ended;
+    QStringList closeRequests;
+    QStringList opened;
+    std::function<void()> joiner;
+    std::unique_ptr<mipo::app::frmMain> window;
+};
