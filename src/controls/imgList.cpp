@@ -68,7 +68,7 @@ void imgList::RefreshStrip()
 
     image_ = QImage(std::max(this->width(), 1), std::max(height(), 1), QImage::Format_ARGB32_Premultiplied);
     image_.fill(palette().window().color());
-    if (side > 0) {
+    if (side > 0 && !image_.isNull()) {
         QPainter p(&image_);
         for (size_t i = 0; i < pictures_.size(); ++i) {
             const PictureRef& picture = pictures_[i];

@@ -37,6 +37,15 @@ void DrawLine(QPainter& p, int x1, int y1, int x2, int y2, qint32 colour)
     }
 }
 
+// Rows as tall or as far indented as a loaded value may make them still
+// only ever meet a few hundred pixels of surface: keep their edges within a
+// range where widths and heights cannot overflow.
+int surfaceCoord(qint64 value)
+{
+    constexpr qint64 limit = 1 << 24;
+    return static_cast<int>(std::clamp(value, -limit, limit));
+}
+
 void BlendRect(QPainter& p, int x, int y, int width, int height, const QImage& source, quint8 opacity)
 {
     if (opacity == 0 || width <= 0 || height <= 0 || source.isNull())
@@ -137,7 +146,8 @@ void pcsListBox::LayoutItems()
     for (size_t i = 0; i < headers_.size(); ++i) {
         ListHeader& header = headers_[i];
         const double top = i == 0 ? freeItemsHeight_ : headers_[i - 1].Rect.Bottom + headers_[i - 1].ItemsHeight;
-        header.Rect = {0, roundEven(top), cw, roundEven(top) + kBar};
+        // rounded from the sum, so a huge loaded height saturates instead of wrapping
+        header.Rect = {0, roundEven(top), cw, roundEven(roundEven(top) + double(kBar))};
     }
     for (ListHeader& header : headers_) {
         if (header.Expand)
@@ -250,10 +260,13 @@ void pcsListBox::DrawItemContent(QPainter& p, const QVariant& text, qint16 image
     drawClippedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, caption);
     if (image >= 0 && image < static_cast<qint32>(images_.size())) {
         const ListImage& entry = images_[static_cast<size_t>(image)];
-        const int x = r.left() - entry.Width - 3;
-        const int height = r.bottom() + 1 - r.top();
-        const int y = roundEven(r.top() + (height - entry.Height) / 2.0);
-        drawImage(p, entry, x, y);
+        const qint64 x = qint64(r.left()) - entry.Width - 3;
+        const double height = double(r.bottom()) + 1 - r.top();
+        const qint64 y = roundEven(r.top() + (height - entry.Height) / 2.0);
+        // An indent far off the surface leaves nothing to draw.
+        const QImage& surface = picDraw_->image();
+        if (x + entry.Width > 0 && x < surface.width() && y + entry.Height > 0 && y < surface.height())
+            drawImage(p, entry, int(x), int(y));
     }
 }
 
@@ -266,10 +279,10 @@ void pcsListBox::paintItems(QPainter& p, std::vector<ListItem>& items, double v,
         if (item.Rect.Top < v - h)
             continue;
         SelectItemStyle(p, item);
-        const int left = roundEven(item.UseDefaultSpacing ? itemSpacing_ : item.CustomSpacing);
-        const int top = roundEven(item.Rect.Top - v);
-        const int bottom = roundEven(top + h);
-        const int right = item.Rect.Right;
+        const int left = surfaceCoord(roundEven(item.UseDefaultSpacing ? itemSpacing_ : item.CustomSpacing));
+        const int top = surfaceCoord(roundEven(item.Rect.Top - v));
+        const int bottom = surfaceCoord(roundEven(top + h));
+        const int right = surfaceCoord(item.Rect.Right);
         if (itemOpacity_ != 0)
             FillItemBackground(p, 0, top, right, bottom - top, itemOpacity_, item);
         // QRect keeps inclusive edges: right and bottom are one less than the

@@ -247,4 +247,38 @@ TEST(ListBoxPaint, UnpinnableHeadersScrollAway)
     EXPECT_EQ(bgrAt(*list, 100, 1), 0xF3F3F3);
 }
 
+TEST(ListBoxPaint, WildLoadedValuesAreClippedRatherThanDrawnOutOfBounds)
+{
+    struct Case {
+        const char* name;
+        float height;
+        float spacing;
+    };
+    const Case cases[] = {
+        {"negative heights", -20, 25},
+        {"zero height from a bag without the key", 0, 25},
+        {"enormous heights", 1e30f, 25},
+        {"enormous indent", 20, 1e30f},
+        {"negative indent", 20, -1e30f},
+    };
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 20, 30, 200));
+    for (const Case& c : cases) {
+        auto list = makeList(160, 120);
+        ASSERT_TRUE(list->AddImage(makePicture(picture)));
+        for (int h = 0; h < 3; ++h) {
+            list->AddHeader(QStringLiteral("k%1").arg(h), QStringLiteral("H%1").arg(h));
+            for (int i = 0; i < 5; ++i)
+                list->AddItem(h, QStringLiteral("row"), 0, i == 2);
+        }
+        list->setItemHeight(c.height);
+        list->setItemSpacing(c.spacing);
+        list->scrollBar()->setValue(list->scrollBar()->Max() / 2);
+        list->picDraw_MouseDown(1, 0, 50, 60);
+        list->picDraw_MouseMove(0, 0, 50, 30);
+        list->RedrawAll();
+        EXPECT_EQ(list->HeaderCount(), 3) << c.name;
+    }
+}
+
 } // namespace
