@@ -1,0 +1,238 @@
+// The player host on the real window with recorded Flash controls: the
+// start-up control, GotADrop's dispatch, removal, the views and play modes.
+#include "PlayerWindowFixture.h"
+
+#include "platform/gui/PlayerMovieControl.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <sys/stat.h>
+
+using mipo::app::frmMain;
+
+namespace {
+
+const QString kMovie = "ShockwaveFlash.ShockwaveFlash.10";
+const QString kGame = "ShockwaveFlash.ShockwaveFlash";
+
+class PlayerHost : public PlayerWindowFixture {
+protected:
+    frmMain& startRecorded() { return start(flash); }
+    RecordedFlash* last() const { return flash->made.empty() ? nullptr : flash->made.back().data(); }
+    std::shared_ptr<RecordedFlashFactory> flash = std::make_shared<RecordedFlashFactory>();
+};
+
+} // namespace
+
+TEST_F(PlayerHost, StartUpWritesAPrivateMovieAndLoadsItInAnEmptyControl)
+{
+    frmMain& w = startRecorded();
+    ASSERT_FALSE(w.SwfFile.isEmpty());
+    struct stat st{};
+    ASSERT_EQ(stat(QFile::encodeName(w.SwfFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(mipo::platform::PlayerMovieControl::isPlayerMovie(w.SwfFile));
+
+    ASSERT_EQ(flash->made.size(), 1u);
+    RecordedFlash* c = last();
+    EXPECT_EQ(c->progId(), kMovie);
+    EXPECT_EQ(c->name(), "flashplayer");
+    EXPECT_EQ(c->Container(), w.dragPic);
+    EXPECT_TRUE(c->Visible());
+    EXPECT_EQ(c->Width(), 0);
+    EXPECT_EQ(c->Height(), 0);
+    EXPECT_EQ(c->loads, QStringList{"0:" + w.SwfFile});
+    EXPECT_EQ(c->background, -1);
+    EXPECT_FALSE(c->menu);
+
+    const QString movie = w.SwfFile;
+    w.removeFlashPlayer();
+    w.restoreDesktop();
+    EXPECT_FALSE(QFile::exists(movie));
+}
+
+TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
+{
+    struct Case {
+        QString files, titles;
+        QString progId;        // empty: no new control
+        QString loaded;        // "movie": the player movie; else the path loaded
+        int items;             // play-list items for the player movie
+        bool message;
+    };
+    const Case cases[] = {
+        {"/v/clip.FLV", "", kMovie, "movie", 1, false},
+        {"/v/song.mp3", "", kMovie, "movie", 1, false},
+        {"/v/pic.jpg", "", kMovie, "movie", 1, false},
+        {"/v/anim.gif", "", kMovie, "movie", 1, false},
+        {"/v/a.flv|/v/b.jpg", "A|B", kMovie, "movie", 2, false},
+        {"/v/a.txt|/v/b.avi", "", kMovie, "movie", 0, false},
+        {"/g/Game.SWF", "", kGame, "/g/Game.SWF", 0, false},
+        {QString("/g/x.swf") + QChar(0) + "tail.flv", "", kGame, "/g/x.swf", 0, false},
+        {"/c/album.mip", "", "", "", 0, false},
+        {"/v/movie.avi", "", "", "", 0, true},
+        {"/v/notes.txt", "", "", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.toStdString());
+        window.reset();
+        flash->made.clear();
+        boxes->clear();
+        frmMain& w = startRecorded();
+        QPointer<RecordedFlash> before = last();
+        w.GotADrop(c.files, c.titles, &w);
+        if (c.progId.isEmpty()) {
+            EXPECT_EQ(flash->made.size(), 1u);
+            EXPECT_EQ(w.ctrl.get(), before.data()) << "the playing control must stay";
+            EXPECT_EQ(boxes->texts(), c.message ? QStringList{"暂不支持你所选的文件格式，谢谢！"} : QStringList{});
+            continue;
+        }
+        ASSERT_EQ(flash->made.size(), 2u);
+        RecordedFlash* now = last();
+        EXPECT_EQ(w.ctrl.get(), now);
+        EXPECT_EQ(now->progId(), c.progId);
+        EXPECT_EQ(now->Container(), w.dragPic);
+        EXPECT_EQ(now->Left(), 0);
+        EXPECT_EQ(now->Top(), 0);
+        EXPECT_EQ(now->Width(), 9000);
+        EXPECT_EQ(now->Height(), 6750);
+        EXPECT_TRUE(now->Visible());
+        if (c.loaded == "movie") {
+            EXPECT_EQ(now->loads, QStringList{"0:" + w.SwfFile});
+            EXPECT_EQ(now->background, 0);
+            EXPECT_EQ(now->FlashVars().count("<item>"), c.items);
+        } else {
+            EXPECT_EQ(now->loads, QStringList{"0:" + c.loaded});
+            EXPECT_TRUE(now->FlashVars().isEmpty());
+        }
+        // The old control has left the window at once and is gone after the event loop ran.
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->Container(), nullptr);
+        EXPECT_FALSE(before->Visible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(before);
+        EXPECT_TRUE(boxes->texts().isEmpty());
+    }
+}
+
+TEST_F(PlayerHost, AControlRemovedFromItsOwnEventLivesUntilTheEventIsOver)
+{
+    frmMain& w = startRecorded();
+    w.GotADrop("/v/clip.flv", "", &w);
+    QPointer<RecordedFlash> c = last();
+    QObject::connect(c.data(), &mipo::platform::FlashControl::ObjectEvent, &w, [&w] { w.removeFlashPlayer(); });
+    c->report("onVideoPlayerComplete");
+    ASSERT_TRUE(c) << "deleted inside its own event";
+    EXPECT_EQ(c->reportsSent, 1);
+    EXPECT_FALSE(w.flashPlayerExists());
+    // No further report of it reaches the window.
+    int heard = 0;
+    QObject::connect(c.data(), &mipo::platform::FlashControl::ObjectEvent, &w, [&heard] { ++heard; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(heard, 0);
+}
+
+TEST_F(PlayerHost, FullScreenReportsSwitchTheViewAndReturnCallsThePlayer)
+{
+    frmMain& w = startRecorded();
+    w.imgTools_Click(1);
+    w.GotADrop("/v/clip.flv", "", &w);
+    RecordedFlash* c = last();
+    const QSize screen = w.screen()->geometry().size();
+
+    c->report("FullScreenOnShape");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.FullScreenMode);
+    EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
+    // The panel covers the screen with the 4-pixel overhang of a window moved to -66, -66 twips.
+    EXPECT_EQ(w.picTJXYX->geometry(), QRect(-4, -4, screen.width() + 8, screen.height() + 8));
+    EXPECT_EQ(w.dragPic->size(), w.picTJXYX->size());
+    EXPECT_EQ(c->Width(), w.dragPic->width() * 15);
+    EXPECT_EQ(c->Height(), w.dragPic->height() * 15);
+    EXPECT_TRUE(w.picTJXYX_Left->isHidden());
+    EXPECT_TRUE(w.picTJXYX_Right->isHidden());
+    EXPECT_TRUE(w.picSJJ->isHidden());
+    EXPECT_FALSE(w.showReturn->isHidden());
+    EXPECT_EQ(w.showReturn->x(), w.dragPic->width() - w.showReturn->width() - 6);
+    EXPECT_EQ(w.showReturn->y(), 4);
+
+    c->report("FullScreenOffShape");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.FullScreenMode);
+    EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(w.size(), QSize(961, 605));
+    EXPECT_EQ(w.picTJXYX->geometry(), QRect(178, 94, 777, 495));
+    EXPECT_EQ(w.dragPic->size(), QSize(600, 450));
+    EXPECT_EQ(c->Width(), 9000);
+    EXPECT_EQ(c->calls, QStringList{"<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>"});
+    EXPECT_TRUE(w.showReturn->isHidden());
+    EXPECT_FALSE(w.picTJXYX_Right->isHidden());
+    EXPECT_FALSE(w.picSJJ->isHidden());
+}
+
+TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
+{
+    frmMain& w = startRecorded();
+    w.imgTools_Click(1);
+    w.GotADrop("/g/game.swf", "", &w);
+    RecordedFlash* c = last();
+    const QRect windowGeometry = w.geometry();
+
+    w.showWide_Click();
+    w.showWide_Click(); // a second press changes nothing
+    EXPECT_EQ(w.dragPic->size(), QSize(649 + 128, 495));
+    EXPECT_EQ(w.picTJXYX_Center->width(), 777);
+    EXPECT_EQ(c->Width(), 777 * 15);
+    EXPECT_TRUE(w.picTJXYX_Right->isHidden());
+
+    w.showWin_Click();
+    EXPECT_EQ(w.picTJXYX->geometry(), QRect(4, 26, 953, 575));
+    EXPECT_EQ(w.dragPic->size(), QSize(953, 575));
+    EXPECT_EQ(c->Height(), 575 * 15);
+
+    w.showMax_Click();
+    EXPECT_EQ(w.dragPic->size(), w.dragPicBase->size());
+
+    // Outside full screen the return button leaves the window where it is.
+    w.showReturn_Click();
+    EXPECT_EQ(w.geometry(), windowGeometry);
+    EXPECT_EQ(w.picTJXYX->geometry(), QRect(178, 94, 777, 495));
+    EXPECT_EQ(w.dragPic->size(), QSize(600, 450));
+    EXPECT_EQ(w.dragPicBase->size(), QSize(649, 495));
+    EXPECT_EQ(c->calls.size(), 1);
+
+    // Without a control the views still lay the page out.
+    w.removeFlashPlayer();
+    w.showMax_Click();
+    EXPECT_FALSE(w.showReturn->isHidden());
+    w.showReturn_Click();
+    EXPECT_EQ(c->calls.size(), 1);
+}
+
+TEST_F(PlayerHost, PlayModeBoxesKeepEachOtherConsistent)
+{
+    frmMain& w = startRecorded();
+    ASSERT_TRUE(w.chkLX && w.chkXF && w.chkLBLX && w.chkLBXF);
+    EXPECT_EQ(w.findChild<QCheckBox*>("chkLX"), w.chkLX);
+
+    w.chkLBXF->click(); // "循环播放"
+    EXPECT_TRUE(w.chkLBLX->isChecked());
+    EXPECT_TRUE(w.chkLX->isChecked());
+    EXPECT_FALSE(w.chkXF->isChecked());
+
+    w.showXF_Click(); // "循环" unticks the library boxes, keeps continuous play
+    EXPECT_TRUE(w.chkXF->isChecked());
+    EXPECT_FALSE(w.chkLBLX->isChecked());
+    EXPECT_FALSE(w.chkLBXF->isChecked());
+    EXPECT_TRUE(w.chkLX->isChecked());
+
+    w.chkLBLX->click();
+    EXPECT_FALSE(w.chkXF->isChecked());
+    QTest::mouseClick(w.lblLX, Qt::LeftButton); // "连续" off takes the library boxes along
+    EXPECT_FALSE(w.chkLX->isChecked());
+    EXPECT_FALSE(w.chkLBLX->isChecked());
+}
