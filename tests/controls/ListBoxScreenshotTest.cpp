@@ -1,6 +1,7 @@
 #include "ListBoxFixture.h"
 
 #include "controls/Skins.h"
+#include "controls/Xp_ProgressBar.h"
 
 #include <QDir>
 #include <QPainter>
@@ -66,6 +67,35 @@ TEST(ListBoxScreenshot, TwoGroupsWithASelectionAndAPinnedHeader)
     const QString path = dir + QStringLiteral("/listbox.png");
     ASSERT_TRUE(shot.save(path));
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// The eight looks of the progress bar at different fills, and the moving
+// mode, for a look at the pictures the bars are made of.
+TEST(ListBoxScreenshot, ProgressBarLooks)
+{
+    QImage shot(311, 9 * 27, QImage::Format_ARGB32_Premultiplied);
+    shot.fill(QColor(236, 233, 216));
+    QPainter p(&shot);
+    for (int look = 0; look < 8; ++look) {
+        Xp_ProgressBar bar;
+        bar.resize(307, 23);
+        bar.UserControl_Resize();
+        bar.setProgressLook(look);
+        bar.setValue(20 + 10 * look);
+        EXPECT_EQ(bar.image().pixel(8, 11), Skins::progressLook(look)[2].pixel(4, 5)) << look;
+        p.drawImage(2, 2 + 27 * look, bar.image());
+    }
+    Xp_ProgressBar moving;
+    moving.resize(285, 21);
+    moving.UserControl_Resize();
+    moving.setStyle(1);
+    for (int v = 0; v < 10; ++v)
+        moving.setValue(v);
+    p.drawImage(2, 2 + 27 * 8, moving.image());
+    p.end();
+    const QString dir = QStringLiteral(MIPO_BINARY_DIR "/tests/controls");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/progressbars.png")));
 }
 
 } // namespace
