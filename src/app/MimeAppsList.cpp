@@ -115,7 +115,8 @@ void MimeAppsList::makeDefault(const QString& mimeType, const QString& desktopId
 
 void MimeAppsList::forget(const QString& mimeType, const QString& desktopId)
 {
-    for (const char* group : {DefaultGroup, AddedGroup, RemovedGroup}) {
+    // A "removed" line is the user's own refusal of the program; it stays.
+    for (const char* group : {DefaultGroup, AddedGroup}) {
         QStringList ids = entries(QLatin1String(group), mimeType);
         if (ids.removeAll(desktopId) > 0)
             setEntries(QLatin1String(group), mimeType, ids);

@@ -25,7 +25,8 @@ public:
     // Makes the desktop id the type's first choice: first in the default
     // and the added lists, and no longer among the removed ones.
     void makeDefault(const QString& mimeType, const QString& desktopId);
-    // Takes the desktop id out of every list of the type; lines left empty go.
+    // Takes the desktop id out of the type's default and added lists; lines
+    // left empty go.
     void forget(const QString& mimeType, const QString& desktopId);
 
 private:

@@ -60,6 +60,7 @@ TEST(MimeAppsListEdit, OursBecomesFirstChoiceAndOthersStay)
 
     list.forget(QStringLiteral("video/x-flv"), QStringLiteral("mipoview.desktop"));
     list.forget(QStringLiteral("application/x-mipoview-collection"), QStringLiteral("mipoview.desktop"));
+    list.forget(QStringLiteral("video/x-flv"), QStringLiteral("mpv.desktop")); // a refusal of the user's stays
     EXPECT_EQ(list.text(), QStringLiteral("# mine\n"
                                           "[Default Applications]\n"
                                           "video/x-flv=vlc.desktop;\n"
