@@ -105,17 +105,22 @@ void report(benchmark::State& state, double bytes, double ours, double copy)
 }
 
 // The machine is shared and the page cache writes back behind our backs, so
-// each side runs in both orders and keeps its best time.
+// each side runs in both orders and keeps its best time. Each side's output
+// from the round before is deleted outside the timing: replacing a large file
+// makes the file system flush it, which would time the disk, not the copy.
 template <typename Ours, typename Copy>
-void bestOfBothOrders(int rounds, Ours ours, Copy copy, double& oursBest, double& copyBest)
+void bestOfBothOrders(int rounds, const QStringList& outputs, Ours ours, Copy copy, double& oursBest, double& copyBest)
 {
     oursBest = copyBest = 1e30;
     for (int r = 0; r < rounds; ++r) {
         for (int side = 0; side < 2; ++side) {
+            const bool copying = (side + r) % 2 == 0;
+            for (const QString& output : outputs)
+                QFile::remove(output);
             const auto start = Clock::now();
-            ((side + r) % 2 == 0) ? copy() : ours();
+            copying ? copy() : ours();
             const double t = secondsSince(start);
-            double& best = ((side + r) % 2 == 0) ? copyBest : oursBest;
+            double& best = copying ? copyBest : oursBest;
             best = std::min(best, t);
         }
     }
@@ -126,10 +131,13 @@ void BM_CompileVsPlainCopy(benchmark::State& state)
     Inputs& in = inputs();
     const QString target = in.path(QStringLiteral("bench.mip"));
     const QString copy = in.path(QStringLiteral("copy.bin"));
+    // One untimed copy first: the first large write of a process is slow for
+    // reasons of the system's own, and it should not flatter either side.
+    plainCopy(in.items, 0, -1, copy);
     double ours = 0, plain = 0;
     for (auto _ : state) {
         bestOfBothOrders(
-            3,
+            3, {copy, target},
             [&] {
                 const auto result = CollectionWriter::Write(in.project, target);
                 if (!result.ok)
@@ -138,10 +146,12 @@ void BM_CompileVsPlainCopy(benchmark::State& state)
             [&] {
                 if (plainCopy(in.items, 0, -1, copy) != ItemCount * ItemSize)
                     state.SkipWithError("plain copy fell short");
-                QFile::remove(copy);
             },
             ours, plain);
     }
+    QFile::remove(copy);
+    if (!QFile::exists(target))
+        CollectionWriter::Write(in.project, target); // the benchmarks below read it
     report(state, double(ItemCount * ItemSize), ours, plain);
 }
 
@@ -160,7 +170,7 @@ void BM_ExtractVsPlainCopy(benchmark::State& state)
     double ours = 0, plain = 0;
     for (auto _ : state) {
         bestOfBothOrders(
-            5,
+            5, {in.path(QStringLiteral("copy.swf")), in.path(QStringLiteral("work/qorMipFile_%1.swf").arg(item + 1))},
             [&] {
                 ItemCacheKeys fresh; // no reuse: every round extracts
                 const MipItemPlay play = PlayMipItem(mip, item + 1, fresh, in.path(QStringLiteral("work")));

@@ -78,7 +78,7 @@ bool CollectionFile::extract(int entry, const QString& target, QString* error)
             *error = QStringLiteral("nothing stored for entry %1").arg(entry);
         return false;
     }
-    ReplacingFile out(target, ReplacingFile::Durability::WorkFile);
+    ReplacingFile out(target, ReplacingFile::Access::Private);
     if (!out.open()) {
         if (error)
             *error = out.errorText();

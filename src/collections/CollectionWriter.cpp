@@ -5,12 +5,12 @@
 #include "collections/CollectionIndex.h"
 #include "collections/ItemEntry.h"
 #include "collections/MipBytes.h"
+#include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -163,9 +163,10 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     head += albumBytes;
     steps.advance();
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, out.errorString()));
+    ReplacingFile replacing(target, ReplacingFile::Access::Shared);
+    if (!replacing.open())
+        return failure(QStringLiteral("无法写入合集文件：%1").arg(replacing.errorText()));
+    QFile& out = replacing.device();
     if (out.write(head) != head.size())
         return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, out.errorString()));
     QString error;
@@ -183,8 +184,10 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
         for (const Source& source : *list)
             if (source.file && source.file->size() != source.size)
                 return failure(QStringLiteral("合集文件生成失败：%1 在生成时被修改了").arg(source.path));
-    if (out.pos() != index->fileSize() || !out.commit())
-        return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, out.errorString()));
+    if (out.pos() != index->fileSize())
+        return failure(QStringLiteral("无法写入合集文件：%1").arg(target));
+    if (!replacing.commit())
+        return failure(QStringLiteral("无法写入合集文件：%1").arg(replacing.errorText()));
     steps.finish();
     return {true, SuccessMessage};
 }

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace mipo::collections {
 
-ReplacingFile::ReplacingFile(const QString& target, Durability durability) : target_(target), durability_(durability)
+ReplacingFile::ReplacingFile(const QString& target, Access access) : target_(target), access_(access)
 {
     // Replace what a link points at, not the link.
     if (const QFileInfo info(target); info.isSymLink())
@@ -35,15 +34,13 @@ bool ReplacingFile::fail(const QString& what)
 bool ReplacingFile::open()
 {
     temporary_ = QFile::encodeName(target_) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary_.data());
+    const int fd = ::mkstemp(temporary_.data()); // always mode 0600
     if (fd < 0)
         return fail(QStringLiteral("cannot create a file beside"));
-    // mkstemp makes the file private; a collection gets the usual mode of a
-    // new file (or keeps the mode of the file it replaces), a work file stays private.
-    if (durability_ == Durability::Durable) {
+    if (access_ == Access::Shared) {
         struct stat st {};
         mode_t mode;
-        if (::stat(QFile::encodeName(target_).constData(), &st) == 0) {
+        if (::stat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
             mode = st.st_mode & 07777;
         } else {
             const mode_t mask = ::umask(0);
@@ -61,21 +58,9 @@ bool ReplacingFile::open()
     return true;
 }
 
-void ReplacingFile::startWriteBack()
-{
-    if (durability_ != Durability::Durable || !file_.flush())
-        return;
-    const int64_t end = file_.pos();
-    if (end > writeBackStarted_)
-        ::sync_file_range(file_.handle(), writeBackStarted_, end - writeBackStarted_, SYNC_FILE_RANGE_WRITE);
-    writeBackStarted_ = end;
-}
-
 bool ReplacingFile::commit()
 {
     if (!file_.flush())
-        return fail(QStringLiteral("cannot write"));
-    if (durability_ == Durability::Durable && ::fdatasync(file_.handle()) != 0)
         return fail(QStringLiteral("cannot write"));
     file_.close();
     if (::rename(temporary_.constData(), QFile::encodeName(target_).constData()) != 0) {
