@@ -1,0 +1,107 @@
+// The real player hosts in the real window, headless: a video and a game
+// dropped on the window play in its player area, and what they report
+// reaches the window.
+#include "PlayerWindowFixture.h"
+
+#include "../../platform_gui/flash/TestMedia.h"
+#include "../../platform_gui/flash/TinySwf.h"
+#include "platform/gui/FlashUrlScheme.h"
+#include "platform/gui/PlayerMovieControl.h"
+#include "platform/gui/PlayerMovieView.h"
+#include "platform/gui/RealFlashControlFactory.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using mipo::app::frmMain;
+using mipo::platform::FlashControlBase;
+
+namespace {
+
+class PlayerPlayback : public PlayerWindowFixture {
+protected:
+    frmMain& startReal()
+    {
+        mipo::platform::FlashUrlScheme::registerScheme();
+        frmMain& w = start(std::make_shared<mipo::platform::RealFlashControlFactory>());
+        w.imgTools_Click(1);
+        w.show();
+        return w;
+    }
+
+    // Drops the file on the window and waits until its first picture is drawn.
+    bool dropAndWait(frmMain& w, const QString& path, int ms)
+    {
+        w.GotADrop(path, QString(), &w);
+        auto* control = qobject_cast<FlashControlBase*>(w.ctrl.get());
+        if (!control)
+            return false;
+        QSignalSpy shown(control, &FlashControlBase::firstFrameShown);
+        return shown.wait(ms);
+    }
+
+    // The player area as the window shows it, kept beside the build for a look.
+    QImage shot(frmMain& w, const QString& name)
+    {
+        QTest::qWait(200);
+        const QImage image = w.grab().toImage();
+        image.save(QString(MIPO_BINARY_DIR) + "/" + name);
+        const QRect area(w.dragPic->mapTo(&w, QPoint(0, 0)), w.dragPic->size());
+        return image.copy(area);
+    }
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(PlayerPlayback, AVideoPlaysInThePlayerAreaAndItsFullScreenButtonReachesTheWindow)
+{
+    const QString video = TestMedia::flv(dir.path(), "clip & <1>.flv", "flv1", 3.0);
+    ASSERT_FALSE(video.isEmpty());
+    frmMain& w = startReal();
+    ASSERT_TRUE(dropAndWait(w, video, 5000));
+    const QImage area = shot(w, "flv-in-window.png");
+    // The test pattern's colour bars fill the area: many distinct colours along a line.
+    QSet<QRgb> colours;
+    for (int x = 0; x < area.width(); x += 10)
+        colours.insert(area.pixel(x, area.height() / 3) & 0xE0E0E0);
+    EXPECT_GE(colours.size(), 5);
+
+    auto* player = qobject_cast<mipo::platform::PlayerMovieControl*>(w.ctrl.get());
+    ASSERT_TRUE(player);
+    // Its panel showing brings the window's return button up ("closeshow").
+    player->movieView()->showPanel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.showReturn->isHidden(); }, 2000));
+    shot(w, "flv-panel-in-window.png");
+    player->fullScreenClicked();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.FullScreenMode; }, 2000));
+    player->fullScreenClicked();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.FullScreenMode; }, 2000));
+    EXPECT_FALSE(player->fullScreen());
+}
+
+TEST_F(PlayerPlayback, AGamePlaysInThePlayerArea)
+{
+    TinySwf swf;
+    const QString path = dir.filePath("game.swf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swf.bytes());
+    }
+    frmMain& w = startReal();
+    ASSERT_TRUE(dropAndWait(w, path, 30000));
+    QImage area;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        area = shot(w, "swf-in-window.png");
+        return near(area.pixelColor(area.width() / 2, area.height() / 2), swf.shape);
+    }, 5000));
+    EXPECT_TRUE(near(area.pixelColor(10, 10), swf.background));
+}
