@@ -289,10 +289,18 @@ void frmMain::Picasa_ItemClick(qint32 Relative, qint32 Index)
 
     const int k = lib.selection.find({Relative, Index});
     if (k >= 0) {
-        if (QFileInfo(lib.selection.lstMip[k]).isFile())
+        const QString path = lib.selection.lstMip[k];
+        if (QFileInfo(path).isFile()) {
             selectLibraryPosition(k);
-        else
-            RemoveMissingItem(Relative, Index);
+        } else {
+            // The offer rebuilds the list: let the list finish with this mouse press first,
+            // and make sure the row still names the same entry by then.
+            QTimer::singleShot(0, this, [this, Relative, Index, path] {
+                const int now = library_->selection.find({Relative, Index});
+                if (now >= 0 && library_->selection.lstMip[now] == path)
+                    RemoveMissingItem(Relative, Index);
+            });
+        }
     }
     lib.Picasa->RedrawAll();
     if (skey)
@@ -527,7 +535,6 @@ void frmMain::qorListCSH(int n)
     const StripElement first = lib.elements.front(); // a copy: the vector grows below
     while (static_cast<int>(lib.elements.size()) < lib.strip.count()) {
         // A new element starts as a copy of element 0.
-        const int e = static_cast<int>(lib.elements.size());
         StripElement el;
         el.picScroll = new QWidget(lib.picScrollList);
         el.imgList = new PressLabel(el.picScroll);
@@ -540,7 +547,6 @@ void frmMain::qorListCSH(int n)
         el.picScroll->hide();
         el.picScroll->stackUnder(lib.picUp);
         lib.elements.push_back(el);
-        (void)e;
     }
     for (int e = 0; e < lib.strip.count(); ++e) {
         StripElement& el = lib.elements[e];

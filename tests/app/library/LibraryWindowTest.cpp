@@ -221,6 +221,7 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     boxes->clear();
     boxes->answer(platform::MsgResult::Yes);
     clickRow(0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 1000));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")});
     EXPECT_NE(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
     EXPECT_TRUE(app::LoadList::entries(app::LoadList::inFolder(prog + "/download").readAll()).isEmpty());
