@@ -94,6 +94,19 @@ void frmMain::setupLibraryPanel()
     lib.Picasa = new controls::pcsListBox(left);
     lib.Picasa->setObjectName(QStringLiteral("Picasa"));
     lib.Picasa->setGeometry(twipsRect(115, 465, 2400, 6120));
+    // The library keeps the list's defaults but for a white background and 9-point Song fonts.
+    lib.Picasa->setBackColor(0xFFFFFF);
+    auto song = [](bool bold) {
+        QFont font;
+        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+        font.setPointSize(9);
+        font.setBold(bold);
+        return controls::makeFont(font);
+    };
+    lib.Picasa->setHeaderFont(song(true));
+    lib.Picasa->setHeaderExpandFont(song(true));
+    lib.Picasa->setItemFont(song(false));
+    lib.Picasa->setItemSelFont(song(false));
     connect(lib.Picasa, &controls::pcsListBox::ItemClick, this, &frmMain::Picasa_ItemClick);
     connect(lib.Picasa, &controls::pcsListBox::ItemMove, this, &frmMain::Picasa_ItemMove);
     connect(lib.Picasa, &controls::pcsListBox::HeaderClick, this, &frmMain::Picasa_HeaderClick);
