@@ -1,0 +1,137 @@
+#include "platform/gui/X11Windows.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+namespace {
+
+// A private X server on a free display, named in DISPLAY while it lives.
+class PrivateX {
+public:
+    PrivateX()
+    {
+        old_ = qgetenv("DISPLAY");
+        hadOld_ = qEnvironmentVariableIsSet("DISPLAY");
+        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("320x240x24")});
+        if (!xvfb_.waitForStarted(5000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && xvfb_.waitForReadyRead(10000))
+            out += xvfb_.readAllStandardOutput();
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        qputenv("DISPLAY", ":" + QByteArray::number(n));
+        dpy = XOpenDisplay(nullptr);
+    }
+    ~PrivateX()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+        if (hadOld_)
+            qputenv("DISPLAY", old_);
+        else
+            qunsetenv("DISPLAY");
+        xvfb_.terminate();
+        xvfb_.waitForFinished(5000);
+    }
+
+    // A mapped top-level window with a UTF-8 title that accepts WM_DELETE_WINDOW.
+    Window window(const char* utf8Title)
+    {
+        const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 50, 50, 0, 0, 0);
+        Xutf8SetWMProperties(dpy, w, utf8Title, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+        const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+        XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8Title), int(strlen(utf8Title)));
+        Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(dpy, w, &del, 1);
+        XMapWindow(dpy, w);
+        XSync(dpy, False);
+        return w;
+    }
+
+    // The next client message that reaches this connection, or none within the time.
+    std::optional<XClientMessageEvent> nextClientMessage(int ms = 1000)
+    {
+        XSync(dpy, False);
+        for (int waited = 0; waited < ms; waited += 20) {
+            while (XPending(dpy)) {
+                XEvent e;
+                XNextEvent(dpy, &e);
+                if (e.type == ClientMessage)
+                    return e.xclient;
+            }
+            pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+            poll(&p, 1, 20);
+        }
+        return std::nullopt;
+    }
+
+    Display* dpy = nullptr;
+
+private:
+    QProcess xvfb_;
+    QByteArray old_;
+    bool hadOld_ = false;
+};
+
+TEST(WindowClose, WithoutAWindowManagerTheWindowItselfIsAskedToClose)
+{
+    PrivateX x;
+    ASSERT_NE(x.dpy, nullptr) << "Xvfb did not start";
+    const Window other = x.window("derever");
+    const Window updater = x.window("derever升级程序");
+    (void)other;
+
+    EXPECT_FALSE(mipo::platform::closeTopLevelWindow(QStringLiteral("DEREVER升级程序")));
+    EXPECT_FALSE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级")));
+    EXPECT_FALSE(x.nextClientMessage(200)) << "no message for a title that differs";
+
+    EXPECT_TRUE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级程序")));
+    const auto m = x.nextClientMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->window, updater);
+    EXPECT_EQ(m->message_type, XInternAtom(x.dpy, "WM_PROTOCOLS", False));
+    EXPECT_EQ(Atom(m->data.l[0]), XInternAtom(x.dpy, "WM_DELETE_WINDOW", False));
+}
+
+TEST(WindowClose, AWindowManagerIsAskedToCloseTheWindow)
+{
+    PrivateX x;
+    ASSERT_NE(x.dpy, nullptr) << "Xvfb did not start";
+    const Window updater = x.window("derever升级程序");
+    // This connection plays the window manager: it lists the window and
+    // receives the requests sent to the root.
+    const Window root = DefaultRootWindow(x.dpy);
+    unsigned long list[] = {updater};
+    XChangeProperty(x.dpy, root, XInternAtom(x.dpy, "_NET_CLIENT_LIST", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list), 1);
+    XSelectInput(x.dpy, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(x.dpy, False);
+
+    EXPECT_TRUE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级程序")));
+    const auto m = x.nextClientMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->window, updater);
+    EXPECT_EQ(m->message_type, XInternAtom(x.dpy, "_NET_CLOSE_WINDOW", False));
+}
+
+TEST(WindowClose, NoDisplayDoesNothing)
+{
+    const QByteArray old = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    EXPECT_FALSE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级程序")));
+    if (!old.isEmpty())
+        qputenv("DISPLAY", old);
+}
+
+} // namespace
