@@ -547,12 +547,13 @@ void frmMain::qorListCSH(int n)
     lib.strip.qorListCSH(n);
     const StripElement first = lib.elements.front(); // a copy: the vector grows below
     while (static_cast<int>(lib.elements.size()) < lib.strip.count()) {
-        // A new element starts as a copy of element 0.
+        // A new element starts as a copy of element 0's panel.
         StripElement el;
         el.picScroll = new QWidget(lib.picScrollList);
         el.imgList = new PressLabel(el.picScroll);
         el.imgList->setScaledContents(true);
-        el.imgList->setPixmap(first.imgList->pixmap());
+        // Not element 0's picture: after a collection that is its author's avatar.
+        el.imgList->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
         el.imgList->setCursor(first.imgList->cursor());
         el.lblTitle = new PressLabel(first.lblTitle->text(), el.picScroll);
         el.lblTitle->setFont(first.lblTitle->font());
@@ -747,10 +748,11 @@ void frmMain::LoadMipInfo(const QString& path)
         lib.qorZJJST->clear();
         return;
     }
-    if (!info.avatarFile.isEmpty())
-        lib.elements[0].imgList->setPixmap(QPixmap(info.avatarFile));
-    if (!info.albumPictureFile.isEmpty())
-        lib.qorZJJST->setPixmap(QPixmap(info.albumPictureFile));
+    // A collection without an avatar or album picture shows the placeholders,
+    // not the pictures of the collection opened before it.
+    const QPixmap placeholder = QPixmap::fromImage(LibraryArtwork::placeholderThumbnail());
+    lib.elements[0].imgList->setPixmap(info.avatarFile.isEmpty() ? placeholder : QPixmap(info.avatarFile));
+    lib.qorZJJST->setPixmap(info.albumPictureFile.isEmpty() ? placeholder : QPixmap(info.albumPictureFile));
     for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(lib.elements.size()); ++k) {
         const collections::MipStripItem& item = info.items[k];
         if (!item.thumbnailFile.isEmpty())

@@ -322,6 +322,12 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     ASSERT_TRUE(played.open(QIODevice::ReadOnly));
     EXPECT_EQ(played.readAll(), tinySwf(items[2].colour.rgb()));
 
+    // A collection without pictures opened next shows none of these.
+    clickRow(h, 1);
+    ASSERT_EQ(lib().elements[1].lblTitle->text(), "first");
+    for (QLabel* shown : {static_cast<QLabel*>(lib().elements[0].imgList), static_cast<QLabel*>(lib().elements[1].imgList), lib().qorZJJST})
+        EXPECT_EQ(shown->pixmap().toImage().pixelColor(2, 2), placeholder.pixelColor(2, 2));
+
     const QString programMip = QStringLiteral(MIPO_BINARY_DIR) + "/src/app/mip";
     if (QFileInfo(QStringLiteral(MIPO_BINARY_DIR) + "/src/app").isDir() && QDir().mkpath(programMip)) {
         QFile::remove(programMip + QStringLiteral("/示例合集.mip"));
