@@ -97,7 +97,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    tree();
+    // The first build of a tree creates its download folder and load list;
+    // the page is rebuilt on every visit, so the figure is a later build.
+    mipo::app::LibraryScanner::build({tree().prog, "{程序所在目录}\\download", "", ""});
     mipo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTimeRatio("BM_LibraryRebuild/real_time", "BM_FindSameTree/real_time", 3.0);
