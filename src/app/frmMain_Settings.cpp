@@ -109,24 +109,20 @@ void frmMain::setupSettingsPage()
     connect(chkShowLBJ, &QAbstractButton::clicked, this, &frmMain::chkShowLBJ_Click);
 
     // Folder rows: reset, choose and store buttons to the right of each box.
-    const auto row = [this](QLineEdit* box, const QString& suffix, bool withReset) {
+    const auto row = [](QLineEdit* box, const char* reset, const char* select, const char* set) {
         QWidget* frame = box->parentWidget();
         const auto at = [box](int left) {
             return QRect(Skin::px(left), box->y() - Skin::px(30), Skin::px(975), Skin::px(375));
         };
-        SkinButton* reset = nullptr;
-        if (withReset)
-            reset = commandButton(QStringLiteral("cmdreset") + suffix, QStringLiteral("默认"), frame, at(7320));
-        auto* select = commandButton(QStringLiteral("cmdSelect") + suffix, QStringLiteral("选择"), frame, at(8400));
-        auto* set = commandButton(QStringLiteral("cmdSet") + suffix, QStringLiteral("设置"), frame, at(9480));
-        return std::tuple{reset, select, set};
+        return std::tuple{
+            reset ? commandButton(QLatin1String(reset), QStringLiteral("默认"), frame, at(7320)) : nullptr,
+            commandButton(QLatin1String(select), QStringLiteral("选择"), frame, at(8400)),
+            commandButton(QLatin1String(set), QStringLiteral("设置"), frame, at(9480))};
     };
-    std::tie(cmdresetGCML, cmdSelectGCML, cmdSetGCML) = row(txtGCML, QStringLiteral("GCML"), true);
-    std::tie(cmdresetMIP, cmdSelectMip, cmdSetMip) = row(txtMip, QStringLiteral("Mip"), true);
-    std::tie(cmdresetXZML, cmdSelectXZFZ, cmdSetXZML) = row(txtXZML, QStringLiteral("XZML"), true);
-    std::tie(std::ignore, cmdSelectZD01, cmdSetZD01) = row(txtZD01, QStringLiteral("ZD01"), false);
-    cmdresetMIP->setObjectName(QStringLiteral("cmdresetMIP"));
-    cmdSelectXZFZ->setObjectName(QStringLiteral("cmdSelectXZFZ"));
+    std::tie(cmdresetGCML, cmdSelectGCML, cmdSetGCML) = row(txtGCML, "cmdresetGCML", "cmdSelectGCML", "cmdSetGCML");
+    std::tie(cmdresetMIP, cmdSelectMip, cmdSetMip) = row(txtMip, "cmdresetMIP", "cmdSelectMip", "cmdSetMip");
+    std::tie(cmdresetXZML, cmdSelectXZFZ, cmdSetXZML) = row(txtXZML, "cmdresetXZML", "cmdSelectXZFZ", "cmdSetXZML");
+    std::tie(std::ignore, cmdSelectZD01, cmdSetZD01) = row(txtZD01, nullptr, "cmdSelectZD01", "cmdSetZD01");
 
     const std::pair<SkinButton*, void (frmMain::*)()> handlers[] = {
         {cmdresetGCML, &frmMain::cmdresetGCML_Click},   {cmdresetMIP, &frmMain::cmdresetMIP_Click},
