@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace mipo::collections;
 using namespace mipo::collections::test;
@@ -239,4 +241,26 @@ TEST_F(MipReadersTest, EmptyItemOfAnOlderFileIsNotPlayed)
     const MipItemPlay item = play(write(QStringLiteral("empty.mip"), mip.bytes()), 1);
     EXPECT_EQ(item.status, MipItemPlay::Status::EmptyItem);
     EXPECT_FALSE(item.message.isEmpty());
+}
+
+TEST_F(MipReadersTest, WithoutAWorkFolderFilesGoToThePrivateTemporaryFolder)
+{
+    const QString mip = compile(project({9}, {4}, 0, 0), QStringLiteral("private.mip"));
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const MipInfo info = LoadMipInfo(mip);
+    const MipItemPlay item = PlayMipItem(mip, 1, cache);
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+
+    const QString folder = QDir(tmp.path()).canonicalPath() + QStringLiteral("/mipoview-") + QString::number(getuid());
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(QFileInfo(info.items[0].thumbnailFile).canonicalPath(), folder);
+    ASSERT_EQ(item.status, MipItemPlay::Status::Ready);
+    EXPECT_EQ(QFileInfo(item.extractedFile).canonicalPath(), folder);
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
