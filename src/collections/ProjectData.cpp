@@ -16,7 +16,8 @@ QByteArray ProjectData::encode(const AlbumInfo& album)
 
 std::optional<AlbumInfo> ProjectData::decode(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    // The cipher works in whole blocks of 8, so any other length is a cut file.
+    if (bytes.isEmpty() || bytes.size() % 8 != 0)
         return std::nullopt;
     return AlbumInfo::split(decipherText(bytes, ProjectKey));
 }
