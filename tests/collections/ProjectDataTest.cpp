@@ -86,7 +86,7 @@ TEST_F(ProjectDataTest, FilesThatHoldNoProjectAreRefused)
         {"empty", write(QStringLiteral("empty.pmi"), {})},
         {"random bytes", write(QStringLiteral("random.pmi"), pattern(4000, 5))},
         {"another key", write(QStringLiteral("other.pmi"), otherKey)},
-        {"not whole blocks", write(QStringLiteral("odd.pmi"), ProjectData::encode(sampleProject()).left(13))},
+        {"not whole blocks", write(QStringLiteral("odd.pmi"), ProjectData::encode(sampleProject()).chopped(3))},
         {"a folder", dir.path()},
     };
     for (const Case& c : cases) {
