@@ -19,7 +19,7 @@ QByteArray pattern(int64_t size, int seed);
 QByteArray readAll(const QString& path);
 
 // A collection file put together by hand, the plain index and both texts
-// enciphered through the cipher's own text functions, as the old program did.
+// enciphered through the cipher's own text functions, as earlier versions did.
 struct HandBuilt {
     std::array<int32_t, 8> header{};
     std::vector<std::pair<int32_t, int32_t>> ranges; // record table
