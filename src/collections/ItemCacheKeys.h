@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
+#include <map>
 
 namespace mipo::collections {
 
@@ -31,7 +31,7 @@ public:
     void forget(int position);
 
 private:
-    std::vector<Key> slots_;
+    std::map<int, Key> slots_; // only the positions played so far
 };
 
 } // namespace mipo::collections
