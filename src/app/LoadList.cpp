@@ -86,11 +86,15 @@ bool LoadList::append(const QString& name, const QString& path) const
     if (!exists() && !create())
         return false;
     const bool wide = isUtf16();
+    const QString line = Entry{name, path}.line() + kCrLf;
+    const QByteArray narrow = wide ? QByteArray() : platform::AnsiCodec::toAnsi(line);
+    // A narrow list cannot hold every name: then the whole list moves to UTF-16 rather than lose characters.
+    if (!wide && platform::AnsiCodec::fromAnsi(narrow) != line)
+        return rewrite(readAll() + line);
     QFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QString line = Entry{name, path}.line() + kCrLf;
-    const QByteArray bytes = wide ? utf16le(line) : platform::AnsiCodec::toAnsi(line);
+    const QByteArray bytes = wide ? utf16le(line) : narrow;
     return file.write(bytes) == bytes.size();
 }
 

@@ -77,6 +77,14 @@ TEST_F(LoadListTest, ReadsAndAppendsInTheFilesOwnEncoding)
     }
 }
 
+TEST_F(LoadListTest, ANarrowListTakingANameItCannotHoldMovesToUtf16)
+{
+    writeNarrow({QStringLiteral("坦克|*|/g/tank.swf")});
+    ASSERT_TRUE(list.append(QStringLiteral("Ωmega ☃"), "/g/snow.swf"));
+    EXPECT_TRUE(list.isUtf16());
+    EXPECT_EQ(list.readAll(), listText({QStringLiteral("坦克|*|/g/tank.swf"), QStringLiteral("Ωmega ☃|*|/g/snow.swf")}));
+}
+
 TEST_F(LoadListTest, AppendToAMissingListCreatesItFirst)
 {
     ASSERT_TRUE(list.append("a", "/g/a.swf"));
