@@ -151,14 +151,22 @@ void PlayerMovieControl::playItem(int index)
         audio_ = std::make_unique<QAudioOutput>();
         sink_ = std::make_unique<QVideoSink>();
         media_->setAudioOutput(audio_.get());
-        media_->setVideoSink(sink_.get());
         audio_->setVolume(float(list_.volume));
         view_->setVolume(list_.volume);
     }
     connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &PlayerMovieControl::onFrame, Qt::UniqueConnection);
+    // The picture output joins only once the media has loaded: while it is
+    // attached, the media player's first frame waits on a round trip to this
+    // thread that the player's own set-up holds up for a good 300 ms.
+    media_->setVideoSink(nullptr);
     connect(media_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia)
+        if (s == QMediaPlayer::LoadedMedia && media_->videoSink() != sink_.get()) {
+            media_->setVideoSink(sink_.get());
+            if (list_.autoPlay)
+                media_->play();
+        } else if (s == QMediaPlayer::EndOfMedia) {
             itemEnded();
+        }
     });
     connect(media_.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         view_->clearPicture();
@@ -169,9 +177,16 @@ void PlayerMovieControl::playItem(int index)
             [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
     connect(media_.get(), &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState s) { view_->setPlaying(s == QMediaPlayer::PlayingState); });
-    media_->setSource(QUrl::fromLocalFile(item.source));
-    if (list_.autoPlay)
-        media_->play();
+    const QUrl url = QUrl::fromLocalFile(item.source);
+    if (media_->source() == url && media_->mediaStatus() != QMediaPlayer::InvalidMedia) {
+        // The same file again (a repeated list of one): the player keeps it loaded.
+        media_->setVideoSink(sink_.get());
+        media_->setPosition(0);
+        if (list_.autoPlay)
+            media_->play();
+        return;
+    }
+    media_->setSource(url);
 }
 
 void PlayerMovieControl::onFrame(const QVideoFrame& frame)

@@ -80,6 +80,22 @@ TEST_F(PlayerMovie, VideosPlayToTheirEndAndReportCompletion)
     }
 }
 
+TEST_F(PlayerMovie, ARepeatedListOfOnePlaysAgainWithoutReportingAnEnd)
+{
+    const QString video = TestMedia::flv(dir.path(), "short.flv", "flv1", 0.5);
+    ASSERT_FALSE(video.isEmpty());
+    PlayerMovieControl* control = play(flashVars({video}, "<isRepeat>true</isRepeat>"));
+    int frames = 0;
+    QObject::connect(control->movieView(), &mipo::platform::PlayerMovieView::pictureDrawn, [&] { ++frames; });
+    // Two rounds of half a second: frames keep coming after the first end, and no end is reported.
+    QTest::qWait(1800);
+    const int early = frames;
+    QTest::qWait(700);
+    EXPECT_GT(frames, early);
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
+}
+
 TEST_F(PlayerMovie, SoundPlaysToItsEndWithoutASoundDevice)
 {
     const QString sound = TestMedia::mp3(dir.path(), "tone.mp3", 1.0);
