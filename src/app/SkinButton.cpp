@@ -46,6 +46,9 @@ void SkinButton::paintEvent(QPaintEvent*)
         if (lit) {
             g.setColorAt(0, QColor(255, 255, 255));
             g.setColorAt(1, Skin::pageColour());
+        } else if (look_ == Look::Command && !isEnabled()) {
+            g.setColorAt(0, QColor(240, 244, 240));
+            g.setColorAt(1, QColor(212, 222, 212));
         } else if (look_ == Look::Command) {
             g.setColorAt(0, hover_ ? QColor(250, 255, 250) : QColor(244, 250, 244));
             g.setColorAt(1, hover_ ? QColor(190, 232, 190) : QColor(176, 220, 178));
@@ -61,6 +64,8 @@ void SkinButton::paintEvent(QPaintEvent*)
         f.setBold(lit);
         p.setFont(f);
         p.setPen(lit || look_ == Look::Command ? QColor(16, 70, 24) : Skin::textOnDark());
+        if (!isEnabled())
+            p.setPen(QColor(130, 150, 132));
         p.drawText(rect().adjusted(0, down ? 1 : 0, 0, 0), Qt::AlignCenter, text());
         break;
     }

@@ -33,6 +33,30 @@ QWidget* panel(const QString& name, QWidget* parent, const QRect& geometry, cons
     return w;
 }
 
+// The online page's own panels: white, with the thin line of the page well.
+// Drawn here rather than through the palette, which children would inherit.
+class FramedPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(QColor(150, 200, 152));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QWidget* framedPanel(const QString& name, QWidget* parent, const QRect& geometry)
+{
+    auto* f = new FramedPanel(parent);
+    f->setObjectName(name);
+    f->setGeometry(geometry);
+    return f;
+}
+
 QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
 {
     auto* l = new QLabel(text, parent);
@@ -114,7 +138,7 @@ void frmMain::buildOnlinePage()
     // Under the other online panels, so it is never seen.
     WebBrowser4 = pane(QStringLiteral("WebBrowser4"), this, Skin::rect(12600, 540, 1515, 435));
 
-    picLeft = panel(QStringLiteral("picLeft"), this, Skin::rect(70, 1400, 2640, 7440), Qt::white);
+    picLeft = framedPanel(QStringLiteral("picLeft"), this, Skin::rect(70, 1400, 2640, 7440));
     WebBrowser1 = pane(QStringLiteral("WebBrowser1"), picLeft, Skin::rect(-30, 0, 2685, 7695));
 
     picTop = panel(QStringLiteral("picTop"), this, Skin::rect(70, 405, 14200, 660), Qt::transparent);
@@ -141,7 +165,7 @@ void frmMain::buildOnlinePage()
     Picture1 = panel(QStringLiteral("Picture1"), picTop, Skin::rect(7740, 0, 615, 855), Skin::bandBottom());
     Picture1->hide();
 
-    picCenter = panel(QStringLiteral("picCenter"), this, Skin::rect(2700, 1395, 11640, 7455), Qt::white);
+    picCenter = framedPanel(QStringLiteral("picCenter"), this, Skin::rect(2700, 1395, 11640, 7455));
     WebBrowser2 = pane(QStringLiteral("WebBrowser2"), picCenter, Skin::rect(0, 0, 11655, 7440));
 }
 
