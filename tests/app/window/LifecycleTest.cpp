@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "platform/SiteRoot.h"
+#include "platform/gui/HotKey.h"
 #include "platform/gui/HotKeyQueue.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -54,6 +56,24 @@ TEST_F(Lifecycle, CloseButtonEndsAtOnceWithoutTheLogoutPage)
     EXPECT_EQ(ended, std::vector<int>{0});
     EXPECT_TRUE(navigations().isEmpty());
     EXPECT_FALSE(w.AppClosing);
+}
+
+TEST_F(Lifecycle, CloseButtonAndUnloadBothGiveTheHotKeyBack)
+{
+    for (bool viaCloseButton : {true, false}) {
+        platform::ScopedScriptedHotKeys hotKeys;
+        auto& w = start();
+        ASSERT_NE(hotKeys.last(), nullptr);
+        const QStringList before = hotKeys.last()->calls();
+        ASSERT_FALSE(before.filter(QRegularExpression(QStringLiteral("^register "))).isEmpty()) << "start-up registers the boss key";
+        if (viaCloseButton)
+            w.imgClose_Click();
+        else
+            w.close();
+        const QStringList after = hotKeys.last()->calls().mid(before.size());
+        EXPECT_FALSE(after.filter(QRegularExpression(QStringLiteral("^unregister "))).isEmpty()) << (viaCloseButton ? "close button" : "unload");
+        window.reset();
+    }
 }
 
 TEST_F(Lifecycle, LockedFiles)
