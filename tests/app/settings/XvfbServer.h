@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <csignal>
+#include <sys/prctl.h>
 
 // A private X server for the tests that need a real one: started on a free
 // display number, named in DISPLAY while it lives, stopped afterwards.
@@ -12,6 +14,8 @@ public:
     {
         previousDisplay_ = qgetenv("DISPLAY");
         hadDisplay_ = qEnvironmentVariableIsSet("DISPLAY");
+        // A test that dies before its destructor runs takes the server with it.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         // -displayfd picks a free number and writes it to our pipe.
         process_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                 QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
