@@ -255,6 +255,29 @@ TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("只能移除“加载目录”中的文件！")});
 }
 
+TEST_F(LibraryWindowTest, SingleFilesPlayOnAlongTheLibraryAndWrap)
+{
+    QFile::remove(prog + "/mip/Trio.mip");
+    writeFile(prog + "/one.swf", "FWS1");
+    writeFile(prog + "/two.swf", "FWS2");
+    win->imgTools_Click(1);
+    ASSERT_EQ(lib().Picasa->HeadText(0), QStringLiteral("程序文件夹"));
+    win->chkLBXF->setChecked(true); // library loop brings continuous play with it
+    ASSERT_TRUE(win->findChild<QCheckBox*>("chkLX")->isChecked());
+    clickRow(0, 2);
+    ASSERT_EQ(flash->loaded->last(), prog + "/two.swf");
+
+    // The last entry wraps to the first; "prev" there goes back to the last.
+    flash->last()->report("onVideoPlayerComplete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() == 2; }, 3000));
+    EXPECT_EQ(flash->loaded->last(), prog + "/one.swf");
+    EXPECT_EQ(lib().selection.qorLstSel, 0);
+    flash->last()->report("prev");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() == 3; }, 3000));
+    EXPECT_EQ(flash->loaded->last(), prog + "/two.swf");
+    EXPECT_EQ(lib().strip.count(), 1);
+}
+
 TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
 {
     win->chkLBLX->setChecked(true);
