@@ -403,8 +403,8 @@ void frmMain::ctrl_ObjectEvent(const QString& eventName, const QStringList& valu
         return;
     LibraryParts& lib = *library_;
     PlayModes modes;
-    modes.chkLX = isChecked(findChild<QCheckBox*>(QStringLiteral("chkLX")));
-    modes.chkXF = isChecked(findChild<QCheckBox*>(QStringLiteral("chkXF")));
+    modes.chkLX = isChecked(chkLX);
+    modes.chkXF = isChecked(chkXF);
     modes.chkLBXF = isChecked(chkLBXF);
     modes.chkLBLX = isChecked(chkLBLX);
     const PlayPosition at{lib.strip.count(), lib.strip.listSelected, lib.lstMipPathIndex, lib.selection.count()};

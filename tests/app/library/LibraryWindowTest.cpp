@@ -183,9 +183,7 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
     EXPECT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
     EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
 
-    QCheckBox* chkLX = win->findChild<QCheckBox*>("chkLX");
-    ASSERT_NE(chkLX, nullptr);
-    chkLX->setChecked(true);
+    win->chkLX->setChecked(true);
     QTest::mouseClick(lib().elements[2].imgList, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 1 && flash->last(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded->last()), "D:\\games\\second");
@@ -263,7 +261,7 @@ TEST_F(LibraryWindowTest, SingleFilesPlayOnAlongTheLibraryAndWrap)
     win->imgTools_Click(1);
     ASSERT_EQ(lib().Picasa->HeadText(0), QStringLiteral("程序文件夹"));
     win->chkLBXF->setChecked(true); // library loop brings continuous play with it
-    ASSERT_TRUE(win->findChild<QCheckBox*>("chkLX")->isChecked());
+    ASSERT_TRUE(win->chkLX->isChecked());
     clickRow(0, 2);
     ASSERT_EQ(flash->loaded->last(), prog + "/two.swf");
 
