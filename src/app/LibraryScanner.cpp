@@ -127,23 +127,26 @@ QList<LibraryRow> LibraryScanner::AddFolderItems(const QString& folder, const QS
 LibraryModel LibraryScanner::build(const LibrarySources& sources)
 {
     LibraryModel model;
+    // Without a download folder there is no load list either: never one at the file system's root.
     const QString download = downloadFolder(sources);
-    ensureFolder(download);
-
-    const LoadList loadList = LoadList::inFolder(download);
-    if (isLibraryFile(sources.startFile))
-        loadList.insertStartFile(sources.startFile);
-    if (!loadList.exists()) {
-        loadList.create();
-    } else {
-        const QString text = loadList.readAll();
-        if (text.contains(QStringLiteral("|*|")))
-            addGroup(model, QStringLiteral("加载文件目录"), LoadList::libraryRows(text), true);
+    if (!download.trimmed().isEmpty()) {
+        ensureFolder(download);
+        const LoadList loadList = LoadList::inFolder(download);
+        if (isLibraryFile(sources.startFile))
+            loadList.insertStartFile(sources.startFile);
+        if (!loadList.exists()) {
+            loadList.create();
+        } else {
+            const QString text = loadList.readAll();
+            if (text.contains(QStringLiteral("|*|")))
+                addGroup(model, QStringLiteral("加载文件目录"), LoadList::libraryRows(text), true);
+        }
     }
 
     addFolderGroup(model, QStringLiteral("程序文件夹"), sources.programFolder);
     addFolderTree(model, QStringLiteral("mip-"), collapseSeparators(sources.programFolder + QStringLiteral("/mip")));
-    addFolderTree(model, QStringLiteral("download-"), download);
+    if (!download.trimmed().isEmpty())
+        addFolderTree(model, QStringLiteral("download-"), download);
 
     if (!sources.customSetting.trimmed().isEmpty()) {
         const QString custom = resolveFolder(sources.customSetting, sources.programFolder);

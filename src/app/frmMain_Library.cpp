@@ -47,6 +47,16 @@ bool isChecked(const QCheckBox* box)
     return box && box->isChecked();
 }
 
+// The load list in the download folder the settings name; none without one.
+std::optional<LoadList> loadListOf(const QLineEdit* txtXZML)
+{
+    const QString download = LibraryScanner::resolveFolder(txtXZML ? txtXZML->text() : QString(),
+                                                           platform::AppPaths::programFolder());
+    if (download.trimmed().isEmpty())
+        return std::nullopt;
+    return LoadList::inFolder(download);
+}
+
 } // namespace
 
 void PressLabel::mousePressEvent(QMouseEvent* event)
@@ -460,6 +470,7 @@ void frmMain::TimerPlay_Timer()
 // ---------------------------------------------------------------------------
 // Load-list commands
 
+
 void frmMain::cmdLoadmip_Click()
 {
     const QStringList filters = {QStringLiteral("所有支持文件 (*.mip *.flv *.swf *.MIP *.FLV *.SWF)"),
@@ -470,9 +481,10 @@ void frmMain::cmdLoadmip_Click()
     if (!chosen || chosen->isEmpty())
         return;
 
-    const QString download = LibraryScanner::resolveFolder(txtXZML ? txtXZML->text() : QString(),
-                                                           platform::AppPaths::programFolder());
-    const LoadList list = LoadList::inFolder(download);
+    const std::optional<LoadList> loaded = loadListOf(txtXZML);
+    if (!loaded)
+        return;
+    const LoadList& list = *loaded;
     if (chosen->size() == 1) {
         const QString& path = chosen->first();
         const QString name = LoadList::nameFromChosenFile(path);
@@ -502,9 +514,10 @@ void frmMain::cmdDelete_Click()
     if (msgBox(QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
                QStringLiteral("询问")) != MsgResult::Yes)
         return;
-    const QString download = LibraryScanner::resolveFolder(txtXZML ? txtXZML->text() : QString(),
-                                                           platform::AppPaths::programFolder());
-    const LoadList list = LoadList::inFolder(download);
+    const std::optional<LoadList> loaded = loadListOf(txtXZML);
+    if (!loaded)
+        return;
+    const LoadList& list = *loaded;
     if (!list.exists())
         return;
     list.remove(lib.selection.name(k), lib.selection.lstMip.value(k));
@@ -522,12 +535,10 @@ void frmMain::RemoveMissingItem(int header, int index)
                QStringLiteral("询问")) != MsgResult::Yes)
         return;
     if (header == 0 && lib.model.hasLoadListGroup()) {
-        const QString download = LibraryScanner::resolveFolder(txtXZML ? txtXZML->text() : QString(),
-                                                               platform::AppPaths::programFolder());
-        const LoadList list = LoadList::inFolder(download);
+        const std::optional<LoadList> list = loadListOf(txtXZML);
         const int k = lib.selection.find({header, index});
-        if (list.exists() && k >= 0) {
-            list.remove(lib.selection.name(k), lib.selection.lstMip[k]);
+        if (list && list->exists() && k >= 0) {
+            list->remove(lib.selection.name(k), lib.selection.lstMip[k]);
             removeFlashPlayer();
             lib.selection.clearPlaying();
             syncSelectionState();

@@ -98,6 +98,15 @@ TEST_F(LibraryScannerTest, LoadListGroupComesFirstAndStartFileJoinsIt)
     EXPECT_EQ(model.groups[1].key, "key1");
 }
 
+TEST_F(LibraryScannerTest, NoDownloadFolderMeansNoLoadList)
+{
+    ASSERT_FALSE(QFileInfo::exists("/addFileList.mil"));
+    sources.downloadSetting = "";
+    const LibraryModel model = LibraryScanner::build(sources);
+    EXPECT_EQ(model.groups.last().caption, "mip-Zoo");
+    EXPECT_FALSE(QFileInfo::exists("/addFileList.mil"));
+}
+
 TEST_F(LibraryScannerTest, CustomFolder)
 {
     touch(tmp.path() + "/games/Run.Swf");
