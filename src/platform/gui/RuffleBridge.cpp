@@ -4,14 +4,34 @@
 
 namespace mipo::platform {
 
-RuffleBridge::RuffleBridge(RuffleFlashControl* control) : QObject(control), control_(control) {}
+void RuffleBridge::setControl(RuffleFlashControl* control)
+{
+    control_ = control;
+}
 
-void RuffleBridge::ready() { control_->pageReady(); }
-void RuffleBridge::loaded() { emit control_->firstFrameShown(); }
-void RuffleBridge::failed(const QString& reason) { emit control_->loadFailed(reason); }
+void RuffleBridge::ready()
+{
+    ready_ = true;
+    if (control_)
+        control_->pageReady();
+}
+
+void RuffleBridge::loaded()
+{
+    if (control_)
+        emit control_->firstFrameShown();
+}
+
+void RuffleBridge::failed(const QString& reason)
+{
+    if (control_)
+        emit control_->loadFailed(reason);
+}
+
 void RuffleBridge::fsCommand(const QString& command, const QString& arguments)
 {
-    control_->reportFSCommand(command, arguments);
+    if (control_)
+        control_->reportFSCommand(command, arguments);
 }
 
 } // namespace mipo::platform

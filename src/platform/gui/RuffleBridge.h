@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 namespace mipo::platform {
 
 class RuffleFlashControl;
 
-// The object the game page sees as "host" on the web channel.
+// The object a game page sees as "host" on its web channel. It belongs to the
+// page and speaks for whichever control holds the page at the moment.
 class RuffleBridge : public QObject {
     Q_OBJECT
 public:
-    explicit RuffleBridge(RuffleFlashControl* control);
+    using QObject::QObject;
+
+    void setControl(RuffleFlashControl* control);
+    // The page's script is up and the web channel connected.
+    bool isReady() const { return ready_; }
 
 public slots:
     void ready();
@@ -19,7 +25,8 @@ public slots:
     void fsCommand(const QString& command, const QString& arguments);
 
 private:
-    RuffleFlashControl* control_;
+    QPointer<RuffleFlashControl> control_;
+    bool ready_ = false;
 };
 
 } // namespace mipo::platform

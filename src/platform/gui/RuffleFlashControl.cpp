@@ -2,14 +2,13 @@
 
 #include "platform/gui/FlashUrlScheme.h"
 #include "platform/gui/RuffleBridge.h"
+#include "platform/gui/RufflePages.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWebChannel>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace mipo::platform {
@@ -18,17 +17,16 @@ RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
     : FlashControlBase(QString::fromLatin1(ProgId), name, container)
 {
     web_ = new QWebEngineView;
-    page_ = new QWebEnginePage(FlashUrlScheme::profile(), web_);
-    page_->setBackgroundColor(Qt::black);
-    page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    page_ = RufflePages::take();
+    page_->setParent(web_);
     web_->setPage(page_);
     web_->setContextMenuPolicy(Qt::NoContextMenu); // the emulator draws its own menu
-    channel_ = new QWebChannel(page_);
-    channel_->registerObject(QStringLiteral("host"), new RuffleBridge(this));
-    page_->setWebChannel(channel_);
+    bridge_ = page_->findChild<RuffleBridge*>();
+    bridge_->setControl(this);
+    ready_ = bridge_->isReady();
     setView(web_);
-    page_->load(QUrl(QString::fromLatin1(FlashUrlScheme::Origin) + QStringLiteral("/app/player.html")));
+    // The next game finds its page warmed up.
+    connect(this, &FlashControlBase::firstFrameShown, this, [] { RufflePages::prepareSpare(); });
 }
 
 RuffleFlashControl::~RuffleFlashControl()

@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -40,7 +39,7 @@ private:
 
     QWebEngineView* web_ = nullptr;
     QWebEnginePage* page_ = nullptr;
-    QWebChannel* channel_ = nullptr;
+    class RuffleBridge* bridge_ = nullptr;
     bool ready_ = false;
     QString pendingMovie_; // a path to load once the page is ready
     QString movieUrl_;

@@ -3,6 +3,7 @@
 
 #include "platform/gui/FlashUrlScheme.h"
 #include "platform/gui/RuffleFlashControl.h"
+#include "platform/gui/RufflePages.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -13,35 +14,53 @@
 
 using mipo::platform::RuffleFlashControl;
 
-TEST(RuffleFlashControl, PlaysATinyGameShowsItsColoursAndPassesFSCommandOn)
+// The first game gets a fresh page; the second takes over the spare page
+// warmed up meanwhile, which must now speak for the new control.
+TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
 {
     mipo::platform::FlashUrlScheme::registerScheme();
     ASSERT_FALSE(mipo::platform::FlashUrlScheme::ruffleFolder().isEmpty()) << "run scripts/setup: the emulator is missing";
     QTemporaryDir dir;
-    TinySwf swf;
-    const QString path = dir.filePath("tiny game & <1>.swf");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(swf.bytes());
+    TinySwf games[2];
+    games[1].background = QColor(0x10, 0xA0, 0x30);
+    games[1].shape = QColor(0xF0, 0xE0, 0x10);
+    games[1].command = "second";
+    games[1].argument = "game & <2>";
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TinySwf& swf = games[i];
+        const QString path = dir.filePath(QString("tiny game & <%1>.swf").arg(i));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(swf.bytes());
+        }
+        if (i == 1) {
+            ASSERT_TRUE(mipo::platform::RufflePages::hasSpare());
+        }
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
+        control->LoadMovie(0, path);
+
+        ASSERT_TRUE(stage.waitForCommand(swf.argument, 30000)) << "failed: " << failed.value(0).value(0).toString().toStdString();
+        EXPECT_EQ(stage.events().front(), (QStringList{"FSCommand", swf.command, swf.argument}));
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(10000));
+
+        QImage shot;
+        (void)QTest::qWaitFor([&] {
+            shot = control->webView()->grab().toImage();
+            return near(FlashStage::at(shot, 0.5, 0.5), swf.shape);
+        }, 5000);
+        shot.save(QString(MIPO_BINARY_DIR) + QString("/swf-playing-%1.png").arg(i));
+        EXPECT_TRUE(near(FlashStage::at(shot, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(shot, 0.5, 0.5).name());
+        EXPECT_TRUE(near(FlashStage::at(shot, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(shot, 0.1, 0.1).name());
+        if (i == 0) {
+            EXPECT_TRUE(mipo::platform::RufflePages::hasSpare());
+            QTest::qWait(1500); // let the spare warm up, as while a game is played
+        }
     }
-    FlashStage stage;
-    stage.create(RuffleFlashControl::ProgId);
-    auto* control = static_cast<RuffleFlashControl*>(stage.control());
-    QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
-    QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
-    control->LoadMovie(0, path);
-
-    ASSERT_TRUE(stage.waitForCommand("from-swf", 30000)) << "failed: " << failed.value(0).value(0).toString().toStdString();
-    EXPECT_EQ(stage.events().front(), (QStringList{"FSCommand", "ready", "from-swf"}));
-    ASSERT_TRUE(shown.count() > 0 || shown.wait(10000));
-
-    QImage shot;
-    (void)QTest::qWaitFor([&] {
-        shot = control->webView()->grab().toImage();
-        return near(FlashStage::at(shot, 0.5, 0.5), swf.shape);
-    }, 5000);
-    shot.save(QString(MIPO_BINARY_DIR) + "/swf-playing.png");
-    EXPECT_TRUE(near(FlashStage::at(shot, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(shot, 0.5, 0.5).name());
-    EXPECT_TRUE(near(FlashStage::at(shot, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(shot, 0.1, 0.1).name());
 }

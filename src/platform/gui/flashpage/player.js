@@ -51,7 +51,22 @@ function mipoCall(name, args) {
   }
 }
 
+// A spare page starts the emulator with an empty movie (header and End tag
+// only), so its code is loaded and compiled before a game arrives.
+function mipoWarm() {
+  const blank = new Uint8Array([0x46, 0x57, 0x53, 0x0a, 0x0f, 0, 0, 0, 0x00, 0x00, 0x0c, 0x01, 0x00, 0x00, 0x00]);
+  const warm = window.RufflePlayer.newest().createPlayer();
+  warm.style.width = "1px";
+  warm.style.height = "1px";
+  document.body.appendChild(warm);
+  const api = warm.ruffle ? warm.ruffle() : warm;
+  api.load({ data: blank, autoplay: "off" })
+    .catch(function () {})
+    .then(function () { warm.remove(); });
+}
+
 new QWebChannel(qt.webChannelTransport, function (channel) {
   host = channel.objects.host;
   host.ready();
+  if (location.hash === "#warm" && !player) mipoWarm();
 });
