@@ -26,6 +26,7 @@ TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
     games[1].shape = QColor(0xF0, 0xE0, 0x10);
     games[1].command = "second";
     games[1].argument = "game & <2>";
+    games[1].callback = "echo";
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -58,6 +59,14 @@ TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
         shot.save(QString(MIPO_BINARY_DIR) + QString("/swf-playing-%1.png").arg(i));
         EXPECT_TRUE(near(FlashStage::at(shot, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(shot, 0.5, 0.5).name());
         EXPECT_TRUE(near(FlashStage::at(shot, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(shot, 0.1, 0.1).name());
+        if (!swf.callback.isEmpty()) {
+            // A callback the movie does not have fails quietly; its own one runs with the argument.
+            control->CallFunction("<invoke name=\"nothing\" returntype=\"xml\"><arguments><string>x</string></arguments></invoke>");
+            control->CallFunction("<invoke name=\"" + swf.callback
+                                  + "\" returntype=\"xml\"><arguments><string>hello &amp; bye</string></arguments></invoke>");
+            ASSERT_TRUE(stage.waitForCommand("hello & bye", 5000));
+            EXPECT_EQ(stage.events().back(), (QStringList{"FSCommand", "called", "hello & bye"}));
+        }
         if (i == 0) {
             EXPECT_TRUE(mipo::platform::RufflePages::hasSpare());
             QTest::qWait(1500); // let the spare warm up, as while a game is played

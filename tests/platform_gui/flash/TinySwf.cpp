@@ -142,6 +142,41 @@ QByteArray TinySwf::bytes() const
     tags += tag(26, place);   // PlaceObject2
 
     QByteArray action;
+    if (!callback.isEmpty()) {
+        auto push = [](QByteArray& out, const QByteArray& items) {
+            out.append(char(0x96));
+            u16(out, quint16(items.size()));
+            out += items;
+        };
+        auto str = [](const QString& s) { return QByteArray(1, '\0') + s.toUtf8() + '\0'; };
+        // function (a) { getURL("FSCommand:called", a); }
+        QByteArray body;
+        push(body, str("FSCommand:called") + str("a"));
+        body.append(char(0x1C)); // GetVariable
+        body.append(char(0x9A)); // GetURL2
+        u16(body, 1);
+        body.append(char(0));
+        QByteArray define;
+        define.append('\0'); // anonymous: the function is left on the stack
+        u16(define, 1);
+        define += QByteArray("a") + '\0';
+        u16(define, quint16(body.size()));
+        action.append(char(0x9B)); // DefineFunction
+        u16(action, quint16(define.size()));
+        action += define + body;
+        // flash.external.ExternalInterface.addCallback(callback, null, <function>)
+        QByteArray three(1, char(7));
+        u32(three, 3);
+        push(action, QByteArray(1, char(2)) + str(callback) + three + str("flash"));
+        action.append(char(0x1C)); // GetVariable
+        push(action, str("external"));
+        action.append(char(0x4E)); // GetMember
+        push(action, str("ExternalInterface"));
+        action.append(char(0x4E));
+        push(action, str("addCallback"));
+        action.append(char(0x52)); // CallMethod
+        action.append(char(0x17)); // Pop
+    }
     QByteArray geturl = QByteArray("FSCommand:") + command.toUtf8() + '\0' + argument.toUtf8() + '\0';
     action.append(char(0x83));
     u16(action, quint16(geturl.size()));
