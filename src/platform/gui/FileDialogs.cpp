@@ -26,13 +26,25 @@ std::unique_ptr<FileDialogs> FileDialogs::install(std::unique_ptr<FileDialogs> d
     return old;
 }
 
+namespace {
+
+// Qt's own dialog: the same look and behaviour on every desktop, and no
+// waiting on a desktop service that may not answer.
+void useOwnDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+}
+
+} // namespace
+
 std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
                                                     const QString& folder)
 {
     QFileDialog dialog(owner, title, folder);
+    useOwnDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles();
@@ -42,10 +54,10 @@ std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& ti
                                                int filterIndex, const QString& defaultName, const QString& folder)
 {
     QFileDialog dialog(owner, title, folder);
+    useOwnDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
     if (!defaultName.isEmpty())
@@ -57,7 +69,8 @@ std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& ti
 
 std::optional<QString> QtFileDialogs::browseFolder(QWidget* owner, const QString& title)
 {
-    const QString folder = QFileDialog::getExistingDirectory(owner, title);
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, QString(),
+                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;

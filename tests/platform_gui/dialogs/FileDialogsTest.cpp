@@ -1,0 +1,86 @@
+#include "platform/gui/FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace mipo::platform;
+
+namespace {
+
+// Acts on the file dialog that opens next, as a person would.
+void whenDialogOpens(std::function<void(QFileDialog*)> act, int attempts = 100)
+{
+    // The first look comes as soon as the dialog's own loop runs.
+    QTimer::singleShot(attempts == 100 ? 0 : 50, qApp, [act, attempts] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                act(d);
+                return;
+            }
+        if (attempts > 0)
+            whenDialogOpens(act, attempts - 1);
+    });
+}
+
+class QtDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"a.swf", "b.flv", "notes.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    QTemporaryDir dir;
+    QtFileDialogs dialogs;
+};
+
+TEST_F(QtDialogs, OpenReturnsTheChosenFilesAndNothingWhenCancelled)
+{
+    QString title;
+    QStringList filters;
+    whenDialogOpens([&](QFileDialog* d) {
+        title = d->windowTitle();
+        filters = d->nameFilters();
+        d->selectFile(QStringLiteral("\"a.swf\" \"b.flv\""));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    const auto chosen = dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {QStringLiteral("所有支持文件 (*.swf *.flv)")}, dir.path());
+    ASSERT_TRUE(chosen);
+    QStringList names;
+    for (const QString& path : *chosen)
+        names << QDir(dir.path()).relativeFilePath(path);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.swf"), QStringLiteral("b.flv")}));
+    EXPECT_EQ(title, QStringLiteral("打开文件"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("所有支持文件 (*.swf *.flv)")});
+
+    whenDialogOpens([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {}, dir.path()));
+}
+
+TEST_F(QtDialogs, SaveOffersTheDefaultNameAndReturnsTheChosenPath)
+{
+    QString offered;
+    whenDialogOpens([&](QFileDialog* d) {
+        offered = d->selectedFiles().value(0);
+        d->selectFile(QStringLiteral("joined.flv"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    const auto chosen = dialogs.saveFile(nullptr, QStringLiteral("保存文件"), {QStringLiteral("FLV视频 (*.flv)")}, 1,
+                                         QStringLiteral("default.flv"), dir.path());
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("default.flv"))) << offered.toStdString();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("joined.flv")));
+
+    whenDialogOpens([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(dialogs.saveFile(nullptr, QStringLiteral("保存文件"), {}, 1, QString(), dir.path()));
+}
+
+} // namespace
