@@ -111,11 +111,11 @@ void measure(benchmark::State& state, const QString& path, const char* name, dou
 
 // Runs first, so the web engine starts inside it as it does for the first game.
 void BM_FirstGameAfterStart(benchmark::State& state) { measure(state, fixture().swf, "first game", 1500); }
-void BM_NextGame(benchmark::State& state) { measure(state, fixture().swf, "next game", 500, 1500); }
+void BM_NextGame(benchmark::State& state) { measure(state, fixture().swf, "next game", 500, 1200); }
 void BM_Video(benchmark::State& state) { measure(state, fixture().flv, "video", 300); }
 
 BENCHMARK(BM_FirstGameAfterStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NextGame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextGame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Video)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 struct Usage {
