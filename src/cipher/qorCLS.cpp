@@ -245,8 +245,6 @@ int hexDigit(QChar c)
 
 } // namespace
 
-qorCLS::qorCLS() : t_(kTables) {}
-
 const qorCLS::Tables& qorCLS::tables() { return kTables; }
 
 qorCLS::RoundKeys qorCLS::MakeRoundKeys(const QString& keyText)

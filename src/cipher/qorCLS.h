@@ -14,7 +14,8 @@
 // bit for bit.
 class qorCLS {
 public:
-    qorCLS();
+    // Every object shares the one constant copy of the tables; nothing else is kept.
+    qorCLS() = default;
 
     // Pads sCode in place with zero bytes to a multiple of 8 and replaces
     // bReturn with the cipher (or plain) bytes. An empty sCode leaves bReturn empty.
@@ -53,7 +54,4 @@ public:
     // the standard's arrangement of halves), so that every table and the key
     // schedule can be checked against an independent DES.
     static uint64_t standardDesEncryptBlock(uint64_t block, const std::array<uint8_t, 8>& keyBytes);
-
-private:
-    const Tables& t_;
 };
