@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <memory>
 #include <unistd.h>
 
@@ -204,4 +205,18 @@ BENCHMARK(BM_CompileVsPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExtractVsPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenLargeCollection)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The run needs the inputs, two collections and two plain copies at once.
+    constexpr unsigned long long needed = 3ull << 30;
+    struct statvfs fs {};
+    const QByteArray tmp = QFile::encodeName(QDir::tempPath());
+    if (::statvfs(tmp.constData(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < needed) {
+        std::printf("bench_collections: skipped, %s has less than 3 GB free\n", tmp.constData());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
