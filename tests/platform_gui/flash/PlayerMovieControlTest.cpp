@@ -146,6 +146,31 @@ TEST_F(PlayerMovie, FullScreenButtonReportsAndTheCallbackLeavesIt)
     EXPECT_EQ(stage.commands(), (QStringList{"FullScreenOnShape", "FullScreenOnShape", "FullScreenOffShape", "closeshow"}));
 }
 
+TEST_F(PlayerMovie, PanelButtonsAnswerTheMouse)
+{
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    PlayerMovieControl* control = play(flashVars({red, red}));
+    auto* view = control->movieView();
+    QTest::mouseMove(view, view->rect().center());
+    ASSERT_TRUE(view->panelShown());
+    using B = mipo::platform::PlayerMovieView::Button;
+    auto click = [&](B b) { QTest::mouseClick(view, Qt::LeftButton, {}, view->buttonRect(b).center()); };
+
+    ASSERT_TRUE(control->isPlaying());
+    click(B::Play);
+    EXPECT_FALSE(control->isPlaying());
+    click(B::Play);
+    EXPECT_TRUE(control->isPlaying());
+    click(B::Next);
+    EXPECT_EQ(control->currentItem(), 1);
+    click(B::Prev);
+    EXPECT_EQ(control->currentItem(), 0);
+    click(B::FullScreen);
+    EXPECT_TRUE(control->fullScreen());
+    ASSERT_TRUE(stage.waitForCommand("FullScreenOnShape", 1000));
+    EXPECT_EQ(stage.commands(), (QStringList{"closeshow", "next", "prev", "FullScreenOnShape"}));
+}
+
 TEST_F(PlayerMovie, NothingPlaysWithoutThePlayerMovieOrAPlayList)
 {
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");

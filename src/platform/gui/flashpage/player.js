@@ -19,6 +19,12 @@ let player = null;
 function mipoLoad(options) {
   const stage = document.getElementById("stage");
   if (player) { player.remove(); player = null; }
+  if (!window.RufflePlayer.newest) {
+    stage.textContent = "找不到 Flash 播放组件，请重新运行安装脚本。";
+    stage.style.color = "#ddd";
+    if (host) host.failed("the Flash player emulator is missing");
+    return;
+  }
   player = window.RufflePlayer.newest().createPlayer();
   player.onFSCommand = function (command, args) {
     if (host) host.fsCommand(String(command), String(args === undefined ? "" : args));
