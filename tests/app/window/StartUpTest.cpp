@@ -122,6 +122,17 @@ TEST_F(StartUp, TitleNamesTheVersionAndTheSite)
     EXPECT_TRUE(w.qorCaption->text().startsWith(w.qorTitle));
 }
 
+TEST_F(StartUp, TheReturnButtonIsHiddenAndLosesItsBlackCorners)
+{
+    auto& w = start();
+    EXPECT_TRUE(w.showReturn->isHidden());
+    const QRegion shape = w.showReturn->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(w.showReturn->width() - 1, w.showReturn->height() - 1)));
+    EXPECT_TRUE(shape.contains(w.showReturn->rect().center()));
+}
+
 // ---- first activation ----
 
 struct ActivationCase {
