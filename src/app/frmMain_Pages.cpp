@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/ClickLabel.h"
+#include "app/FileAssociations.h"
 #include "app/ProjectList.h"
 #include "app/Skin.h"
 #include "app/SkinButton.h"
@@ -408,14 +409,14 @@ void frmMain::fillProjectList()
 
 void frmMain::readAssociations()
 {
-    // A box is ticked only when the type's icon entry names this very program.
-    const std::tuple<const char*, QCheckBox*, int> types[] = {
-        {"doveRov", chkMip, 1}, {"dideVav", chkFlv, 2}, {"vazoZar", chkSwf, 3}};
-    const QString program = platform::AppPaths::toLocal(platform::AppPaths::executableFile());
-    for (const auto& [progId, box, icon] : types) {
-        const platform::RegValue v = platform::Registry::current().RegRead(
-            QStringLiteral("HKCR\\") + QLatin1String(progId) + QStringLiteral("\\DefaultIcon\\"));
-        box->setChecked(v.ok() && v.value == program + QLatin1Char(',') + QString::number(icon));
+    // Read again on every visit; a box is ticked only when the type's icon
+    // entry names this very program (moved or renamed, it unticks).
+    const std::pair<QString, QCheckBox*> boxes[] = {
+        {QStringLiteral(".mip"), chkMip}, {QStringLiteral(".flv"), chkFlv}, {QStringLiteral(".swf"), chkSwf}};
+    for (const auto& [extension, box] : boxes) {
+        for (const FileAssociations::Type& type : FileAssociations::types())
+            if (type.extension == extension)
+                box->setChecked(FileAssociations::isAssociated(platform::Registry::current(), type));
     }
 }
 
