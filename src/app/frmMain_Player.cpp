@@ -387,6 +387,9 @@ void frmMain::showFull_Click()
     // and gives them back by itself should the program end without leaving it.
     if (!(windowState() & Qt::WindowFullScreen))
         setWindowState(windowState() | Qt::WindowFullScreen);
+    // Without a window manager nobody acts on that state: cover the screen ourselves.
+    if (const QScreen* s = screen(); s && isVisible() && geometry() != s->geometry())
+        setGeometry(s->geometry());
     FullScreenMode = true;
     const QSize screen = screenTwips(*this);
     PlayerLayout l = ViewModes::fullScreen(currentLayout(*this), screen.width(), screen.height());

@@ -82,6 +82,7 @@ TEST_F(PlayerPlayback, AVideoPlaysInThePlayerAreaAndItsFullScreenButtonReachesTh
     shot(w, "flv-panel-in-window.png");
     player->fullScreenClicked();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.FullScreenMode; }, 2000));
+    shot(w, "flv-full-screen.png");
     player->fullScreenClicked();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.FullScreenMode; }, 2000));
     EXPECT_FALSE(player->fullScreen());
