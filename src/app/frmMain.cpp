@@ -17,6 +17,9 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -56,6 +59,14 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::applicationTitle());
     setFixedSize(Skin::px(14415), Skin::px(9080));
+    {
+        QPixmap icon(64, 64);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        Skin::paintLogo(p, icon.rect());
+        p.end();
+        setWindowIcon(QIcon(icon));
+    }
 
     Timer1.setInterval(5000);
     TimerShow.setInterval(10);
