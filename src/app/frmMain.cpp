@@ -94,7 +94,7 @@ void frmMain::Form_Load()
 
 void frmMain::startUp()
 {
-    // 1. Nothing playing, nothing chosen, no project, downloads idle.
+    // Nothing playing, nothing chosen, no project, downloads idle.
     PlayingIndex = -1;
     FullScreenMode = false;
     showReturn->hide();
@@ -107,43 +107,39 @@ void frmMain::startUp()
     qorStartFile = false;
     picDIYYXHJ->raise();
 
-    // 2. The return button's black corners become holes.
+    // The return button's black corners become holes.
     ShapeMe(0, true, nullptr, showReturn);
 
-    // 3.
+    // The player frame, not the album panel, fills the offline page at first.
     dragPicBase->show();
     picTJXYX_Center->hide();
 
-    // 5. Temporary names and the cipher's noise digits draw from this.
+    // Temporary names and the cipher's noise digits draw from this.
     platform::Random::seedFromClock();
 
-    // 6-8. The player movie and the first Flash control.
+    // The player movie and the first Flash control.
     startUpPlayer();
 
-    // 9.
     startFile = StartFile::fromCommandLine(services_.commandLine);
 
-    // 10-11.
     qorListCSH(0);
     qorKK = 6;
     qorInitBJ();
 
-    // 12. The boss-key set-up below decides the caption's final form.
+    // The boss-key set-up below decides the caption's final form.
     qorTitle = lblLocalVersion->text() + QStringLiteral(" —— ") + platform::SiteAddress();
     qorCaption->setText(qorTitle);
 
-    // 13-14.
     AppGlobals::NetOnline = platform::GetNetState();
     if (AppGlobals::NetOnline)
         onlineSetUp();
     else
         offlineSetUp();
 
-    // 15-16.
     readFolderSettings();
     startUpBossKey();
 
-    // 17. Showing the window raises its first activation.
+    // Showing the window raises its first activation.
     show();
     trace(QStringLiteral("window shown"));
     Form_Activate();
