@@ -17,6 +17,8 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     testing::InitGoogleTest(&argc, argv);
+    // The web engine wants shared GL contexts decided before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
