@@ -248,6 +248,7 @@ void frmMain::CheckOnline()
 
 void frmMain::BossKeyLoop()
 {
+    platform::HotKeyQueue::waitLoopRunsHere(this);
     while (!AppClosing) {
         platform::waitForEvents();
         if (platform::HotKeyQueue::takeOne(this)) {

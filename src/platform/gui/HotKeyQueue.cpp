@@ -11,6 +11,7 @@ namespace mipo::platform {
 
 namespace {
 constexpr const char* kPending = "_mipo_pendingHotKeys";
+constexpr const char* kLoopLevel = "_mipo_waitLoopLevel";
 }
 
 void HotKeyQueue::post(QObject* window, int /*id*/)
@@ -18,7 +19,7 @@ void HotKeyQueue::post(QObject* window, int /*id*/)
     if (!window)
         return;
     // Inside a modal loop the press is dispatched as an ordinary message.
-    if (window->thread()->loopLevel() > 0)
+    if (window->thread()->loopLevel() > window->property(kLoopLevel).toInt())
         return;
     window->setProperty(kPending, pending(window) + 1);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(window->thread()))
@@ -32,6 +33,12 @@ bool HotKeyQueue::takeOne(QObject* window)
         return false;
     window->setProperty(kPending, n - 1);
     return true;
+}
+
+void HotKeyQueue::waitLoopRunsHere(QObject* window)
+{
+    if (window)
+        window->setProperty(kLoopLevel, window->thread()->loopLevel());
 }
 
 int HotKeyQueue::pending(QObject* window)

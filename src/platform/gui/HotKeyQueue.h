@@ -16,6 +16,9 @@ public:
     // Removes one pending press; true when there was one.
     static bool takeOne(QObject* window);
     static int pending(QObject* window);
+    // The wait loop says where it runs, so that only loops opened inside it
+    // count as modal.
+    static void waitLoopRunsHere(QObject* window);
 };
 
 // The two halves of a wait-loop pass. The wait blocks without using the

@@ -173,6 +173,26 @@ TEST_F(Lifecycle, APressDuringAModalLoopDoesNothing)
     EXPECT_EQ(platform::HotKeyQueue::pending(&w), 0);
 }
 
+TEST_F(Lifecycle, TheWaitLoopTakesPressesEvenWhenEnteredFromAnotherLoop)
+{
+    // As when the program's loop is itself started from a running event loop.
+    auto& w = make();
+    bool hidden = false;
+    QEventLoop outer;
+    QTimer::singleShot(0, &outer, [&] {
+        runLoop(w, [&] {
+            platform::HotKeyQueue::post(&w, 0xBFFF);
+            QTimer::singleShot(30, &w, [&] {
+                hidden = !w.isVisible();
+                w.close();
+            });
+        });
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_TRUE(hidden);
+}
+
 TEST_F(Lifecycle, TheIdleLoopUsesNoProcessor)
 {
     auto& w = make();
