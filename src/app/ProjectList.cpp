@@ -26,4 +26,15 @@ QStringList ProjectList::scan(const QString& folder)
     return dir.entryList({QStringLiteral("*.pmi")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
+QString ProjectList::fileFor(const QString& folder, const QString& listedName)
+{
+    for (const QString& file : scan(folder)) {
+        QString listed = file.toLower();
+        listed.remove(QLatin1String(".pmi"));
+        if (listed == listedName)
+            return QDir(folder).filePath(file);
+    }
+    return QDir(folder).filePath(listedName + QStringLiteral(".pmi"));
+}
+
 } // namespace mipo::app

@@ -15,6 +15,10 @@ public:
     // by name ignoring case; the folder is made when missing. A folder that
     // cannot be made or read gives nothing.
     static QStringList scan(const QString& folder);
+    // The project file an entry's name (the part after "、") stands for. The
+    // list shows names in lower case, so the folder is searched for the file
+    // whose listed form matches; without one, the name with ".pmi" added.
+    static QString fileFor(const QString& folder, const QString& listedName);
 };
 
 } // namespace mipo::app

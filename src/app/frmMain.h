@@ -184,6 +184,12 @@ public:
     // Upgrade check of the upgrade page (filled in by the web services).
     void cmdUpdate_Click();
 
+    // DIY page: choosing a listed project names its file in the program's
+    // "pmi" folder and opens it (the opening comes with the DIY editor).
+    QString qorZJName;
+    void lstZJLB_Click();
+    void imgOpen_Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;

@@ -229,6 +229,7 @@ void frmMain::buildDiyPage()
     lstZJLB = new QListWidget(projects);
     lstZJLB->setObjectName(QStringLiteral("lstZJLB"));
     lstZJLB->setGeometry(Skin::rect(120, 300, 2400, 6840));
+    connect(lstZJLB, &QListWidget::itemSelectionChanged, this, &frmMain::lstZJLB_Click);
     frame(3, QStringLiteral("专辑信息"), picDIYYXHJ, Skin::rect(2880, 60, 5400, 3540));
     frame(4, QStringLiteral("单曲列表"), picDIYYXHJ, Skin::rect(2880, 3720, 5400, 3600));
     frame(10, QStringLiteral("单曲信息"), picDIYYXHJ, Skin::rect(8400, 60, 3120, 7260));
@@ -405,6 +406,22 @@ void frmMain::fillProjectList()
     const QStringList files = ProjectList::scan(platform::AppPaths::programPath(QStringLiteral("pmi")));
     lstZJLB->clear();
     lstZJLB->addItems(ProjectList::entries(files));
+}
+
+void frmMain::lstZJLB_Click()
+{
+    const QListWidgetItem* chosen = lstZJLB->currentItem();
+    if (!chosen || !chosen->isSelected())
+        return;
+    // Only the name after the number counts; the number's form does not matter.
+    const QString name = chosen->text().section(QStringLiteral("、"), 1);
+    qorZJName = ProjectList::fileFor(platform::AppPaths::programPath(QStringLiteral("pmi")), name);
+    imgOpen_Click();
+}
+
+void frmMain::imgOpen_Click()
+{
+    // Opening a project belongs to the DIY editor.
 }
 
 void frmMain::readAssociations()

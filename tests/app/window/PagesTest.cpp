@@ -145,6 +145,24 @@ TEST_F(Pages, DiyPageListsTheProjectsOfTheProgramsOwnFolderOnEveryVisit)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("01、alpha"), QStringLiteral("02、b")}));
 }
 
+TEST_F(Pages, ChoosingAListedProjectNamesItsFileInTheProgramsFolder)
+{
+    touch(QStringLiteral("pmi/My Game.pmi"));
+    touch(QStringLiteral("pmi/a、b.pmi"));
+    auto& w = start();
+    w.ShowPage(QStringLiteral("DIY游戏合集"));
+    EXPECT_TRUE(w.qorZJName.isEmpty()) << "filling the list chooses nothing";
+    ASSERT_EQ(w.lstZJLB->count(), 2);
+    w.lstZJLB->setCurrentRow(1);
+    // The list shows the name in lower case; the file keeps its own.
+    EXPECT_EQ(w.qorZJName, dir.filePath(QStringLiteral("pmi/My Game.pmi")));
+    // A name holding the separator itself still names its own file.
+    w.lstZJLB->setCurrentRow(0);
+    EXPECT_EQ(w.qorZJName, dir.filePath(QStringLiteral("pmi/a、b.pmi")));
+    w.lstZJLB->clearSelection();
+    EXPECT_EQ(w.qorZJName, dir.filePath(QStringLiteral("pmi/a、b.pmi")));
+}
+
 TEST_F(Pages, AProjectFolderThatCannotBeMadeListsNothing)
 {
     touch(QStringLiteral("pmi")); // a file in the folder's place
