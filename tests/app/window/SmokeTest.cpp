@@ -13,7 +13,7 @@ namespace {
 // closes the window the ordinary way.
 class RealProgram {
 public:
-    explicit RealProgram(bool online)
+    explicit RealProgram(bool online, const QString& display = {})
     {
         const QString exe = dir.filePath(QStringLiteral("mipoview"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(MIPO_BINARY_DIR "/src/app/mipoview"), exe));
@@ -27,6 +27,10 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.remove(QStringLiteral("DISPLAY"));
+        if (!display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(exe, {});
@@ -85,6 +89,46 @@ TEST(Smoke, TheProgramStartsShowsItsFirstPageAndClosesThroughUnload)
         EXPECT_EQ(program.process.exitCode(), 0);
         EXPECT_TRUE(program.trace().contains(QStringLiteral("unloaded"))) << program.err.toStdString();
     }
+}
+
+// A private X server on a free display.
+class PrivateX {
+public:
+    PrivateX()
+    {
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1280x800x24")});
+        if (!xvfb.waitForStarted(5000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && xvfb.waitForReadyRead(10000))
+            out += xvfb.readAllStandardOutput();
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok)
+            display = QStringLiteral(":%1").arg(n);
+    }
+    ~PrivateX()
+    {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+    QProcess xvfb;
+    QString display;
+};
+
+TEST(Smoke, TheProgramRunsOnARealXServer)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.display.isEmpty()) << "Xvfb did not start";
+    RealProgram program(false, x.display);
+    ASSERT_TRUE(program.process.waitForStarted());
+    ASSERT_TRUE(program.waitFor(QStringLiteral("page 脱机小游戏"), 30000)) << program.err.toStdString();
+    ::kill(pid_t(program.process.processId()), SIGTERM);
+    ASSERT_TRUE(program.process.waitForFinished(20000)) << program.err.toStdString();
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_TRUE(program.trace().contains(QStringLiteral("unloaded")));
 }
 
 } // namespace
