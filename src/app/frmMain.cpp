@@ -17,6 +17,8 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -139,7 +141,12 @@ void frmMain::startUp()
     readFolderSettings();
     startUpBossKey();
 
-    // Showing the window raises its first activation.
+    // Showing the window raises its first activation. It opens in the
+    // middle of the screen, as the return from full screen puts it back.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
     show();
     trace(QStringLiteral("window shown"));
     Form_Activate();
