@@ -1,9 +1,11 @@
 #include "platform/gui/FileDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -81,6 +83,27 @@ TEST_F(QtDialogs, SaveOffersTheDefaultNameAndReturnsTheChosenPath)
 
     whenDialogOpens([](QFileDialog* d) { d->reject(); });
     EXPECT_FALSE(dialogs.saveFile(nullptr, QStringLiteral("保存文件"), {}, 1, QString(), dir.path()));
+}
+
+TEST_F(QtDialogs, SavingOverAnExistingFileAsksFirst)
+{
+    bool asked = false;
+    whenDialogOpens([&](QFileDialog* d) {
+        d->selectFile(QStringLiteral("a.swf"));
+        // The question comes up inside accept(): answer it from the next tick.
+        QTimer::singleShot(0, qApp, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    asked = true;
+                    box->button(QMessageBox::Yes)->click();
+                }
+        });
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    const auto chosen = dialogs.saveFile(nullptr, QStringLiteral("保存文件"), {}, 1, QString(), dir.path());
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("a.swf")));
 }
 
 } // namespace
