@@ -178,6 +178,27 @@ TEST(ListBoxPaint, HeaderBarsFollowTheSkinColumnAndOpacity)
     EXPECT_EQ(bgrAt(*list, 100, 5), 0xE8E8E8);
 }
 
+// The bar's background is the header skin's first column stretched across:
+// these are the colours that column holds, top to bottom.
+TEST(ListBoxPaint, HeaderBarRowsHaveTheSkinColumnColours)
+{
+    auto list = makeList(160, 200);
+    list->AddHeader(QStringLiteral("k"), QString(), false);
+    list->RedrawAll();
+    const std::pair<int, qint32> rows[] = {
+        {0, 0x9B9B9B},  {1, 0xF6F3F1},  {2, 0xF4F0EE},  {5, 0xF1EDEB},  {6, 0xEEEBE9},  {10, 0xE7E4E1},
+        {12, 0xE5E2E1}, {14, 0xE6E1DF}, {15, 0xE5E1DF}, {16, 0xE3E0DE}, {19, 0xE1DDDC}, {20, 0xD6D3D1},
+        {21, 0x9B9B9B},
+    };
+    for (const auto& [y, colour] : rows) {
+        EXPECT_EQ(bgrAt(*list, 60, y), colour) << y;
+        EXPECT_EQ(bgrAt(*list, 158, y), colour) << y;
+    }
+    // &HBBGGRR: row 1 is red F1, green F3, blue F6
+    EXPECT_EQ(list->surfaceImage().pixelColor(60, 1), QColor(0xF1, 0xF3, 0xF6));
+    EXPECT_EQ(bgrAt(*list, 60, 22), 0xE8E8E8); // nothing below the bar
+}
+
 // Six pinnable headers, the first five collapsed, the last expanded with
 // many rows; scrolled into the last group every bar lies above the view.
 std::unique_ptr<pcsListBox> sixHeaders(int maxPin)

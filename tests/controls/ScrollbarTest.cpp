@@ -2,6 +2,10 @@
 #include "controls/Skins.h"
 #include "controls/pcsScrollbar.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mipo::controls;
@@ -177,6 +181,45 @@ TEST(Scrollbar, KeysAndWheelStepByOne)
     EXPECT_EQ(b.bar.Value(), 11.0);
     b.bar.cb_Click(1);
     EXPECT_EQ(b.bar.Value(), 11.0);
+}
+
+// The keys and the wheel as they arrive at the bar: the arrow keys step by one
+// in their direction, the wheel by one a notch (rolled away from the user it
+// moves up, as the Up key does), and anything else leaves the value alone.
+TEST(Scrollbar, KeyAndWheelEventsStepInTheirDirection)
+{
+    auto key = [](QWidget& w, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
+    };
+    auto wheel = [](QWidget& w, int delta) {
+        QWheelEvent event(QPointF(8, 100), QPointF(8, 100), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&w, &event);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> input;
+        double value;
+        int scrolls;
+    };
+    const Case cases[] = {
+        {"Up key", [&](QWidget& w) { key(w, Qt::Key_Up); }, 9, 1},
+        {"Down key", [&](QWidget& w) { key(w, Qt::Key_Down); }, 11, 1},
+        {"Left key", [&](QWidget& w) { key(w, Qt::Key_Left); }, 10, 0},
+        {"wheel away from the user", [&](QWidget& w) { wheel(w, 120); }, 9, 1},
+        {"wheel towards the user", [&](QWidget& w) { wheel(w, -120); }, 11, 1},
+        {"two notches at once", [&](QWidget& w) { wheel(w, -240); }, 12, 2},
+        {"two half notches", [&](QWidget& w) { wheel(w, 60); wheel(w, 60); }, 9, 1},
+    };
+    for (const Case& c : cases) {
+        Bar b;
+        b.bar.setValue(10);
+        b.scrolls = 0;
+        c.input(b.bar);
+        EXPECT_EQ(b.bar.Value(), c.value) << c.name;
+        EXPECT_EQ(b.scrolls, c.scrolls) << c.name;
+    }
 }
 
 } // namespace
