@@ -52,13 +52,17 @@ void BM_LibraryRebuild(benchmark::State& state)
     mipo::app::LibrarySelection selection;
     mipo::controls::pcsListBox Picasa;
     Picasa.resize(160, 408);
-    int entries = 0;
-    for (auto _ : state) {
+    auto rebuild = [&] {
         const mipo::app::LibraryModel model = mipo::app::LibraryScanner::build(sources);
         mipo::app::LibraryList::fill(Picasa, model);
         selection.rebuild(model);
-        entries = selection.count();
-    }
+        return selection.count();
+    };
+    // The user sees later builds: the first one also pays for the list's fonts,
+    // pictures and a cold directory cache, and a short run may time nothing else.
+    int entries = rebuild();
+    for (auto _ : state)
+        entries = rebuild();
     state.counters["entries"] = entries;
 }
 
@@ -66,6 +70,7 @@ void BM_LibraryRebuild(benchmark::State& state)
 void BM_LibraryScanOnly(benchmark::State& state)
 {
     const mipo::app::LibrarySources sources{tree().prog, "{程序所在目录}\\download", "", ""};
+    benchmark::DoNotOptimize(mipo::app::LibraryScanner::build(sources)); // warm-up, as above
     for (auto _ : state)
         benchmark::DoNotOptimize(mipo::app::LibraryScanner::build(sources));
 }
@@ -73,15 +78,19 @@ void BM_LibraryScanOnly(benchmark::State& state)
 void BM_FindSameTree(benchmark::State& state)
 {
     const QByteArray command = "find '" + tree().prog.toUtf8() + "' -type f";
-    long lines = 0;
-    for (auto _ : state) {
+    auto list = [&command] {
         FILE* pipe = popen(command.constData(), "r");
         char buffer[4096];
-        lines = 0;
+        long lines = 0;
         while (fgets(buffer, sizeof buffer, pipe))
             ++lines;
         pclose(pipe);
-    }
+        return lines;
+    };
+    // Warmed up like the rebuild, so the ratio compares steady states.
+    long lines = list();
+    for (auto _ : state)
+        lines = list();
     state.counters["files"] = lines;
 }
 
