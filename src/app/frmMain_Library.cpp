@@ -790,6 +790,9 @@ void frmMain::PlayMipItem(const QString& path, int itemNumber)
         showItemIntroduction(play.introduction);
     if (play.status == collections::MipItemPlay::Status::Ready)
         GotADrop(play.extractedFile, QString(), this);
+    else if (!play.message.isEmpty())
+        // A damaged or changed collection must not just leave the player blank.
+        msgBox(play.message);
     // The new player control must not cover the introduction.
     if (lib.qorDSJS->isVisible())
         lib.qorDSJS->raise();

@@ -6,6 +6,7 @@
 #include "app/LoadList.h"
 #include "app/frmMain.h"
 #include "collections/AlbumInfo.h"
+#include "collections/CollectionFile.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
 #include "controls/pcsListBox.h"
@@ -199,6 +200,32 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->last(); }, 3000));
     EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
     EXPECT_EQ(flash->loaded->size(), 2);
+}
+
+TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
+{
+    const QString trio = prog + "/mip/Trio.mip";
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"cut short after it was opened", [&] { QFile(trio).resize(QFileInfo(trio).size() - 2); }},
+        {"gone after it was opened", [&] { QFile::remove(trio); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeCollection(trio, {"first", "second", "third"});
+        win->imgTools_Click(1);
+        clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+        ASSERT_EQ(lib().strip.count(), 4);
+        c.spoil();
+        boxes->clear();
+        const qsizetype playedBefore = flash->loaded->size();
+        QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 3000));
+        EXPECT_EQ(boxes->texts(), QStringList{collections::CollectionFile::DamagedMessage});
+        EXPECT_EQ(flash->loaded->size(), playedBefore);
+    }
 }
 
 TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
