@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -154,16 +155,31 @@ TEST_F(SettingsWindowTest, HotKeyPressesToggleTheWindowThroughTheWaitLoop)
     window->startUpBossKey();
     window->show();
     ScriptedHotKey* hotKey = hotKeys.last();
+    // Each step waits until the loop has taken the previous press, however
+    // late a loaded machine runs the timer: a look taken before that would
+    // see the window as it was.
     std::vector<bool> seen;
-    QTimer::singleShot(0, window.get(), [&] { hotKey->press(BossId); });
-    QTimer::singleShot(20, window.get(), [&] {
-        seen.push_back(window->isVisible());
-        hotKey->press(BossId);
+    int step = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, window.get(), [&] {
+        if (clock.elapsed() > 10000) {
+            ADD_FAILURE() << "the wait loop never took the press";
+            window->AppClosing = true;
+            return;
+        }
+        if (mipo::platform::HotKeyQueue::pending(window.get()) > 0)
+            return;
+        if (step > 0)
+            seen.push_back(window->isVisible());
+        if (step++ < 2)
+            hotKey->press(BossId);
+        else
+            window->AppClosing = true;
     });
-    QTimer::singleShot(40, window.get(), [&] {
-        seen.push_back(window->isVisible());
-        window->AppClosing = true;
-    });
+    driver.start();
     window->BossKeyLoop();
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }

@@ -134,16 +134,34 @@ void runLoop(app::frmMain& w, std::function<void()> script)
     w.Form_Load();
 }
 
+// Runs `then` once the wait loop has taken every pending press, however late
+// a loaded machine gets there; a fixed delay could look before the loop did.
+void whenPressesTaken(app::frmMain& w, std::function<void()> then)
+{
+    auto* poll = new QTimer(&w);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, clock, then = std::move(then)] {
+        if (platform::HotKeyQueue::pending(&w) > 0 && clock->elapsed() < 10000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then();
+    });
+    poll->start();
+}
+
 TEST_F(Lifecycle, BossKeyHidesThenShowsAndTheLoopEndsWithTheUnload)
 {
     auto& w = make();
     std::vector<bool> seen;
     runLoop(w, [&] {
         platform::HotKeyQueue::post(&w, 0xBFFF);
-        QTimer::singleShot(20, &w, [&] {
+        whenPressesTaken(w, [&] {
             seen.push_back(w.isVisible());
             platform::HotKeyQueue::post(&w, 0xBFFF);
-            QTimer::singleShot(20, &w, [&] {
+            whenPressesTaken(w, [&] {
                 seen.push_back(w.isVisible());
                 w.close();
             });
@@ -182,7 +200,7 @@ TEST_F(Lifecycle, TheWaitLoopTakesPressesEvenWhenEnteredFromAnotherLoop)
     QTimer::singleShot(0, &outer, [&] {
         runLoop(w, [&] {
             platform::HotKeyQueue::post(&w, 0xBFFF);
-            QTimer::singleShot(30, &w, [&] {
+            whenPressesTaken(w, [&] {
                 hidden = !w.isVisible();
                 w.close();
             });
