@@ -1,6 +1,7 @@
 // Start-up, first activation, connection poll, wait loop and unload.
 #include "app/frmMain.h"
 
+#include "app/FolderSettings.h"
 #include "app/ProgramName.h"
 #include "app/ShapeMe.h"
 #include "app/Skin.h"
@@ -38,7 +39,6 @@ bool AppGlobals::OldDownBusy = false;
 
 namespace {
 
-const QString kSettingsKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\");
 const QString kTreePage = QStringLiteral("/zodirezo/mipotree.htm");
 const QString kLogoutPage = QStringLiteral("/user/mmlogout.asp");
 const QString kBlank = QStringLiteral("about:blank");
@@ -181,12 +181,13 @@ void frmMain::offlineSetUp()
 
 void frmMain::readFolderSettings()
 {
-    const std::pair<const char*, QLineEdit*> values[] = {
-        {"ZDONE", txtZD01}, {"GCML", txtGCML}, {"MIP", txtMip}, {"XZML", txtXZML}};
-    for (const auto& [name, box] : values) {
-        const platform::RegValue v = platform::Registry::current().RegRead(kSettingsKey + QLatin1String(name));
-        if (v.ok())
-            box->setText(v.value);
+    // A value that cannot be read leaves its box at the design text.
+    const std::pair<FolderSettings::Folder, QLineEdit*> values[] = {
+        {FolderSettings::ZDONE, txtZD01}, {FolderSettings::GCML, txtGCML}, {FolderSettings::MIP, txtMip},
+        {FolderSettings::XZML, txtXZML}};
+    for (const auto& [folder, box] : values) {
+        if (const std::optional<QString> stored = FolderSettings::load(platform::Registry::current(), folder))
+            box->setText(*stored);
     }
 }
 
