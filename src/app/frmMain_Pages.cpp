@@ -239,9 +239,9 @@ void frmMain::buildDownloadPage()
 {
     picXZFZGJ = panel(QStringLiteral("picXZFZGJ"), picCenter, Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
     auto* f = new QGroupBox(QStringLiteral("游戏/视频地址解析"), picXZFZGJ);
-    f->setObjectName(QStringLiteral("Frame8"));
+    f->setObjectName(QStringLiteral("Frame1"));
     f->setGeometry(Skin::rect(120, 60, 11400, 7260));
-    Frame[8] = f;
+    Frame[1] = f;
     chkMLSave = checkBox(QStringLiteral("chkMLSave"), QStringLiteral("自动以默认名称保存到默认下载目录"), f, Skin::rect(240, 1200, 4200, 300), false);
     chkJS = checkBox(QStringLiteral("chkJS"), QStringLiteral("监视剪贴板，自动粘贴网址"), f, Skin::rect(4680, 1200, 3300, 300), false);
     chkZJXZ = checkBox(QStringLiteral("chkZJXZ"), QStringLiteral("直接下载，无需单击“下载”按钮"), f, Skin::rect(240, 1560, 4200, 300), false);
@@ -273,10 +273,10 @@ void frmMain::buildSettingsPanel()
         Frame[size_t(index)] = f;
         return f;
     };
-    QGroupBox* boss = frame(0, QStringLiteral("老板键设置"), Skin::rect(120, 60, 11400, 1080));
+    QGroupBox* boss = frame(0, QStringLiteral("老板键—默认设置"), Skin::rect(120, 60, 11400, 1080));
     chkShowLBJ = checkBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss, Skin::rect(6600, 420, 3600, 300), true);
 
-    QGroupBox* library = frame(1, QStringLiteral("绿色小合集-默认加载目录设置"), Skin::rect(120, 1260, 11400, 1740));
+    QGroupBox* library = frame(5, QStringLiteral("绿色小合集-默认加载目录设置"), Skin::rect(120, 1260, 11400, 1740));
     label(QStringLiteral("默认目录-01："), library, Skin::rect(240, 360, 1440, 255));
     lineEdit(QStringLiteral("txtGD01"), QStringLiteral("{程序所在目录}"), library, Skin::rect(1680, 300, 5400, 315))->setReadOnly(true);
     label(QStringLiteral("默认目录-02："), library, Skin::rect(240, 780, 1440, 255));
@@ -284,17 +284,17 @@ void frmMain::buildSettingsPanel()
     label(QStringLiteral("自定义目录："), library, Skin::rect(240, 1200, 1440, 255));
     txtZD01 = lineEdit(QStringLiteral("txtZD01"), QString(), library, Skin::rect(1680, 1140, 5400, 315));
 
-    QGroupBox* diy = frame(5, QStringLiteral("DIY游戏合集-默认工程目录设置"), Skin::rect(120, 3120, 11400, 1320));
+    QGroupBox* diy = frame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), Skin::rect(120, 3120, 11400, 1320));
     label(QStringLiteral(" MIP生成目录："), diy, Skin::rect(240, 360, 1440, 255));
     txtMip = lineEdit(QStringLiteral("txtMip"), QStringLiteral("{程序所在目录}\\mip"), diy, Skin::rect(1680, 300, 5400, 315));
     label(QStringLiteral("工程保存目录："), diy, Skin::rect(240, 780, 1440, 255));
     txtGCML = lineEdit(QStringLiteral("txtGCML"), QStringLiteral("{程序所在目录}\\pmi"), diy, Skin::rect(1680, 720, 5400, 315));
 
-    QGroupBox* download = frame(6, QStringLiteral("下载辅助工具-默认下载目录设置"), Skin::rect(120, 4560, 11400, 900));
+    QGroupBox* download = frame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), Skin::rect(120, 4560, 11400, 900));
     label(QStringLiteral("下载保存目录："), download, Skin::rect(240, 360, 1440, 255));
     txtXZML = lineEdit(QStringLiteral("txtXZML"), QStringLiteral("{程序所在目录}\\download"), download, Skin::rect(1680, 300, 5400, 315));
 
-    QGroupBox* assoc = frame(7, QStringLiteral("文件关联—默认设置"), Skin::rect(120, 5580, 11400, 900));
+    QGroupBox* assoc = frame(9, QStringLiteral("文件关联—默认设置"), Skin::rect(120, 5580, 11400, 900));
     chkMip = checkBox(QStringLiteral("chkMip"), QStringLiteral("*.mip"), assoc, Skin::rect(240, 360, 1200, 300), false);
     chkFlv = checkBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, Skin::rect(1560, 360, 1200, 300), false);
     chkSwf = checkBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, Skin::rect(2880, 360, 1200, 300), false);
@@ -304,9 +304,9 @@ void frmMain::buildUpgradePage()
 {
     picZXSJ = panel(QStringLiteral("picZXSJ"), picCenter, Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
     auto* f = new QGroupBox(QStringLiteral("在线升级"), picZXSJ);
-    f->setObjectName(QStringLiteral("Frame9"));
+    f->setObjectName(QStringLiteral("Frame8"));
     f->setGeometry(Skin::rect(120, 60, 11400, 7260));
-    Frame[9] = f;
+    Frame[8] = f;
     label(QStringLiteral("当前版本："), f, Skin::rect(1680, 1080, 1290, 225));
     lblLocalVersion = label(QStringLiteral("dereverV1.1正式版"), f, Skin::rect(2970, 1080, 4965, 225));
     lblLocalVersion->setObjectName(QStringLiteral("lblLocalVersion"));

@@ -92,8 +92,6 @@ void frmMain::setupSettingsPage()
 
     // Boss key frame.
     QWidget* boss = chkShowLBJ->parentWidget();
-    if (auto* frame = qobject_cast<QGroupBox*>(boss))
-        frame->setTitle(QStringLiteral("老板键—默认设置"));
     Label8 = new QLabel(QStringLiteral("选择老板键："), boss);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setGeometry(Skin::rect(240, 420, 1440, 255));

@@ -210,4 +210,23 @@ TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)
                                         QStringLiteral("关于")}));
 }
 
+TEST_F(Pages, GroupFramesSitOnTheirPagesUnderTheirIndexes)
+{
+    // Other windows reach the frames by index, so each index names one place.
+    auto& w = start();
+    ASSERT_EQ(w.Frame.size(), 11u);
+    const std::pair<QWidget*, std::vector<int>> pages[] = {
+        {w.picXTSZ, {0, 5, 6, 7, 9}},
+        {w.picXZFZGJ, {1}},
+        {w.picDIYYXHJ, {2, 3, 4, 10}},
+        {w.picZXSJ, {8}},
+    };
+    for (const auto& [page, indexes] : pages)
+        for (int i : indexes)
+            EXPECT_TRUE(page->isAncestorOf(w.Frame[size_t(i)])) << "Frame(" << i << ") on " << page->objectName().toStdString();
+    EXPECT_EQ(w.Frame[0]->title(), QStringLiteral("老板键—默认设置"));
+    EXPECT_TRUE(w.Frame[0]->isAncestorOf(w.chkShowLBJ));
+    EXPECT_EQ(w.Frame[9]->title(), QStringLiteral("文件关联—默认设置"));
+}
+
 } // namespace
