@@ -26,7 +26,7 @@ frmMainServices frmMainServices::real(const QString& commandLine)
         // The joiner window itself comes with the download tools.
         QDialog joiner;
         joiner.setObjectName(QStringLiteral("frmJoinFlv"));
-        joiner.setWindowTitle(QStringLiteral("合并视频"));
+        joiner.setWindowTitle(QStringLiteral("合并Flv视频文件"));
         joiner.resize(480, 320);
         joiner.exec();
     };
