@@ -3,6 +3,7 @@
 #include "cipher/qorCLS.h"
 #include "collections/CipherKeys.h"
 #include "collections/MipBytes.h"
+#include "collections/RegularFile.h"
 #include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
@@ -29,14 +30,11 @@ bool CollectionFile::readExactly(int64_t offset, int64_t length, QByteArray& out
 
 bool CollectionFile::open(const QString& path)
 {
-    file_.close();
-    file_.setFileName(path);
+    path_ = path;
     index_.reset();
     albumInfoText_.clear();
-    if (!file_.open(QIODevice::ReadOnly))
-        return damaged();
     struct stat st {};
-    if (::fstat(file_.handle(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!openRegularFile(file_, path, &st))
         return damaged();
     size_ = st.st_size;
     inode_ = static_cast<int64_t>(st.st_ino);

@@ -26,7 +26,7 @@ public:
     const QString& albumInfoText() const { return albumInfoText_; }
     const QString& errorText() const { return error_; }
 
-    QString path() const { return file_.fileName(); }
+    const QString& path() const { return path_; }
     int64_t size() const { return size_; }
     // Identify this version of the file: a collection rewritten in place or
     // replaced by another of the same size gets a new inode or time stamp.
@@ -40,6 +40,7 @@ public:
     bool extract(int entry, const QString& target, QString* error);
 
 private:
+    QString path_;
     QFile file_;
     std::optional<CollectionIndex> index_;
     QString albumInfoText_;

@@ -2,6 +2,7 @@
 
 #include "collections/CipherKeys.h"
 #include "collections/ItemEntry.h"
+#include "collections/RegularFile.h"
 #include "collections/TextCipher.h"
 
 #include <QFile>
@@ -35,8 +36,8 @@ ProjectData::OpenResult ProjectData::Open(const QString& path)
 {
     OpenResult result;
     result.message = DamagedMessage;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+    QFile file;
+    if (!openRegularFile(file, path) || file.size() > MaxFileSize)
         return result;
     const std::optional<AlbumInfo> album = decode(file.readAll());
     if (!album)

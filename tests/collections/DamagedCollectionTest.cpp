@@ -5,9 +5,16 @@
 #include "collections/CollectionWriter.h"
 #include "collections/MipBytes.h"
 #include "collections/MipReaders.h"
+#include "collections/ProjectData.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mipo::collections;
 using namespace mipo::collections::test;
@@ -149,4 +156,35 @@ TEST_F(DamagedCollectionTest, FolderAndMissingFileAreRefused)
     EXPECT_FALSE(LoadMipInfo(path(QStringLiteral("missing.mip")), workFolder()).ok);
     EXPECT_EQ(PlayMipItem(path(QStringLiteral("missing.mip")), 1, cache, workFolder()).status, MipItemPlay::Status::Damaged);
     EXPECT_FALSE(LoadMipInfo(dir.path(), workFolder()).ok);
+}
+
+TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    // Opening a pipe for reading waits for a writer, which would freeze the
+    // window for good. Should a reader still wait, a writer is let in so that
+    // the test ends and reports it.
+    const QString pipe = path(QStringLiteral("pipe.mip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto refusedAtOnce = [&](const char* what, std::function<bool()> read) {
+        SCOPED_TRACE(what);
+        auto done = std::async(std::launch::async, std::move(read));
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << "still waiting on the pipe";
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_FALSE(done.get());
+    };
+    refusedAtOnce("album panel", [&] {
+        const MipInfo info = LoadMipInfo(pipe, workFolder());
+        EXPECT_EQ(info.message, QStringLiteral("合集文件已经破坏，无法打开！"));
+        return info.ok;
+    });
+    refusedAtOnce("item", [&] {
+        ItemCacheKeys cache;
+        return PlayMipItem(pipe, 1, cache, workFolder()).status != MipItemPlay::Status::Damaged;
+    });
+    refusedAtOnce("project", [&] { return ProjectData::Open(pipe).ok; });
+    EXPECT_TRUE(QDir(workFolder()).isEmpty());
 }
