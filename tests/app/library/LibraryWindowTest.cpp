@@ -2,6 +2,7 @@
 // collection library is listed, opened from the list, played item by item
 // through the player host, and continuous play carries on by itself.
 #include "RecordingFlash.h"
+#include "SampleCollection.h"
 #include "app/LibraryParts.h"
 #include "app/LoadList.h"
 #include "app/frmMain.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,54 +29,6 @@ using namespace mipo;
 using app::frmMain;
 
 namespace {
-
-// A one-frame movie that shows nothing but its background colour.
-QByteArray tinySwf(QRgb colour)
-{
-    QByteArray body;
-    // The frame, 0..6000 x 0..4500 twips, as a RECT of 15-bit fields: 5 + 4 x 15 bits, first bit highest.
-    std::vector<bool> bits;
-    auto put = [&bits](quint32 value, int count) {
-        for (int i = count - 1; i >= 0; --i)
-            bits.push_back((value >> i) & 1);
-    };
-    put(15, 5);
-    for (quint32 v : {0u, 6000u, 0u, 4500u})
-        put(v, 15);
-    QByteArray rect((int(bits.size()) + 7) / 8, 0);
-    for (size_t i = 0; i < bits.size(); ++i)
-        if (bits[i])
-            rect[int(i / 8)] = char(rect[int(i / 8)] | (0x80 >> (i % 8)));
-    body += rect;
-    body += QByteArray("\x00\x0C\x01\x00", 4); // 12 frames a second, one frame
-    body += QByteArray("\x43\x02", 2);          // SetBackgroundColor, 3 bytes
-    body += char(qRed(colour));
-    body += char(qGreen(colour));
-    body += char(qBlue(colour));
-    body += QByteArray("\x40\x00\x00\x00", 4); // ShowFrame, End
-    QByteArray swf("FWS\x08", 4);
-    const quint32 length = 8 + body.size();
-    for (int i = 0; i < 4; ++i)
-        swf += char(length >> (8 * i));
-    return swf + body;
-}
-
-QString writePicture(const QString& path, QColor colour, const QString& text)
-{
-    QImage image(100, 64, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter p(&image);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(22);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(image.rect(), Qt::AlignCenter, text);
-    p.end();
-    QDir().mkpath(QFileInfo(path).path());
-    image.save(path, "PNG");
-    return path;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -321,35 +273,14 @@ TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
     EXPECT_EQ(itemBytes(flash->loaded->last()), "first");
 }
 
-// A collection with pictures: they reach the strip and the album panel. The
-// collection is then left in the build's program folder, so the program
-// started from the build shows it in its library.
+// The sample collection, the one every build leaves in the program's "mip"
+// folder: its pictures reach the strip and the album panel.
 TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
 {
-    collections::AlbumInfo album;
-    album.name = QStringLiteral("示例合集");
-    album.author = QStringLiteral("mipoview");
-    album.url = "https://example.org/";
-    album.urlLabel = QStringLiteral("作者主页");
-    album.introduction = QStringLiteral("三个单色小动画：红、绿、蓝。");
-    album.avatarFile = writePicture(tmp.path() + "/pics/avatar.png", QColor(0x55, 0x55, 0x55), QStringLiteral("作者"));
-    album.albumThumbFile = writePicture(tmp.path() + "/pics/album.png", QColor(0x2e, 0x7d, 0x32), QStringLiteral("合集"));
-    const struct {
-        QString name;
-        QColor colour;
-    } items[] = {{QStringLiteral("红色"), QColor(0xc6, 0x28, 0x28)}, {QStringLiteral("绿色"), QColor(0x2e, 0x7d, 0x32)},
-                 {QStringLiteral("蓝色"), QColor(0x15, 0x65, 0xc0)}};
-    int k = 0;
-    for (const auto& item : items) {
-        ++k;
-        const QString movie = tmp.path() + QStringLiteral("/src/demo%1.swf").arg(k);
-        writeFile(movie, tinySwf(item.colour.rgb()));
-        // The second item has no thumbnail: its element keeps the placeholder.
-        const QString thumb = k == 2 ? QString() : writePicture(tmp.path() + QStringLiteral("/pics/%1.png").arg(k), item.colour, item.name);
-        album.items << collections::ItemEntry{item.name, movie, item.name + QStringLiteral("的单色画面"), thumb}.join();
-    }
     const QString target = prog + QStringLiteral("/mip/示例合集.mip");
-    ASSERT_TRUE(collections::CollectionWriter::Write(album, target).ok);
+    const fixtures::SampleCollection sample = fixtures::SampleCollection::write(target, tmp.path());
+    ASSERT_TRUE(sample.ok) << sample.message.toStdString();
+    const QList<fixtures::SampleCollection::Item>& items = sample.items;
 
     win->imgTools_Click(1);
     const int h = headerOf(QStringLiteral("mip-根目录"));
@@ -357,30 +288,24 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     clickRow(h, 2); // after Trio
     ASSERT_EQ(lib().strip.count(), 4);
     const QImage placeholder = lib().elements[2].imgList->pixmap().toImage();
-    EXPECT_EQ(lib().elements[0].imgList->pixmap().toImage().pixelColor(2, 2), QColor(0x55, 0x55, 0x55));
+    EXPECT_EQ(lib().elements[0].imgList->pixmap().toImage().pixelColor(2, 2), sample.avatarColour);
     EXPECT_EQ(lib().elements[1].imgList->pixmap().toImage().pixelColor(2, 2), items[0].colour);
     EXPECT_NE(placeholder.pixelColor(2, 2), items[1].colour);
     EXPECT_EQ(lib().elements[3].imgList->pixmap().toImage().pixelColor(2, 2), items[2].colour);
-    EXPECT_EQ(lib().qorZJJST->pixmap().toImage().pixelColor(2, 2), QColor(0x2e, 0x7d, 0x32));
+    EXPECT_EQ(lib().qorZJJST->pixmap().toImage().pixelColor(2, 2), sample.albumColour);
     EXPECT_EQ(lib().elements[1].lblTitle->text(), QStringLiteral("红色"));
 
     QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded->isEmpty(); }, 3000));
     QFile played(flash->loaded->last());
     ASSERT_TRUE(played.open(QIODevice::ReadOnly));
-    EXPECT_EQ(played.readAll(), tinySwf(items[2].colour.rgb()));
+    EXPECT_EQ(played.readAll(), fixtures::tinySwf(items[2].colour.rgb()));
 
     // A collection without pictures opened next shows none of these.
     clickRow(h, 1);
     ASSERT_EQ(lib().elements[1].lblTitle->text(), "first");
     for (QLabel* shown : {static_cast<QLabel*>(lib().elements[0].imgList), static_cast<QLabel*>(lib().elements[1].imgList), lib().qorZJJST})
         EXPECT_EQ(shown->pixmap().toImage().pixelColor(2, 2), placeholder.pixelColor(2, 2));
-
-    const QString programMip = QStringLiteral(MIPO_BINARY_DIR) + "/src/app/mip";
-    if (QFileInfo(QStringLiteral(MIPO_BINARY_DIR) + "/src/app").isDir() && QDir().mkpath(programMip)) {
-        QFile::remove(programMip + QStringLiteral("/示例合集.mip"));
-        EXPECT_TRUE(QFile::copy(target, programMip + QStringLiteral("/示例合集.mip")));
-    }
 }
 
 } // namespace
