@@ -19,12 +19,34 @@ MsgResult firstButton(MsgButtons buttons)
     return MsgResult::Ok;
 }
 
+// The answer of the preselected button.
+MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton)
+{
+    const int index = defaultButton == MsgDefault::Button3 ? 2 : defaultButton == MsgDefault::Button2 ? 1 : 0;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgResult::Ok;
+    case MsgButtons::OkCancel:
+        return index == 0 ? MsgResult::Ok : MsgResult::Cancel;
+    case MsgButtons::YesNo:
+        return index == 0 ? MsgResult::Yes : MsgResult::No;
+    case MsgButtons::YesNoCancel:
+        return index == 0 ? MsgResult::Yes : index == 1 ? MsgResult::No : MsgResult::Cancel;
+    }
+    return firstButton(buttons);
+}
+
 class StderrMessageBoxes : public MessageBoxes {
 public:
-    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon) override
+    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override
+    {
+        return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
+    }
+    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon,
+                              MsgDefault defaultButton) override
     {
         std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(title.isEmpty() ? applicationTitle() : title), qUtf8Printable(text));
-        return firstButton(buttons);
+        return defaultAnswer(buttons, defaultButton);
     }
 };
 
@@ -45,9 +67,17 @@ std::unique_ptr<MessageBoxes> MessageBoxes::install(std::unique_ptr<MessageBoxes
     return old;
 }
 
-MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title)
+MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                                        MsgDefault)
 {
-    return MessageBoxes::current().show(text, title, buttons, icon);
+    return show(text, title, buttons, icon);
+}
+
+MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title, MsgDefault defaultButton)
+{
+    if (defaultButton == MsgDefault::Button1)
+        return MessageBoxes::current().show(text, title, buttons, icon);
+    return MessageBoxes::current().showWithDefault(text, title, buttons, icon, defaultButton);
 }
 
 QString applicationTitle()
@@ -58,7 +88,13 @@ QString applicationTitle()
 
 MsgResult ScriptedMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
 {
-    shown_.push_back({text, title, buttons, icon});
+    return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
+}
+
+MsgResult ScriptedMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons,
+                                                MsgIcon icon, MsgDefault defaultButton)
+{
+    shown_.push_back({text, title, buttons, icon, defaultButton});
     if (answers_.empty())
         return firstButton(buttons);
     const MsgResult r = answers_.front();

@@ -10,6 +10,8 @@ namespace mipo::platform {
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
+// The button that Enter presses, counted from the first of the set.
+enum class MsgDefault { Button1, Button2, Button3 };
 
 // Everything that asks a person something in a modal box goes through here.
 // The program installs the real boxes at start-up (platform/gui); tests
@@ -21,6 +23,11 @@ public:
     virtual ~MessageBoxes() = default;
     // An empty title means the application's title.
     virtual MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) = 0;
+    // The same with another button than the first preselected, so that Enter
+    // does not confirm what the question guards. Boxes that cannot preselect
+    // show the box as it is.
+    virtual MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                                      MsgDefault defaultButton);
 
     static MessageBoxes& current();
     // Installs a new implementation; returns the old one so a test can put it back.
@@ -28,7 +35,8 @@ public:
 };
 
 // Shorthand for the common calls.
-MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None, const QString& title = {});
+MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None, const QString& title = {},
+                 MsgDefault defaultButton = MsgDefault::Button1);
 
 // The title every box without a title of its own shows.
 QString applicationTitle();
@@ -40,8 +48,11 @@ public:
         QString text, title;
         MsgButtons buttons;
         MsgIcon icon;
+        MsgDefault defaultButton = MsgDefault::Button1;
     };
     MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
+    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                              MsgDefault defaultButton) override;
     void answer(MsgResult result) { answers_.push_back(result); }
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;

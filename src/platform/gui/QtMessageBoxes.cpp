@@ -8,6 +8,12 @@ namespace mipo::platform {
 
 MsgResult QtMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
 {
+    return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
+}
+
+MsgResult QtMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                                          MsgDefault defaultButton)
+{
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     box.setText(text);
@@ -45,6 +51,16 @@ MsgResult QtMessageBoxes::show(const QString& text, const QString& title, MsgBut
         cancel = add("取消", QMessageBox::RejectRole);
         break;
     }
+    const QList<QAbstractButton*> inOrder = [&] {
+        QList<QAbstractButton*> list;
+        for (QAbstractButton* b : {ok, yes, no, cancel})
+            if (b)
+                list << b;
+        return list;
+    }();
+    const qsizetype preselected = defaultButton == MsgDefault::Button3 ? 2 : defaultButton == MsgDefault::Button2 ? 1 : 0;
+    if (auto* button = qobject_cast<QPushButton*>(inOrder.value(preselected, inOrder.value(0))))
+        box.setDefaultButton(button);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == yes)

@@ -8,6 +8,8 @@ namespace mipo::platform {
 class QtMessageBoxes : public MessageBoxes {
 public:
     MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
+    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                              MsgDefault defaultButton) override;
 };
 
 } // namespace mipo::platform

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -64,6 +65,44 @@ TEST(QtMessageBoxes, ButtonsAnswerAndTheTitleDefaultsToTheApplications)
     c.clickNext(QStringLiteral("确定"));
     boxes.show(QStringLiteral("x"), QStringLiteral("警告"), MsgButtons::Ok, MsgIcon::Exclamation);
     EXPECT_EQ(c.title, QStringLiteral("警告"));
+}
+
+// Presses Enter in the box that opens next.
+void pressEnterInNextBox()
+{
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &press);
+        }
+    });
+}
+
+TEST(QtMessageBoxes, EnterAnswersWithThePreselectedButton)
+{
+    QtMessageBoxes boxes;
+    const struct {
+        MsgButtons buttons;
+        MsgDefault preselected;
+        MsgResult expected;
+    } cases[] = {
+        {MsgButtons::YesNo, MsgDefault::Button1, MsgResult::Yes},
+        {MsgButtons::YesNo, MsgDefault::Button2, MsgResult::No},
+        {MsgButtons::OkCancel, MsgDefault::Button2, MsgResult::Cancel},
+        {MsgButtons::YesNoCancel, MsgDefault::Button3, MsgResult::Cancel},
+    };
+    for (const auto& c : cases) {
+        pressEnterInNextBox();
+        EXPECT_EQ(boxes.showWithDefault(QStringLiteral("是否重设？"), QString(), c.buttons, MsgIcon::Question, c.preselected),
+                  c.expected)
+            << int(c.buttons) << " preselecting " << int(c.preselected);
+    }
+    // The plain call keeps the first button preselected.
+    pressEnterInNextBox();
+    EXPECT_EQ(boxes.show(QStringLiteral("是否重设？"), QString(), MsgButtons::YesNo, MsgIcon::Question), MsgResult::Yes);
 }
 
 } // namespace
