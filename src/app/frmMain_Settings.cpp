@@ -24,6 +24,7 @@
 namespace mipo::app {
 
 using platform::MsgButtons;
+using platform::MsgDefault;
 using platform::MsgIcon;
 using platform::MsgResult;
 using platform::msgBox;
@@ -226,7 +227,8 @@ namespace {
 void storeFolder(FolderSettings::Folder folder, const QLineEdit* box)
 {
     const FolderSettings::Info& info = FolderSettings::info(folder);
-    if (msgBox(info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问")) != MsgResult::Yes)
+    if (msgBox(info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2) !=
+        MsgResult::Yes)
         return;
     if (FolderSettings::store(platform::Registry::current(), folder, box->text()) == platform::RegStatus::Ok)
         msgBox(FolderSettings::successMessage());
@@ -261,7 +263,8 @@ void frmMain::cmdSetZD01_Click() { storeFolder(FolderSettings::ZDONE, txtZD01); 
 
 void frmMain::cmdGL_Click()
 {
-    if (msgBox(FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes)
+    if (msgBox(FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) !=
+        MsgResult::Yes)
         return;
     platform::Registry& registry = platform::Registry::current();
     XdgAssociations xdg = XdgAssociations::forCurrentUser();

@@ -218,6 +218,7 @@ TEST_F(SettingsWindowTest, FolderButtonsResetChooseAndStore)
     ASSERT_EQ(boxes->shown().size(), 3u);
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("是否重设“自定目录-01”？（是/否）"));
     EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("询问"));
+    EXPECT_EQ(boxes->shown()[0].defaultButton, mipo::platform::MsgDefault::Button2) << "Enter must not store";
     EXPECT_EQ(boxes->shown()[2].text, QStringLiteral("目录设置成功！"));
 }
 
@@ -247,6 +248,7 @@ TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndTakenAway)
     EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("是否要设置文件关联？（是/否）"),
                                            QStringLiteral("是否要设置文件关联？（是/否）")}))
         << "no message after a good association";
+    EXPECT_EQ(boxes->shown()[0].defaultButton, mipo::platform::MsgDefault::Button2) << "Enter must not associate";
     window->chkMip->setChecked(false);
     window->chkSwf->setChecked(false);
     window->ShowPage(QStringLiteral("系统设置"));
