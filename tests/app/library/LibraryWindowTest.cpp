@@ -273,6 +273,23 @@ TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
     EXPECT_EQ(itemBytes(flash->loaded->last()), "first");
 }
 
+TEST_F(LibraryWindowTest, CountdownOpensItsOwnCollectionWhenTheLibraryChangedMeanwhile)
+{
+    win->chkLBLX->setChecked(true);
+    win->imgTools_Click(1);
+    const int h = headerOf(QStringLiteral("mip-根目录"));
+    clickRow(h, 1);
+    ASSERT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
+    // A collection that sorts before it arrives: the counted-down one moves to the next position.
+    makeCollection(prog + "/mip/Alpha.mip", {"alpha one", "alpha two"});
+    for (int i = 0; i < 11; ++i)
+        win->TimerLX_Timer();
+    EXPECT_EQ(lib().Picasa->ItemText(h, 1), "Alpha");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded->isEmpty(); }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded->last()), "first");
+    EXPECT_EQ(lib().strip.count(), 4);
+}
+
 // The sample collection, the one every build leaves in the program's "mip"
 // folder: its pictures reach the strip and the album panel.
 TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
