@@ -86,12 +86,20 @@ int cSubclass::HookWindow(QWidget* hWnd)
     entry.window = hWnd;
     entry.thunk = std::make_shared<Thunk>();
     entry.thunk->owner = this;
-    std::shared_ptr<Thunk> held = entry.thunk;
     // The window's procedure slot holds the thunk; the table holds it too, so
     // either may go first.
-    entry.thunk->previous = WindowProc::of(hWnd).setProcedure(
-        [held](QWidget* window, quint32 msg, qint32 wParam, qint32 lParam) { return stub(held, window, msg, wParam, lParam); });
+    entry.thunk->previous = WindowProc::of(hWnd).setProcedure(StubCall{entry.thunk});
     return slot;
+}
+
+platform::WindowProcedure cSubclass::skipReleased(platform::WindowProcedure procedure)
+{
+    while (const StubCall* call = procedure.target<StubCall>()) {
+        if (call->thunk->owner)
+            break;
+        procedure = call->thunk->previous;
+    }
+    return procedure;
 }
 
 void cSubclass::UnhookWindow(int slot)
@@ -99,13 +107,21 @@ void cSubclass::UnhookWindow(int slot)
     HookEntry& entry = table_[static_cast<size_t>(slot)];
     if (!entry.used())
         return;
-    if (entry.window) {
-        if (WindowProc* proc = WindowProc::find(entry.window))
-            proc->setProcedure(entry.thunk->previous);
-    }
     entry.thunk->owner = nullptr;
     entry.thunk->beforeCount = 0;
     entry.thunk->afterCount = 0;
+    if (entry.window) {
+        // Only the hook on top gives the window its previous procedure back.
+        // One that a newer hook (of another object) sits on stays in the
+        // chain, passing messages through, so the newer hook keeps working;
+        // it drops out when the hooks above it come off.
+        if (WindowProc* proc = WindowProc::find(entry.window)) {
+            const platform::WindowProcedure current = proc->procedure();
+            const StubCall* top = current.target<StubCall>();
+            if (top && top->thunk == entry.thunk)
+                proc->setProcedure(skipReleased(entry.thunk->previous));
+        }
+    }
     // A message may still be inside the thunk: it keeps the thunk alive and
     // finishes with the previous procedure, without calling back.
     entry.thunk.reset();

@@ -19,8 +19,10 @@ namespace mipo::controls {
 // message itself with lReturn. Several hooks may stack on one window.
 //
 // Releasing the object puts every hooked window's procedure back, newest hook
-// first. It may be released from inside its own MsgCome: the message being
-// handled still completes, and no later call reaches the released object.
+// first; where another object has hooked the window since, that hook stays in
+// place and ours only stops reporting. It may be released from inside its own
+// MsgCome: the message being handled still completes, and no later call
+// reaches the released object.
 class cSubclass : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +70,17 @@ private:
         std::shared_ptr<Thunk> thunk;
         bool used() const { return thunk != nullptr; }
     };
+    // The procedure a hook installs: a named type, so that a window's
+    // current procedure can be recognised as one of these hooks.
+    struct StubCall {
+        std::shared_ptr<Thunk> thunk;
+        qint32 operator()(QWidget* window, quint32 msg, qint32 wParam, qint32 lParam) const
+        {
+            return stub(thunk, window, msg, wParam, lParam);
+        }
+    };
+    // The procedure below every released hook at the top of a chain.
+    static platform::WindowProcedure skipReleased(platform::WindowProcedure procedure);
 
     static qint32 stub(const std::shared_ptr<Thunk>& thunk, QWidget* hWnd, quint32 msg, qint32 wParam, qint32 lParam);
     static bool wants(qint32 count, const std::vector<qint32>& list, qint32 msg);

@@ -101,6 +101,26 @@ TEST(Subclass, StackedHooksRunNewestFirstAndReleaseRestoresTheWindow)
     EXPECT_EQ(w.log, std::vector<QString>{"own 786 0"});
 }
 
+TEST(Subclass, ReleasingTheOlderOfTwoObjectsKeepsTheNewerOneHooked)
+{
+    Window w;
+    auto first = std::make_unique<cSubclass>();
+    auto second = std::make_unique<cSubclass>();
+    record(*first, w.log, QStringLiteral("first"));
+    record(*second, w.log, QStringLiteral("second"));
+    first->AddWindowMsgs(&w.widget);
+    second->AddWindowMsgs(&w.widget);
+
+    first.reset(); // released out of order: the newer hook must not be cut off
+    w.send(wm::HotKey);
+    EXPECT_EQ(w.log, (std::vector<QString>{"second before 786", "own 786 0"}));
+
+    second.reset();
+    w.log.clear();
+    w.send(wm::HotKey);
+    EXPECT_EQ(w.log, std::vector<QString>{"own 786 0"});
+}
+
 TEST(Subclass, OneObjectHookingAWindowTwiceComesOffInReverseOrder)
 {
     Window w;
