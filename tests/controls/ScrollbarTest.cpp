@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
@@ -220,6 +221,38 @@ TEST(Scrollbar, KeyAndWheelEventsStepInTheirDirection)
         EXPECT_EQ(b.bar.Value(), c.value) << c.name;
         EXPECT_EQ(b.scrolls, c.scrolls) << c.name;
     }
+}
+
+// Mouse events as the window system delivers them reach the press, move and
+// release handling with the button that changed (press, release) or the
+// buttons held (move).
+TEST(Scrollbar, RealMouseEventsDriveTheArrowsAndTheThumb)
+{
+    auto send = [](QWidget& w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPointF pos) {
+        QMouseEvent event(type, pos, w.mapToGlobal(pos), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &event);
+    };
+    Bar b;
+    b.bar.setValue(50);
+    send(b.bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(8, 340));
+    EXPECT_EQ(b.bar.mode(), pcsScrollbar::PressDown);
+    EXPECT_EQ(b.bar.Value(), 51.0);
+    send(b.bar, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPointF(8, 340));
+    EXPECT_EQ(b.bar.mode(), pcsScrollbar::OverDown);
+    EXPECT_EQ(b.bar.Value(), 51.0);
+
+    send(b.bar, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPointF(8, 10));
+    EXPECT_EQ(b.bar.mode(), pcsScrollbar::OverUp); // only the left button presses an arrow
+    EXPECT_EQ(b.bar.Value(), 51.0);
+    send(b.bar, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPointF(8, 10));
+
+    const int grab = b.bar.thumbTop() + 5;
+    send(b.bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(8, grab));
+    ASSERT_EQ(b.bar.mode(), pcsScrollbar::Dragging);
+    send(b.bar, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(8, 24 + 5 + 135));
+    EXPECT_EQ(b.bar.Value(), 50.0); // thumb top 159 of 24 .. 294
+    send(b.bar, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPointF(8, 164));
+    EXPECT_NE(b.bar.mode(), pcsScrollbar::Dragging);
 }
 
 } // namespace
