@@ -21,6 +21,7 @@ public:
     void setPicture(const QImage& picture);
     void clearPicture();
     void setCaption(const QString& text); // shown when there is no picture (sound, errors)
+    const QString& caption() const { return caption_; }
     void setPlaying(bool playing);
     void setPosition(qint64 ms, qint64 durationMs);
     void setVolume(double volume);

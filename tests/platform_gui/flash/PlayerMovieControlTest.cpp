@@ -193,3 +193,47 @@ TEST_F(PlayerMovie, ARemovedControlReportsNothingMore)
     QTest::qWait(50);
     EXPECT_TRUE(stage.commands().isEmpty());
 }
+
+// A file the player cannot use says so in the player area, ends nothing (no
+// completion report that would move continuous play on) and leaves the
+// control ready for the next file.
+TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
+{
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919) >> 3));
+    const struct {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {write("junk.flv", junk), "无法播放："},
+        {write("empty.flv", {}), "无法播放："},
+        {dir.filePath("missing.flv"), "无法播放："},
+        {write("junk.mp3", junk), "无法播放："},
+        {dir.filePath("missing.jpg"), "无法打开："},
+        {write("junk.gif", junk), "无法打开："},
+    };
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    ASSERT_FALSE(red.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        PlayerMovieControl* control = play(flashVars({c.path}));
+        const auto* view = control->movieView();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption().startsWith(c.message); }, 10000))
+            << "caption: " << view->caption().toStdString();
+        QTest::qWait(300);
+        EXPECT_FALSE(control->isPlaying());
+        EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
+
+        control->setFlashVars(flashVars({red}));
+        control->LoadMovie(0, movie);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
+        EXPECT_TRUE(control->isPlaying());
+    }
+}
