@@ -112,12 +112,16 @@ QWebEngineProfile* FlashUrlScheme::profile()
 QString FlashUrlScheme::ruffleFolder()
 {
     QStringList candidates;
-    if (!qEnvironmentVariableIsEmpty("MIPO_RUFFLE_DIR"))
+    // A folder named on purpose is the one looked at: when it lacks the
+    // files, the game page says so rather than quietly using another copy.
+    if (!qEnvironmentVariableIsEmpty("MIPO_RUFFLE_DIR")) {
         candidates << qEnvironmentVariable("MIPO_RUFFLE_DIR");
-    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/ruffle");
+    } else {
+        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/ruffle");
 #ifdef MIPO_RUFFLE_DIR
-    candidates << QStringLiteral(MIPO_RUFFLE_DIR);
+        candidates << QStringLiteral(MIPO_RUFFLE_DIR);
 #endif
+    }
     for (const QString& c : candidates) {
         if (QFileInfo::exists(c + QStringLiteral("/ruffle.js")))
             return c;

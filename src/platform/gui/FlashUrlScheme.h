@@ -35,8 +35,9 @@ public:
     QString addMovie(const QString& path);
     void removeMovie(const QString& url);
 
-    // Folder of the emulator's files: $MIPO_RUFFLE_DIR, "ruffle" beside the
-    // program, or the build tree's node_modules.
+    // Folder of the emulator's files: $MIPO_RUFFLE_DIR when it is set, else
+    // "ruffle" beside the program or the build tree's node_modules; empty
+    // when the files are not there.
     static QString ruffleFolder();
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;

@@ -9,10 +9,46 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
 using mipo::platform::RuffleFlashControl;
+
+// Without the emulator's files a game cannot start: the player area says
+// why and the control reports the failure, instead of staying black. Runs
+// before any game has warmed up a spare page that already holds the emulator.
+TEST(RuffleFlashControl, AMissingEmulatorIsSaidInThePlayerArea)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    ASSERT_FALSE(mipo::platform::RufflePages::hasSpare());
+    QTemporaryDir dir;
+    const QByteArray old = qgetenv("MIPO_RUFFLE_DIR");
+    qputenv("MIPO_RUFFLE_DIR", QFile::encodeName(dir.filePath("no-emulator")));
+    const QString path = dir.filePath("game.swf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TinySwf().bytes());
+    }
+    FlashStage stage;
+    stage.create(RuffleFlashControl::ProgId);
+    auto* control = static_cast<RuffleFlashControl*>(stage.control());
+    QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
+    control->LoadMovie(0, path);
+    const bool reported = failed.count() > 0 || failed.wait(20000);
+    // The page's text arrives later, possibly after this test is over.
+    auto text = std::make_shared<QString>();
+    control->webView()->page()->toPlainText([text](const QString& t) { *text = t; });
+    (void)QTest::qWaitFor([&] { return !text->isEmpty(); }, 5000);
+    if (old.isNull())
+        qunsetenv("MIPO_RUFFLE_DIR");
+    else
+        qputenv("MIPO_RUFFLE_DIR", old);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(text->contains("找不到 Flash 播放组件")) << text->toStdString();
+    EXPECT_TRUE(stage.events().empty());
+}
 
 // The first game gets a fresh page; the second takes over the spare page
 // warmed up meanwhile, which must now speak for the new control.
