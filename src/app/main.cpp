@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/FlashUrlScheme.h"
 #include "platform/gui/QtMessageBoxes.h"
+#include "platform/gui/QtTranslations.h"
 #include "platform/gui/RealFlashControlFactory.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    mipo::platform::installChineseQtTranslations(app);
     mipo::platform::MessageBoxes::install(std::make_unique<mipo::platform::QtMessageBoxes>());
 
     // The whole command line after the program's name, as one text.

@@ -1,4 +1,5 @@
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,6 +105,20 @@ TEST_F(QtDialogs, SavingOverAnExistingFileAsksFirst)
     EXPECT_TRUE(asked);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("a.swf")));
+}
+
+TEST_F(QtDialogs, QtsOwnTextsSpeakChinese)
+{
+    ASSERT_TRUE(installChineseQtTranslations(*qApp)) << "Qt's Chinese catalogue is missing";
+    QStringList captions;
+    whenDialogOpens([&](QFileDialog* d) {
+        for (const QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            captions << b->text();
+        d->reject();
+    });
+    dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {}, dir.path());
+    EXPECT_TRUE(captions.contains(QStringLiteral("取消"))) << captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(captions.contains(QStringLiteral("Cancel")));
 }
 
 } // namespace
