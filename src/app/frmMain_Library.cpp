@@ -22,6 +22,7 @@
 namespace mipo::app {
 
 using platform::MsgButtons;
+using platform::MsgDefault;
 using platform::MsgIcon;
 using platform::MsgResult;
 using platform::msgBox;
@@ -512,7 +513,7 @@ void frmMain::cmdDelete_Click()
         return;
     }
     if (msgBox(QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("询问")) != MsgResult::Yes)
+               QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
         return;
     const std::optional<LoadList> loaded = loadListOf(txtXZML);
     if (!loaded)
@@ -532,7 +533,7 @@ void frmMain::RemoveMissingItem(int header, int index)
     LibraryParts& lib = *library_;
     // The entry to drop is the one clicked, whatever was chosen before.
     if (msgBox(QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("询问")) != MsgResult::Yes)
+               QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
         return;
     if (header == 0 && lib.model.hasLoadListGroup()) {
         const std::optional<LoadList> list = loadListOf(txtXZML);

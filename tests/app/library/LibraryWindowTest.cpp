@@ -200,6 +200,8 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     clickRow(0, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 1000));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")});
+    EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
+    EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
     EXPECT_NE(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
     EXPECT_TRUE(app::LoadList::entries(app::LoadList::inFolder(prog + "/download").readAll()).isEmpty());
     EXPECT_TRUE(flash->loaded->isEmpty());
@@ -220,6 +222,8 @@ TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
     boxes->answer(platform::MsgResult::Yes);
     win->cmdDelete_Click();
     EXPECT_EQ(boxes->texts().last(), QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"));
+    EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
+    EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
     EXPECT_EQ(lib().Picasa->HeadText(0), QStringLiteral("程序文件夹"));
     // Nothing is highlighted or shown any more, so the remaining entry can be chosen at once.
     EXPECT_EQ(lib().selection.qorLstSel, -1);
