@@ -5,33 +5,69 @@
 #include "collections/CollectionIndex.h"
 #include "collections/ItemEntry.h"
 #include "collections/MipBytes.h"
+#include "collections/RegularFile.h"
 #include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
 namespace mipo::collections {
 namespace {
 
-// One input of the collection, opened up front so that a file that vanishes
-// or changes between the check and the copy is noticed.
+// One input of the collection. Every input is checked and measured before
+// anything is written, but opened only while it is copied: a project may have
+// more pictures and items than a process may hold open at once. The file's
+// identity and size are kept so that one replaced or changed in between is
+// noticed rather than copied.
 struct Source {
     QString path;
-    std::unique_ptr<QFile> file; // null for an absent picture
+    bool present = false; // false for an absent or empty picture
     int64_t size = 0;
-};
+    dev_t device = 0;
+    ino_t inode = 0;
 
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+    bool measure()
+    {
+        QFile file;
+        struct stat st {};
+        if (!openRegularFile(file, path, &st))
+            return false;
+        size = st.st_size;
+        device = st.st_dev;
+        inode = st.st_ino;
+        present = size > 0;
+        return true;
+    }
+
+    bool isFile(const QString& other) const
+    {
+        struct stat st {};
+        return present && ::stat(QFile::encodeName(other).constData(), &st) == 0 && st.st_dev == device
+            && st.st_ino == inode;
+    }
+
+    // Appends the whole file to `out`; empty on success, else the reason.
+    QString copyTo(QFile& out) const
+    {
+        if (!present)
+            return {};
+        const QString changed = QStringLiteral("合集文件生成失败：%1 在生成时被修改了").arg(path);
+        QFile file;
+        struct stat st {};
+        if (!openRegularFile(file, path, &st) || st.st_dev != device || st.st_ino != inode || st.st_size != size)
+            return changed;
+        QString error;
+        if (!streamCopy(file, 0, size, out, &error))
+            return QStringLiteral("合集文件生成失败：%1\n%2").arg(path, error);
+        // A source that grew while we copied would leave bytes the index does not describe.
+        if (::fstat(file.handle(), &st) != 0 || st.st_size != size)
+            return changed;
+        return {};
+    }
+};
 
 CollectionWriter::Result failure(const QString& message)
 {
@@ -93,15 +129,9 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     // Pictures, in the order of the picture area: avatar, album picture, thumbnails.
     std::vector<Source> pictures;
     auto addPicture = [&](const QString& path, bool present) -> QString {
-        Source source{path, nullptr, 0};
-        if (present) {
-            source.file = std::make_unique<QFile>(path);
-            if (!QFileInfo(path).isFile() || !source.file->open(QIODevice::ReadOnly))
-                return QStringLiteral("图片文件无法读取，请检查：%1").arg(path);
-            source.size = source.file->size();
-            if (source.size == 0)
-                source.file.reset();
-        }
+        Source source{path};
+        if (present && !source.measure())
+            return QStringLiteral("图片文件无法读取，请检查：%1").arg(path);
         pictures.push_back(std::move(source));
         return {};
     };
@@ -123,13 +153,12 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     steps.advance();
     std::vector<Source> items;
     for (const ItemEntry& entry : entries) {
-        const QString path = trimSpaces(entry.file);
-        Source source{path, std::make_unique<QFile>(path), 0};
-        if (path.isEmpty() || !QFileInfo(path).isFile() || !source.file->open(QIODevice::ReadOnly))
-            return failure(QStringLiteral("单项文件不存在，请检查！") + (path.isEmpty() ? QString() : QStringLiteral("\n") + path));
-        source.size = source.file->size();
+        Source source{trimSpaces(entry.file)};
+        if (source.path.isEmpty() || !source.measure())
+            return failure(QStringLiteral("单项文件不存在，请检查！")
+                           + (source.path.isEmpty() ? QString() : QStringLiteral("\n") + source.path));
         if (source.size == 0)
-            return failure(QStringLiteral("单项文件是空文件，不能放进合集：%1").arg(path));
+            return failure(QStringLiteral("单项文件是空文件，不能放进合集：%1").arg(source.path));
         items.push_back(std::move(source));
         steps.advance();
     }
@@ -137,7 +166,7 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     // Writing over one of our own inputs would destroy it half-way through.
     for (const auto* list : {&pictures, &items})
         for (const Source& source : *list)
-            if (source.file && sameFile(source.path, target))
+            if (source.isFile(target))
                 return failure(QStringLiteral("生成的合集文件不能覆盖它自己的图片或单项文件：%1").arg(target));
 
     CollectionIndex::Sizes sizes;
@@ -169,21 +198,15 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     QFile& out = replacing.device();
     if (out.write(head) != head.size())
         return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, out.errorString()));
-    QString error;
-    for (Source& picture : pictures)
-        if (picture.file && !streamCopy(*picture.file, 0, picture.size, out, &error))
-            return failure(QStringLiteral("合集文件生成失败：%1").arg(error));
+    for (const Source& picture : pictures)
+        if (const QString e = picture.copyTo(out); !e.isEmpty())
+            return failure(e);
     steps.advance();
-    for (Source& item : items) {
-        if (!streamCopy(*item.file, 0, item.size, out, &error))
-            return failure(QStringLiteral("合集文件生成失败：%1").arg(error));
+    for (const Source& item : items) {
+        if (const QString e = item.copyTo(out); !e.isEmpty())
+            return failure(e);
         steps.advance();
     }
-    // A source that grew while we copied would leave bytes the index does not describe.
-    for (const auto* list : {&pictures, &items})
-        for (const Source& source : *list)
-            if (source.file && source.file->size() != source.size)
-                return failure(QStringLiteral("合集文件生成失败：%1 在生成时被修改了").arg(source.path));
     if (out.pos() != index->fileSize())
         return failure(QStringLiteral("无法写入合集文件：%1").arg(target));
     if (!replacing.commit())

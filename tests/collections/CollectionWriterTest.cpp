@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace mipo::collections;
@@ -220,4 +221,23 @@ TEST_F(CollectionWriterTest, EmptyPicturesAreStoredAsAbsentAndAnOldFileIsReplace
     }
     EXPECT_EQ(file.size(), 8 + 3 * 64 + l + 7);
     EXPECT_EQ(file.right(7), pattern(7, 100));
+}
+
+TEST_F(CollectionWriterTest, ProjectsWithMoreFilesThanMayBeOpenAtOnceAreCompiled)
+{
+    // Desktop sessions commonly allow 1,024 open files; a collection of
+    // hundreds of items with thumbnails has more inputs than that.
+    const AlbumInfo album = project(std::vector<int64_t>(150, 3), std::vector<int64_t>(150, 2), 0, 0);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = std::min<rlim_t>(old.rlim_cur, 128);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const QString target = path(QStringLiteral("many.mip"));
+    const auto result = CollectionWriter::Write(album, target);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    const QByteArray file = readAll(target);
+    EXPECT_EQ(file.right(3), pattern(3, 249));
+    EXPECT_EQ(file.size(), 8 + 3 * (32 + 16 * 151) + (AnsiCodec::toAnsi(album.join()).size() + 7) / 8 * 8 + 150 * 5);
 }
