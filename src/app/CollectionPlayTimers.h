@@ -17,6 +17,8 @@ public:
     // next tick; the author element (0) cancels an item still waiting.
     void clickElement(int element);
     bool itemPending() const { return itemPending_; }
+    // The strip was emptied or rebuilt: an item still waiting is no longer the one clicked.
+    void cancelItem() { itemPending_ = false; }
     // The tick: the 1-based item to play, or nothing.
     std::optional<int> TimerLSHJ_Timer();
 

@@ -588,6 +588,10 @@ void frmMain::clearList()
     LibraryParts& lib = *library_;
     lib.TimerUp.stop();
     lib.TimerDown.stop();
+    // An item clicked just before belongs to the strip that goes now.
+    lib.TimerLSHJ.stop();
+    lib.playTimers.cancelItem();
+    lib.stripCollection.clear();
     lib.strip.clearList();
     while (lib.elements.size() > 1) {
         delete lib.elements.back().picScroll;

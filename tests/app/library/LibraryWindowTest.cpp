@@ -180,6 +180,33 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
     }
 }
 
+TEST_F(LibraryWindowTest, ALibraryChoiceRightAfterAnItemClickPlaysOnlyTheChoice)
+{
+    writeFile(prog + "/solo.swf", "FWSsolo");
+    const struct {
+        const char* what;
+        QString caption;
+        int row;
+        QStringList played;
+    } cases[] = {
+        {"a single file", QStringLiteral("程序文件夹"), 1, {prog + "/solo.swf"}},
+        {"another collection", QStringLiteral("mip-根目录"), 2, {}},
+    };
+    makeCollection(prog + "/mip/Zed.mip", {"zed one", "zed two", "zed three"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        win->imgTools_Click(1);
+        clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+        ASSERT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
+        flash->loaded->clear();
+        // Within the item timer's 200 ms.
+        QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
+        clickRow(headerOf(c.caption), c.row);
+        QTest::qWait(400);
+        EXPECT_EQ(*flash->loaded, c.played);
+    }
+}
+
 TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
 {
     const QString game = tmp.path() + "/elsewhere/Run.Game.swf";
