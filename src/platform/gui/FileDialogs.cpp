@@ -1,6 +1,9 @@
 #include "platform/gui/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace mipo::platform {
 
@@ -36,12 +39,39 @@ void useOwnDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::HideNameFilterDetails);
 }
 
+// The open dialog takes a typed name of a file that does not exist yet once
+// the user agrees to create it; the answer is that name and nothing is
+// created here. Names of files that exist, folders and patterns go the usual
+// way.
+class OpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        for (const QString& path : selectedFiles()) {
+            const QFileInfo info(path);
+            if (info.exists())
+                continue;
+            if (info.fileName().contains(QLatin1Char('*')) || info.fileName().contains(QLatin1Char('?')) ||
+                !info.dir().exists())
+                break;
+            const QString question = QStringLiteral("%1\n该文件不存在。\n要创建该文件吗？").arg(info.fileName());
+            if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) == QMessageBox::Yes)
+                QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
                                                     const QString& folder)
 {
-    QFileDialog dialog(owner, title, folder);
+    OpenDialog dialog(owner, title, folder);
     useOwnDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(filters);

@@ -68,6 +68,39 @@ TEST_F(QtDialogs, OpenReturnsTheChosenFilesAndNothingWhenCancelled)
     EXPECT_FALSE(dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {}, dir.path()));
 }
 
+TEST_F(QtDialogs, OpenOffersToCreateATypedNameThatDoesNotExist)
+{
+    for (bool agree : {true, false}) {
+        QString question;
+        whenDialogOpens([&](QFileDialog* d) {
+            d->selectFile(QStringLiteral("new.swf"));
+            QTimer::singleShot(0, qApp, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                        question = box->text();
+                        if (QAbstractButton* answer = box->button(agree ? QMessageBox::Yes : QMessageBox::No))
+                            answer->click();
+                        else
+                            box->reject();
+                    }
+            });
+            // Refused (or never asked), the dialog stays open: close it then.
+            QTimer::singleShot(300, d, [d] { d->reject(); });
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        const auto chosen = dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {}, dir.path());
+        EXPECT_TRUE(question.contains(QStringLiteral("new.swf")) && question.contains(QStringLiteral("创建")))
+            << question.toStdString();
+        if (agree) {
+            ASSERT_TRUE(chosen);
+            EXPECT_EQ(*chosen, QStringList{dir.filePath(QStringLiteral("new.swf"))});
+        } else {
+            EXPECT_FALSE(chosen);
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.swf")))) << "the dialog creates nothing";
+    }
+}
+
 TEST_F(QtDialogs, SaveOffersTheDefaultNameAndReturnsTheChosenPath)
 {
     QString offered;
