@@ -64,7 +64,12 @@ void ShapeMe(qint32 keyColour, bool /*rowScan*/, QWidget* form, QWidget* picture
     const int W = target->width();
     const int H = target->height();
     const QImage surface = target->grab().toImage();
-    target->setMask(ShapeMeRegion(ShapeMeRuns(surface, keyColour, W, H), W, H));
+    QRegion shape = ShapeMeRegion(ShapeMeRuns(surface, keyColour, W, H), W, H);
+    // To a widget an empty mask means no mask, the whole widget; a shape
+    // with every pixel cut away is a region that lies outside it.
+    if (shape.isEmpty())
+        shape = QRegion(-1, -1, 1, 1);
+    target->setMask(shape);
 }
 
 } // namespace mipo::app

@@ -95,6 +95,28 @@ TEST(ShapeMe, ShapesAPictureBoxAndRefusesBothOrNeitherTarget)
     EXPECT_TRUE(form.mask().isEmpty());
 }
 
+TEST(ShapeMe, APictureAllOfTheKeyColourVanishes)
+{
+    // Drawn over a white parent: a shaped-away box lets the parent show through.
+    platform::ScopedScriptedMessageBoxes boxes;
+    QWidget parent;
+    parent.resize(10, 10);
+    QPalette white = parent.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(white);
+    parent.setAutoFillBackground(true);
+    QLabel box(&parent);
+    box.setGeometry(0, 0, 6, 4);
+    QPixmap pm(6, 4);
+    pm.fill(Qt::black);
+    box.setPixmap(pm);
+
+    app::ShapeMe(0, true, nullptr, &box);
+    const QImage shown = parent.grab().toImage();
+    for (const QPoint p : {QPoint(0, 0), QPoint(3, 2), QPoint(5, 3)})
+        EXPECT_EQ(shown.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+}
+
 // ---- dialogs ----
 
 TEST(Dialogs, FilterTextBecomesOneEntryPerPair)
