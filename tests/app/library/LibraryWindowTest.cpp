@@ -3,6 +3,7 @@
 // through the player host, and continuous play carries on by itself.
 #include "RecordingFlash.h"
 #include "SampleCollection.h"
+#include "app/AuthorLink.h"
 #include "app/LibraryParts.h"
 #include "app/LoadList.h"
 #include "app/frmMain.h"
@@ -205,6 +206,21 @@ TEST_F(LibraryWindowTest, ALibraryChoiceRightAfterAnItemClickPlaysOnlyTheChoice)
         QTest::qWait(400);
         EXPECT_EQ(*flash->loaded, c.played);
     }
+}
+
+TEST_F(LibraryWindowTest, TheAuthorAddressOpensInTheDesktopsBrowser)
+{
+    QStringList opened;
+    app::AuthorLink::Launcher old = app::AuthorLink::installLauncher([&](const QString& program, const QStringList& args) {
+        opened << program + " " + args.join(' ');
+        return true;
+    });
+    win->imgTools_Click(1);
+    clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+    ASSERT_EQ(lib().qorURL->text(), "http://example.com/");
+    QTest::mouseClick(lib().qorURL, Qt::LeftButton);
+    app::AuthorLink::installLauncher(std::move(old));
+    EXPECT_EQ(opened, QStringList{"xdg-open http://example.com/"});
 }
 
 TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
