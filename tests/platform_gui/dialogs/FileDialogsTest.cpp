@@ -85,7 +85,7 @@ TEST_F(QtDialogs, OpenOffersToCreateATypedNameThatDoesNotExist)
                     }
             });
             // Refused (or never asked), the dialog stays open: close it then.
-            QTimer::singleShot(300, d, [d] { d->reject(); });
+            QTimer::singleShot(1000, d, [d] { d->reject(); });
             QMetaObject::invokeMethod(d, "accept");
         });
         const auto chosen = dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {}, dir.path());
