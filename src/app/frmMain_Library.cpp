@@ -512,6 +512,9 @@ void frmMain::cmdDelete_Click()
         msgBox(QStringLiteral("只能移除“加载目录”中的文件！"));
         return;
     }
+    // The entry is fixed before asking: the library may be rebuilt while the question is open.
+    const QString name = lib.selection.name(k);
+    const QString path = lib.selection.lstMip.value(k);
     if (msgBox(QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
                QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
         return;
@@ -521,7 +524,7 @@ void frmMain::cmdDelete_Click()
     const LoadList& list = *loaded;
     if (!list.exists())
         return;
-    list.remove(lib.selection.name(k), lib.selection.lstMip.value(k));
+    list.remove(name, path);
     removeFlashPlayer();
     lib.selection.clearPlaying();
     syncSelectionState();
@@ -531,15 +534,19 @@ void frmMain::cmdDelete_Click()
 void frmMain::RemoveMissingItem(int header, int index)
 {
     LibraryParts& lib = *library_;
-    // The entry to drop is the one clicked, whatever was chosen before.
+    // The entry to drop is the one clicked, whatever was chosen before, and it is
+    // fixed before asking: the library may be rebuilt while the question is open.
+    const int k = lib.selection.find({header, index});
+    const bool fromLoadList = header == 0 && lib.model.hasLoadListGroup() && k >= 0;
+    const QString name = lib.selection.name(k);
+    const QString path = lib.selection.lstMip.value(k);
     if (msgBox(QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"), MsgButtons::YesNo, MsgIcon::Question,
                QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
         return;
-    if (header == 0 && lib.model.hasLoadListGroup()) {
+    if (fromLoadList) {
         const std::optional<LoadList> list = loadListOf(txtXZML);
-        const int k = lib.selection.find({header, index});
-        if (list && list->exists() && k >= 0) {
-            list->remove(lib.selection.name(k), lib.selection.lstMip[k]);
+        if (list && list->exists()) {
+            list->remove(name, path);
             removeFlashPlayer();
             lib.selection.clearPlaying();
             syncSelectionState();

@@ -250,6 +250,64 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     EXPECT_TRUE(flash->loaded->isEmpty());
 }
 
+// Answers yes, after the library was rebuilt while the question was open
+// (the countdown's page switch can do that).
+class BoxesThatRebuildMeanwhile : public platform::MessageBoxes {
+public:
+    std::function<void()> meanwhile;
+    platform::MsgResult show(const QString&, const QString&, platform::MsgButtons, platform::MsgIcon) override
+    {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        return platform::MsgResult::Yes;
+    }
+};
+
+TEST_F(LibraryWindowTest, TheAnswerRemovesTheEntryAskedAboutEvenIfTheLibraryMovedMeanwhile)
+{
+    const app::LoadList list = app::LoadList::inFolder(prog + "/download");
+    const QString b = tmp.path() + "/elsewhere/b.swf", c = tmp.path() + "/elsewhere/c.swf";
+    const struct {
+        const char* what;
+        bool fileMissing;
+    } cases[] = {{"remove command", false}, {"missing file", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(b, "FWSb");
+        writeFile(c, "FWSc");
+        QDir().mkpath(prog + "/download");
+        ASSERT_TRUE(list.create());
+        list.append("b", b);
+        list.append("c", c);
+        win->imgTools_Click(1);
+        ASSERT_EQ(lib().Picasa->ItemText(0, 2), "c");
+        if (k.fileMissing)
+            QFile::remove(c);
+        else
+            clickRow(0, 2);
+
+        auto* asked = new BoxesThatRebuildMeanwhile;
+        // A collection entry arrives and is listed before both.
+        asked->meanwhile = [&] {
+            list.append("a", tmp.path() + "/elsewhere/a.mip");
+            win->imgTools_Click(1);
+        };
+        std::unique_ptr<platform::MessageBoxes> scripted = platform::MessageBoxes::install(std::unique_ptr<platform::MessageBoxes>(asked));
+        if (k.fileMissing) {
+            clickRow(0, 2);
+            QTest::qWait(50);
+        } else {
+            win->cmdDelete_Click();
+        }
+        platform::MessageBoxes::install(std::move(scripted));
+
+        QStringList left;
+        for (const app::LoadList::Entry& e : app::LoadList::entries(list.readAll()))
+            left << e.name;
+        EXPECT_EQ(left, (QStringList{"b", "a"}));
+    }
+}
+
 TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
 {
     const QString game = tmp.path() + "/elsewhere/run.swf";
