@@ -223,6 +223,42 @@ TEST_F(LibraryWindowTest, TheAuthorAddressOpensInTheDesktopsBrowser)
     EXPECT_EQ(opened, QStringList{"xdg-open http://example.com/"});
 }
 
+TEST_F(LibraryWindowTest, TheListShowsGroupsAndRowsAsBuilt)
+{
+    writeFile(prog + "/Game.SWF", "FWS");
+    writeFile(prog + "/clip.flv", "FLV");
+    const app::LoadList list = app::LoadList::inFolder(prog + "/download");
+    QDir().mkpath(prog + "/download");
+    ASSERT_TRUE(list.append("tank", "/g/tank.swf"));
+    win->imgTools_Click(1);
+
+    // "key caption", then rows as "text image [sep] data height spacing".
+    QList<QStringList> got;
+    const controls::pcsListBox& box = *lib().Picasa;
+    for (int h = 0; h < box.HeaderCount(); ++h) {
+        QStringList rows{box.header(h).Key + " " + box.HeadText(h)};
+        for (int i = 0; i < box.ItemCount(h); ++i)
+            rows << QStringList{box.ItemText(h, i), QString::number(box.ItemImage(h, i)), box.ItemSeparator(h, i) ? "sep" : "",
+                                box.ItemData(h, i), QString::number(box.CustomItemHeight(h, i)), QString::number(box.CustomItemSpacing(h, i))}
+                        .join(' ');
+        got << rows;
+    }
+    const QString sepDefaults = " " + QString::number(box.CustomItemHeight(0, 0)) + " " + QString::number(box.CustomItemSpacing(0, 0));
+    const QList<QStringList> want = {
+        {QStringLiteral("key0 加载文件目录"), QStringLiteral("SWF文件 -1 sep ") + sepDefaults,
+         QStringLiteral("tank 3  tank  位置：/g/tank.swf 30 30")},
+        {QStringLiteral("key1 程序文件夹"), QStringLiteral("FLV文件 -1 sep ") + sepDefaults,
+         QStringLiteral("clip 2  clip  位置：") + prog + "/clip.flv 30 30", QStringLiteral("SWF文件 -1 sep ") + sepDefaults,
+         QStringLiteral("Game 3  Game  位置：") + prog + "/Game.SWF 30 30"},
+        {QStringLiteral("key2 mip-根目录"), QStringLiteral("MIP文件 -1 sep ") + sepDefaults,
+         QStringLiteral("Trio 1  Trio  位置：") + prog + "/mip/Trio.mip 30 30"},
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_NE(sepDefaults, " 30 30") << "separators keep the list's default height and spacing";
+    EXPECT_EQ(lib().selection.lstMipPath, (QStringList{"tank  ", "clip  ", "Game  ", "Trio  "}));
+    EXPECT_EQ(lib().selection.qorLstAry, (QList<app::RowAddress>{{0, 1}, {1, 1}, {1, 3}, {2, 1}}));
+}
+
 TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
 {
     const QString game = tmp.path() + "/elsewhere/Run.Game.swf";
