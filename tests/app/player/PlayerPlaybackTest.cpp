@@ -106,3 +106,32 @@ TEST_F(PlayerPlayback, AGamePlaysInThePlayerArea)
     }, 5000));
     EXPECT_TRUE(near(area.pixelColor(10, 10), swf.background));
 }
+
+// What a game reports reaches the window, also from the second game, which
+// takes over the page warmed up while the first one played.
+TEST_F(PlayerPlayback, GamesReportsReachTheWindow)
+{
+    TinySwf first, second;
+    first.argument = "closeshow";
+    second.background = QColor(0x10, 0xA0, 0x30);
+    second.argument = "FullScreenOnShape";
+    const QString firstPath = dir.filePath("first.swf"), secondPath = dir.filePath("second.swf");
+    for (auto [swf, path] : {std::pair{&first, firstPath}, std::pair{&second, secondPath}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swf->bytes());
+    }
+    frmMain& w = startReal();
+    ASSERT_TRUE(dropAndWait(w, firstPath, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.showReturn->isHidden(); }, 5000)) << "closeshow did not arrive";
+    EXPECT_FALSE(w.FullScreenMode);
+
+    QTest::qWait(1000); // the spare page warms up meanwhile
+    ASSERT_TRUE(dropAndWait(w, secondPath, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.FullScreenMode; }, 5000)) << "FullScreenOnShape did not arrive";
+    QImage area;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        area = shot(w, "swf-second-full-screen.png");
+        return near(area.pixelColor(10, 10), second.background);
+    }, 5000));
+}
