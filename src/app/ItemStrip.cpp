@@ -109,11 +109,13 @@ bool ItemStrip::clickUp()
         upActive_ = true;
         result = true;
     }
-    if (lastTop() >= slotTop(4))
-        downActive_ = true;
     const int hidden = std::abs(roundEven(tops_.front() - slotTop(1)) / roundEven(pitch()));
     if (hidden < listScrollItems)
         listScrollItems = hidden;
+    // Only a scroll that really moves hides elements below: a strip of four or
+    // fewer, or a click that asks for nothing, leaves the down arrow as it was.
+    if (result && listScrollItems > 0 && lastTop() >= slotTop(4))
+        downActive_ = true;
     return result;
 }
 
@@ -130,11 +132,12 @@ bool ItemStrip::clickDown()
         downActive_ = true;
         result = true;
     }
-    if (tops_.front() <= slotTop(1))
-        upActive_ = true;
     const int hidden = std::abs(roundEven(lastTop() - slotTop(4)) / roundEven(pitch()));
     if (hidden < listScrollItems)
         listScrollItems = hidden;
+    // The mirror of clickUp: the up arrow lights only for a scroll that moves.
+    if (result && listScrollItems > 0 && tops_.front() <= slotTop(1))
+        upActive_ = true;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "app/ItemStrip.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using mipo::app::ItemStrip;
@@ -66,6 +67,37 @@ TEST(ItemStrip, ArrowsAfterARebuild)
             s.picDown_Click();
             EXPECT_FALSE(s.timerDownEnabled());
         }
+    }
+}
+
+TEST(ItemStrip, TheFarArrowLightsOnlyForAScrollThatMoves)
+{
+    struct Case {
+        const char* what;
+        int elements;
+        std::function<void(ItemStrip&)> act;
+        bool up, down;
+    };
+    const Case cases[] = {
+        {"empty strip, down arrow", 0, [](ItemStrip& s) { s.picDown_Click(); }, false, false},
+        {"four elements, down arrow", 4, [](ItemStrip& s) { s.picDown_Click(); }, false, false},
+        {"four elements, up arrow", 4, [](ItemStrip& s) { s.picUp_Click(); }, false, false},
+        {"eight elements, a click on the element in slot 2", 8, [](ItemStrip& s) { s.select(1); }, false, true},
+        {"eight elements, down arrow", 8, [](ItemStrip& s) { s.picDown_Click(); }, true, true},
+        {"eight elements, down then up", 8, [](ItemStrip& s) {
+             s.picDown_Click();
+             runAnimation(s);
+             s.picUp_Click();
+         }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemStrip s;
+        s.qorListCSH(c.elements);
+        c.act(s);
+        runAnimation(s);
+        EXPECT_EQ(s.upActive(), c.up);
+        EXPECT_EQ(s.downActive(), c.down);
     }
 }
 
