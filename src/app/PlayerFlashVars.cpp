@@ -15,7 +15,13 @@ QString xmlText(const QString& s)
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
-        default: out += c;
+        default:
+            // Control characters are legal in file names but not as XML text;
+            // a carriage return would come back as a line feed.
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+                out += QStringLiteral("&#%1;").arg(c.unicode());
+            else
+                out += c;
         }
     }
     return out;

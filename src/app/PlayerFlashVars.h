@@ -30,7 +30,8 @@ struct PlayerConfig {
 
 // The FlashVars text handed to the player movie: "xml=" and the play list
 // with its settings. Paths and titles are written as XML text ("&", "<" and
-// ">" as entities), so any file name survives the trip to the player.
+// ">" as entities, control characters as character references), so any file
+// name survives the trip to the player.
 class PlayerFlashVars {
 public:
     static QString text(const std::vector<PlayerItem>& items, const PlayerConfig& config = {});

@@ -1,5 +1,6 @@
 #include "platform/gui/PlayerPlayList.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace mipo::platform {
@@ -14,6 +15,53 @@ QString xmlValue(const QString& flashVars)
         return flashVars.mid(4);
     const qsizetype p = flashVars.indexOf(QLatin1String("&xml="));
     return p < 0 ? QString() : flashVars.mid(p + 5);
+}
+
+// The XML reader refuses control characters even as character references,
+// yet file names may hold them: such a reference stands in for the reader as
+// a private-use character of plane 15 and is turned back in the texts read.
+constexpr char32_t StandIn = 0xF0000;
+
+bool forbiddenControl(uint c)
+{
+    return c > 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+QString hideControlReferences(const QString& xml)
+{
+    static const QRegularExpression reference(QStringLiteral("&#(x[0-9A-Fa-f]{1,2}|[0-9]{1,2});"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = reference.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString code = m.captured(1);
+        bool ok = false;
+        const uint c = code.startsWith(QLatin1Char('x')) ? code.mid(1).toUInt(&ok, 16) : code.toUInt(&ok, 10);
+        if (!ok || !forbiddenControl(c))
+            continue;
+        out += QStringView(xml).mid(from, m.capturedStart() - from);
+        const char32_t standIn = StandIn + c;
+        out += QString::fromUcs4(&standIn, 1);
+        from = m.capturedEnd();
+    }
+    if (from == 0)
+        return xml;
+    out += QStringView(xml).mid(from);
+    return out;
+}
+
+QString restoreControls(const QString& text)
+{
+    if (!text.contains(QChar::highSurrogate(StandIn)))
+        return text;
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= StandIn && forbiddenControl(c - StandIn))
+            out += QChar(char16_t(c - StandIn));
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
 }
 
 QColor colour(const QString& text, const QColor& fallback)
@@ -70,7 +118,7 @@ void setting(PlayerPlayList& list, const QStringView name, const QString& v)
 PlayerPlayList PlayerPlayList::parse(const QString& flashVars)
 {
     PlayerPlayList list;
-    const QString xml = xmlValue(flashVars);
+    const QString xml = hideControlReferences(xmlValue(flashVars));
     if (xml.isEmpty())
         return list;
     QXmlStreamReader r(xml);
@@ -89,8 +137,8 @@ PlayerPlayList PlayerPlayList::parse(const QString& flashVars)
                 while (r.readNextStartElement()) {
                     const QString field = r.name().toString();
                     const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (field == QLatin1String("source")) item.source = text;
-                    else if (field == QLatin1String("title")) item.title = text;
+                    if (field == QLatin1String("source")) item.source = restoreControls(text);
+                    else if (field == QLatin1String("title")) item.title = restoreControls(text);
                     else if (field == QLatin1String("duration")) item.duration = qMax(0.0, number(text, 0));
                 }
                 list.items.push_back(item);

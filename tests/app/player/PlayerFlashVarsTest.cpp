@@ -105,3 +105,24 @@ TEST(PlayerFlashVars, ReaderRejectsWhatIsNotAPlayList)
     for (const char* text : {"", "xml=", "xml=<vcastr><channel>", "foo=bar", "xml=<other/>"})
         EXPECT_FALSE(mipo::platform::PlayerPlayList::parse(text).valid) << text;
 }
+
+// File names may hold control characters, which XML text cannot: they travel
+// as character references and come back as they were, a carriage return too.
+TEST(PlayerFlashVars, ControlCharactersInNamesSurviveTheTrip)
+{
+    const std::vector<PlayerItem> items = {
+        {QString("/v/a") + QChar(1) + "b\x1b" + "c.flv", QString("t\r\n") + QChar(0x1f)},
+        {"/v/tab\there.mp3", "plain"},
+    };
+    const QString text = PlayerFlashVars::text(items);
+    EXPECT_TRUE(text.contains("<source>/v/a&#1;b&#27;c.flv</source>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<title>t&#13;\n&#31;</title>")) << text.toStdString();
+
+    const auto list = mipo::platform::PlayerPlayList::parse(text);
+    ASSERT_TRUE(list.valid);
+    ASSERT_EQ(list.items.size(), 2u);
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(list.items[i].source, items[i].source) << i;
+        EXPECT_EQ(list.items[i].title, items[i].title) << i;
+    }
+}
