@@ -1,7 +1,7 @@
 // The offline page on the real window, headless: a collection made by the
 // collection library is listed, opened from the list, played item by item
 // through the player host, and continuous play carries on by itself.
-#include "RecordingFlash.h"
+#include "platform/gui/RecordingFlashControl.h"
 #include "SampleCollection.h"
 #include "app/AuthorLink.h"
 #include "app/LibraryParts.h"
@@ -46,7 +46,7 @@ protected:
     platform::ScopedScriptedMessageBoxes boxes;
     platform::ScopedScriptedFileDialogs dialogs;
     std::unique_ptr<platform::Registry> oldRegistry;
-    std::shared_ptr<RecordingFlashFactory> flash = std::make_shared<RecordingFlashFactory>();
+    std::shared_ptr<platform::RecordingFlashControlFactory> flash = std::make_shared<platform::RecordingFlashControlFactory>();
     std::unique_ptr<frmMain> win;
 
     void SetUp() override
@@ -139,20 +139,20 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
 
     win->chkLX->setChecked(true);
     QTest::mouseClick(lib().elements[2].imgList, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 1 && flash->last(); }, 3000));
-    EXPECT_EQ(itemBytes(flash->loaded->last()), "D:\\games\\second");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 1 && flash->last(); }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded().last()), "D:\\games\\second");
     EXPECT_EQ(lib().qorDSJS->text(), QStringLiteral("D:\\games\\second 的介绍"));
 
     flash->last()->report("onVideoPlayerComplete");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() >= 2; }, 3000));
-    EXPECT_EQ(itemBytes(flash->loaded->last()), "third");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 2; }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded().last()), "third");
     EXPECT_EQ(lib().strip.listSelected, 4);
 
     // After the last item the album panel comes back and the player goes.
     flash->last()->report("onVideoPlayerComplete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->last(); }, 3000));
     EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
-    EXPECT_EQ(flash->loaded->size(), 2);
+    EXPECT_EQ(flash->loaded().size(), 2);
 }
 
 TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
@@ -173,11 +173,11 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         ASSERT_EQ(lib().strip.count(), 4);
         c.spoil();
         boxes->clear();
-        const qsizetype playedBefore = flash->loaded->size();
+        const qsizetype playedBefore = flash->loaded().size();
         QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 3000));
         EXPECT_EQ(boxes->texts(), QStringList{collections::CollectionFile::DamagedMessage});
-        EXPECT_EQ(flash->loaded->size(), playedBefore);
+        EXPECT_EQ(flash->loaded().size(), playedBefore);
     }
 }
 
@@ -199,12 +199,12 @@ TEST_F(LibraryWindowTest, ALibraryChoiceRightAfterAnItemClickPlaysOnlyTheChoice)
         win->imgTools_Click(1);
         clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
         ASSERT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
-        flash->loaded->clear();
+        flash->log->clear();
         // Within the item timer's 200 ms.
         QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
         clickRow(headerOf(c.caption), c.row);
         QTest::qWait(400);
-        EXPECT_EQ(*flash->loaded, c.played);
+        EXPECT_EQ(flash->loaded(), c.played);
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
     EXPECT_NE(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
     EXPECT_TRUE(app::LoadList::entries(app::LoadList::inFolder(prog + "/download").readAll()).isEmpty());
-    EXPECT_TRUE(flash->loaded->isEmpty());
+    EXPECT_TRUE(flash->loaded().isEmpty());
 }
 
 // Answers yes, after the library was rebuilt while the question was open
@@ -353,7 +353,7 @@ TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
     win->imgTools_Click(1);
     win->cmdLoadmip_Click();
     clickRow(0, 1);
-    ASSERT_EQ(flash->loaded->size(), 1);
+    ASSERT_EQ(flash->loaded().size(), 1);
     EXPECT_TRUE(lib().cmdDelete->isEnabled());
 
     boxes->answer(platform::MsgResult::Yes);
@@ -366,7 +366,7 @@ TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
     EXPECT_EQ(lib().selection.qorLstSel, -1);
     EXPECT_EQ(lib().selection.PlayingIndex, -1);
     clickRow(0, 1);
-    EXPECT_EQ(flash->loaded->last(), prog + "/keep.swf");
+    EXPECT_EQ(flash->loaded().last(), prog + "/keep.swf");
     EXPECT_FALSE(lib().cmdDelete->isEnabled());
     boxes->clear();
     win->cmdDelete_Click();
@@ -383,16 +383,16 @@ TEST_F(LibraryWindowTest, SingleFilesPlayOnAlongTheLibraryAndWrap)
     win->chkLBXF->setChecked(true); // library loop brings continuous play with it
     ASSERT_TRUE(win->chkLX->isChecked());
     clickRow(0, 2);
-    ASSERT_EQ(flash->loaded->last(), prog + "/two.swf");
+    ASSERT_EQ(flash->loaded().last(), prog + "/two.swf");
 
     // The last entry wraps to the first; "prev" there goes back to the last.
     flash->last()->report("onVideoPlayerComplete");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() == 2; }, 3000));
-    EXPECT_EQ(flash->loaded->last(), prog + "/one.swf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() == 2; }, 3000));
+    EXPECT_EQ(flash->loaded().last(), prog + "/one.swf");
     EXPECT_EQ(lib().selection.qorLstSel, 0);
     flash->last()->report("prev");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded->size() == 3; }, 3000));
-    EXPECT_EQ(flash->loaded->last(), prog + "/two.swf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() == 3; }, 3000));
+    EXPECT_EQ(flash->loaded().last(), prog + "/two.swf");
     EXPECT_EQ(lib().strip.count(), 1);
 }
 
@@ -410,8 +410,8 @@ TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
     win->TimerLX_Timer();
     EXPECT_FALSE(lib().TimerLX.isActive());
     EXPECT_TRUE(win->picTJXYX->isVisibleTo(win.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded->isEmpty(); }, 3000));
-    EXPECT_EQ(itemBytes(flash->loaded->last()), "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded().last()), "first");
 }
 
 TEST_F(LibraryWindowTest, CountdownOpensItsOwnCollectionWhenTheLibraryChangedMeanwhile)
@@ -426,8 +426,8 @@ TEST_F(LibraryWindowTest, CountdownOpensItsOwnCollectionWhenTheLibraryChangedMea
     for (int i = 0; i < 11; ++i)
         win->TimerLX_Timer();
     EXPECT_EQ(lib().Picasa->ItemText(h, 1), "Alpha");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded->isEmpty(); }, 3000));
-    EXPECT_EQ(itemBytes(flash->loaded->last()), "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
+    EXPECT_EQ(itemBytes(flash->loaded().last()), "first");
     EXPECT_EQ(lib().strip.count(), 4);
 }
 
@@ -454,8 +454,8 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     EXPECT_EQ(lib().elements[1].lblTitle->text(), QStringLiteral("红色"));
 
     QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded->isEmpty(); }, 3000));
-    QFile played(flash->loaded->last());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
+    QFile played(flash->loaded().last());
     ASSERT_TRUE(played.open(QIODevice::ReadOnly));
     EXPECT_EQ(played.readAll(), fixtures::tinySwf(items[2].colour.rgb()));
 

@@ -21,8 +21,8 @@ const QString kGame = "ShockwaveFlash.ShockwaveFlash";
 class PlayerHost : public PlayerWindowFixture {
 protected:
     frmMain& startRecorded() { return start(flash); }
-    RecordedFlash* last() const { return flash->made.empty() ? nullptr : flash->made.back().data(); }
-    std::shared_ptr<RecordedFlashFactory> flash = std::make_shared<RecordedFlashFactory>();
+    mipo::platform::RecordingFlashControl* last() const { return flash->last(); }
+    std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash = std::make_shared<mipo::platform::RecordingFlashControlFactory>();
 };
 
 } // namespace
@@ -37,7 +37,7 @@ TEST_F(PlayerHost, StartUpWritesAPrivateMovieAndLoadsItInAnEmptyControl)
     EXPECT_TRUE(mipo::platform::PlayerMovieControl::isPlayerMovie(w.SwfFile));
 
     ASSERT_EQ(flash->made.size(), 1u);
-    RecordedFlash* c = last();
+    mipo::platform::RecordingFlashControl* c = last();
     EXPECT_EQ(c->progId(), kMovie);
     EXPECT_EQ(c->name(), "flashplayer");
     EXPECT_EQ(c->Container(), w.dragPic);
@@ -82,7 +82,7 @@ TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
         flash->made.clear();
         boxes->clear();
         frmMain& w = startRecorded();
-        QPointer<RecordedFlash> before = last();
+        QPointer<mipo::platform::RecordingFlashControl> before = last();
         w.GotADrop(c.files, c.titles, &w);
         if (c.progId.isEmpty()) {
             EXPECT_EQ(flash->made.size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
             continue;
         }
         ASSERT_EQ(flash->made.size(), 2u);
-        RecordedFlash* now = last();
+        mipo::platform::RecordingFlashControl* now = last();
         EXPECT_EQ(w.ctrl.get(), now);
         EXPECT_EQ(now->progId(), c.progId);
         EXPECT_EQ(now->Container(), w.dragPic);
@@ -122,7 +122,7 @@ TEST_F(PlayerHost, AControlRemovedFromItsOwnEventLivesUntilTheEventIsOver)
 {
     frmMain& w = startRecorded();
     w.GotADrop("/v/clip.flv", "", &w);
-    QPointer<RecordedFlash> c = last();
+    QPointer<mipo::platform::RecordingFlashControl> c = last();
     QObject::connect(c.data(), &mipo::platform::FlashControl::ObjectEvent, &w, [&w] { w.removeFlashPlayer(); });
     c->report("onVideoPlayerComplete");
     ASSERT_TRUE(c) << "deleted inside its own event";
@@ -141,7 +141,7 @@ TEST_F(PlayerHost, FullScreenReportsSwitchTheViewAndReturnCallsThePlayer)
     frmMain& w = startRecorded();
     w.imgTools_Click(1);
     w.GotADrop("/v/clip.flv", "", &w);
-    RecordedFlash* c = last();
+    mipo::platform::RecordingFlashControl* c = last();
     const QSize screen = w.screen()->geometry().size();
 
     c->report("FullScreenOnShape");
@@ -179,7 +179,7 @@ TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
     frmMain& w = startRecorded();
     w.imgTools_Click(1);
     w.GotADrop("/g/game.swf", "", &w);
-    RecordedFlash* c = last();
+    mipo::platform::RecordingFlashControl* c = last();
     const QRect windowGeometry = w.geometry();
 
     w.showWide_Click();

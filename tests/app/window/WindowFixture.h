@@ -6,59 +6,13 @@
 #include "platform/MessageBox.h"
 #include "platform/NetState.h"
 #include "platform/Registry.h"
-#include "platform/gui/FlashControl.h"
+#include "platform/gui/RecordingFlashControl.h"
 #include "platform/gui/RecordingWebPane.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
-// A Flash control that plays nothing and logs "create <progId>" and "load <path>".
-class LoggingFlash : public mipo::platform::FlashControl {
-public:
-    LoggingFlash(QString progId, QString name, QWidget* container, std::shared_ptr<QStringList> log)
-        : progId_(std::move(progId)), name_(std::move(name)), container_(container), log_(std::move(log))
-    {
-    }
-    QString progId() const override { return progId_; }
-    QString name() const override { return name_; }
-    QWidget* Container() const override { return container_; }
-    void setContainer(QWidget* c) override { container_ = c; }
-    int Left() const override { return 0; }
-    int Top() const override { return 0; }
-    int Width() const override { return w_; }
-    int Height() const override { return h_; }
-    void setLeft(int) override {}
-    void setTop(int) override {}
-    void setWidth(int v) override { w_ = v; }
-    void setHeight(int v) override { h_ = v; }
-    bool Visible() const override { return visible_; }
-    void setVisible(bool v) override { visible_ = v; }
-    void setBackgroundColor(qint32) override {}
-    void setMenu(bool) override {}
-    void setFlashVars(const QString& v) override { vars_ = v; }
-    QString FlashVars() const override { return vars_; }
-    void LoadMovie(int, const QString& path) override { log_->append(QStringLiteral("load ") + path); }
-    void CallFunction(const QString&) override {}
-
-private:
-    QString progId_, name_;
-    QWidget* container_;
-    int w_ = 0, h_ = 0;
-    bool visible_ = false;
-    QString vars_;
-    std::shared_ptr<QStringList> log_;
-};
-
-class LoggingFlashFactory : public mipo::platform::FlashControlFactory {
-public:
-    std::unique_ptr<mipo::platform::FlashControl> create(const QString& progId, const QString& name, QWidget* container) override
-    {
-        log->append(QStringLiteral("create ") + progId);
-        return std::make_unique<LoggingFlash>(progId, name, container, log);
-    }
-    std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
-};
 
 // A main window on doubles: a private program folder named "mipoview", a
 // private registry, a fixed connection state, recorded web panes, Flash
@@ -130,7 +84,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<mipo::platform::Registry> oldRegistry;
     mipo::platform::ScopedScriptedMessageBoxes boxes;
-    std::shared_ptr<LoggingFlashFactory> flash = std::make_shared<LoggingFlashFactory>();
+    std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash = std::make_shared<mipo::platform::RecordingFlashControlFactory>();
     std::shared_ptr<mipo::platform::RecordingWebPaneFactory> panes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
     std::vector<int> ended;
     QStringList closeRequests;
