@@ -5,15 +5,14 @@
 
 namespace mipo::controls {
 
-// The pictures the owner-drawn controls are made of, drawn once on first use.
+// The pictures the owner-drawn controls are made of, loaded once on first use
+// from the PNG files in resources/controls/ (compiled into this library).
 // Sizes and layouts are fixed: the controls cut their pieces at known places.
 namespace Skins {
 
 // 45 x 22: column 0 the bar background (stretched across a header bar),
 // columns 1-22 the collapsed glyph, columns 23-44 the expanded glyph.
 const QImage& headerBar();
-// The 22 colours of the header skin's column 0, top to bottom, as &HBBGGRR.
-const std::array<qint32, 22>& headerBarColumn();
 
 // 64 x 48: arrows (normal, hover, pressed) in columns 0-47, the thumb in
 // 48-63 rows 0-23 (caps rows 0-1 and 22-23, body rows 2-3), the track in

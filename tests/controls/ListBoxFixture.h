@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Bgr.h"
+#include "controls/Skins.h"
 #include "controls/pcsListBox.h"
 
 #include <QImage>
@@ -24,6 +25,12 @@ inline std::unique_ptr<pcsListBox> makeList(int width = 160, int height = 408)
 inline qint32 bgrAt(const pcsListBox& list, int x, int y)
 {
     return rgbToBgr(list.surfaceImage().pixel(x, y));
+}
+
+// Row y of the loaded header skin's column 0 (the bar background) as &HBBGGRR.
+inline qint32 headerSkinColumn(int y)
+{
+    return rgbToBgr(Skins::headerBar().pixel(0, y));
 }
 
 // Records the list's events in the order they are raised.

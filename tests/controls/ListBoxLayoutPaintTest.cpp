@@ -165,10 +165,9 @@ TEST(ListBoxPaint, HeaderBarsFollowTheSkinColumnAndOpacity)
     list->AddHeader(QStringLiteral("k"), QString(), false);
     list->AddHeader(QStringLiteral("k2"), QString(), true);
     list->RedrawAll();
-    const auto& column = Skins::headerBarColumn();
     for (int y = 0; y < 22; ++y) {
-        EXPECT_EQ(bgrAt(*list, 100, y), column[y]) << y;
-        EXPECT_EQ(bgrAt(*list, 100, 22 + y), column[y]) << y;
+        EXPECT_EQ(bgrAt(*list, 100, y), headerSkinColumn(y)) << y;
+        EXPECT_EQ(bgrAt(*list, 100, 22 + y), headerSkinColumn(y)) << y;
     }
     EXPECT_EQ(bgrAt(*list, 159, 5), 0x9B9B9B); // the bar's last column
     EXPECT_EQ(list->surfaceImage().pixel(10, 11), Skins::headerBar().pixel(11, 11)); // collapsed glyph, from skin column 1
@@ -219,9 +218,8 @@ TEST(ListBoxPaint, PinnedStackKeepsTheNewestHeadersAtTheTop)
     list->scrollBar()->setValue(300); // bars at 0..132, header 5's rows from 132
     EXPECT_EQ(list->PinnedSlots(), (std::vector<qint32>{2, 3, 4, 5}));
     EXPECT_TRUE(list->PinnedOverflow());
-    const auto& column = Skins::headerBarColumn();
     for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(bgrAt(*list, 100, slot * 22 + 1), column[1]) << slot;
+        EXPECT_EQ(bgrAt(*list, 100, slot * 22 + 1), headerSkinColumn(1)) << slot;
     EXPECT_EQ(bgrAt(*list, 100, 88), 0xF3F3F3); // the rows show below the stack
     EXPECT_EQ(list->surfaceImage().pixel(10, 66 + 11), Skins::headerBar().pixel(33, 11)); // expanded header 5 last
 
