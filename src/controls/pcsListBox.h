@@ -185,6 +185,12 @@ private:
     template <class Set>
     void writeItem(qint32 Relative, qint32 Index, Set set);
     void ClearSelection();
+    // The grouped row under Y when the list is scrolled to v and H high.
+    struct GroupedHit {
+        enum Kind { Row, PastView, Nothing } kind = Nothing;
+        qint32 header = -1, index = -1, top = 0;
+    };
+    GroupedHit groupedRowAt(double v, double H, float Y) const;
     void sortItems(std::vector<ListItem>& items, qint32 relative, bool descending);
     void structureChanged() { ++structureVersion_; }
     void appearanceChanged(const char* name);

@@ -111,25 +111,11 @@ void pcsListBox::picDraw_MouseDown(int Button, int Shift, float X, float Y)
         }
     }
 
-    for (qint32 i = 0; i < HeaderCount(); ++i) {
-        const ListHeader& header = headers_[static_cast<size_t>(i)];
-        if (header.Rect.Top - v > H)
-            return;
-        if (!header.Expand || header.Items.empty())
-            continue;
-        for (qint32 j = 0; j < static_cast<qint32>(header.Items.size()); ++j) {
-            const ListItem& item = header.Items[static_cast<size_t>(j)];
-            if (item.Rect.Top - v > H)
-                break;
-            if (item.Separator)
-                continue;
-            if (item.Rect.Top - v <= Y && Y <= item.Rect.Bottom - v) {
-                hitItem(i, j, item.Rect.Top);
-                return;
-            }
-        }
-    }
-    RedrawAll();
+    const GroupedHit hit = groupedRowAt(v, H, Y);
+    if (hit.kind == GroupedHit::Row)
+        hitItem(hit.header, hit.index, hit.top);
+    if (hit.kind == GroupedHit::Nothing)
+        RedrawAll();
 }
 
 void pcsListBox::picDraw_MouseMove(int Button, int Shift, float X, float Y)
@@ -155,27 +141,35 @@ void pcsListBox::picDraw_MouseMove(int Button, int Shift, float X, float Y)
     }
 
     if (!done) {
-        for (qint32 i = 0; i < HeaderCount() && !done; ++i) {
-            const ListHeader& header = headers_[static_cast<size_t>(i)];
-            if (header.Rect.Top - v > H)
-                return;
-            if (!header.Expand || header.Items.empty())
-                continue;
-            for (qint32 j = 0; j < static_cast<qint32>(header.Items.size()); ++j) {
-                const ListItem& item = header.Items[static_cast<size_t>(j)];
-                if (item.Rect.Top - v > H)
-                    break;
-                if (item.Separator)
-                    continue;
-                if (item.Rect.Top - v <= Y && Y <= item.Rect.Bottom - v) {
-                    emit ItemMove(i, j);
-                    done = true;
-                    break;
-                }
-            }
-        }
+        const GroupedHit hit = groupedRowAt(v, H, Y);
+        if (hit.kind == GroupedHit::PastView)
+            return;
+        if (hit.kind == GroupedHit::Row)
+            emit ItemMove(hit.header, hit.index);
     }
     RedrawAll();
+}
+
+pcsListBox::GroupedHit pcsListBox::groupedRowAt(double v, double H, float Y) const
+{
+    // Scanning stops at the first group below the view: nothing further down can be under the mouse.
+    for (qint32 i = 0; i < HeaderCount(); ++i) {
+        const ListHeader& header = headers_[static_cast<size_t>(i)];
+        if (header.Rect.Top - v > H)
+            return {GroupedHit::PastView};
+        if (!header.Expand || header.Items.empty())
+            continue;
+        for (qint32 j = 0; j < static_cast<qint32>(header.Items.size()); ++j) {
+            const ListItem& item = header.Items[static_cast<size_t>(j)];
+            if (item.Rect.Top - v > H)
+                break;
+            if (item.Separator)
+                continue;
+            if (item.Rect.Top - v <= Y && Y <= item.Rect.Bottom - v)
+                return {GroupedHit::Row, i, j, item.Rect.Top};
+        }
+    }
+    return {};
 }
 
 } // namespace mipo::controls
