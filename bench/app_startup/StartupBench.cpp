@@ -2,7 +2,7 @@
 // (so the web engine's first page load is not part of it), timed to the
 // moment it reports the window shown; and the window's own start-up steps
 // in process. Printed next to the 500 ms the start-up must stay under.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/NetState.h"
 #include "platform/Registry.h"

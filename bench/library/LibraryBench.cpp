@@ -1,9 +1,9 @@
 // Rebuilding the offline library from 10,000 files in 50 folders (scan, the
 // grouped list filled and laid out, the hidden lists and the selection map),
 // next to listing the same tree with find(1) in the same run.
-#include "app/LibraryList.h"
-#include "app/LibraryScanner.h"
-#include "app/LibrarySelection.h"
+#include "app/library/LibraryList.h"
+#include "app/library/LibraryScanner.h"
+#include "app/library/LibrarySelection.h"
 #include "common/RatioReporter.h"
 #include "controls/pcsListBox.h"
 

@@ -5,7 +5,7 @@
 #include "TestMedia.h"
 #include "TinySwf.h"
 
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/NetState.h"

@@ -1,6 +1,6 @@
 // The program: the main window is the start-up object and runs the wait loop itself.
-#include "app/frmMain.h"
-#include "app/frmMainServices.h"
+#include "app/window/frmMain.h"
+#include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/FlashUrlScheme.h"
 #include "platform/gui/QtMessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "app/AuthorLink.h"
+#include "app/collection/AuthorLink.h"
 
 #include <gtest/gtest.h>
 

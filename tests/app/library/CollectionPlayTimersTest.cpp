@@ -1,4 +1,4 @@
-#include "app/CollectionPlayTimers.h"
+#include "app/collection/CollectionPlayTimers.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/ContinuousPlay.h"
-#include "app/ItemStrip.h"
+#include "app/collection/ContinuousPlay.h"
+#include "app/collection/ItemStrip.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

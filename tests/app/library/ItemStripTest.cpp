@@ -1,4 +1,4 @@
-#include "app/ItemStrip.h"
+#include "app/collection/ItemStrip.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/LibraryScanner.h"
-#include "app/LoadList.h"
+#include "app/library/LibraryScanner.h"
+#include "app/library/LoadList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/LibrarySelection.h"
+#include "app/library/LibrarySelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/LoadList.h"
+#include "app/library/LoadList.h"
 
 #include "platform/AnsiCodec.h"
 

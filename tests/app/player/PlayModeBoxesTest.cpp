@@ -1,4 +1,4 @@
-#include "app/PlayModeBoxes.h"
+#include "app/player/PlayModeBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/PlayerFlashVars.h"
+#include "app/player/PlayerFlashVars.h"
 #include "platform/gui/PlayerPlayList.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/NetState.h"

@@ -1,5 +1,5 @@
-#include "app/PlayerMovieFile.h"
-#include "app/qorPlayer.h"
+#include "app/player/PlayerMovieFile.h"
+#include "app/player/qorPlayer.h"
 #include "platform/Random.h"
 #include "platform/gui/PlayerMovieControl.h"
 

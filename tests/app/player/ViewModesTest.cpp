@@ -1,4 +1,4 @@
-#include "app/ViewModes.h"
+#include "app/player/ViewModes.h"
 
 #include <gtest/gtest.h>
 

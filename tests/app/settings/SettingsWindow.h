@@ -2,8 +2,8 @@
 
 // A main window for settings-page tests: its own registry file, XDG folders
 // and program path, scripted boxes, dialogs and hot keys.
-#include "app/SkinButton.h"
-#include "app/frmMain.h"
+#include "app/window/SkinButton.h"
+#include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"

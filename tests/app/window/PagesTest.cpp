@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
-#include "app/ProjectList.h"
-#include "app/SkinButton.h"
+#include "app/diy/ProjectList.h"
+#include "app/window/SkinButton.h"
 #include "platform/gui/WebPane.h"
 
 #include <QDir>

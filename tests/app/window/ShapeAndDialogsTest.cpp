@@ -1,5 +1,5 @@
-#include "app/ShapeMe.h"
-#include "app/qorCD.h"
+#include "app/window/ShapeMe.h"
+#include "app/window/qorCD.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/FileDialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/SiteRoot.h"
 #include "platform/gui/WebPane.h"
-#include "app/SkinButton.h"
+#include "app/window/SkinButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

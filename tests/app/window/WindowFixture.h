@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/frmMain.h"
-#include "app/SkinButton.h"
+#include "app/window/frmMain.h"
+#include "app/window/SkinButton.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/NetState.h"

@@ -1,0 +1,45 @@
+#include "app/player/PlayerMovieFile.h"
+
+#include "app/player/qorPlayer.h"
+#include "platform/Random.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mipo::app {
+
+std::unique_ptr<PlayerMovieFile> PlayerMovieFile::create(const QString& tempFolder)
+{
+    QString folder = tempFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // A full range of names taken is not worth waiting for; a few hundred tries
+    // find a free one unless someone is filling the folder on purpose.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int number = int(platform::Random::next() * 100000) + 187;
+        const QString path = folder + QString::number(number);
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        ::close(fd);
+        std::unique_ptr<PlayerMovieFile> file(new PlayerMovieFile(path));
+        if (!qorPlayer::ExtractResFile(101, path))
+            return nullptr; // the destructor removes the empty file
+        return file;
+    }
+    return nullptr;
+}
+
+PlayerMovieFile::~PlayerMovieFile()
+{
+    QFile::remove(path_);
+}
+
+} // namespace mipo::app

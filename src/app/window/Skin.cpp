@@ -1,0 +1,66 @@
+#include "app/window/Skin.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mipo::app {
+
+void Skin::paintWindow(QPainter& p, const QRect& w)
+{
+    const int titleH = px(405);
+    const int stripTop = px(1070) - 2;
+    const int stripH = px(330) + 4;
+
+    p.fillRect(w, QColor(236, 246, 236));
+
+    QLinearGradient title(0, 0, 0, titleH);
+    title.setColorAt(0, titleTop());
+    title.setColorAt(1, titleBottom());
+    p.fillRect(QRect(0, 0, w.width(), titleH), title);
+
+    QLinearGradient band(0, titleH, 0, stripTop);
+    band.setColorAt(0, bandTop());
+    band.setColorAt(1, bandBottom());
+    p.fillRect(QRect(0, titleH, w.width(), stripTop - titleH), band);
+
+    QLinearGradient strip(0, stripTop, 0, stripTop + stripH);
+    strip.setColorAt(0, stripColour().lighter(115));
+    strip.setColorAt(1, stripColour());
+    p.fillRect(QRect(0, stripTop, w.width(), stripH), strip);
+
+    // The well under the pages, with a thin inner line.
+    const QRect well(2, stripTop + stripH, w.width() - 4, w.height() - stripTop - stripH - 2);
+    p.fillRect(well, QColor(210, 236, 210));
+    p.setPen(QColor(150, 200, 152));
+    p.drawRect(well.adjusted(0, 0, -1, -1));
+
+    p.setPen(borderColour());
+    p.drawRect(w.adjusted(0, 0, -1, -1));
+
+    paintLogo(p, QRect(px(150), px(60), px(285), px(285)));
+}
+
+void Skin::paintLogo(QPainter& p, const QRect& r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(168, 236, 120));
+    g.setColorAt(1, QColor(64, 170, 70));
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), r.width() * 0.25, r.height() * 0.25);
+    QPainterPath play;
+    const QRectF t = QRectF(r).adjusted(r.width() * 0.34, r.height() * 0.26, -r.width() * 0.24, -r.height() * 0.26);
+    play.moveTo(t.topLeft());
+    play.lineTo(t.right(), t.center().y());
+    play.lineTo(t.bottomLeft());
+    play.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(play);
+    p.restore();
+}
+
+} // namespace mipo::app

@@ -1,0 +1,27 @@
+#include "app/window/StartFile.h"
+
+namespace mipo::app {
+
+QString StartFile::fromCommandLine(const QString& commandLine)
+{
+    if (commandLine.isEmpty())
+        return {};
+    QString text = commandLine;
+    text.remove(QLatin1Char('"'));
+    const QString tail = text.right(4).toLower();
+    if (tail == QLatin1String(".swf") || tail == QLatin1String(".flv") || tail == QLatin1String(".mip"))
+        return text;
+    return {};
+}
+
+StartFile::Kind StartFile::kind(const QString& startFile)
+{
+    const QString tail = startFile.right(4).toLower();
+    if (tail == QLatin1String(".mip"))
+        return Kind::Collection;
+    if (tail == QLatin1String(".flv") || tail == QLatin1String(".swf"))
+        return Kind::Media;
+    return Kind::None;
+}
+
+} // namespace mipo::app

@@ -1,0 +1,206 @@
+// Title bar, tool strip, page colours, site links and the joiner hand-over.
+#include "app/window/frmMain.h"
+
+#include "app/window/Skin.h"
+#include "app/window/SkinButton.h"
+#include "platform/SiteRoot.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace mipo::app {
+
+namespace {
+
+// The title bar's drag area: holding the left button over it moves the window.
+class DragArea : public QWidget {
+public:
+    DragArea(frmMain* window, QWidget* parent)
+        : QWidget(parent)
+        , window_(window)
+    {
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            window_->imgMove_MouseMove();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            window_->imgMove_MouseMove();
+    }
+
+private:
+    frmMain* window_;
+};
+
+void paintBackground(QWidget* w, const QColor& colour)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    pal.setColor(QPalette::Button, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+void frmMain::buildChrome()
+{
+    imgMove = new DragArea(this, this);
+    imgMove->setObjectName(QStringLiteral("imgMove"));
+    imgMove->setGeometry(Skin::rect(450, 0, 13245, 405));
+
+    qorCaption = new QLabel(this);
+    qorCaption->setObjectName(QStringLiteral("qorCaption"));
+    qorCaption->setGeometry(Skin::rect(720, 90, 12570, 225));
+    qorCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = qorCaption->palette();
+    pal.setColor(QPalette::WindowText, Skin::textOnDark());
+    qorCaption->setPalette(pal);
+    QFont f = qorCaption->font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    qorCaption->setFont(f);
+
+    imgMin = new SkinButton(SkinButton::Look::Minimise, QString(), this);
+    imgMin->setObjectName(QStringLiteral("imgMin"));
+    imgMin->setToolTip(QStringLiteral("最小化"));
+    imgClose = new SkinButton(SkinButton::Look::Close, QString(), this);
+    imgClose->setObjectName(QStringLiteral("imgClose"));
+    imgClose->setToolTip(QStringLiteral("关闭"));
+    connect(imgMin, &QAbstractButton::clicked, this, &frmMain::imgMin_Click);
+    connect(imgClose, &QAbstractButton::clicked, this, &frmMain::imgClose_Click);
+
+    static const char* const titles[] = {"在线小游戏", "脱机小游戏", "DIY游戏合集", "下载辅助工具", "系统设置", "在线升级", "关于"};
+    for (int i = 0; i < 7; ++i) {
+        const QString title = QString::fromUtf8(titles[i]);
+        imgTools[i] = new SkinButton(SkinButton::Look::ToolHighlighted, title, this);
+        imgTools[i]->setObjectName(QStringLiteral("imgTools%1").arg(i));
+        imgTools2[i] = new SkinButton(SkinButton::Look::ToolNormal, title, this);
+        imgTools2[i]->setObjectName(QStringLiteral("imgTools2_%1").arg(i));
+        connect(imgTools[i], &QAbstractButton::clicked, this, [this, i] { imgTools_Click(i); });
+        connect(imgTools2[i], &QAbstractButton::clicked, this, [this, i] { imgTools2_Click(i); });
+    }
+}
+
+void frmMain::qorInitBJ()
+{
+    for (int i = 0; i <= qorKK && i < int(imgTools.size()); ++i) {
+        const QRect r = Skin::rect(i * 1590 + 130, 1070, 1440, 330);
+        imgTools[i]->setGeometry(r);
+        imgTools2[i]->setGeometry(r);
+        imgTools[i]->setVisible(i == 0);
+        imgTools2[i]->setVisible(i != 0);
+    }
+    imgMin->setGeometry(Skin::rect(13640, 0, 360, 360));
+    imgClose->setGeometry(Skin::rect(14000, 0, 360, 360));
+
+    PageNames = {QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
+                 QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),  QStringLiteral("在线升级"),
+                 QStringLiteral("关于")};
+
+    const QColor page = Skin::pageColour();
+    for (QWidget* w : {picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
+        paintBackground(w, page);
+    for (QCheckBox* c : {chkAll, chkJoin, chkShowLBJ, chkLBXF, chkLBLX, chkMip, chkSwf, chkFlv, chkMLSave, chkZJXZ, chkJS})
+        paintBackground(c, page);
+    for (QGroupBox* frame : Frame)
+        paintBackground(frame, page);
+}
+
+void frmMain::imgTools_Click(int Index)
+{
+    for (int i = 0; i <= qorKK && i < int(imgTools.size()); ++i) {
+        if (i == Index) {
+            imgTools[i]->show();
+            imgTools2[i]->hide();
+            // Before the later buttons change: the page switch sees them as they were.
+            ShowPage(PageNames.value(i));
+        } else {
+            imgTools[i]->hide();
+            imgTools2[i]->show();
+        }
+    }
+}
+
+void frmMain::imgTools2_Click(int Index)
+{
+    imgTools_Click(Index);
+}
+
+void frmMain::imgMin_Click()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void frmMain::imgMove_MouseMove()
+{
+    // The window manager's own move runs while the left button is held.
+    if (QWindow* w = windowHandle())
+        w->startSystemMove();
+}
+
+void frmMain::openUrlInBrowser(const QString& url)
+{
+    if (services_.openUrl)
+        services_.openUrl(url);
+}
+
+void frmMain::lblOpenURL_Click()
+{
+    openUrlInBrowser(platform::SiteRoot());
+}
+
+void frmMain::Image1_Click()
+{
+    lblOpenURL_Click();
+}
+
+void frmMain::Label34_Click()
+{
+    lblOpenURL_Click();
+}
+
+void frmMain::imgMipoview_Click()
+{
+    openUrlInBrowser(platform::SiteRoot() + QStringLiteral("/index.htm"));
+}
+
+void frmMain::cmdShowJoin_Click()
+{
+    hide();
+    if (services_.showJoiner)
+        services_.showJoiner();
+    // The joiner has closed: bring the window back once its events are done.
+    TimerShow.start();
+}
+
+void frmMain::lblShowJoin_Click()
+{
+    cmdShowJoin_Click();
+}
+
+void frmMain::TimerShow_Timer()
+{
+    TimerShow.stop();
+    show();
+}
+
+void frmMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    Skin::paintWindow(p, rect());
+}
+
+} // namespace mipo::app
