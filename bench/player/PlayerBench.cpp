@@ -5,6 +5,7 @@
 #include "TestMedia.h"
 #include "TinySwf.h"
 
+#include "app/player/PlayerHost.h"
 #include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
@@ -69,7 +70,7 @@ struct Fixture {
         QElapsedTimer t;
         t.start();
         window->GotADrop(path, QString(), window.get());
-        auto* control = qobject_cast<mipo::platform::FlashControlBase*>(window->ctrl.get());
+        auto* control = qobject_cast<mipo::platform::FlashControlBase*>(window->player().control());
         if (!control)
             return -1;
         QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);

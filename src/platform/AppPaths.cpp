@@ -64,8 +64,13 @@ QString AppPaths::toLocal(const QString& path)
 
 QString AppPaths::expand(const QString& stored)
 {
+    return expand(stored, programFolder());
+}
+
+QString AppPaths::expand(const QString& stored, const QString& programFolder)
+{
     QString text = stored;
-    text.replace(placeholder(), programFolder());
+    text.replace(placeholder(), programFolder);
     return toLocal(text);
 }
 

@@ -25,6 +25,8 @@ public:
     // A setting or stored path made usable: the placeholder replaced by the
     // program folder, "\" turned into "/", doubled separators collapsed.
     static QString expand(const QString& stored);
+    // The same for a program that lives in programFolder.
+    static QString expand(const QString& stored, const QString& programFolder);
     // A path inside the program folder, given as stored ("update\x.exe").
     static QString programPath(const QString& relative);
     // "\" and "/" both separate; runs of separators become one.

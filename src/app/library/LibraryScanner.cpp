@@ -1,6 +1,7 @@
 #include "app/library/LibraryScanner.h"
 
 #include "app/library/LoadList.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,17 +88,9 @@ void addFolderTree(LibraryModel& model, const QString& prefix, const QString& fo
 
 } // namespace
 
-QString LibraryScanner::resolveFolder(const QString& setting, const QString& programFolder)
-{
-    QString folder = setting;
-    folder.replace(placeholder(), programFolder);
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return collapseSeparators(folder);
-}
-
 QString LibraryScanner::downloadFolder(const LibrarySources& sources)
 {
-    return resolveFolder(sources.downloadSetting, sources.programFolder);
+    return platform::AppPaths::expand(sources.downloadSetting, sources.programFolder);
 }
 
 QList<LibraryRow> LibraryScanner::AddFolderItems(const QString& folder, const QString& patterns)
@@ -149,7 +142,7 @@ LibraryModel LibraryScanner::build(const LibrarySources& sources)
         addFolderTree(model, QStringLiteral("download-"), download);
 
     if (!sources.customSetting.trimmed().isEmpty()) {
-        const QString custom = resolveFolder(sources.customSetting, sources.programFolder);
+        const QString custom = platform::AppPaths::expand(sources.customSetting, sources.programFolder);
         ensureFolder(custom);
         addFolderGroup(model, QStringLiteral("自定义文件夹"), custom);
     }

@@ -34,10 +34,7 @@ struct LibrarySources {
 // listed contributes nothing and the build goes on.
 class LibraryScanner {
 public:
-    static QString placeholder() { return QStringLiteral("{程序所在目录}"); }
-    // A folder setting as a path: the placeholder replaced, Windows separators
-    // turned round and doubled separators collapsed.
-    static QString resolveFolder(const QString& setting, const QString& programFolder);
+    // The download folder the sources name, as a path.
     static QString downloadFolder(const LibrarySources& sources);
 
     // The rows of one folder: per pattern (in the order given, ";"-separated),

@@ -2,6 +2,13 @@
 #include "app/window/frmMain.h"
 
 #include "app/FolderSettings.h"
+#include "app/collection/CollectionPanel.h"
+#include "app/diy/DiyPage.h"
+#include "app/download/DownloadToolsPage.h"
+#include "app/library/LibraryPanel.h"
+#include "app/online/OnlinePages.h"
+#include "app/player/PlayerHost.h"
+#include "app/settings/AppSettings.h"
 #include "app/window/ProgramName.h"
 #include "app/window/ShapeMe.h"
 #include "app/window/Skin.h"
@@ -33,15 +40,7 @@
 
 namespace mipo::app {
 
-bool AppGlobals::NetOnline = false;
-bool AppGlobals::DownBusy = false;
-bool AppGlobals::OldDownBusy = false;
-
 namespace {
-
-const QString kTreePage = QStringLiteral("/zodirezo/mipotree.htm");
-const QString kLogoutPage = QStringLiteral("/user/mmlogout.asp");
-const QString kBlank = QStringLiteral("about:blank");
 
 // MIPO_TRACE=1 reports the window's milestones on stderr, for tests that
 // drive the real program and for start-up timing.
@@ -57,6 +56,7 @@ void trace(const QString& what)
 frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , services_(std::move(services))
+    , settings_(std::make_unique<AppSettings>())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::applicationTitle());
@@ -70,20 +70,23 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
         setWindowIcon(QIcon(icon));
     }
 
-    Timer1.setInterval(5000);
-    TimerShow.setInterval(10);
-    TimerUpdate.setInterval(100);
-    TimerUpdate.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, &frmMain::CheckOnline);
-    connect(&TimerShow, &QTimer::timeout, this, &frmMain::TimerShow_Timer);
+    auto timer = [this](const char* name, int interval, bool once) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(interval);
+        t->setSingleShot(once);
+        return t;
+    };
+    Timer1 = timer("Timer1", 5000, false);
+    TimerShow = timer("TimerShow", 10, false);
+    TimerUpdate = timer("TimerUpdate", 100, true);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::CheckOnline);
+    connect(TimerShow, &QTimer::timeout, this, &frmMain::TimerShow_Timer);
 
     buildChrome();
     buildPages();
-
-    setupPlayerArea();
     setupSettingsPage();
-    setupLibraryPanel();
-    setupCollectionPanel();
+    wireOfflineParts();
 }
 
 frmMain::~frmMain() = default;
@@ -96,35 +99,28 @@ void frmMain::Form_Load()
 
 void frmMain::startUp()
 {
-    // Nothing playing, nothing chosen, no project, downloads idle.
-    PlayingIndex = -1;
-    FullScreenMode = false;
-    showReturn->hide();
-    ProjectFile.clear();
-    qorListIndex = -1;
+    // Nothing playing, nothing chosen, no project, downloads idle; the
+    // return button's black corners become holes.
+    player_->resetForStartUp();
+    diy_->resetForStartUp();
     qorFirst = false;
-    AppGlobals::DownBusy = false;
-    AppGlobals::OldDownBusy = false;
-    qorLstSel = -1;
+    settings_->setDownBusy(false);
+    settings_->setOldDownBusy(false);
     qorStartFile = false;
-    picDIYYXHJ->raise();
-
-    // The return button's black corners become holes.
-    ShapeMe(0, true, nullptr, showReturn);
+    diy_->raise();
 
     // The player frame, not the album panel, fills the offline page at first.
-    dragPicBase->show();
-    picTJXYX_Center->hide();
+    showAlbumPanel(false);
 
     // Temporary names and the cipher's noise digits draw from this.
     platform::Random::seedFromClock();
 
     // The player movie and the first Flash control.
-    startUpPlayer();
+    player_->startUpPlayer();
 
     startFile = StartFile::fromCommandLine(services_.commandLine);
 
-    qorListCSH(0);
+    collection_->qorListCSH(0);
     qorKK = 6;
     qorInitBJ();
 
@@ -132,8 +128,8 @@ void frmMain::startUp()
     qorTitle = lblLocalVersion->text() + QStringLiteral(" —— ") + platform::SiteAddress();
     qorCaption->setText(qorTitle);
 
-    AppGlobals::NetOnline = platform::GetNetState();
-    if (AppGlobals::NetOnline)
+    settings_->setNetOnline(platform::GetNetState());
+    if (settings_->netOnline())
         onlineSetUp();
     else
         offlineSetUp();
@@ -154,29 +150,16 @@ void frmMain::startUp()
 
 void frmMain::onlineSetUp()
 {
-    Timer1.stop();
-    cmdSearch->setEnabled(true);
-    cmdLogin->setEnabled(true);
-    cmdReg->setEnabled(true);
-    WebBrowser1->Navigate(startFile.isEmpty() ? siteUrl(kTreePage) : kBlank);
-    WebBrowser2->Navigate(siteUrl(kLogoutPage));
-    WebBrowser3->Navigate(kBlank);
-    WebBrowser4->Navigate(kBlank);
-    WebBrowser2->Navigate(kBlank);
+    Timer1->stop();
+    online_->onlineSetUp(!startFile.isEmpty());
 }
 
 void frmMain::offlineSetUp()
 {
-    WebBrowser1->Navigate(kBlank);
-    WebBrowser2->Navigate(kBlank);
-    WebBrowser3->Navigate(kBlank);
-    WebBrowser4->Navigate(kBlank);
-    WebBrowserFLV->Navigate(kBlank);
-    cmdSearch->setEnabled(false);
-    cmdLogin->setEnabled(false);
-    cmdReg->setEnabled(false);
-    if (!Timer1.isActive())
-        Timer1.start();
+    online_->offlineSetUp();
+    download_->blankPanes();
+    if (!Timer1->isActive())
+        Timer1->start();
 }
 
 void frmMain::readFolderSettings()
@@ -185,10 +168,9 @@ void frmMain::readFolderSettings()
     const std::pair<FolderSettings::Folder, QLineEdit*> values[] = {
         {FolderSettings::ZDONE, txtZD01}, {FolderSettings::GCML, txtGCML}, {FolderSettings::MIP, txtMip},
         {FolderSettings::XZML, txtXZML}};
-    for (const auto& [folder, box] : values) {
-        if (const std::optional<QString> stored = FolderSettings::load(platform::Registry::current(), folder))
-            box->setText(*stored);
-    }
+    settings_->loadFolders(platform::Registry::current());
+    for (const auto& [folder, box] : values)
+        box->setText(settings_->folderText(folder));
 }
 
 void frmMain::Form_Activate()
@@ -206,7 +188,7 @@ void frmMain::Form_Activate()
     case StartFile::Kind::Media:
         qorStartFile = true;
         imgTools_Click(1);
-        GotADrop(startFile, QString(), this);
+        player_->GotADrop(startFile, QString(), this);
         break;
     case StartFile::Kind::None:
         break;
@@ -224,7 +206,7 @@ void frmMain::Form_Activate()
     if (IsFileLocked(updater))
         appExit(QStringLiteral("derever升级程序"));
 
-    if (AppGlobals::NetOnline)
+    if (settings_->netOnline())
         cmdUpdate_Click();
     else
         imgTools_Click(1);
@@ -239,18 +221,12 @@ void frmMain::Form_Activate()
 
 void frmMain::CheckOnline()
 {
-    AppGlobals::NetOnline = platform::GetNetState();
-    if (AppGlobals::NetOnline) {
-        Timer1.stop();
-        cmdSearch->setEnabled(true);
-        cmdLogin->setEnabled(true);
-        cmdReg->setEnabled(true);
-        WebBrowser1->Navigate(siteUrl(kTreePage));
-        WebBrowser2->Navigate(siteUrl(kLogoutPage));
-        WebBrowser3->Navigate(kBlank);
-        WebBrowser4->Navigate(kBlank);
-    } else if (!Timer1.isActive()) {
-        Timer1.start();
+    settings_->setNetOnline(platform::GetNetState());
+    if (settings_->netOnline()) {
+        Timer1->stop();
+        online_->connectionBack();
+    } else if (!Timer1->isActive()) {
+        Timer1->start();
     }
 }
 
@@ -272,9 +248,9 @@ void frmMain::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    removeFlashPlayer();
-    WebBrowser2->Navigate(siteUrl(kLogoutPage));
-    restoreDesktop();
+    player_->removeFlashPlayer();
+    online_->logOut();
+    player_->restoreDesktop();
     AppClosing = true;
     releaseBossKey();
     trace(QStringLiteral("unloaded"));
@@ -298,7 +274,7 @@ void frmMain::imgClose_Click()
     // Ends at once, without the unload steps, but gives back what other
     // programs share: the hot key and a desktop left as it was found.
     releaseBossKey();
-    restoreDesktop();
+    player_->restoreDesktop();
     endProcess(0);
 }
 
@@ -325,13 +301,13 @@ bool frmMain::IsFileLocked(const QString& path)
 void frmMain::cmdUpdate_Click()
 {
     // The upgrade check talks to the maker's version service; offline it does nothing.
-    if (!AppGlobals::NetOnline)
+    if (!settings_->netOnline())
         return;
 }
 
-QString frmMain::siteUrl(const QString& path) const
+void frmMain::GotADrop(const QString& files, const QString& titles, QWidget* window)
 {
-    return platform::SiteRoot() + path;
+    player_->GotADrop(files, titles, window);
 }
 
 void frmMain::endProcess(int code)

@@ -1,6 +1,7 @@
 // Title bar, tool strip, page colours, site links and the joiner hand-over.
 #include "app/window/frmMain.h"
 
+#include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "platform/SiteRoot.h"
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QWindow>
 
@@ -41,17 +43,6 @@ protected:
 private:
     frmMain* window_;
 };
-
-void paintBackground(QWidget* w, const QColor& colour)
-{
-    if (!w)
-        return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    pal.setColor(QPalette::Button, colour);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
 
 } // namespace
 
@@ -110,13 +101,14 @@ void frmMain::qorInitBJ()
                  QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),  QStringLiteral("在线升级"),
                  QStringLiteral("关于")};
 
-    const QColor page = Skin::pageColour();
-    for (QWidget* w : {picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
-        paintBackground(w, page);
-    for (QCheckBox* c : {chkAll, chkJoin, chkShowLBJ, chkLBXF, chkLBLX, chkMip, chkSwf, chkFlv, chkMLSave, chkZJXZ, chkJS})
-        paintBackground(c, page);
+    // The window's own frames in the page colour; the parts paint theirs.
+    for (QWidget* w : {picTJXYX, picTJXYX_Left, picXTSZ, picZXSJ, picGY})
+        paintPageColour(w);
+    for (QCheckBox* c : {chkShowLBJ, chkMip, chkSwf, chkFlv})
+        paintPageColour(c);
     for (QGroupBox* frame : Frame)
-        paintBackground(frame, page);
+        if (frame)
+            paintPageColour(frame);
 }
 
 void frmMain::imgTools_Click(int Index)
@@ -183,7 +175,7 @@ void frmMain::cmdShowJoin_Click()
     if (services_.showJoiner)
         services_.showJoiner();
     // The joiner has closed: bring the window back once its events are done.
-    TimerShow.start();
+    TimerShow->start();
 }
 
 void frmMain::lblShowJoin_Click()
@@ -193,7 +185,7 @@ void frmMain::lblShowJoin_Click()
 
 void frmMain::TimerShow_Timer()
 {
-    TimerShow.stop();
+    TimerShow->stop();
     show();
 }
 

@@ -1,4 +1,5 @@
 #include "app/library/LibraryScanner.h"
+#include "platform/AppPaths.h"
 #include "app/library/LoadList.h"
 
 #include <QDir>
@@ -144,7 +145,7 @@ TEST(LibraryScannerPaths, FolderSettingsResolve)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LibraryScanner::resolveFolder(c.setting, "/opt/p"), c.want) << c.setting.toStdString();
+        EXPECT_EQ(mipo::platform::AppPaths::expand(c.setting, "/opt/p"), c.want) << c.setting.toStdString();
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 #include "platform/gui/RecordingFlashControl.h"
 #include "SampleCollection.h"
 #include "app/collection/AuthorLink.h"
-#include "app/window/LibraryParts.h"
+#include "../FindPart.h"
+#include "app/collection/CollectionPanel.h"
+#include "app/library/LibraryPanel.h"
+#include "app/player/PlayerHost.h"
+#include "app/window/PressLabel.h"
 #include "app/library/LoadList.h"
 #include "app/window/frmMain.h"
 #include "collections/AlbumInfo.h"
@@ -22,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,7 +71,7 @@ protected:
         win = std::make_unique<frmMain>(services);
         // The start-up steps the offline page needs: the page names and an empty strip.
         win->qorInitBJ();
-        win->qorListCSH(0);
+        win->collection().qorListCSH(0);
     }
 
     void TearDown() override
@@ -95,20 +100,22 @@ protected:
         ASSERT_TRUE(written.ok) << written.message.toStdString();
     }
 
-    frmMain::LibraryParts& lib() { return win->library(); }
+    app::LibraryPanel& lib() { return win->library(); }
+    app::CollectionPanel& strip() { return win->collection(); }
+    QLabel* album(const char* name) { return part<QLabel>(*win, name); }
 
     // A real mouse click on a row of the library list.
     void clickRow(int header, int row)
     {
-        controls::pcsListBox& list = *lib().Picasa;
+        controls::pcsListBox& list = lib().list();
         const controls::ListRect r = list.header(header).Items.at(row).Rect;
         QTest::mouseClick(list.surface(), Qt::LeftButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     }
 
     int headerOf(const QString& caption)
     {
-        for (int h = 0; h < lib().Picasa->HeaderCount(); ++h)
-            if (lib().Picasa->HeadText(h) == caption)
+        for (int h = 0; h < lib().list().HeaderCount(); ++h)
+            if (lib().list().HeadText(h) == caption)
                 return h;
         return -1;
     }
@@ -126,32 +133,32 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
     win->imgTools_Click(1);
     const int h = headerOf(QStringLiteral("mip-根目录"));
     ASSERT_GE(h, 0);
-    EXPECT_EQ(lib().Picasa->ItemText(h, 0), QStringLiteral("MIP文件"));
-    EXPECT_EQ(lib().Picasa->ItemData(h, 1), "Trio  位置：" + prog + "/mip/Trio.mip");
+    EXPECT_EQ(lib().list().ItemText(h, 0), QStringLiteral("MIP文件"));
+    EXPECT_EQ(lib().list().ItemData(h, 1), "Trio  位置：" + prog + "/mip/Trio.mip");
     EXPECT_TRUE(app::LoadList::inFolder(prog + "/download").exists());
 
     clickRow(h, 1);
-    ASSERT_EQ(lib().strip.count(), 4);
-    EXPECT_EQ(lib().elements[0].lblTitle->text(), QStringLiteral("作者"));
-    EXPECT_EQ(lib().elements[2].lblTitle->text(), "second");
-    EXPECT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
-    EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
+    ASSERT_EQ(strip().strip().count(), 4);
+    EXPECT_EQ(strip().element(0).lblTitle->text(), QStringLiteral("作者"));
+    EXPECT_EQ(strip().element(2).lblTitle->text(), "second");
+    EXPECT_EQ(album("qorZJMC")->text(), QStringLiteral("三个游戏"));
+    EXPECT_TRUE(part(*win, "picTJXYX_Center")->isVisibleTo(win.get()));
 
-    win->chkLX->setChecked(true);
-    QTest::mouseClick(lib().elements[2].imgList, Qt::LeftButton);
+    part<QCheckBox>(*win, "chkLX")->setChecked(true);
+    QTest::mouseClick(strip().element(2).imgList, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 1 && flash->last(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "D:\\games\\second");
-    EXPECT_EQ(lib().qorDSJS->text(), QStringLiteral("D:\\games\\second 的介绍"));
+    EXPECT_EQ(win->player().itemIntroduction(), QStringLiteral("D:\\games\\second 的介绍"));
 
     flash->last()->report("onVideoPlayerComplete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 2; }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "third");
-    EXPECT_EQ(lib().strip.listSelected, 4);
+    EXPECT_EQ(strip().strip().listSelected, 4);
 
     // After the last item the album panel comes back and the player goes.
     flash->last()->report("onVideoPlayerComplete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->last(); }, 3000));
-    EXPECT_TRUE(win->picTJXYX_Center->isVisibleTo(win.get()));
+    EXPECT_TRUE(part(*win, "picTJXYX_Center")->isVisibleTo(win.get()));
     EXPECT_EQ(flash->loaded().size(), 2);
 }
 
@@ -170,11 +177,11 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         makeCollection(trio, {"first", "second", "third"});
         win->imgTools_Click(1);
         clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
-        ASSERT_EQ(lib().strip.count(), 4);
+        ASSERT_EQ(strip().strip().count(), 4);
         c.spoil();
         boxes->clear();
         const qsizetype playedBefore = flash->loaded().size();
-        QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
+        QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 3000));
         EXPECT_EQ(boxes->texts(), QStringList{collections::CollectionFile::DamagedMessage});
         EXPECT_EQ(flash->loaded().size(), playedBefore);
@@ -198,10 +205,10 @@ TEST_F(LibraryWindowTest, ALibraryChoiceRightAfterAnItemClickPlaysOnlyTheChoice)
         SCOPED_TRACE(c.what);
         win->imgTools_Click(1);
         clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
-        ASSERT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
+        ASSERT_EQ(album("qorZJMC")->text(), QStringLiteral("三个游戏"));
         flash->log->clear();
         // Within the item timer's 200 ms.
-        QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
+        QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
         clickRow(headerOf(c.caption), c.row);
         QTest::qWait(400);
         EXPECT_EQ(flash->loaded(), c.played);
@@ -217,8 +224,8 @@ TEST_F(LibraryWindowTest, TheAuthorAddressOpensInTheDesktopsBrowser)
     });
     win->imgTools_Click(1);
     clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
-    ASSERT_EQ(lib().qorURL->text(), "http://example.com/");
-    QTest::mouseClick(lib().qorURL, Qt::LeftButton);
+    ASSERT_EQ(album("qorURL")->text(), "http://example.com/");
+    QTest::mouseClick(album("qorURL"), Qt::LeftButton);
     app::AuthorLink::installLauncher(std::move(old));
     EXPECT_EQ(opened, QStringList{"xdg-open http://example.com/"});
 }
@@ -234,7 +241,7 @@ TEST_F(LibraryWindowTest, TheListShowsGroupsAndRowsAsBuilt)
 
     // "key caption", then rows as "text image [sep] data height spacing".
     QList<QStringList> got;
-    const controls::pcsListBox& box = *lib().Picasa;
+    const controls::pcsListBox& box = lib().list();
     for (int h = 0; h < box.HeaderCount(); ++h) {
         QStringList rows{box.header(h).Key + " " + box.HeadText(h)};
         for (int i = 0; i < box.ItemCount(h); ++i)
@@ -255,8 +262,8 @@ TEST_F(LibraryWindowTest, TheListShowsGroupsAndRowsAsBuilt)
     };
     EXPECT_EQ(got, want);
     EXPECT_NE(sepDefaults, " 30 30") << "separators keep the list's default height and spacing";
-    EXPECT_EQ(lib().selection.lstMipPath, (QStringList{"tank  ", "clip  ", "Game  ", "Trio  "}));
-    EXPECT_EQ(lib().selection.qorLstAry, (QList<app::RowAddress>{{0, 1}, {1, 1}, {1, 3}, {2, 1}}));
+    EXPECT_EQ(lib().selection().lstMipPath, (QStringList{"tank  ", "clip  ", "Game  ", "Trio  "}));
+    EXPECT_EQ(lib().selection().qorLstAry, (QList<app::RowAddress>{{0, 1}, {1, 1}, {1, 3}, {2, 1}}));
 }
 
 TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
@@ -266,10 +273,10 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     dialogs->answerOpen({game});
     dialogs->answerOpen({game});
     win->imgTools_Click(1);
-    win->cmdLoadmip_Click();
-    ASSERT_EQ(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
-    EXPECT_EQ(lib().Picasa->ItemText(0, 1), "Run");
-    win->cmdLoadmip_Click();
+    win->library().cmdLoadmip_Click();
+    ASSERT_EQ(lib().list().HeadText(0), QStringLiteral("加载文件目录"));
+    EXPECT_EQ(lib().list().ItemText(0, 1), "Run");
+    win->library().cmdLoadmip_Click();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选择的文件已经存在于列表当中！")});
 
     // The file vanishes; clicking its row offers to drop it, and yes drops it.
@@ -281,7 +288,7 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")});
     EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
     EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
-    EXPECT_NE(lib().Picasa->HeadText(0), QStringLiteral("加载文件目录"));
+    EXPECT_NE(lib().list().HeadText(0), QStringLiteral("加载文件目录"));
     EXPECT_TRUE(app::LoadList::entries(app::LoadList::inFolder(prog + "/download").readAll()).isEmpty());
     EXPECT_TRUE(flash->loaded().isEmpty());
 }
@@ -316,7 +323,7 @@ TEST_F(LibraryWindowTest, TheAnswerRemovesTheEntryAskedAboutEvenIfTheLibraryMove
         list.append("b", b);
         list.append("c", c);
         win->imgTools_Click(1);
-        ASSERT_EQ(lib().Picasa->ItemText(0, 2), "c");
+        ASSERT_EQ(lib().list().ItemText(0, 2), "c");
         if (k.fileMissing)
             QFile::remove(c);
         else
@@ -333,7 +340,7 @@ TEST_F(LibraryWindowTest, TheAnswerRemovesTheEntryAskedAboutEvenIfTheLibraryMove
             clickRow(0, 2);
             QTest::qWait(50);
         } else {
-            win->cmdDelete_Click();
+            win->library().cmdDelete_Click();
         }
         platform::MessageBoxes::install(std::move(scripted));
 
@@ -351,25 +358,25 @@ TEST_F(LibraryWindowTest, RemovingTheShownLoadListEntry)
     writeFile(prog + "/keep.swf", "FWS");
     dialogs->answerOpen({game});
     win->imgTools_Click(1);
-    win->cmdLoadmip_Click();
+    win->library().cmdLoadmip_Click();
     clickRow(0, 1);
     ASSERT_EQ(flash->loaded().size(), 1);
-    EXPECT_TRUE(lib().cmdDelete->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(*win, "cmdDelete")->isEnabled());
 
     boxes->answer(platform::MsgResult::Yes);
-    win->cmdDelete_Click();
+    win->library().cmdDelete_Click();
     EXPECT_EQ(boxes->texts().last(), QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"));
     EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
     EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
-    EXPECT_EQ(lib().Picasa->HeadText(0), QStringLiteral("程序文件夹"));
+    EXPECT_EQ(lib().list().HeadText(0), QStringLiteral("程序文件夹"));
     // Nothing is highlighted or shown any more, so the remaining entry can be chosen at once.
-    EXPECT_EQ(lib().selection.qorLstSel, -1);
-    EXPECT_EQ(lib().selection.PlayingIndex, -1);
+    EXPECT_EQ(lib().selection().qorLstSel, -1);
+    EXPECT_EQ(lib().selection().PlayingIndex, -1);
     clickRow(0, 1);
     EXPECT_EQ(flash->loaded().last(), prog + "/keep.swf");
-    EXPECT_FALSE(lib().cmdDelete->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(*win, "cmdDelete")->isEnabled());
     boxes->clear();
-    win->cmdDelete_Click();
+    win->library().cmdDelete_Click();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("只能移除“加载目录”中的文件！")});
 }
 
@@ -379,9 +386,9 @@ TEST_F(LibraryWindowTest, SingleFilesPlayOnAlongTheLibraryAndWrap)
     writeFile(prog + "/one.swf", "FWS1");
     writeFile(prog + "/two.swf", "FWS2");
     win->imgTools_Click(1);
-    ASSERT_EQ(lib().Picasa->HeadText(0), QStringLiteral("程序文件夹"));
-    win->chkLBXF->setChecked(true); // library loop brings continuous play with it
-    ASSERT_TRUE(win->chkLX->isChecked());
+    ASSERT_EQ(lib().list().HeadText(0), QStringLiteral("程序文件夹"));
+    part<QCheckBox>(*win, "chkLBXF")->setChecked(true); // library loop brings continuous play with it
+    ASSERT_TRUE(part<QCheckBox>(*win, "chkLX")->isChecked());
     clickRow(0, 2);
     ASSERT_EQ(flash->loaded().last(), prog + "/two.swf");
 
@@ -389,46 +396,46 @@ TEST_F(LibraryWindowTest, SingleFilesPlayOnAlongTheLibraryAndWrap)
     flash->last()->report("onVideoPlayerComplete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() == 2; }, 3000));
     EXPECT_EQ(flash->loaded().last(), prog + "/one.swf");
-    EXPECT_EQ(lib().selection.qorLstSel, 0);
+    EXPECT_EQ(lib().selection().qorLstSel, 0);
     flash->last()->report("prev");
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() == 3; }, 3000));
     EXPECT_EQ(flash->loaded().last(), prog + "/two.swf");
-    EXPECT_EQ(lib().strip.count(), 1);
+    EXPECT_EQ(strip().strip().count(), 1);
 }
 
 TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
 {
-    win->chkLBLX->setChecked(true);
+    part<QCheckBox>(*win, "chkLBLX")->setChecked(true);
     win->imgTools_Click(1);
     clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
-    ASSERT_TRUE(lib().TimerLX.isActive());
+    ASSERT_TRUE(strip().countdownRunning());
     // Drive the countdown's ticks by hand: ten counted seconds, then the expiry.
     for (int i = 0; i < 10; ++i)
-        win->TimerLX_Timer();
-    EXPECT_EQ(lib().qorDJS->text(), QStringLiteral("0秒"));
+        win->collection().TimerLX_Timer();
+    EXPECT_EQ(album("qorDJS")->text(), QStringLiteral("0秒"));
     win->imgTools_Click(0);
-    win->TimerLX_Timer();
-    EXPECT_FALSE(lib().TimerLX.isActive());
-    EXPECT_TRUE(win->picTJXYX->isVisibleTo(win.get()));
+    win->collection().TimerLX_Timer();
+    EXPECT_FALSE(strip().countdownRunning());
+    EXPECT_TRUE(part(*win, "picTJXYX")->isVisibleTo(win.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "first");
 }
 
 TEST_F(LibraryWindowTest, CountdownOpensItsOwnCollectionWhenTheLibraryChangedMeanwhile)
 {
-    win->chkLBLX->setChecked(true);
+    part<QCheckBox>(*win, "chkLBLX")->setChecked(true);
     win->imgTools_Click(1);
     const int h = headerOf(QStringLiteral("mip-根目录"));
     clickRow(h, 1);
-    ASSERT_EQ(lib().qorZJMC->text(), QStringLiteral("三个游戏"));
+    ASSERT_EQ(album("qorZJMC")->text(), QStringLiteral("三个游戏"));
     // A collection that sorts before it arrives: the counted-down one moves to the next position.
     makeCollection(prog + "/mip/Alpha.mip", {"alpha one", "alpha two"});
     for (int i = 0; i < 11; ++i)
-        win->TimerLX_Timer();
-    EXPECT_EQ(lib().Picasa->ItemText(h, 1), "Alpha");
+        win->collection().TimerLX_Timer();
+    EXPECT_EQ(lib().list().ItemText(h, 1), "Alpha");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "first");
-    EXPECT_EQ(lib().strip.count(), 4);
+    EXPECT_EQ(strip().strip().count(), 4);
 }
 
 // The sample collection, the one every build leaves in the program's "mip"
@@ -444,16 +451,16 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     const int h = headerOf(QStringLiteral("mip-根目录"));
     ASSERT_GE(h, 0);
     clickRow(h, 2); // after Trio
-    ASSERT_EQ(lib().strip.count(), 4);
-    const QImage placeholder = lib().elements[2].imgList->pixmap().toImage();
-    EXPECT_EQ(lib().elements[0].imgList->pixmap().toImage().pixelColor(2, 2), sample.avatarColour);
-    EXPECT_EQ(lib().elements[1].imgList->pixmap().toImage().pixelColor(2, 2), items[0].colour);
+    ASSERT_EQ(strip().strip().count(), 4);
+    const QImage placeholder = strip().element(2).imgList->pixmap().toImage();
+    EXPECT_EQ(strip().element(0).imgList->pixmap().toImage().pixelColor(2, 2), sample.avatarColour);
+    EXPECT_EQ(strip().element(1).imgList->pixmap().toImage().pixelColor(2, 2), items[0].colour);
     EXPECT_NE(placeholder.pixelColor(2, 2), items[1].colour);
-    EXPECT_EQ(lib().elements[3].imgList->pixmap().toImage().pixelColor(2, 2), items[2].colour);
-    EXPECT_EQ(lib().qorZJJST->pixmap().toImage().pixelColor(2, 2), sample.albumColour);
-    EXPECT_EQ(lib().elements[1].lblTitle->text(), QStringLiteral("红色"));
+    EXPECT_EQ(strip().element(3).imgList->pixmap().toImage().pixelColor(2, 2), items[2].colour);
+    EXPECT_EQ(album("qorZJJST")->pixmap().toImage().pixelColor(2, 2), sample.albumColour);
+    EXPECT_EQ(strip().element(1).lblTitle->text(), QStringLiteral("红色"));
 
-    QTest::mouseClick(lib().elements[3].imgList, Qt::LeftButton);
+    QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
     QFile played(flash->loaded().last());
     ASSERT_TRUE(played.open(QIODevice::ReadOnly));
@@ -461,8 +468,8 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
 
     // A collection without pictures opened next shows none of these.
     clickRow(h, 1);
-    ASSERT_EQ(lib().elements[1].lblTitle->text(), "first");
-    for (QLabel* shown : {static_cast<QLabel*>(lib().elements[0].imgList), static_cast<QLabel*>(lib().elements[1].imgList), lib().qorZJJST})
+    ASSERT_EQ(strip().element(1).lblTitle->text(), "first");
+    for (QLabel* shown : {static_cast<QLabel*>(strip().element(0).imgList), static_cast<QLabel*>(strip().element(1).imgList), album("qorZJJST")})
         EXPECT_EQ(shown->pixmap().toImage().pixelColor(2, 2), placeholder.pixelColor(2, 2));
 }
 

@@ -30,27 +30,27 @@ protected:
 TEST_F(PlayerHost, StartUpWritesAPrivateMovieAndLoadsItInAnEmptyControl)
 {
     frmMain& w = startRecorded();
-    ASSERT_FALSE(w.SwfFile.isEmpty());
+    ASSERT_FALSE(w.player().SwfFile().isEmpty());
     struct stat st{};
-    ASSERT_EQ(stat(QFile::encodeName(w.SwfFile).constData(), &st), 0);
+    ASSERT_EQ(stat(QFile::encodeName(w.player().SwfFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_TRUE(mipo::platform::PlayerMovieControl::isPlayerMovie(w.SwfFile));
+    EXPECT_TRUE(mipo::platform::PlayerMovieControl::isPlayerMovie(w.player().SwfFile()));
 
     ASSERT_EQ(flash->made.size(), 1u);
     mipo::platform::RecordingFlashControl* c = last();
     EXPECT_EQ(c->progId(), kMovie);
     EXPECT_EQ(c->name(), "flashplayer");
-    EXPECT_EQ(c->Container(), w.dragPic);
+    EXPECT_EQ(c->Container(), part(w, "dragPic"));
     EXPECT_TRUE(c->Visible());
     EXPECT_EQ(c->Width(), 0);
     EXPECT_EQ(c->Height(), 0);
-    EXPECT_EQ(c->loads, QStringList{"0:" + w.SwfFile});
+    EXPECT_EQ(c->loads, QStringList{"0:" + w.player().SwfFile()});
     EXPECT_EQ(c->background, -1);
     EXPECT_FALSE(c->menu);
 
-    const QString movie = w.SwfFile;
-    w.removeFlashPlayer();
-    w.restoreDesktop();
+    const QString movie = w.player().SwfFile();
+    w.player().removeFlashPlayer();
+    w.player().restoreDesktop();
     EXPECT_FALSE(QFile::exists(movie));
 }
 
@@ -86,22 +86,22 @@ TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
         w.GotADrop(c.files, c.titles, &w);
         if (c.progId.isEmpty()) {
             EXPECT_EQ(flash->made.size(), 1u);
-            EXPECT_EQ(w.ctrl.get(), before.data()) << "the playing control must stay";
+            EXPECT_EQ(w.player().control(), before.data()) << "the playing control must stay";
             EXPECT_EQ(boxes->texts(), c.message ? QStringList{"暂不支持你所选的文件格式，谢谢！"} : QStringList{});
             continue;
         }
         ASSERT_EQ(flash->made.size(), 2u);
         mipo::platform::RecordingFlashControl* now = last();
-        EXPECT_EQ(w.ctrl.get(), now);
+        EXPECT_EQ(w.player().control(), now);
         EXPECT_EQ(now->progId(), c.progId);
-        EXPECT_EQ(now->Container(), w.dragPic);
+        EXPECT_EQ(now->Container(), part(w, "dragPic"));
         EXPECT_EQ(now->Left(), 0);
         EXPECT_EQ(now->Top(), 0);
         EXPECT_EQ(now->Width(), 9000);
         EXPECT_EQ(now->Height(), 6750);
         EXPECT_TRUE(now->Visible());
         if (c.loaded == "movie") {
-            EXPECT_EQ(now->loads, QStringList{"0:" + w.SwfFile});
+            EXPECT_EQ(now->loads, QStringList{"0:" + w.player().SwfFile()});
             EXPECT_EQ(now->background, 0);
             EXPECT_EQ(now->FlashVars().count("<item>"), c.items);
         } else {
@@ -123,11 +123,11 @@ TEST_F(PlayerHost, AControlRemovedFromItsOwnEventLivesUntilTheEventIsOver)
     frmMain& w = startRecorded();
     w.GotADrop("/v/clip.flv", "", &w);
     QPointer<mipo::platform::RecordingFlashControl> c = last();
-    QObject::connect(c.data(), &mipo::platform::FlashControl::ObjectEvent, &w, [&w] { w.removeFlashPlayer(); });
+    QObject::connect(c.data(), &mipo::platform::FlashControl::ObjectEvent, &w, [&w] { w.player().removeFlashPlayer(); });
     c->report("onVideoPlayerComplete");
     ASSERT_TRUE(c) << "deleted inside its own event";
     EXPECT_EQ(c->reportsSent, 1);
-    EXPECT_FALSE(w.flashPlayerExists());
+    EXPECT_FALSE(w.player().flashPlayerExists());
     // No further report of it reaches the window.
     int heard = 0;
     QObject::connect(c.data(), &mipo::platform::FlashControl::ObjectEvent, &w, [&heard] { ++heard; });
@@ -146,32 +146,32 @@ TEST_F(PlayerHost, FullScreenReportsSwitchTheViewAndReturnCallsThePlayer)
 
     c->report("FullScreenOnShape");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w.FullScreenMode);
+    EXPECT_TRUE(w.player().FullScreenMode());
     EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
     // The panel covers the screen with the 4-pixel overhang of a window moved to -66, -66 twips.
-    EXPECT_EQ(w.picTJXYX->geometry(), QRect(-4, -4, screen.width() + 8, screen.height() + 8));
-    EXPECT_EQ(w.dragPic->size(), w.picTJXYX->size());
-    EXPECT_EQ(c->Width(), w.dragPic->width() * 15);
-    EXPECT_EQ(c->Height(), w.dragPic->height() * 15);
-    EXPECT_TRUE(w.picTJXYX_Left->isHidden());
-    EXPECT_TRUE(w.picTJXYX_Right->isHidden());
-    EXPECT_TRUE(w.picSJJ->isHidden());
-    EXPECT_FALSE(w.showReturn->isHidden());
-    EXPECT_EQ(w.showReturn->x(), w.dragPic->width() - w.showReturn->width() - 6);
-    EXPECT_EQ(w.showReturn->y(), 4);
+    EXPECT_EQ(part(w, "picTJXYX")->geometry(), QRect(-4, -4, screen.width() + 8, screen.height() + 8));
+    EXPECT_EQ(part(w, "dragPic")->size(), part(w, "picTJXYX")->size());
+    EXPECT_EQ(c->Width(), part(w, "dragPic")->width() * 15);
+    EXPECT_EQ(c->Height(), part(w, "dragPic")->height() * 15);
+    EXPECT_TRUE(part(w, "picTJXYX_Left")->isHidden());
+    EXPECT_TRUE(part(w, "picTJXYX_Right")->isHidden());
+    EXPECT_TRUE(part(w, "picSJJ")->isHidden());
+    EXPECT_FALSE(part<QLabel>(w, "showReturn")->isHidden());
+    EXPECT_EQ(part<QLabel>(w, "showReturn")->x(), part(w, "dragPic")->width() - part<QLabel>(w, "showReturn")->width() - 6);
+    EXPECT_EQ(part<QLabel>(w, "showReturn")->y(), 4);
 
     c->report("FullScreenOffShape");
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w.FullScreenMode);
+    EXPECT_FALSE(w.player().FullScreenMode());
     EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
     EXPECT_EQ(w.size(), QSize(961, 605));
-    EXPECT_EQ(w.picTJXYX->geometry(), QRect(178, 94, 777, 495));
-    EXPECT_EQ(w.dragPic->size(), QSize(600, 450));
+    EXPECT_EQ(part(w, "picTJXYX")->geometry(), QRect(178, 94, 777, 495));
+    EXPECT_EQ(part(w, "dragPic")->size(), QSize(600, 450));
     EXPECT_EQ(c->Width(), 9000);
     EXPECT_EQ(c->calls, QStringList{"<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>"});
-    EXPECT_TRUE(w.showReturn->isHidden());
-    EXPECT_FALSE(w.picTJXYX_Right->isHidden());
-    EXPECT_FALSE(w.picSJJ->isHidden());
+    EXPECT_TRUE(part<QLabel>(w, "showReturn")->isHidden());
+    EXPECT_FALSE(part(w, "picTJXYX_Right")->isHidden());
+    EXPECT_FALSE(part(w, "picSJJ")->isHidden());
 }
 
 TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
@@ -182,57 +182,57 @@ TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
     mipo::platform::RecordingFlashControl* c = last();
     const QRect windowGeometry = w.geometry();
 
-    w.showWide_Click();
-    w.showWide_Click(); // a second press changes nothing
-    EXPECT_EQ(w.dragPic->size(), QSize(649 + 128, 495));
-    EXPECT_EQ(w.picTJXYX_Center->width(), 777);
+    w.player().showWide_Click();
+    w.player().showWide_Click(); // a second press changes nothing
+    EXPECT_EQ(part(w, "dragPic")->size(), QSize(649 + 128, 495));
+    EXPECT_EQ(part(w, "picTJXYX_Center")->width(), 777);
     EXPECT_EQ(c->Width(), 777 * 15);
-    EXPECT_TRUE(w.picTJXYX_Right->isHidden());
+    EXPECT_TRUE(part(w, "picTJXYX_Right")->isHidden());
 
-    w.showWin_Click();
-    EXPECT_EQ(w.picTJXYX->geometry(), QRect(4, 26, 953, 575));
-    EXPECT_EQ(w.dragPic->size(), QSize(953, 575));
+    w.player().showWin_Click();
+    EXPECT_EQ(part(w, "picTJXYX")->geometry(), QRect(4, 26, 953, 575));
+    EXPECT_EQ(part(w, "dragPic")->size(), QSize(953, 575));
     EXPECT_EQ(c->Height(), 575 * 15);
 
-    w.showMax_Click();
-    EXPECT_EQ(w.dragPic->size(), w.dragPicBase->size());
+    w.player().showMax_Click();
+    EXPECT_EQ(part(w, "dragPic")->size(), part(w, "dragPicBase")->size());
 
     // Outside full screen the return button leaves the window where it is.
-    w.showReturn_Click();
+    w.player().showReturn_Click();
     EXPECT_EQ(w.geometry(), windowGeometry);
-    EXPECT_EQ(w.picTJXYX->geometry(), QRect(178, 94, 777, 495));
-    EXPECT_EQ(w.dragPic->size(), QSize(600, 450));
-    EXPECT_EQ(w.dragPicBase->size(), QSize(649, 495));
+    EXPECT_EQ(part(w, "picTJXYX")->geometry(), QRect(178, 94, 777, 495));
+    EXPECT_EQ(part(w, "dragPic")->size(), QSize(600, 450));
+    EXPECT_EQ(part(w, "dragPicBase")->size(), QSize(649, 495));
     EXPECT_EQ(c->calls.size(), 1);
 
     // Without a control the views still lay the page out.
-    w.removeFlashPlayer();
-    w.showMax_Click();
-    EXPECT_FALSE(w.showReturn->isHidden());
-    w.showReturn_Click();
+    w.player().removeFlashPlayer();
+    w.player().showMax_Click();
+    EXPECT_FALSE(part<QLabel>(w, "showReturn")->isHidden());
+    w.player().showReturn_Click();
     EXPECT_EQ(c->calls.size(), 1);
 }
 
 TEST_F(PlayerHost, PlayModeBoxesKeepEachOtherConsistent)
 {
     frmMain& w = startRecorded();
-    ASSERT_TRUE(w.chkLX && w.chkXF && w.chkLBLX && w.chkLBXF);
-    EXPECT_EQ(w.findChild<QCheckBox*>("chkLX"), w.chkLX);
+    ASSERT_TRUE(part<QCheckBox>(w, "chkLX") && part<QCheckBox>(w, "chkXF") && part<QCheckBox>(w, "chkLBLX") && part<QCheckBox>(w, "chkLBXF"));
+    EXPECT_EQ(w.findChild<QCheckBox*>("chkLX"), part<QCheckBox>(w, "chkLX"));
 
-    w.chkLBXF->click(); // "循环播放"
-    EXPECT_TRUE(w.chkLBLX->isChecked());
-    EXPECT_TRUE(w.chkLX->isChecked());
-    EXPECT_FALSE(w.chkXF->isChecked());
+    part<QCheckBox>(w, "chkLBXF")->click(); // "循环播放"
+    EXPECT_TRUE(part<QCheckBox>(w, "chkLBLX")->isChecked());
+    EXPECT_TRUE(part<QCheckBox>(w, "chkLX")->isChecked());
+    EXPECT_FALSE(part<QCheckBox>(w, "chkXF")->isChecked());
 
-    w.showXF_Click(); // "循环" unticks the library boxes, keeps continuous play
-    EXPECT_TRUE(w.chkXF->isChecked());
-    EXPECT_FALSE(w.chkLBLX->isChecked());
-    EXPECT_FALSE(w.chkLBXF->isChecked());
-    EXPECT_TRUE(w.chkLX->isChecked());
+    w.player().showXF_Click(); // "循环" unticks the library boxes, keeps continuous play
+    EXPECT_TRUE(part<QCheckBox>(w, "chkXF")->isChecked());
+    EXPECT_FALSE(part<QCheckBox>(w, "chkLBLX")->isChecked());
+    EXPECT_FALSE(part<QCheckBox>(w, "chkLBXF")->isChecked());
+    EXPECT_TRUE(part<QCheckBox>(w, "chkLX")->isChecked());
 
-    w.chkLBLX->click();
-    EXPECT_FALSE(w.chkXF->isChecked());
-    QTest::mouseClick(w.lblLX, Qt::LeftButton); // "连续" off takes the library boxes along
-    EXPECT_FALSE(w.chkLX->isChecked());
-    EXPECT_FALSE(w.chkLBLX->isChecked());
+    part<QCheckBox>(w, "chkLBLX")->click();
+    EXPECT_FALSE(part<QCheckBox>(w, "chkXF")->isChecked());
+    QTest::mouseClick(part<QLabel>(w, "lblLX"), Qt::LeftButton); // "连续" off takes the library boxes along
+    EXPECT_FALSE(part<QCheckBox>(w, "chkLX")->isChecked());
+    EXPECT_FALSE(part<QCheckBox>(w, "chkLBLX")->isChecked());
 }

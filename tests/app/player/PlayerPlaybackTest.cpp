@@ -35,7 +35,7 @@ protected:
     bool dropAndWait(frmMain& w, const QString& path, int ms)
     {
         w.GotADrop(path, QString(), &w);
-        auto* control = qobject_cast<FlashControlBase*>(w.ctrl.get());
+        auto* control = qobject_cast<FlashControlBase*>(w.player().control());
         if (!control)
             return false;
         QSignalSpy shown(control, &FlashControlBase::firstFrameShown);
@@ -48,7 +48,7 @@ protected:
         QTest::qWait(200);
         const QImage image = w.grab().toImage();
         image.save(QString(MIPO_BINARY_DIR) + "/" + name);
-        const QRect area(w.dragPic->mapTo(&w, QPoint(0, 0)), w.dragPic->size());
+        const QRect area(part(w, "dragPic")->mapTo(&w, QPoint(0, 0)), part(w, "dragPic")->size());
         return image.copy(area);
     }
 };
@@ -74,17 +74,17 @@ TEST_F(PlayerPlayback, AVideoPlaysInThePlayerAreaAndItsFullScreenButtonReachesTh
         colours.insert(area.pixel(x, area.height() / 3) & 0xE0E0E0);
     EXPECT_GE(colours.size(), 5);
 
-    auto* player = qobject_cast<mipo::platform::PlayerMovieControl*>(w.ctrl.get());
+    auto* player = qobject_cast<mipo::platform::PlayerMovieControl*>(w.player().control());
     ASSERT_TRUE(player);
     // Its panel showing brings the window's return button up ("closeshow").
     player->movieView()->showPanel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.showReturn->isHidden(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QLabel>(w, "showReturn")->isHidden(); }, 2000));
     shot(w, "flv-panel-in-window.png");
     player->fullScreenClicked();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.FullScreenMode; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.player().FullScreenMode(); }, 2000));
     shot(w, "flv-full-screen.png");
     player->fullScreenClicked();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.FullScreenMode; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.player().FullScreenMode(); }, 2000));
     EXPECT_FALSE(player->fullScreen());
 }
 
@@ -123,12 +123,12 @@ TEST_F(PlayerPlayback, GamesReportsReachTheWindow)
     }
     frmMain& w = startReal();
     ASSERT_TRUE(dropAndWait(w, firstPath, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.showReturn->isHidden(); }, 5000)) << "closeshow did not arrive";
-    EXPECT_FALSE(w.FullScreenMode);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QLabel>(w, "showReturn")->isHidden(); }, 5000)) << "closeshow did not arrive";
+    EXPECT_FALSE(w.player().FullScreenMode());
 
     QTest::qWait(1000); // the spare page warms up meanwhile
     ASSERT_TRUE(dropAndWait(w, secondPath, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.FullScreenMode; }, 5000)) << "FullScreenOnShape did not arrive";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.player().FullScreenMode(); }, 5000)) << "FullScreenOnShape did not arrive";
     QImage area;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         area = shot(w, "swf-second-full-screen.png");

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "../FindPart.h"
+#include "app/collection/CollectionPanel.h"
+#include "app/diy/DiyPage.h"
+#include "app/library/LibraryPanel.h"
+#include "app/player/PlayerHost.h"
 #include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"

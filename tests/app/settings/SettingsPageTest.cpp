@@ -33,7 +33,7 @@ TEST_F(SettingsWindowTest, FirstStartCreatesDefaultsShowsTheKeyAndRegistersIt)
     EXPECT_EQ(window->txtLBJ->text(), QStringLiteral("Alt+A"));
     EXPECT_EQ(window->qorLBJ, QStringLiteral("Alt+A"));
     EXPECT_TRUE(window->chkShowLBJ->isChecked());
-    EXPECT_EQ(window->qorCaption->text(), keyTitle(window->qorTitle, "Alt+A"));
+    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Alt+A"));
     EXPECT_EQ(stored("showLBJ"), QStringLiteral("true"));
     EXPECT_EQ(stored("kjjLBJ"), QStringLiteral("Alt+A"));
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 1, 65}}));
@@ -55,11 +55,11 @@ TEST_F(SettingsWindowTest, StoredValuesDecideBoxTitleAndKey)
     for (const auto& c : cases) {
         store("showLBJ", QString::fromUtf8(c.show));
         store("kjjLBJ", QString::fromUtf8(c.key));
-        window->qorCaption->setText(window->qorTitle);
+        part<QLabel>(*window, "qorCaption")->setText(window->qorTitle);
         window->startUpBossKey();
         EXPECT_EQ(window->txtLBJ->text(), QString::fromUtf8(c.box)) << c.key;
         EXPECT_EQ(window->chkShowLBJ->isChecked(), c.ticked) << c.show;
-        EXPECT_EQ(window->qorCaption->text(), c.ticked ? keyTitle(window->qorTitle, c.box) : window->qorTitle) << c.show;
+        EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), c.ticked ? keyTitle(window->qorTitle, c.box) : window->qorTitle) << c.show;
         EXPECT_EQ(stored("showLBJ"), c.ticked ? QStringLiteral("true") : QStringLiteral("false")) << c.show;
         EXPECT_EQ(hotKeys.last()->registered(), c.registered) << c.key;
         window->releaseBossKey();
@@ -85,12 +85,12 @@ TEST_F(SettingsWindowTest, ShowInTitleSwitchFollowsTheTitleAndStoresTheChoice)
     window->startUpBossKey();
     window->chkShowLBJ->click();
     EXPECT_FALSE(window->chkShowLBJ->isChecked());
-    EXPECT_EQ(window->qorCaption->text(), window->qorTitle);
+    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), window->qorTitle);
     EXPECT_EQ(stored("showLBJ"), QStringLiteral("false"));
 
     window->chkShowLBJ->click();
     EXPECT_TRUE(window->chkShowLBJ->isChecked());
-    EXPECT_EQ(window->qorCaption->text(), keyTitle(window->qorTitle, "Alt+A"));
+    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Alt+A"));
     EXPECT_EQ(stored("showLBJ"), QStringLiteral("true"));
 }
 
@@ -104,7 +104,7 @@ TEST_F(SettingsWindowTest, SaveStoresRegistersRetitlesConfirmsAndReturns)
     EXPECT_EQ(stored("kjjLBJ"), QStringLiteral("Shift+Ctrl+F5"));
     EXPECT_EQ(window->qorLBJ, QStringLiteral("Shift+Ctrl+F5"));
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 6, 116}}));
-    EXPECT_EQ(window->qorCaption->text(), keyTitle(window->qorTitle, "Shift+Ctrl+F5"));
+    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Shift+Ctrl+F5"));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("老板键设置成功！")});
     EXPECT_TRUE(window->isVisible());
 
@@ -112,7 +112,7 @@ TEST_F(SettingsWindowTest, SaveStoresRegistersRetitlesConfirmsAndReturns)
     window->chkShowLBJ->click();
     window->txtLBJ->setText(QStringLiteral("Ctrl+Alt+Shift+9"));
     window->cmdLBJ_Click();
-    EXPECT_EQ(window->qorCaption->text(), window->qorTitle);
+    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), window->qorTitle);
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 7, 57}}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(SettingsWindowTest, RefusedSavesSaySoAndKeepTheOldKey)
     const std::vector<ScriptedHotKey::Registration> old{{BossId, 1, 65}};
     const auto expectOldKept = [&](const char* what) {
         EXPECT_EQ(window->qorLBJ, QStringLiteral("Alt+A")) << what;
-        EXPECT_EQ(window->qorCaption->text(), keyTitle(window->qorTitle, "Alt+A")) << what;
+        EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Alt+A")) << what;
         EXPECT_EQ(hotKeys.last()->registered(), old) << what;
         ASSERT_EQ(boxes->texts().size(), 1) << what;
         EXPECT_FALSE(boxes->texts().at(0).contains(QStringLiteral("成功"))) << what;

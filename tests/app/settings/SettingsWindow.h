@@ -2,6 +2,7 @@
 
 // A main window for settings-page tests: its own registry file, XDG folders
 // and program path, scripted boxes, dialogs and hot keys.
+#include "../FindPart.h"
 #include "app/window/SkinButton.h"
 #include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
@@ -33,7 +34,7 @@ protected:
         window = std::make_unique<mipo::app::frmMain>(std::move(services));
         window->qorFirst = true; // the first activation is not what these tests are about
         window->qorTitle = QStringLiteral("mipoview —— site");
-        window->qorCaption->setText(window->qorTitle);
+        part<QLabel>(*window, "qorCaption")->setText(window->qorTitle);
     }
 
     void TearDown() override

@@ -52,7 +52,7 @@ TEST_F(Lifecycle, CloseButtonEndsAtOnceWithoutTheLogoutPage)
 {
     auto& w = start();
     panes->log->clear();
-    w.imgClose->click();
+    part<mipo::app::SkinButton>(w, "imgClose")->click();
     EXPECT_EQ(ended, std::vector<int>{0});
     EXPECT_TRUE(navigations().isEmpty());
     EXPECT_FALSE(w.AppClosing);
@@ -241,13 +241,13 @@ TEST_F(Lifecycle, TheWindowIsHiddenExactlyWhileTheJoinerIsOpen)
     w.cmdShowJoin_Click();
     EXPECT_FALSE(visibleDuringJoiner);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.TimerShow.isActive());
+    EXPECT_TRUE(part<QTimer>(w, "TimerShow")->isActive());
     QElapsedTimer t;
     t.start();
     while (!w.isVisible() && t.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.TimerShow.isActive());
+    EXPECT_FALSE(part<QTimer>(w, "TimerShow")->isActive());
 }
 
 TEST_F(Lifecycle, SiteLinksOpenTheMakersSite)

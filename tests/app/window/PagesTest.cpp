@@ -21,7 +21,7 @@ protected:
     std::vector<QWidget*> controls() const
     {
         auto& w = *window;
-        return {w.WebBrowser2, w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ, w.picZXSJ, w.picGY};
+        return {part<mipo::platform::WebPane>(w, "WebBrowser2"), part(w, "picTJXYX"), part(w, "picTJXYX_Left"), part(w, "picDIYYXHJ"), part(w, "picXZFZGJ"), part(w, "picXTSZ"), part(w, "picZXSJ"), part(w, "picGY")};
     }
     std::vector<bool> visibility() const
     {
@@ -79,17 +79,17 @@ TEST_F(Pages, ToolStripSwitchesThePageBetweenButtonsThreeAndFour)
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::Show && lit.empty())
-                for (auto* b : w->imgTools)
-                    lit.push_back(!b->isHidden());
+                for (int i = 0; i < 7; ++i)
+                    lit.push_back(!part(*w, QStringLiteral("imgTools%1").arg(i).toLatin1())->isHidden());
             return false;
         }
     } spy;
     spy.w = &w;
-    w.picXZFZGJ->installEventFilter(&spy);
+    part(w, "picXZFZGJ")->installEventFilter(&spy);
     w.imgTools_Click(3);
     EXPECT_EQ(spy.lit, (std::vector<bool>{false, false, false, true, false, true, false}));
     EXPECT_EQ(highlighted(), 3);
-    EXPECT_TRUE(w.picXZFZGJ->isVisible());
+    EXPECT_TRUE(part(w, "picXZFZGJ")->isVisible());
 }
 
 TEST_F(Pages, AButtonIndexOutsideTheStripLeavesAllButtonsNormalAndThePageAsItWas)
@@ -107,9 +107,9 @@ TEST_F(Pages, AButtonIndexOutsideTheStripLeavesAllButtonsNormalAndThePageAsItWas
 TEST_F(Pages, NormalButtonsForwardToTheToolStrip)
 {
     auto& w = start();
-    w.imgTools2[2]->click();
+    tool2(2)->click();
     EXPECT_EQ(highlighted(), 2);
-    EXPECT_TRUE(w.picDIYYXHJ->isVisible());
+    EXPECT_TRUE(part(w, "picDIYYXHJ")->isVisible());
 }
 
 TEST_F(Pages, ProjectEntriesAreNumberedWithTwoDigitsAndLowerCaseNames)
@@ -132,7 +132,7 @@ TEST_F(Pages, DiyPageListsTheProjectsOfTheProgramsOwnFolderOnEveryVisit)
     auto& w = start();
     w.ShowPage(QStringLiteral("DIY游戏合集"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("pmi"))).isDir()) << "a missing folder is made";
-    EXPECT_EQ(w.lstZJLB->count(), 0);
+    EXPECT_EQ(part<QListWidget>(w, "lstZJLB")->count(), 0);
 
     touch(QStringLiteral("pmi/b.pmi"));
     touch(QStringLiteral("pmi/Alpha.PMI"));
@@ -140,8 +140,8 @@ TEST_F(Pages, DiyPageListsTheProjectsOfTheProgramsOwnFolderOnEveryVisit)
     touch(QStringLiteral("pmi/notes.txt"));
     w.ShowPage(QStringLiteral("DIY游戏合集"));
     QStringList shown;
-    for (int i = 0; i < w.lstZJLB->count(); ++i)
-        shown << w.lstZJLB->item(i)->text();
+    for (int i = 0; i < part<QListWidget>(w, "lstZJLB")->count(); ++i)
+        shown << part<QListWidget>(w, "lstZJLB")->item(i)->text();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("01、alpha"), QStringLiteral("02、b")}));
 }
 
@@ -151,25 +151,25 @@ TEST_F(Pages, ChoosingAListedProjectNamesItsFileInTheProgramsFolder)
     touch(QStringLiteral("pmi/a、b.pmi"));
     auto& w = start();
     w.ShowPage(QStringLiteral("DIY游戏合集"));
-    EXPECT_TRUE(w.qorZJName.isEmpty()) << "filling the list chooses nothing";
-    ASSERT_EQ(w.lstZJLB->count(), 2);
-    w.lstZJLB->setCurrentRow(1);
+    EXPECT_TRUE(w.diy().projectName().isEmpty()) << "filling the list chooses nothing";
+    ASSERT_EQ(part<QListWidget>(w, "lstZJLB")->count(), 2);
+    part<QListWidget>(w, "lstZJLB")->setCurrentRow(1);
     // The list shows the name in lower case; the file keeps its own.
-    EXPECT_EQ(w.qorZJName, dir.filePath(QStringLiteral("pmi/My Game.pmi")));
+    EXPECT_EQ(w.diy().projectName(), dir.filePath(QStringLiteral("pmi/My Game.pmi")));
     // A name holding the separator itself still names its own file.
-    w.lstZJLB->setCurrentRow(0);
-    EXPECT_EQ(w.qorZJName, dir.filePath(QStringLiteral("pmi/a、b.pmi")));
-    w.lstZJLB->clearSelection();
-    EXPECT_EQ(w.qorZJName, dir.filePath(QStringLiteral("pmi/a、b.pmi")));
+    part<QListWidget>(w, "lstZJLB")->setCurrentRow(0);
+    EXPECT_EQ(w.diy().projectName(), dir.filePath(QStringLiteral("pmi/a、b.pmi")));
+    part<QListWidget>(w, "lstZJLB")->clearSelection();
+    EXPECT_EQ(w.diy().projectName(), dir.filePath(QStringLiteral("pmi/a、b.pmi")));
 }
 
 TEST_F(Pages, AProjectFolderThatCannotBeMadeListsNothing)
 {
     touch(QStringLiteral("pmi")); // a file in the folder's place
     auto& w = start();
-    w.lstZJLB->addItem(QStringLiteral("stale"));
+    part<QListWidget>(w, "lstZJLB")->addItem(QStringLiteral("stale"));
     w.ShowPage(QStringLiteral("DIY游戏合集"));
-    EXPECT_EQ(w.lstZJLB->count(), 0);
+    EXPECT_EQ(part<QListWidget>(w, "lstZJLB")->count(), 0);
 }
 
 TEST_F(Pages, SettingsPageTicksOnlyTheTypesWhoseIconNamesThisProgram)
@@ -195,17 +195,17 @@ TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)
 {
     auto& w = start();
     const QColor page(127, 223, 128);
-    for (QWidget* p : {w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ, w.picZXSJ, w.picGY})
+    for (QWidget* p : {part(w, "picTJXYX"), part(w, "picTJXYX_Left"), part(w, "picDIYYXHJ"), part(w, "picXZFZGJ"), part(w, "picXTSZ"), part(w, "picZXSJ"), part(w, "picGY")})
         EXPECT_EQ(p->palette().color(QPalette::Window), page) << p->objectName().toStdString();
-    for (QWidget* c : {w.chkAll, w.chkJoin, w.chkShowLBJ, w.chkLBXF, w.chkLBLX, w.chkMip, w.chkSwf, w.chkFlv, w.chkMLSave,
-                       w.chkZJXZ, w.chkJS})
+    for (QWidget* c : {part<QCheckBox>(w, "chkAll"), part<QCheckBox>(w, "chkJoin"), part<QCheckBox>(w, "chkShowLBJ"), part<QCheckBox>(w, "chkLBXF"), part<QCheckBox>(w, "chkLBLX"), part<QCheckBox>(w, "chkMip"), part<QCheckBox>(w, "chkSwf"), part<QCheckBox>(w, "chkFlv"), part<QCheckBox>(w, "chkMLSave"),
+                       part<QCheckBox>(w, "chkZJXZ"), part<QCheckBox>(w, "chkJS")})
         EXPECT_EQ(c->palette().color(QPalette::Window), page) << c->objectName().toStdString();
-    ASSERT_EQ(w.Frame.size(), 11u);
-    for (QWidget* f : w.Frame) {
+    for (int i = 0; i <= 10; ++i) {
+        QWidget* f = frame(i);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->palette().color(QPalette::Window), page) << f->objectName().toStdString();
     }
-    EXPECT_EQ(w.PageNames, (QStringList{QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
+    EXPECT_EQ(w.pageNames(), (QStringList{QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
                                         QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"), QStringLiteral("在线升级"),
                                         QStringLiteral("关于")}));
 }
@@ -214,19 +214,20 @@ TEST_F(Pages, GroupFramesSitOnTheirPagesUnderTheirIndexes)
 {
     // Other windows reach the frames by index, so each index names one place.
     auto& w = start();
-    ASSERT_EQ(w.Frame.size(), 11u);
+    for (int i = 0; i <= 10; ++i)
+        ASSERT_NE(frame(i), nullptr) << i;
     const std::pair<QWidget*, std::vector<int>> pages[] = {
-        {w.picXTSZ, {0, 5, 6, 7, 9}},
-        {w.picXZFZGJ, {1}},
-        {w.picDIYYXHJ, {2, 3, 4, 10}},
-        {w.picZXSJ, {8}},
+        {part(w, "picXTSZ"), {0, 5, 6, 7, 9}},
+        {part(w, "picXZFZGJ"), {1}},
+        {part(w, "picDIYYXHJ"), {2, 3, 4, 10}},
+        {part(w, "picZXSJ"), {8}},
     };
     for (const auto& [page, indexes] : pages)
         for (int i : indexes)
-            EXPECT_TRUE(page->isAncestorOf(w.Frame[size_t(i)])) << "Frame(" << i << ") on " << page->objectName().toStdString();
-    EXPECT_EQ(w.Frame[0]->title(), QStringLiteral("老板键—默认设置"));
-    EXPECT_TRUE(w.Frame[0]->isAncestorOf(w.chkShowLBJ));
-    EXPECT_EQ(w.Frame[9]->title(), QStringLiteral("文件关联—默认设置"));
+            EXPECT_TRUE(page->isAncestorOf(frame(i))) << "Frame(" << i << ") on " << page->objectName().toStdString();
+    EXPECT_EQ(frame(0)->title(), QStringLiteral("老板键—默认设置"));
+    EXPECT_TRUE(frame(0)->isAncestorOf(part<QCheckBox>(w, "chkShowLBJ")));
+    EXPECT_EQ(frame(9)->title(), QStringLiteral("文件关联—默认设置"));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST_F(Screenshot, EveryPageDrawsWithItsButtonLit)
         ASSERT_EQ(shot.size(), w.size());
         shot.save(out + QStringLiteral("/window-%1.png").arg(page));
         for (int i = 0; i < 7; ++i) {
-            const QRect button = w.imgTools[size_t(i)]->geometry();
+            const QRect button = part(w, QStringLiteral("imgTools%1").arg(i).toLatin1())->geometry();
             const QColor c = shot.pixelColor(button.center().x(), button.top() + 4);
             EXPECT_EQ(c.lightness() > 160, i == page) << "page " << page << " button " << i;
         }

@@ -30,17 +30,17 @@ TEST_F(StartUp, OfflineBlanksAllFivePanesThenDisablesTheButtonsAndStartsThePoll)
     auto& w = start();
     EXPECT_EQ(navigations(), (QStringList{nav("WebBrowser1", kBlank), nav("WebBrowser2", kBlank), nav("WebBrowser3", kBlank),
                                           nav("WebBrowser4", kBlank), nav("WebBrowserFLV", kBlank)}));
-    EXPECT_FALSE(w.cmdSearch->isEnabled());
-    EXPECT_FALSE(w.cmdLogin->isEnabled());
-    EXPECT_FALSE(w.cmdReg->isEnabled());
-    EXPECT_TRUE(w.Timer1.isActive());
-    EXPECT_EQ(w.Timer1.interval(), 5000);
-    EXPECT_FALSE(app::AppGlobals::NetOnline);
+    EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdSearch")->isEnabled());
+    EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdLogin")->isEnabled());
+    EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdReg")->isEnabled());
+    EXPECT_TRUE(part<QTimer>(w, "Timer1")->isActive());
+    EXPECT_EQ(part<QTimer>(w, "Timer1")->interval(), 5000);
+    EXPECT_FALSE(window->settings().netOnline());
     // Offline, the first activation shows the offline page.
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.qorFirst);
     EXPECT_EQ(highlighted(), 1);
-    EXPECT_TRUE(w.picTJXYX->isVisible());
+    EXPECT_TRUE(part(w, "picTJXYX")->isVisible());
 }
 
 TEST_F(StartUp, OnlineLoadsTheTreeAndLeavesTheMainPaneBlankAfterTheLogoutPage)
@@ -50,14 +50,14 @@ TEST_F(StartUp, OnlineLoadsTheTreeAndLeavesTheMainPaneBlankAfterTheLogoutPage)
     EXPECT_EQ(navigations(),
               (QStringList{nav("WebBrowser1", site("/zodirezo/mipotree.htm")), nav("WebBrowser2", site("/user/mmlogout.asp")),
                            nav("WebBrowser3", kBlank), nav("WebBrowser4", kBlank), nav("WebBrowser2", kBlank)}));
-    EXPECT_TRUE(w.cmdSearch->isEnabled());
-    EXPECT_TRUE(w.cmdLogin->isEnabled());
-    EXPECT_TRUE(w.cmdReg->isEnabled());
-    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_TRUE(part<mipo::app::SkinButton>(w, "cmdSearch")->isEnabled());
+    EXPECT_TRUE(part<mipo::app::SkinButton>(w, "cmdLogin")->isEnabled());
+    EXPECT_TRUE(part<mipo::app::SkinButton>(w, "cmdReg")->isEnabled());
+    EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
     // No page switch online: the design layout with the first button lit.
     EXPECT_EQ(highlighted(), 0);
-    EXPECT_TRUE(w.WebBrowser2->isVisible());
-    EXPECT_FALSE(w.picTJXYX->isVisible());
+    EXPECT_TRUE(part<mipo::platform::WebPane>(w, "WebBrowser2")->isVisible());
+    EXPECT_FALSE(part(w, "picTJXYX")->isVisible());
 }
 
 TEST_F(StartUp, OnlineWithAStartFileLoadsTheTreeOnTheFirstVisitToTheOnlinePageOnly)
@@ -80,7 +80,7 @@ TEST_F(StartUp, ThePollGoesOnlineOnceAndThenKeepsTheLogoutPage)
     panes->log->clear();
     w.CheckOnline(); // still offline
     EXPECT_TRUE(navigations().isEmpty());
-    EXPECT_TRUE(w.Timer1.isActive());
+    EXPECT_TRUE(part<QTimer>(w, "Timer1")->isActive());
 
     setOnline(true);
     w.CheckOnline();
@@ -88,9 +88,9 @@ TEST_F(StartUp, ThePollGoesOnlineOnceAndThenKeepsTheLogoutPage)
     EXPECT_EQ(navigations(),
               (QStringList{nav("WebBrowser1", site("/zodirezo/mipotree.htm")), nav("WebBrowser2", site("/user/mmlogout.asp")),
                            nav("WebBrowser3", kBlank), nav("WebBrowser4", kBlank)}));
-    EXPECT_FALSE(w.Timer1.isActive());
-    EXPECT_TRUE(w.cmdSearch->isEnabled());
-    EXPECT_TRUE(app::AppGlobals::NetOnline);
+    EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
+    EXPECT_TRUE(part<mipo::app::SkinButton>(w, "cmdSearch")->isEnabled());
+    EXPECT_TRUE(window->settings().netOnline());
 }
 
 TEST_F(StartUp, FolderSettingsComeFromTheRegistryWhenReadable)
@@ -119,18 +119,18 @@ TEST_F(StartUp, TitleNamesTheVersionAndTheSite)
 {
     auto& w = start();
     EXPECT_EQ(w.qorTitle, QStringLiteral("dereverV1.1正式版 —— ") + platform::SiteAddress());
-    EXPECT_TRUE(w.qorCaption->text().startsWith(w.qorTitle));
+    EXPECT_TRUE(part<QLabel>(w, "qorCaption")->text().startsWith(w.qorTitle));
 }
 
 TEST_F(StartUp, TheReturnButtonIsHiddenAndLosesItsBlackCorners)
 {
     auto& w = start();
-    EXPECT_TRUE(w.showReturn->isHidden());
-    const QRegion shape = w.showReturn->mask();
+    EXPECT_TRUE(part<QLabel>(w, "showReturn")->isHidden());
+    const QRegion shape = part<QLabel>(w, "showReturn")->mask();
     ASSERT_FALSE(shape.isEmpty());
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
-    EXPECT_FALSE(shape.contains(QPoint(w.showReturn->width() - 1, w.showReturn->height() - 1)));
-    EXPECT_TRUE(shape.contains(w.showReturn->rect().center()));
+    EXPECT_FALSE(shape.contains(QPoint(part<QLabel>(w, "showReturn")->width() - 1, part<QLabel>(w, "showReturn")->height() - 1)));
+    EXPECT_TRUE(shape.contains(part<QLabel>(w, "showReturn")->rect().center()));
 }
 
 // ---- first activation ----
@@ -160,7 +160,7 @@ TEST_F(StartUp, FirstActivationActsOnTheStartFile)
         EXPECT_EQ(w.startFile, c.startFile);
         EXPECT_EQ(w.qorStartFile, c.offlinePage);
         EXPECT_EQ(highlighted(), c.offlinePage ? 1 : 0);
-        EXPECT_EQ(w.picTJXYX->isVisible(), c.offlinePage);
+        EXPECT_EQ(part(w, "picTJXYX")->isVisible(), c.offlinePage);
         // Start-up makes one control; playing the start file makes the next.
         EXPECT_EQ(flash->log->filter(QStringLiteral("create ")).size(), c.played ? 2 : 1) << flash->log->join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(boxes->shown().empty());

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "../FindPart.h"
+#include "app/collection/CollectionPanel.h"
+#include "app/diy/DiyPage.h"
+#include "app/library/LibraryPanel.h"
+#include "app/player/PlayerHost.h"
+#include "app/settings/AppSettings.h"
 #include "app/window/frmMain.h"
 #include "app/window/SkinButton.h"
 #include "platform/AppPaths.h"
@@ -9,6 +15,7 @@
 #include "platform/gui/RecordingFlashControl.h"
 #include "platform/gui/RecordingWebPane.h"
 
+#include <QGroupBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,15 +74,22 @@ protected:
         return *window;
     }
 
+    // The highlighted and the plain button of tool-strip page i.
+    mipo::app::SkinButton* tool(int i) const { return part<mipo::app::SkinButton>(*window, QStringLiteral("imgTools%1").arg(i).toLatin1()); }
+    mipo::app::SkinButton* tool2(int i) const { return part<mipo::app::SkinButton>(*window, QStringLiteral("imgTools2_%1").arg(i).toLatin1()); }
+
+    // Group frame "Frame<index>".
+    QGroupBox* frame(int index) const { return window->findChild<QGroupBox*>(QStringLiteral("Frame%1").arg(index)); }
+
     QStringList navigations() const { return *panes->log; }
     // The index of the one highlighted tool-strip button, -1 for none, -2 for several.
     int highlighted() const
     {
         int found = -1;
         for (int i = 0; i < 7; ++i) {
-            if (window->imgTools[size_t(i)]->isHidden() == window->imgTools2[size_t(i)]->isHidden())
+            if (tool(i)->isHidden() == tool2(i)->isHidden())
                 return -3; // both or neither shown
-            if (!window->imgTools[size_t(i)]->isHidden())
+            if (!tool(i)->isHidden())
                 found = found == -1 ? i : -2;
         }
         return found;

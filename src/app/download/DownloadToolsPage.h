@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace mipo::platform {
+class WebPane;
+class WebPaneFactory;
+} // namespace mipo::platform
+
+namespace mipo::app {
+
+// The download tools page ("下载辅助工具"): the address parser's frame with
+// its options, the hidden pane of the play-address list, and the button that
+// opens the FLV joiner.
+class DownloadToolsPage : public QWidget {
+    Q_OBJECT
+public:
+    DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* parent);
+
+    // Offline: the play-address pane shows nothing.
+    void blankPanes();
+
+signals:
+    // "合并视频": the joiner is to be shown.
+    void showJoinClicked();
+
+private:
+    platform::WebPane* WebBrowserFLV = nullptr;
+};
+
+} // namespace mipo::app

@@ -1,0 +1,586 @@
+// Player host, view and play modes.
+#include "app/player/PlayerHost.h"
+
+#include "app/player/PlayModeBoxes.h"
+#include "app/player/PlayerFlashVars.h"
+#include "app/player/PlayerMovieFile.h"
+#include "app/window/ClickLabel.h"
+#include "app/window/PressLabel.h"
+#include "app/window/ShapeMe.h"
+#include "app/window/Skin.h"
+#include "platform/MessageBox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+namespace mipo::app {
+
+namespace {
+
+const QString kFlashPlayer = QStringLiteral("flashplayer");
+const QString kPlayerMovieProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash.10");
+const QString kGameProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash");
+const QString kLeaveFullScreen = QStringLiteral(
+    "<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
+
+int twips(int pixels) { return pixels * Skin::kTwipsPerPixel; }
+
+// Clicks on a plain picture box, such as the shaped return button.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), onClick_(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            onClick_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+enum class Icon { Max, Wide, Window, Full, Continuous, Loop };
+constexpr int IconSize = 19;
+
+// The view and play-mode pictures of the band under the player; a lit
+// picture marks a ticked play mode.
+QPixmap iconPixmap(Icon icon, bool lit)
+{
+    const int s = 24; // drawn on a 24-unit grid
+    QPixmap pm(IconSize, IconSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(IconSize) / s, double(IconSize) / s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(lit ? QColor(255, 214, 64) : QColor(226, 244, 226));
+    p.drawRoundedRect(QRectF(1, 1, s - 2, s - 2), 5, 5);
+    QPen pen(QColor(24, 86, 34), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (icon) {
+    case Icon::Max:
+        p.drawRect(QRectF(7, 7, 10, 10));
+        p.drawLine(QPointF(4, 4), QPointF(8, 8));
+        p.drawLine(QPointF(20, 20), QPointF(16, 16));
+        break;
+    case Icon::Wide:
+        p.drawRect(QRectF(4, 8, 16, 8));
+        break;
+    case Icon::Window:
+        p.drawRect(QRectF(5, 6, 14, 12));
+        p.drawLine(QPointF(5, 9), QPointF(19, 9));
+        break;
+    case Icon::Full:
+        for (auto [x, y, dx, dy] : {std::array{5, 5, 1, 1}, {19, 5, -1, 1}, {5, 19, 1, -1}, {19, 19, -1, -1}}) {
+            p.drawLine(QPointF(x, y), QPointF(x + 4 * dx, y));
+            p.drawLine(QPointF(x, y), QPointF(x, y + 4 * dy));
+        }
+        break;
+    case Icon::Continuous: {
+        p.setBrush(QColor(24, 86, 34));
+        QPainterPath a;
+        a.moveTo(5, 7);
+        a.lineTo(11, 12);
+        a.lineTo(5, 17);
+        a.closeSubpath();
+        a.moveTo(12, 7);
+        a.lineTo(18, 12);
+        a.lineTo(12, 17);
+        a.closeSubpath();
+        p.drawPath(a);
+        break;
+    }
+    case Icon::Loop:
+        p.drawArc(QRectF(5, 5, 14, 14), 30 * 16, 300 * 16);
+        p.setBrush(QColor(24, 86, 34));
+        p.drawPolygon(QPolygonF({QPointF(16, 3), QPointF(20, 8), QPointF(14, 9)}));
+        break;
+    }
+    return pm;
+}
+
+QSize screenTwips(const QWidget& w)
+{
+    const QScreen* screen = w.screen();
+    const QSize px = screen ? screen->geometry().size() : QSize(1024, 768);
+    return {twips(px.width()), twips(px.height())};
+}
+
+// The return button of the enlarged views: a rounded plate on black, whose
+// black corners start-up cuts away.
+QPixmap returnButtonPixmap(const QSize& size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.setPen(QColor(30, 110, 40));
+    p.setBrush(QColor(240, 250, 240));
+    p.drawRoundedRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1), 8, 8);
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(20, 80, 30));
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("返 回"));
+    return pm;
+}
+
+QWidget* blackPanel(const QString& name, QWidget* parent, const QRect& geometry, const QColor& colour)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setGeometry(geometry);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+} // namespace
+
+PlayerHost::PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, const OfflineFrames& frames, QWidget* window)
+    : QObject(window)
+    , flash_(std::move(flash))
+    , frames_(frames)
+    , window_(window)
+    , playModes_(std::make_unique<PlayModeBoxes>())
+    , retiredControls_(std::make_unique<QObject>())
+{
+    setObjectName(QStringLiteral("PlayerHost"));
+    dragPic_ = blackPanel(QStringLiteral("dragPic"), frames_.dragPicBase, Skin::rect(0, 0, 9000, 6750), Qt::black);
+    picSJJ_ = blackPanel(QStringLiteral("picSJJ"), frames_.dragPicBase, Skin::rect(0, 6750, 9735, 675), QColor(40, 64, 46));
+
+    showReturn_ = new QLabel(frames_.picTJXYX);
+    showReturn_->setObjectName(QStringLiteral("showReturn"));
+    showReturn_->setGeometry(Skin::rect(9000 - 960 - 90, 60, 960, 360));
+    showReturn_->setPixmap(returnButtonPixmap(showReturn_->size()));
+    showReturn_->setCursor(Qt::PointingHandCursor);
+    showReturn_->installEventFilter(new ClickFilter(showReturn_, [this] { showReturn_Click(); }));
+
+    buildBand();
+
+    // The played item's introduction: a caption over the top of the player
+    // that goes away by itself or at a click.
+    qorDSJS_ = new PressLabel(frames_.dragPicBase);
+    qorDSJS_->setObjectName(QStringLiteral("qorDSJS"));
+    qorDSJS_->setWordWrap(true);
+    qorDSJS_->setMargin(6);
+    qorDSJS_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    qorDSJS_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 170); color: #ffffff;"));
+    qorDSJS_->hide();
+    qorDSJS_->onClick = [this] { qorDSJS_->hide(); };
+    introTimer_.setInterval(8000);
+    introTimer_.setSingleShot(true);
+    connect(&introTimer_, &QTimer::timeout, qorDSJS_, &QWidget::hide);
+}
+
+PlayerHost::~PlayerHost() = default;
+
+void PlayerHost::buildBand()
+{
+    // The left end of the band under the player: the four views above, the
+    // two play modes below; the library's play modes at the right end.
+    struct Entry {
+        const char* imageName;
+        const char* labelName;
+        QString caption;
+        Icon icon;
+        void (PlayerHost::*click)();
+    };
+    const Entry entries[] = {
+        {"showMax", "lblMax", QStringLiteral("放 大"), Icon::Max, &PlayerHost::showMax_Click},
+        {"showWide", "lblWide", QStringLiteral("宽 屏"), Icon::Wide, &PlayerHost::showWide_Click},
+        {"showWin", "lblWindow", QStringLiteral("窗 口"), Icon::Window, &PlayerHost::showWin_Click},
+        {"showFull", "lblFull", QStringLiteral("全 屏"), Icon::Full, &PlayerHost::showFull_Click},
+        {"showLX", "lblLX", QStringLiteral("连续"), Icon::Continuous, &PlayerHost::showLX_Click},
+        {"showXF", "lblXF", QStringLiteral("循环"), Icon::Loop, &PlayerHost::showXF_Click},
+    };
+    QFont small = window_->font();
+    small.setPixelSize(11);
+    for (int i = 0; i < 6; ++i) {
+        const Entry& e = entries[i];
+        const int x = 4 + (i % 4) * 49, y = i < 4 ? 2 : 23;
+        auto* image = new ClickLabel(QString(), picSJJ_);
+        image->setObjectName(QString::fromLatin1(e.imageName));
+        image->setGeometry(x, y, IconSize, IconSize);
+        image->setPixmap(iconPixmap(e.icon, false));
+        image->setCursor(Qt::PointingHandCursor);
+        auto* label = new ClickLabel(e.caption, picSJJ_);
+        label->setObjectName(QString::fromLatin1(e.labelName));
+        label->setGeometry(x + IconSize + 2, y, 28, IconSize);
+        label->setFont(small);
+        label->setCursor(Qt::PointingHandCursor);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, Skin::textOnDark());
+        label->setPalette(pal);
+        connect(image, &ClickLabel::clicked, this, e.click);
+        connect(label, &ClickLabel::clicked, this, e.click);
+        if (e.icon == Icon::Continuous)
+            showLX_ = image;
+        else if (e.icon == Icon::Loop)
+            showXF_ = image;
+    }
+
+    // The collection's play modes have no caption of their own: the toggles stand for them.
+    auto hiddenBox = [this](const char* name) {
+        auto* box = new QCheckBox(picSJJ_);
+        box->setObjectName(QString::fromLatin1(name));
+        box->hide();
+        return box;
+    };
+    chkLX_ = hiddenBox("chkLX");
+    chkXF_ = hiddenBox("chkXF");
+    // The library's play modes close the band on the right.
+    const int rowHeight = picSJJ_->height() / 2;
+    auto libraryBox = [&](const char* name, const QString& caption, int row) {
+        auto* box = new QCheckBox(caption, picSJJ_);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(picSJJ_->width() - 96, row * rowHeight + 2, 94, rowHeight - 2);
+        box->setStyleSheet(QStringLiteral("color: #e8f5e9;"));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, Skin::pageColour());
+        pal.setColor(QPalette::Button, Skin::pageColour());
+        box->setPalette(pal);
+        box->setAutoFillBackground(true);
+        return box;
+    };
+    chkLBLX_ = libraryBox("chkLBLX", QStringLiteral("连续播放"), 0);
+    chkLBXF_ = libraryBox("chkLBXF", QStringLiteral("循环播放"), 1);
+
+    const std::pair<QCheckBox*, PlayModeBoxes::Box> boxes[] = {
+        {chkLX_, PlayModeBoxes::LX}, {chkXF_, PlayModeBoxes::XF}, {chkLBLX_, PlayModeBoxes::LBLX}, {chkLBXF_, PlayModeBoxes::LBXF}};
+    for (auto [box, which] : boxes) {
+        playModes_->set(which, box->isChecked() ? 1 : 0);
+        connect(box, &QCheckBox::toggled, this, [this, which = which](bool on) { playModeBoxClicked(which, on); });
+    }
+    playModes_->changed = [this](PlayModeBoxes::Box which, int value) {
+        QCheckBox* box = which == PlayModeBoxes::LX ? chkLX_
+            : which == PlayModeBoxes::XF            ? chkXF_
+            : which == PlayModeBoxes::LBLX          ? chkLBLX_
+                                                    : chkLBXF_;
+        const bool was = std::exchange(syncingPlayModes_, true);
+        box->setChecked(value == 1);
+        syncingPlayModes_ = was;
+    };
+    showPlayModes();
+}
+
+void PlayerHost::resetForStartUp()
+{
+    fullScreenMode_ = false;
+    showReturn_->hide();
+    // The return button's black corners become holes.
+    ShapeMe(0, true, nullptr, showReturn_);
+}
+
+// ---- the player movie and the control ----
+
+void PlayerHost::startUpPlayer()
+{
+    // A fresh private file for this run; any copy a crashed run left behind
+    // under another number is not ours to touch.
+    swfMovie_ = PlayerMovieFile::create(QDir::tempPath());
+    swfFile_ = swfMovie_ ? swfMovie_->path() : QString();
+
+    createFlashPlayer(kPlayerMovieProgId);
+    if (!ctrl_)
+        return;
+    ctrl_->setContainer(dragPic_);
+    ctrl_->setVisible(true);
+    ctrl_->setWidth(0);
+    ctrl_->setHeight(0);
+    ctrl_->LoadMovie(0, swfFile_);
+    ctrl_->setBackgroundColor(-1);
+    ctrl_->setMenu(false);
+}
+
+void PlayerHost::createFlashPlayer(const QString& progId)
+{
+    removeFlashPlayer();
+    if (!flash_)
+        return;
+    ctrl_ = flash_->create(progId, kFlashPlayer, window_);
+    if (!ctrl_)
+        return;
+    connect(ctrl_.get(), &platform::FlashControl::ObjectEvent, this, &PlayerHost::ObjectEvent);
+    connect(ctrl_.get(), &platform::FlashControl::ObjectEvent, this, &PlayerHost::playerEvent);
+}
+
+void PlayerHost::removeFlashPlayer()
+{
+    if (!ctrl_)
+        return;
+    platform::FlashControl* old = ctrl_.release();
+    old->disconnect(this);
+    old->setVisible(false);
+    old->setContainer(nullptr);
+    old->setParent(retiredControls_.get());
+    old->deleteLater();
+}
+
+void PlayerHost::restoreDesktop()
+{
+    if (window_->windowState() & Qt::WindowFullScreen)
+        window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
+    // Nothing runs the event loop after this: removed controls go now.
+    qDeleteAll(retiredControls_->children());
+    swfMovie_.reset();
+}
+
+void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* window)
+{
+    Q_UNUSED(window); // the control always goes into this window's player area
+    QString flvFile = files;
+    const qsizetype nul = flvFile.indexOf(QChar(0));
+    if (nul >= 0)
+        flvFile.truncate(nul);
+    const QString type = flvFile.right(4).toLower();
+
+    const bool playerMovie = flvFile.contains(QLatin1Char('|')) || type == QLatin1String(".flv")
+        || type == QLatin1String(".mp3") || type == QLatin1String(".jpg") || type == QLatin1String(".gif");
+    if (playerMovie || type == QLatin1String(".swf")) {
+        createFlashPlayer(playerMovie ? kPlayerMovieProgId : kGameProgId);
+        if (!ctrl_)
+            return;
+        ctrl_->setContainer(dragPic_);
+        ctrl_->setLeft(0);
+        ctrl_->setTop(0);
+        ctrl_->setHeight(twips(dragPic_->height()));
+        ctrl_->setWidth(twips(dragPic_->width()));
+        ctrl_->setVisible(true);
+        if (playerMovie) {
+            ctrl_->setBackgroundColor(0);
+            ctrl_->setFlashVars(PlayerFlashVars::text(PlayerFlashVars::items(flvFile, titles)));
+            ctrl_->LoadMovie(0, swfFile_);
+        } else {
+            ctrl_->LoadMovie(0, flvFile);
+        }
+        // The new control must not cover the item's introduction.
+        if (qorDSJS_->isVisible())
+            qorDSJS_->raise();
+        return;
+    }
+    if (type == QLatin1String(".mip"))
+        return;
+    platform::msgBox(QStringLiteral("暂不支持你所选的文件格式，谢谢！"));
+}
+
+void PlayerHost::playerEvent(const QString& eventName, const QStringList& values)
+{
+    // The other reports drive continuous play (the window's ctrl_ObjectEvent); these two are the views'.
+    if (eventName != QLatin1String("FSCommand"))
+        return;
+    const QString report = values.value(1);
+    if (report == QLatin1String("FullScreenOnShape"))
+        showFull_Click();
+    else if (report == QLatin1String("FullScreenOffShape"))
+        showReturn_Click();
+}
+
+void PlayerHost::showItemIntroduction(const QString& text)
+{
+    qorDSJS_->setText(text);
+    introTimer_.stop();
+    if (text.trimmed().isEmpty()) {
+        qorDSJS_->hide();
+        return;
+    }
+    const int width = dragPic_->width();
+    qorDSJS_->setGeometry(0, 0, width, std::min(qorDSJS_->heightForWidth(width), 96));
+    qorDSJS_->show();
+    qorDSJS_->raise();
+    introTimer_.start();
+}
+
+QString PlayerHost::itemIntroduction() const
+{
+    return qorDSJS_->text();
+}
+
+void PlayerHost::setReturnVisible(bool visible)
+{
+    showReturn_->setVisible(visible);
+}
+
+void PlayerHost::raiseReturn()
+{
+    showReturn_->raise();
+}
+
+void PlayerHost::setPlayerShown(bool shown)
+{
+    frames_.dragPicBase->setVisible(shown);
+}
+
+PlayModes PlayerHost::playModes() const
+{
+    PlayModes modes;
+    modes.chkLX = chkLX_->isChecked();
+    modes.chkXF = chkXF_->isChecked();
+    modes.chkLBXF = chkLBXF_->isChecked();
+    modes.chkLBLX = chkLBLX_->isChecked();
+    return modes;
+}
+
+// ---- view modes ----
+
+PlayerLayout PlayerHost::currentLayout() const
+{
+    // The panel geometry as the widgets stand, for the views that build on it.
+    PlayerLayout l;
+    const QRect g = frames_.picTJXYX->geometry();
+    l.picTJXYX = {twips(g.x()), twips(g.y()), twips(g.width()), twips(g.height())};
+    l.centerWidth = twips(frames_.picTJXYX_Center->width());
+    l.centerHeight = twips(frames_.picTJXYX_Center->height());
+    l.baseWidth = twips(frames_.dragPicBase->width());
+    l.baseHeight = twips(frames_.dragPicBase->height());
+    l.dragWidth = twips(dragPic_->width());
+    l.dragHeight = twips(dragPic_->height());
+    l.leftVisible = !frames_.picTJXYX_Left->isHidden();
+    l.rightVisible = !frames_.picTJXYX_Right->isHidden();
+    l.bandVisible = !picSJJ_->isHidden();
+    l.returnVisible = !showReturn_->isHidden();
+    return l;
+}
+
+void PlayerHost::applyLayout(const PlayerLayout& l)
+{
+    frames_.picTJXYX->setGeometry(Skin::rect(l.picTJXYX.left, l.picTJXYX.top, l.picTJXYX.width, l.picTJXYX.height));
+    frames_.picTJXYX_Center->resize(Skin::px(l.centerWidth), Skin::px(l.centerHeight));
+    frames_.dragPicBase->resize(Skin::px(l.baseWidth), Skin::px(l.baseHeight));
+    dragPic_->resize(Skin::px(l.dragWidth), Skin::px(l.dragHeight));
+    frames_.picTJXYX_Left->setVisible(l.leftVisible);
+    frames_.picTJXYX_Right->setVisible(l.rightVisible);
+    picSJJ_->setVisible(l.bandVisible);
+    if (l.returnVisible) {
+        const TwipRect r = ViewModes::returnButton(l.dragWidth, twips(showReturn_->width()), twips(showReturn_->height()));
+        showReturn_->move(Skin::px(r.left), Skin::px(r.top));
+        showReturn_->show();
+        showReturn_->raise();
+    } else {
+        showReturn_->hide();
+    }
+}
+
+void PlayerHost::fit()
+{
+    if (!ctrl_)
+        return;
+    ctrl_->setWidth(twips(dragPic_->width()));
+    ctrl_->setHeight(twips(dragPic_->height()));
+}
+
+void PlayerHost::showMax_Click()
+{
+    applyLayout(ViewModes::enlarged(currentLayout()));
+    fit();
+}
+
+void PlayerHost::showWide_Click()
+{
+    applyLayout(ViewModes::wide(twips(frames_.picTJXYX_Right->width())));
+    fit();
+}
+
+void PlayerHost::showWin_Click()
+{
+    applyLayout(ViewModes::windowed(currentLayout()));
+    frames_.picTJXYX->raise();
+    fit();
+}
+
+void PlayerHost::showFull_Click()
+{
+    QWidget& w = *window_;
+    // The window manager's own full-screen state covers panels and task bars,
+    // and gives them back by itself should the program end without leaving it.
+    if (!(w.windowState() & Qt::WindowFullScreen))
+        w.setWindowState(w.windowState() | Qt::WindowFullScreen);
+    // Without a window manager nobody acts on that state: cover the screen ourselves.
+    if (const QScreen* s = w.screen(); s && w.isVisible() && w.geometry() != s->geometry())
+        w.setGeometry(s->geometry());
+    fullScreenMode_ = true;
+    const QSize screen = screenTwips(w);
+    PlayerLayout l = ViewModes::fullScreen(currentLayout(), screen.width(), screen.height());
+    // The panel keeps the place it would have in a window whose edges lie
+    // just outside the screen, as a window moved there would show it.
+    const TwipRect window = ViewModes::fullScreenWindow(screen.width(), screen.height());
+    l.picTJXYX.left += window.left;
+    l.picTJXYX.top += window.top;
+    applyLayout(l);
+    frames_.picTJXYX->raise();
+    showReturn_->raise();
+    fit();
+}
+
+void PlayerHost::showReturn_Click()
+{
+    QWidget& w = *window_;
+    if (fullScreenMode_) {
+        if (w.windowState() & Qt::WindowFullScreen)
+            w.setWindowState(w.windowState() & ~Qt::WindowFullScreen);
+        if (!flagSkin_) {
+            const QSize screen = screenTwips(w);
+            const TwipRect r = ViewModes::returnedWindow(screen.width(), screen.height());
+            w.setGeometry(Skin::rect(r.left, r.top, r.width, r.height));
+        }
+        fullScreenMode_ = false;
+    }
+    const PlayerLayout normal = ViewModes::normal();
+    dragPic_->resize(Skin::px(normal.dragWidth), Skin::px(normal.dragHeight));
+    if (flashPlayerExists()) {
+        fit();
+        ctrl_->CallFunction(kLeaveFullScreen);
+    }
+    applyLayout(normal);
+}
+
+// ---- play modes ----
+
+void PlayerHost::playModeBoxClicked(int box, bool ticked)
+{
+    if (syncingPlayModes_)
+        return;
+    playModes_->set(PlayModeBoxes::Box(box), ticked ? 1 : 0);
+    showPlayModes();
+}
+
+void PlayerHost::showPlayModes()
+{
+    showLX_->setPixmap(iconPixmap(Icon::Continuous, chkLX_->isChecked()));
+    showXF_->setPixmap(iconPixmap(Icon::Loop, chkXF_->isChecked()));
+}
+
+void PlayerHost::showLX_Click()
+{
+    playModes_->showLX_Click();
+    showPlayModes();
+}
+
+void PlayerHost::showXF_Click()
+{
+    playModes_->showXF_Click();
+    showPlayModes();
+}
+
+void PlayerHost::chkLX_Click() { playModeBoxClicked(PlayModeBoxes::LX, chkLX_->isChecked()); }
+void PlayerHost::chkXF_Click() { playModeBoxClicked(PlayModeBoxes::XF, chkXF_->isChecked()); }
+void PlayerHost::chkLBLX_Click() { playModeBoxClicked(PlayModeBoxes::LBLX, chkLBLX_->isChecked()); }
+void PlayerHost::chkLBXF_Click() { playModeBoxClicked(PlayModeBoxes::LBXF, chkLBXF_->isChecked()); }
+
+} // namespace mipo::app

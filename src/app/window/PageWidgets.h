@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace mipo::app {
+
+// The plain widgets the pages are made of, each placed at its design
+// geometry (in pixels, from Skin::rect) with its object name.
+QWidget* makePanel(const QString& name, QWidget* parent, const QRect& geometry, const QColor& colour);
+QLabel* makeLabel(const QString& text, QWidget* parent, const QRect& geometry);
+QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent, const QRect& geometry, bool ticked);
+QLineEdit* makeLineEdit(const QString& name, const QString& text, QWidget* parent, const QRect& geometry);
+// Group frame "Frame<index>".
+QGroupBox* makeFrame(int index, const QString& caption, QWidget* parent, const QRect& geometry);
+// Background (and button face) in the page colour, as the pages show their
+// panels, frames and check boxes.
+void paintPageColour(QWidget* widget);
+
+} // namespace mipo::app
