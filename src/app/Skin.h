@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Twips.h"
+
 #include <QColor>
 #include <QRect>
 
@@ -9,12 +11,13 @@ namespace mipo::app {
 
 // The window's skin, drawn in code: colours and the painting of the frame,
 // title bar and tool strip band. Geometry is given in twips as the window's
-// layout is, 15 twips to the pixel.
+// layout is; the conversions are those of platform/Twips.h, which px and
+// rect pass on to for the window code that still calls them here.
 class Skin {
 public:
-    static constexpr int kTwipsPerPixel = 15;
-    static int px(int twips) { return (twips + (twips >= 0 ? 7 : -7)) / kTwipsPerPixel; }
-    static QRect rect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+    static constexpr int kTwipsPerPixel = platform::kTwipsPerPixel;
+    static constexpr int px(int twips) { return platform::px(twips); }
+    static constexpr QRect rect(int left, int top, int width, int height) { return platform::pxRect(left, top, width, height); }
 
     static QColor pageColour() { return QColor(127, 223, 128); }
     static QColor titleTop() { return QColor(38, 120, 52); }

@@ -2,6 +2,7 @@
 // start-up control, GotADrop's dispatch, removal, the views and play modes.
 #include "PlayerWindowFixture.h"
 
+#include "platform/Twips.h"
 #include "platform/gui/PlayerMovieControl.h"
 
 #include <QCheckBox>
@@ -151,8 +152,8 @@ TEST_F(PlayerHost, FullScreenReportsSwitchTheViewAndReturnCallsThePlayer)
     // The panel covers the screen with the 4-pixel overhang of a window moved to -66, -66 twips.
     EXPECT_EQ(w.picTJXYX->geometry(), QRect(-4, -4, screen.width() + 8, screen.height() + 8));
     EXPECT_EQ(w.dragPic->size(), w.picTJXYX->size());
-    EXPECT_EQ(c->Width(), w.dragPic->width() * 15);
-    EXPECT_EQ(c->Height(), w.dragPic->height() * 15);
+    EXPECT_EQ(c->Width(), mipo::platform::twips(w.dragPic->width()));
+    EXPECT_EQ(c->Height(), mipo::platform::twips(w.dragPic->height()));
     EXPECT_TRUE(w.picTJXYX_Left->isHidden());
     EXPECT_TRUE(w.picTJXYX_Right->isHidden());
     EXPECT_TRUE(w.picSJJ->isHidden());
@@ -186,13 +187,13 @@ TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
     w.showWide_Click(); // a second press changes nothing
     EXPECT_EQ(w.dragPic->size(), QSize(649 + 128, 495));
     EXPECT_EQ(w.picTJXYX_Center->width(), 777);
-    EXPECT_EQ(c->Width(), 777 * 15);
+    EXPECT_EQ(c->Width(), mipo::platform::twips(777));
     EXPECT_TRUE(w.picTJXYX_Right->isHidden());
 
     w.showWin_Click();
     EXPECT_EQ(w.picTJXYX->geometry(), QRect(4, 26, 953, 575));
     EXPECT_EQ(w.dragPic->size(), QSize(953, 575));
-    EXPECT_EQ(c->Height(), 575 * 15);
+    EXPECT_EQ(c->Height(), mipo::platform::twips(575));
 
     w.showMax_Click();
     EXPECT_EQ(w.dragPic->size(), w.dragPicBase->size());
