@@ -191,6 +191,12 @@ private:
         qint32 header = -1, index = -1, top = 0;
     };
     GroupedHit groupedRowAt(double v, double H, float Y) const;
+    // The first header from index `from` on whose bar lies under Y (edges
+    // included) when the list is scrolled to v and H high, -1 for none; the
+    // scan ends at the first bar below the view. `band` is the height of the
+    // pinned band at the top of the view: only Y below the top of its last
+    // slot reaches a bar in the list.
+    qint32 headerBarAt(double v, double H, float Y, int band, qint32 from = 0) const;
     void sortItems(std::vector<ListItem>& items, qint32 relative, bool descending);
     void structureChanged() { ++structureVersion_; }
     void appearanceChanged(const char* name);

@@ -55,30 +55,24 @@ void pcsListBox::picDraw_MouseDown(int Button, int Shift, float X, float Y)
         }
     }
 
-    for (qint32 i = 0; i < HeaderCount(); ++i) {
+    if (const qint32 i = headerBarAt(v, H, Y, B); i >= 0) {
         const ListRect r = headers_[static_cast<size_t>(i)].Rect;
-        if (r.Top - v > H)
-            break;
-        if (r.Top - v <= -kBar)
-            continue;
-        if (r.Top - v <= Y && Y <= r.Bottom - v && Y > B - kBar) {
-            const quint64 version = structureVersion_;
-            emit HeaderClick(i);
-            // A handler that rebuilt the list has moved the groups: toggling
-            // by the old index would open or close a group nobody clicked.
-            if (version != structureVersion_) {
-                RedrawAll();
-                return;
-            }
-            if (r.Top - v < B) {
-                pSB_->setValue(double(r.Top) - B);
-                return;
-            }
-            ListHeader& header = headers_[static_cast<size_t>(i)];
-            header.Expand = !header.Expand;
+        const quint64 version = structureVersion_;
+        emit HeaderClick(i);
+        // A handler that rebuilt the list has moved the groups: toggling
+        // by the old index would open or close a group nobody clicked.
+        if (version != structureVersion_) {
             RedrawAll();
             return;
         }
+        if (r.Top - v < B) {
+            pSB_->setValue(double(r.Top) - B);
+            return;
+        }
+        ListHeader& header = headers_[static_cast<size_t>(i)];
+        header.Expand = !header.Expand;
+        RedrawAll();
+        return;
     }
 
     auto hitItem = [&](qint32 relative, qint32 index, qint32 top) {
@@ -124,19 +118,16 @@ void pcsListBox::picDraw_MouseMove(int Button, int Shift, float X, float Y)
     const double v = pSB_->Value();
     const double H = height();
 
+    // The pinned band is left out (a band of 0): over a pinned bar the move
+    // reports the bar or row that lies under it in the list. Every bar under
+    // the cursor is reported, down to one that starts above the view.
     bool done = false;
-    for (qint32 i = 0; i < HeaderCount(); ++i) {
-        const ListRect r = headers_[static_cast<size_t>(i)].Rect;
-        if (r.Top - v > H)
+    for (qint32 i = headerBarAt(v, H, Y, 0); i >= 0; i = headerBarAt(v, H, Y, 0, i + 1)) {
+        const double top = headers_[static_cast<size_t>(i)].Rect.Top - v;
+        emit HeaderMove(i);
+        if (top < 0) {
+            done = true;
             break;
-        if (r.Top - v <= -kBar)
-            continue;
-        if (r.Top - v <= Y && Y <= r.Bottom - v && Y > -kBar) {
-            emit HeaderMove(i);
-            if (r.Top - v < 0) {
-                done = true;
-                break;
-            }
         }
     }
 
@@ -148,6 +139,20 @@ void pcsListBox::picDraw_MouseMove(int Button, int Shift, float X, float Y)
             emit ItemMove(hit.header, hit.index);
     }
     RedrawAll();
+}
+
+qint32 pcsListBox::headerBarAt(double v, double H, float Y, int band, qint32 from) const
+{
+    for (qint32 i = std::max(from, 0); i < HeaderCount(); ++i) {
+        const ListRect& r = headers_[static_cast<size_t>(i)].Rect;
+        if (r.Top - v > H)
+            return -1;
+        if (r.Top - v <= -kBar)
+            continue;
+        if (r.Top - v <= Y && Y <= r.Bottom - v && Y > band - kBar)
+            return i;
+    }
+    return -1;
 }
 
 pcsListBox::GroupedHit pcsListBox::groupedRowAt(double v, double H, float Y) const

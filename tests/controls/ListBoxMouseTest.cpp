@@ -214,6 +214,73 @@ TEST(ListBoxMouse, HoveringReportsBarsAndGroupedRowsOnly)
     EXPECT_EQ(list->SelectedItem(), QStringLiteral("-1:-1"));
 }
 
+// Only what the hit tests found: the header and row events, in order.
+std::string hits(const EventLog& log)
+{
+    QStringList found;
+    for (const QString& e : log.list())
+        if (e.startsWith(QStringLiteral("Header")) || e.startsWith(QStringLiteral("Item")))
+            found << e;
+    return found.join(QStringLiteral(", ")).toStdString();
+}
+
+// Groups a and b pin, group c does not. Scrolled to 150, the pinned band
+// shows a's bar at 0..22 and b's at 22..44; c's bar lies at 14..36 under the
+// band and c's first row at 36..56 below it; b's last row ends at 14.
+std::unique_ptr<pcsListBox> barUnderTheBand()
+{
+    auto list = makeList(160, 100);
+    list->AddHeader(QStringLiteral("a"), QStringLiteral("A"));
+    list->AddHeader(QStringLiteral("b"), QStringLiteral("B"));
+    list->AddHeader(QStringLiteral("c"), QStringLiteral("C"), true, false);
+    for (int h = 0; h < 3; ++h)
+        for (int i = 0; i < (h == 2 ? 10 : 3); ++i)
+            list->AddItem(h, QString());
+    list->RedrawAll();
+    list->scrollBar()->setValue(150);
+    return list;
+}
+
+// Points on and around the edges of the header bars, pressed and hovered, in
+// an open list (a's bar at 0..22, its first row at 22..42) and in the one
+// above: a press goes to the pinned bar drawn at the point, a move to what
+// lies under the band in the list, and both take a bar's edges as part of it.
+TEST(ListBoxMouse, HeaderBarEdgesForPressAndMove)
+{
+    struct Case {
+        const char* list;
+        float y;
+        const char* press;
+        const char* move;
+    };
+    const Case cases[] = {
+        {"open", 0, "HeaderClick 0", "HeaderMove 0"},
+        {"open", 21, "HeaderClick 0", "HeaderMove 0"},
+        {"open", 22, "HeaderClick 0", "HeaderMove 0, ItemMove 0:0"},
+        {"open", 23, "ItemClick 0:0", "ItemMove 0:0"},
+        {"band", 10, "HeaderClick 0", "ItemMove 1:2"},
+        {"band", 14, "HeaderClick 0", "HeaderMove 2, ItemMove 1:2"},
+        {"band", 22, "HeaderClick 0", "HeaderMove 2"},
+        {"band", 23, "HeaderClick 1", "HeaderMove 2"},
+        {"band", 36, "HeaderClick 1", "HeaderMove 2, ItemMove 2:0"},
+        {"band", 44, "HeaderClick 1", "ItemMove 2:0"},
+        {"band", 45, "ItemClick 2:0", "ItemMove 2:0"},
+    };
+    auto make = [](const char* which) { return std::string(which) == "open" ? oneGroup(3) : barUnderTheBand(); };
+    ASSERT_EQ(barUnderTheBand()->PinnedSlots(), (std::vector<qint32>{0, 1, -1}));
+    for (const Case& c : cases) {
+        auto pressed = make(c.list);
+        EventLog pressLog(*pressed);
+        pressed->picDraw_MouseDown(1, 0, 80, c.y);
+        EXPECT_EQ(hits(pressLog), c.press) << c.list << " press at " << c.y;
+
+        auto moved = make(c.list);
+        EventLog moveLog(*moved);
+        moved->picDraw_MouseMove(0, 0, 80, c.y);
+        EXPECT_EQ(hits(moveLog), c.move) << c.list << " move at " << c.y;
+    }
+}
+
 TEST(ListBoxMouse, ScrollBarScrollRepaintsTheList)
 {
     auto list = oneGroup(30, 100);

@@ -7,6 +7,7 @@
 #include "app/window/Skin.h"
 #include "collections/MipReaders.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,14 +16,7 @@
 
 namespace mipo::app {
 
-namespace {
-
-int px(int twips)
-{
-    return Skin::px(twips);
-}
-
-} // namespace
+using platform::px;
 
 CollectionPanel::CollectionPanel(QWidget* stripArea, QWidget* albumArea, QObject* parent)
     : QObject(parent)

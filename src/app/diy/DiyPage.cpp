@@ -4,6 +4,7 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "platform/AppPaths.h"
+#include "platform/Twips.h"
 
 #include <QGroupBox>
 #include <QListWidget>
@@ -14,17 +15,17 @@ DiyPage::DiyPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("picDIYYXHJ"));
-    setGeometry(Skin::rect(0, 0, 11640, 7455));
+    setGeometry(platform::pxRect(0, 0, 11640, 7455));
     paintPageColour(this);
 
-    QGroupBox* projects = makeFrame(2, QStringLiteral("合集工程"), this, Skin::rect(120, 60, 2640, 7260));
+    QGroupBox* projects = makeFrame(2, QStringLiteral("合集工程"), this, platform::pxRect(120, 60, 2640, 7260));
     lstZJLB = new QListWidget(projects);
     lstZJLB->setObjectName(QStringLiteral("lstZJLB"));
-    lstZJLB->setGeometry(Skin::rect(120, 300, 2400, 6840));
+    lstZJLB->setGeometry(platform::pxRect(120, 300, 2400, 6840));
     connect(lstZJLB, &QListWidget::itemSelectionChanged, this, &DiyPage::lstZJLB_Click);
-    makeFrame(3, QStringLiteral("专辑信息"), this, Skin::rect(2880, 60, 5400, 3540));
-    makeFrame(4, QStringLiteral("单曲列表"), this, Skin::rect(2880, 3720, 5400, 3600));
-    makeFrame(10, QStringLiteral("单曲信息"), this, Skin::rect(8400, 60, 3120, 7260));
+    makeFrame(3, QStringLiteral("专辑信息"), this, platform::pxRect(2880, 60, 5400, 3540));
+    makeFrame(4, QStringLiteral("单曲列表"), this, platform::pxRect(2880, 3720, 5400, 3600));
+    makeFrame(10, QStringLiteral("单曲信息"), this, platform::pxRect(8400, 60, 3120, 7260));
     for (QGroupBox* frame : findChildren<QGroupBox*>())
         paintPageColour(frame);
 }

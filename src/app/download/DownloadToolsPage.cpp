@@ -4,6 +4,7 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
+#include "platform/Twips.h"
 #include "platform/gui/WebPane.h"
 
 #include <QCheckBox>
@@ -15,10 +16,10 @@ DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* p
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("picXZFZGJ"));
-    setGeometry(Skin::rect(0, 0, 11640, 7455));
+    setGeometry(platform::pxRect(0, 0, 11640, 7455));
     paintPageColour(this);
 
-    QGroupBox* f = makeFrame(1, QStringLiteral("游戏/视频地址解析"), this, Skin::rect(120, 60, 11400, 7260));
+    QGroupBox* f = makeFrame(1, QStringLiteral("游戏/视频地址解析"), this, platform::pxRect(120, 60, 11400, 7260));
     paintPageColour(f);
     const struct {
         const char* name;
@@ -26,26 +27,26 @@ DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* p
         QRect geometry;
         bool ticked;
     } boxes[] = {
-        {"chkMLSave", QStringLiteral("自动以默认名称保存到默认下载目录"), Skin::rect(240, 1200, 4200, 300), false},
-        {"chkJS", QStringLiteral("监视剪贴板，自动粘贴网址"), Skin::rect(4680, 1200, 3300, 300), false},
-        {"chkZJXZ", QStringLiteral("直接下载，无需单击“下载”按钮"), Skin::rect(240, 1560, 4200, 300), false},
-        {"chkAll", QStringLiteral("下载所有视频分段"), Skin::rect(4680, 1560, 3300, 300), true},
-        {"chkJoin", QStringLiteral("合并分段视频"), Skin::rect(8160, 1560, 2400, 300), true},
+        {"chkMLSave", QStringLiteral("自动以默认名称保存到默认下载目录"), platform::pxRect(240, 1200, 4200, 300), false},
+        {"chkJS", QStringLiteral("监视剪贴板，自动粘贴网址"), platform::pxRect(4680, 1200, 3300, 300), false},
+        {"chkZJXZ", QStringLiteral("直接下载，无需单击“下载”按钮"), platform::pxRect(240, 1560, 4200, 300), false},
+        {"chkAll", QStringLiteral("下载所有视频分段"), platform::pxRect(4680, 1560, 3300, 300), true},
+        {"chkJoin", QStringLiteral("合并分段视频"), platform::pxRect(8160, 1560, 2400, 300), true},
     };
     for (const auto& b : boxes)
         paintPageColour(makeCheckBox(QString::fromLatin1(b.name), b.caption, f, b.geometry, b.ticked));
     f->findChild<QCheckBox*>(QStringLiteral("chkJoin"))->hide();
 
     WebBrowserFLV = panes.create(QStringLiteral("WebBrowserFLV"), f);
-    WebBrowserFLV->setGeometry(Skin::rect(2940, 5640, 825, 285));
+    WebBrowserFLV->setGeometry(platform::pxRect(2940, 5640, 825, 285));
 
     auto* cmdShowJoin = new SkinButton(SkinButton::Look::Command, QString(), f);
     cmdShowJoin->setObjectName(QStringLiteral("cmdShowJoin"));
-    cmdShowJoin->setGeometry(Skin::rect(9960, 6600, 975, 375));
+    cmdShowJoin->setGeometry(platform::pxRect(9960, 6600, 975, 375));
     auto* lblShowJoin = new ClickLabel(QStringLiteral("合并视频"), f);
     lblShowJoin->setObjectName(QStringLiteral("lblShowJoin"));
     lblShowJoin->setAlignment(Qt::AlignCenter);
-    lblShowJoin->setGeometry(Skin::rect(9960, 6660, 975, 255));
+    lblShowJoin->setGeometry(platform::pxRect(9960, 6660, 975, 255));
     connect(cmdShowJoin, &QAbstractButton::clicked, this, &DownloadToolsPage::showJoinClicked);
     connect(lblShowJoin, &ClickLabel::clicked, this, &DownloadToolsPage::showJoinClicked);
 }

@@ -8,6 +8,7 @@
 #include "controls/pcsListBox.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 #include "platform/gui/FileDialogs.h"
 
 #include <QFileInfo>
@@ -44,10 +45,10 @@ LibraryPanel::LibraryPanel(AppSettings& settings, QWidget* area, QObject* parent
                           int labelWidth, void (LibraryPanel::*handler)()) {
         button = new QPushButton(area);
         button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(Skin::rect(left, 30, 975, 375));
+        button->setGeometry(platform::pxRect(left, 30, 975, 375));
         button->setEnabled(false);
         label = new QLabel(caption, area);
-        label->setGeometry(Skin::rect(left + 120, 120, labelWidth, 240));
+        label->setGeometry(platform::pxRect(left + 120, 120, labelWidth, 240));
         label->setAlignment(Qt::AlignCenter);
         // The caption lies over its button and leaves every click to it.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,7 +63,7 @@ LibraryPanel::LibraryPanel(AppSettings& settings, QWidget* area, QObject* parent
 
     Picasa_ = new controls::pcsListBox(area);
     Picasa_->setObjectName(QStringLiteral("Picasa"));
-    Picasa_->setGeometry(Skin::rect(115, 465, 2400, 6120));
+    Picasa_->setGeometry(platform::pxRect(115, 465, 2400, 6120));
     // The library keeps the list's defaults but for a white background and 9-point Song fonts.
     Picasa_->setBackColor(0xFFFFFF);
     auto song = [](bool bold) {

@@ -4,6 +4,7 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "platform/SiteRoot.h"
+#include "platform/Twips.h"
 #include "platform/gui/WebPane.h"
 
 #include <QLabel>
@@ -63,31 +64,31 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
     };
 
     // Under the other online panels, so it is never seen.
-    WebBrowser4 = pane(QStringLiteral("WebBrowser4"), window, Skin::rect(12600, 540, 1515, 435));
+    WebBrowser4 = pane(QStringLiteral("WebBrowser4"), window, platform::pxRect(12600, 540, 1515, 435));
 
-    picLeft = framedPanel(QStringLiteral("picLeft"), window, Skin::rect(70, 1400, 2640, 7440));
-    WebBrowser1 = pane(QStringLiteral("WebBrowser1"), picLeft, Skin::rect(-30, 0, 2685, 7695));
+    picLeft = framedPanel(QStringLiteral("picLeft"), window, platform::pxRect(70, 1400, 2640, 7440));
+    WebBrowser1 = pane(QStringLiteral("WebBrowser1"), picLeft, platform::pxRect(-30, 0, 2685, 7695));
 
-    picTop = makePanel(QStringLiteral("picTop"), window, Skin::rect(70, 405, 14200, 660), Qt::transparent);
+    picTop = makePanel(QStringLiteral("picTop"), window, platform::pxRect(70, 405, 14200, 660), Qt::transparent);
     picTop->setAutoFillBackground(false);
-    makeLabel(QStringLiteral("用户："), picTop, Skin::rect(480, 240, 540, 255));
-    username = makeLineEdit(QStringLiteral("username"), QString(), picTop, Skin::rect(1020, 180, 1635, 315));
-    makeLabel(QStringLiteral("密码："), picTop, Skin::rect(2940, 240, 540, 255));
-    password = makeLineEdit(QStringLiteral("password"), QString(), picTop, Skin::rect(3480, 180, 1635, 315));
+    makeLabel(QStringLiteral("用户："), picTop, platform::pxRect(480, 240, 540, 255));
+    username = makeLineEdit(QStringLiteral("username"), QString(), picTop, platform::pxRect(1020, 180, 1635, 315));
+    makeLabel(QStringLiteral("密码："), picTop, platform::pxRect(2940, 240, 540, 255));
+    password = makeLineEdit(QStringLiteral("password"), QString(), picTop, platform::pxRect(3480, 180, 1635, 315));
     password->setEchoMode(QLineEdit::Password);
-    cmdLogin = commandButton(QStringLiteral("cmdLogin"), QStringLiteral("登 录"), picTop, Skin::rect(5300, 145, 975, 375));
-    cmdReg = commandButton(QStringLiteral("cmdReg"), QStringLiteral("注 册"), picTop, Skin::rect(6500, 145, 975, 375));
-    lblSearch = makeLabel(QStringLiteral("在线游戏搜索："), picTop, Skin::rect(8460, 240, 1815, 255));
+    cmdLogin = commandButton(QStringLiteral("cmdLogin"), QStringLiteral("登 录"), picTop, platform::pxRect(5300, 145, 975, 375));
+    cmdReg = commandButton(QStringLiteral("cmdReg"), QStringLiteral("注 册"), picTop, platform::pxRect(6500, 145, 975, 375));
+    lblSearch = makeLabel(QStringLiteral("在线游戏搜索："), picTop, platform::pxRect(8460, 240, 1815, 255));
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    skey = makeLineEdit(QStringLiteral("skey"), QString(), picTop, Skin::rect(9990, 180, 2115, 315));
-    cmdSearch = commandButton(QStringLiteral("cmdSearch"), QStringLiteral("搜 索"), picTop, Skin::rect(12330, 135, 975, 375));
-    WebBrowser3 = pane(QStringLiteral("WebBrowser3"), picTop, Skin::rect(-30, -30, 8355, 855));
+    skey = makeLineEdit(QStringLiteral("skey"), QString(), picTop, platform::pxRect(9990, 180, 2115, 315));
+    cmdSearch = commandButton(QStringLiteral("cmdSearch"), QStringLiteral("搜 索"), picTop, platform::pxRect(12330, 135, 975, 375));
+    WebBrowser3 = pane(QStringLiteral("WebBrowser3"), picTop, platform::pxRect(-30, -30, 8355, 855));
     WebBrowser3->hide();
-    Picture1 = makePanel(QStringLiteral("Picture1"), picTop, Skin::rect(7740, 0, 615, 855), Skin::bandBottom());
+    Picture1 = makePanel(QStringLiteral("Picture1"), picTop, platform::pxRect(7740, 0, 615, 855), Skin::bandBottom());
     Picture1->hide();
 
-    picCenter = framedPanel(QStringLiteral("picCenter"), window, Skin::rect(2700, 1395, 11640, 7455));
-    WebBrowser2 = pane(QStringLiteral("WebBrowser2"), picCenter, Skin::rect(0, 0, 11655, 7440));
+    picCenter = framedPanel(QStringLiteral("picCenter"), window, platform::pxRect(2700, 1395, 11640, 7455));
+    WebBrowser2 = pane(QStringLiteral("WebBrowser2"), picCenter, platform::pxRect(0, 0, 11655, 7440));
 }
 
 QString OnlinePages::siteUrl(const QString& path) const

@@ -9,6 +9,7 @@
 #include "app/window/ShapeMe.h"
 #include "app/window/Skin.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,8 +28,6 @@ const QString kPlayerMovieProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash
 const QString kGameProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash");
 const QString kLeaveFullScreen = QStringLiteral(
     "<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
-
-int twips(int pixels) { return pixels * Skin::kTwipsPerPixel; }
 
 // Clicks on a plain picture box, such as the shaped return button.
 class ClickFilter : public QObject {
@@ -117,7 +116,7 @@ QSize screenTwips(const QWidget& w)
 {
     const QScreen* screen = w.screen();
     const QSize px = screen ? screen->geometry().size() : QSize(1024, 768);
-    return {twips(px.width()), twips(px.height())};
+    return {platform::twips(px.width()), platform::twips(px.height())};
 }
 
 // The return button of the enlarged views: a rounded plate on black, whose
@@ -162,12 +161,12 @@ PlayerHost::PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, con
     , retiredControls_(std::make_unique<QObject>())
 {
     setObjectName(QStringLiteral("PlayerHost"));
-    dragPic_ = blackPanel(QStringLiteral("dragPic"), frames_.dragPicBase, Skin::rect(0, 0, 9000, 6750), Qt::black);
-    picSJJ_ = blackPanel(QStringLiteral("picSJJ"), frames_.dragPicBase, Skin::rect(0, 6750, 9735, 675), QColor(40, 64, 46));
+    dragPic_ = blackPanel(QStringLiteral("dragPic"), frames_.dragPicBase, platform::pxRect(0, 0, 9000, 6750), Qt::black);
+    picSJJ_ = blackPanel(QStringLiteral("picSJJ"), frames_.dragPicBase, platform::pxRect(0, 6750, 9735, 675), QColor(40, 64, 46));
 
     showReturn_ = new QLabel(frames_.picTJXYX);
     showReturn_->setObjectName(QStringLiteral("showReturn"));
-    showReturn_->setGeometry(Skin::rect(9000 - 960 - 90, 60, 960, 360));
+    showReturn_->setGeometry(platform::pxRect(9000 - 960 - 90, 60, 960, 360));
     showReturn_->setPixmap(returnButtonPixmap(showReturn_->size()));
     showReturn_->setCursor(Qt::PointingHandCursor);
     showReturn_->installEventFilter(new ClickFilter(showReturn_, [this] { showReturn_Click(); }));
@@ -360,8 +359,8 @@ void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* 
         ctrl_->setContainer(dragPic_);
         ctrl_->setLeft(0);
         ctrl_->setTop(0);
-        ctrl_->setHeight(twips(dragPic_->height()));
-        ctrl_->setWidth(twips(dragPic_->width()));
+        ctrl_->setHeight(platform::twips(dragPic_->height()));
+        ctrl_->setWidth(platform::twips(dragPic_->width()));
         ctrl_->setVisible(true);
         if (playerMovie) {
             ctrl_->setBackgroundColor(0);
@@ -444,13 +443,13 @@ PlayerLayout PlayerHost::currentLayout() const
     // The panel geometry as the widgets stand, for the views that build on it.
     PlayerLayout l;
     const QRect g = frames_.picTJXYX->geometry();
-    l.picTJXYX = {twips(g.x()), twips(g.y()), twips(g.width()), twips(g.height())};
-    l.centerWidth = twips(frames_.picTJXYX_Center->width());
-    l.centerHeight = twips(frames_.picTJXYX_Center->height());
-    l.baseWidth = twips(frames_.dragPicBase->width());
-    l.baseHeight = twips(frames_.dragPicBase->height());
-    l.dragWidth = twips(dragPic_->width());
-    l.dragHeight = twips(dragPic_->height());
+    l.picTJXYX = {platform::twips(g.x()), platform::twips(g.y()), platform::twips(g.width()), platform::twips(g.height())};
+    l.centerWidth = platform::twips(frames_.picTJXYX_Center->width());
+    l.centerHeight = platform::twips(frames_.picTJXYX_Center->height());
+    l.baseWidth = platform::twips(frames_.dragPicBase->width());
+    l.baseHeight = platform::twips(frames_.dragPicBase->height());
+    l.dragWidth = platform::twips(dragPic_->width());
+    l.dragHeight = platform::twips(dragPic_->height());
     l.leftVisible = !frames_.picTJXYX_Left->isHidden();
     l.rightVisible = !frames_.picTJXYX_Right->isHidden();
     l.bandVisible = !picSJJ_->isHidden();
@@ -460,16 +459,16 @@ PlayerLayout PlayerHost::currentLayout() const
 
 void PlayerHost::applyLayout(const PlayerLayout& l)
 {
-    frames_.picTJXYX->setGeometry(Skin::rect(l.picTJXYX.left, l.picTJXYX.top, l.picTJXYX.width, l.picTJXYX.height));
-    frames_.picTJXYX_Center->resize(Skin::px(l.centerWidth), Skin::px(l.centerHeight));
-    frames_.dragPicBase->resize(Skin::px(l.baseWidth), Skin::px(l.baseHeight));
-    dragPic_->resize(Skin::px(l.dragWidth), Skin::px(l.dragHeight));
+    frames_.picTJXYX->setGeometry(platform::pxRect(l.picTJXYX.left, l.picTJXYX.top, l.picTJXYX.width, l.picTJXYX.height));
+    frames_.picTJXYX_Center->resize(platform::px(l.centerWidth), platform::px(l.centerHeight));
+    frames_.dragPicBase->resize(platform::px(l.baseWidth), platform::px(l.baseHeight));
+    dragPic_->resize(platform::px(l.dragWidth), platform::px(l.dragHeight));
     frames_.picTJXYX_Left->setVisible(l.leftVisible);
     frames_.picTJXYX_Right->setVisible(l.rightVisible);
     picSJJ_->setVisible(l.bandVisible);
     if (l.returnVisible) {
-        const TwipRect r = ViewModes::returnButton(l.dragWidth, twips(showReturn_->width()), twips(showReturn_->height()));
-        showReturn_->move(Skin::px(r.left), Skin::px(r.top));
+        const TwipRect r = ViewModes::returnButton(l.dragWidth, platform::twips(showReturn_->width()), platform::twips(showReturn_->height()));
+        showReturn_->move(platform::px(r.left), platform::px(r.top));
         showReturn_->show();
         showReturn_->raise();
     } else {
@@ -481,8 +480,8 @@ void PlayerHost::fit()
 {
     if (!ctrl_)
         return;
-    ctrl_->setWidth(twips(dragPic_->width()));
-    ctrl_->setHeight(twips(dragPic_->height()));
+    ctrl_->setWidth(platform::twips(dragPic_->width()));
+    ctrl_->setHeight(platform::twips(dragPic_->height()));
 }
 
 void PlayerHost::showMax_Click()
@@ -493,7 +492,7 @@ void PlayerHost::showMax_Click()
 
 void PlayerHost::showWide_Click()
 {
-    applyLayout(ViewModes::wide(twips(frames_.picTJXYX_Right->width())));
+    applyLayout(ViewModes::wide(platform::twips(frames_.picTJXYX_Right->width())));
     fit();
 }
 
@@ -537,12 +536,12 @@ void PlayerHost::showReturn_Click()
         if (!flagSkin_) {
             const QSize screen = screenTwips(w);
             const TwipRect r = ViewModes::returnedWindow(screen.width(), screen.height());
-            w.setGeometry(Skin::rect(r.left, r.top, r.width, r.height));
+            w.setGeometry(platform::pxRect(r.left, r.top, r.width, r.height));
         }
         fullScreenMode_ = false;
     }
     const PlayerLayout normal = ViewModes::normal();
-    dragPic_->resize(Skin::px(normal.dragWidth), Skin::px(normal.dragHeight));
+    dragPic_->resize(platform::px(normal.dragWidth), platform::px(normal.dragHeight));
     if (flashPlayerExists()) {
         fit();
         ctrl_->CallFunction(kLeaveFullScreen);

@@ -23,8 +23,6 @@ struct PlayerLayout {
 
 class ViewModes {
 public:
-    static constexpr int TwipsPerPixel = 15;
-
     // What the return button restores.
     static PlayerLayout normal();
     // "放 大": the player takes the whole of its frame.

@@ -13,7 +13,7 @@ class QWidget;
 namespace mipo::app {
 
 // The plain widgets the pages are made of, each placed at its design
-// geometry (in pixels, from Skin::rect) with its object name.
+// geometry (in pixels, from platform::pxRect) with its object name.
 QWidget* makePanel(const QString& name, QWidget* parent, const QRect& geometry, const QColor& colour);
 QLabel* makeLabel(const QString& text, QWidget* parent, const QRect& geometry);
 QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent, const QRect& geometry, bool ticked);

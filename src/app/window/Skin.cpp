@@ -1,5 +1,7 @@
 #include "app/window/Skin.h"
 
+#include "platform/Twips.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,9 +10,9 @@ namespace mipo::app {
 
 void Skin::paintWindow(QPainter& p, const QRect& w)
 {
-    const int titleH = px(405);
-    const int stripTop = px(1070) - 2;
-    const int stripH = px(330) + 4;
+    const int titleH = platform::px(405);
+    const int stripTop = platform::px(1070) - 2;
+    const int stripH = platform::px(330) + 4;
 
     p.fillRect(w, QColor(236, 246, 236));
 
@@ -38,7 +40,7 @@ void Skin::paintWindow(QPainter& p, const QRect& w)
     p.setPen(borderColour());
     p.drawRect(w.adjusted(0, 0, -1, -1));
 
-    paintLogo(p, QRect(px(150), px(60), px(285), px(285)));
+    paintLogo(p, QRect(platform::px(150), platform::px(60), platform::px(285), platform::px(285)));
 }
 
 void Skin::paintLogo(QPainter& p, const QRect& r)

@@ -9,12 +9,9 @@ namespace mipo::app {
 
 // The window's skin, drawn in code: colours and the painting of the frame,
 // title bar and tool strip band. Geometry is given in twips as the window's
-// layout is, 15 twips to the pixel.
+// layout is (platform/Twips.h turns it into pixels).
 class Skin {
 public:
-    static constexpr int kTwipsPerPixel = 15;
-    static int px(int twips) { return (twips + (twips >= 0 ? 7 : -7)) / kTwipsPerPixel; }
-    static QRect rect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 
     static QColor pageColour() { return QColor(127, 223, 128); }
     static QColor titleTop() { return QColor(38, 120, 52); }

@@ -20,6 +20,7 @@
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/SiteRoot.h"
+#include "platform/Twips.h"
 #include "platform/gui/HotKeyQueue.h"
 #include "platform/gui/WebPane.h"
 
@@ -60,7 +61,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::applicationTitle());
-    setFixedSize(Skin::px(14415), Skin::px(9080));
+    setFixedSize(platform::px(14415), platform::px(9080));
     {
         QPixmap icon(64, 64);
         icon.fill(Qt::transparent);

@@ -5,6 +5,7 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "platform/SiteRoot.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -50,11 +51,11 @@ void frmMain::buildChrome()
 {
     imgMove = new DragArea(this, this);
     imgMove->setObjectName(QStringLiteral("imgMove"));
-    imgMove->setGeometry(Skin::rect(450, 0, 13245, 405));
+    imgMove->setGeometry(platform::pxRect(450, 0, 13245, 405));
 
     qorCaption = new QLabel(this);
     qorCaption->setObjectName(QStringLiteral("qorCaption"));
-    qorCaption->setGeometry(Skin::rect(720, 90, 12570, 225));
+    qorCaption->setGeometry(platform::pxRect(720, 90, 12570, 225));
     qorCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette pal = qorCaption->palette();
     pal.setColor(QPalette::WindowText, Skin::textOnDark());
@@ -88,14 +89,14 @@ void frmMain::buildChrome()
 void frmMain::qorInitBJ()
 {
     for (int i = 0; i <= qorKK && i < int(imgTools.size()); ++i) {
-        const QRect r = Skin::rect(i * 1590 + 130, 1070, 1440, 330);
+        const QRect r = platform::pxRect(i * 1590 + 130, 1070, 1440, 330);
         imgTools[i]->setGeometry(r);
         imgTools2[i]->setGeometry(r);
         imgTools[i]->setVisible(i == 0);
         imgTools2[i]->setVisible(i != 0);
     }
-    imgMin->setGeometry(Skin::rect(13640, 0, 360, 360));
-    imgClose->setGeometry(Skin::rect(14000, 0, 360, 360));
+    imgMin->setGeometry(platform::pxRect(13640, 0, 360, 360));
+    imgClose->setGeometry(platform::pxRect(14000, 0, 360, 360));
 
     PageNames = {QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
                  QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),  QStringLiteral("在线升级"),

@@ -16,6 +16,7 @@
 #include "app/window/SkinButton.h"
 #include "platform/Registry.h"
 #include "platform/SiteRoot.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -82,15 +83,15 @@ void frmMain::buildPages()
 void frmMain::buildOfflineFrames()
 {
     const QColor page = Skin::pageColour();
-    picTJXYX = makePanel(QStringLiteral("picTJXYX"), this, Skin::rect(2670, 1410, 11655, 7425), page);
-    picTJXYX_Center = makePanel(QStringLiteral("picTJXYX_Center"), picTJXYX, Skin::rect(0, 0, 9735, 7425), page);
-    dragPicBase = makePanel(QStringLiteral("dragPicBase"), picTJXYX, Skin::rect(0, 0, 9735, 7425), QColor(24, 40, 28));
-    picTJXYX_Right = makePanel(QStringLiteral("picTJXYX_Right"), picTJXYX, Skin::rect(9735, 0, 1920, 7425), page);
+    picTJXYX = makePanel(QStringLiteral("picTJXYX"), this, platform::pxRect(2670, 1410, 11655, 7425), page);
+    picTJXYX_Center = makePanel(QStringLiteral("picTJXYX_Center"), picTJXYX, platform::pxRect(0, 0, 9735, 7425), page);
+    dragPicBase = makePanel(QStringLiteral("dragPicBase"), picTJXYX, platform::pxRect(0, 0, 9735, 7425), QColor(24, 40, 28));
+    picTJXYX_Right = makePanel(QStringLiteral("picTJXYX_Right"), picTJXYX, platform::pxRect(9735, 0, 1920, 7425), page);
 
-    picTJXYX_Left = makePanel(QStringLiteral("picTJXYX_Left"), online_->leftPanel(), Skin::rect(-30, 0, 2655, 7500), page);
+    picTJXYX_Left = makePanel(QStringLiteral("picTJXYX_Left"), online_->leftPanel(), platform::pxRect(-30, 0, 2655, 7500), page);
     auto* mipoview = new ClickLabel(QString(), picTJXYX_Left);
     mipoview->setObjectName(QStringLiteral("imgMipoview"));
-    mipoview->setGeometry(Skin::rect(115, 6660, 2400, 660));
+    mipoview->setGeometry(platform::pxRect(115, 6660, 2400, 660));
     mipoview->setToolTip(QStringLiteral("访问官方网站"));
     {
         QPixmap pm(mipoview->size());
@@ -113,7 +114,7 @@ void frmMain::buildOfflineFrames()
 
 void frmMain::buildSettingsPanel()
 {
-    picXTSZ = makePanel(QStringLiteral("picXTSZ"), online_->centerPanel(), Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
+    picXTSZ = makePanel(QStringLiteral("picXTSZ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
     auto frame = [this](int index, const QString& caption, const QRect& geometry) {
         auto* f = new QGroupBox(caption, picXTSZ);
         f->setObjectName(QStringLiteral("Frame%1").arg(index));
@@ -121,31 +122,31 @@ void frmMain::buildSettingsPanel()
         Frame[size_t(index)] = f;
         return f;
     };
-    QGroupBox* boss = frame(0, QStringLiteral("老板键—默认设置"), Skin::rect(120, 60, 11400, 1080));
-    chkShowLBJ = checkBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss, Skin::rect(6600, 420, 3600, 300), true);
+    QGroupBox* boss = frame(0, QStringLiteral("老板键—默认设置"), platform::pxRect(120, 60, 11400, 1080));
+    chkShowLBJ = checkBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss, platform::pxRect(6600, 420, 3600, 300), true);
 
-    QGroupBox* library = frame(5, QStringLiteral("绿色小合集-默认加载目录设置"), Skin::rect(120, 1260, 11400, 1740));
-    label(QStringLiteral("默认目录-01："), library, Skin::rect(240, 360, 1440, 255));
-    lineEdit(QStringLiteral("txtGD01"), QStringLiteral("{程序所在目录}"), library, Skin::rect(1680, 300, 5400, 315))->setReadOnly(true);
-    label(QStringLiteral("默认目录-02："), library, Skin::rect(240, 780, 1440, 255));
-    lineEdit(QStringLiteral("txtGD02"), QStringLiteral("{程序所在目录}\\mip"), library, Skin::rect(1680, 720, 5400, 315))->setReadOnly(true);
-    label(QStringLiteral("自定义目录："), library, Skin::rect(240, 1200, 1440, 255));
-    txtZD01 = lineEdit(QStringLiteral("txtZD01"), QString(), library, Skin::rect(1680, 1140, 5400, 315));
+    QGroupBox* library = frame(5, QStringLiteral("绿色小合集-默认加载目录设置"), platform::pxRect(120, 1260, 11400, 1740));
+    label(QStringLiteral("默认目录-01："), library, platform::pxRect(240, 360, 1440, 255));
+    lineEdit(QStringLiteral("txtGD01"), QStringLiteral("{程序所在目录}"), library, platform::pxRect(1680, 300, 5400, 315))->setReadOnly(true);
+    label(QStringLiteral("默认目录-02："), library, platform::pxRect(240, 780, 1440, 255));
+    lineEdit(QStringLiteral("txtGD02"), QStringLiteral("{程序所在目录}\\mip"), library, platform::pxRect(1680, 720, 5400, 315))->setReadOnly(true);
+    label(QStringLiteral("自定义目录："), library, platform::pxRect(240, 1200, 1440, 255));
+    txtZD01 = lineEdit(QStringLiteral("txtZD01"), QString(), library, platform::pxRect(1680, 1140, 5400, 315));
 
-    QGroupBox* diy = frame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), Skin::rect(120, 3120, 11400, 1320));
-    label(QStringLiteral(" MIP生成目录："), diy, Skin::rect(240, 360, 1440, 255));
-    txtMip = lineEdit(QStringLiteral("txtMip"), QStringLiteral("{程序所在目录}\\mip"), diy, Skin::rect(1680, 300, 5400, 315));
-    label(QStringLiteral("工程保存目录："), diy, Skin::rect(240, 780, 1440, 255));
-    txtGCML = lineEdit(QStringLiteral("txtGCML"), QStringLiteral("{程序所在目录}\\pmi"), diy, Skin::rect(1680, 720, 5400, 315));
+    QGroupBox* diy = frame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), platform::pxRect(120, 3120, 11400, 1320));
+    label(QStringLiteral(" MIP生成目录："), diy, platform::pxRect(240, 360, 1440, 255));
+    txtMip = lineEdit(QStringLiteral("txtMip"), QStringLiteral("{程序所在目录}\\mip"), diy, platform::pxRect(1680, 300, 5400, 315));
+    label(QStringLiteral("工程保存目录："), diy, platform::pxRect(240, 780, 1440, 255));
+    txtGCML = lineEdit(QStringLiteral("txtGCML"), QStringLiteral("{程序所在目录}\\pmi"), diy, platform::pxRect(1680, 720, 5400, 315));
 
-    QGroupBox* download = frame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), Skin::rect(120, 4560, 11400, 900));
-    label(QStringLiteral("下载保存目录："), download, Skin::rect(240, 360, 1440, 255));
-    txtXZML = lineEdit(QStringLiteral("txtXZML"), QStringLiteral("{程序所在目录}\\download"), download, Skin::rect(1680, 300, 5400, 315));
+    QGroupBox* download = frame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), platform::pxRect(120, 4560, 11400, 900));
+    label(QStringLiteral("下载保存目录："), download, platform::pxRect(240, 360, 1440, 255));
+    txtXZML = lineEdit(QStringLiteral("txtXZML"), QStringLiteral("{程序所在目录}\\download"), download, platform::pxRect(1680, 300, 5400, 315));
 
-    QGroupBox* assoc = frame(9, QStringLiteral("文件关联—默认设置"), Skin::rect(120, 5580, 11400, 900));
-    chkMip = checkBox(QStringLiteral("chkMip"), QStringLiteral("*.mip"), assoc, Skin::rect(240, 360, 1200, 300), false);
-    chkFlv = checkBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, Skin::rect(1560, 360, 1200, 300), false);
-    chkSwf = checkBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, Skin::rect(2880, 360, 1200, 300), false);
+    QGroupBox* assoc = frame(9, QStringLiteral("文件关联—默认设置"), platform::pxRect(120, 5580, 11400, 900));
+    chkMip = checkBox(QStringLiteral("chkMip"), QStringLiteral("*.mip"), assoc, platform::pxRect(240, 360, 1200, 300), false);
+    chkFlv = checkBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, platform::pxRect(1560, 360, 1200, 300), false);
+    chkSwf = checkBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, platform::pxRect(2880, 360, 1200, 300), false);
 
     // The other parts read the folders as the boxes show them.
     const std::pair<FolderSettings::Folder, QLineEdit*> boxes[] = {
@@ -158,58 +159,58 @@ void frmMain::buildSettingsPanel()
 
 void frmMain::buildUpgradePage()
 {
-    picZXSJ = makePanel(QStringLiteral("picZXSJ"), online_->centerPanel(), Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
+    picZXSJ = makePanel(QStringLiteral("picZXSJ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
     auto* f = new QGroupBox(QStringLiteral("在线升级"), picZXSJ);
     f->setObjectName(QStringLiteral("Frame8"));
-    f->setGeometry(Skin::rect(120, 60, 11400, 7260));
+    f->setGeometry(platform::pxRect(120, 60, 11400, 7260));
     Frame[8] = f;
-    label(QStringLiteral("当前版本："), f, Skin::rect(1680, 1080, 1290, 225));
-    lblLocalVersion = label(QStringLiteral("dereverV1.1正式版"), f, Skin::rect(2970, 1080, 4965, 225));
+    label(QStringLiteral("当前版本："), f, platform::pxRect(1680, 1080, 1290, 225));
+    lblLocalVersion = label(QStringLiteral("dereverV1.1正式版"), f, platform::pxRect(2970, 1080, 4965, 225));
     lblLocalVersion->setObjectName(QStringLiteral("lblLocalVersion"));
-    label(QStringLiteral("发布时间："), f, Skin::rect(1680, 1770, 1290, 225));
-    label(QStringLiteral("2011-4-22"), f, Skin::rect(3000, 1770, 2085, 225))->setObjectName(QStringLiteral("lblFBTime"));
-    label(QStringLiteral("最新版本："), f, Skin::rect(1680, 3810, 1290, 225));
-    label(QString(), f, Skin::rect(2970, 3810, 4245, 225))->setObjectName(QStringLiteral("lblNewVersion"));
-    label(QStringLiteral("发布时间："), f, Skin::rect(1680, 4500, 1290, 225));
-    label(QString(), f, Skin::rect(3000, 4500, 2085, 225))->setObjectName(QStringLiteral("lblNewTime"));
+    label(QStringLiteral("发布时间："), f, platform::pxRect(1680, 1770, 1290, 225));
+    label(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225))->setObjectName(QStringLiteral("lblFBTime"));
+    label(QStringLiteral("最新版本："), f, platform::pxRect(1680, 3810, 1290, 225));
+    label(QString(), f, platform::pxRect(2970, 3810, 4245, 225))->setObjectName(QStringLiteral("lblNewVersion"));
+    label(QStringLiteral("发布时间："), f, platform::pxRect(1680, 4500, 1290, 225));
+    label(QString(), f, platform::pxRect(3000, 4500, 2085, 225))->setObjectName(QStringLiteral("lblNewTime"));
     auto* cmdUpdate = new SkinButton(SkinButton::Look::Command, QString(), f);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
-    cmdUpdate->setGeometry(Skin::rect(1470, 2760, 975, 375));
+    cmdUpdate->setGeometry(platform::pxRect(1470, 2760, 975, 375));
     auto* update = new ClickLabel(QStringLiteral("升级检测"), f);
     update->setObjectName(QStringLiteral("lblUpdate"));
     update->setAlignment(Qt::AlignCenter);
-    update->setGeometry(Skin::rect(1470, 2820, 975, 255));
+    update->setGeometry(platform::pxRect(1470, 2820, 975, 255));
     connect(cmdUpdate, &QAbstractButton::clicked, this, &frmMain::cmdUpdate_Click);
     connect(update, &ClickLabel::clicked, this, &frmMain::cmdUpdate_Click);
 }
 
 void frmMain::buildAboutPage()
 {
-    picGY = makePanel(QStringLiteral("picGY"), online_->centerPanel(), Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
+    picGY = makePanel(QStringLiteral("picGY"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
     auto* image = new ClickLabel(QString(), picGY);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(Skin::rect(1200, 1200, 1440, 1440));
+    image->setGeometry(platform::pxRect(1200, 1200, 1440, 1440));
     image->setPixmap(logoPixmap(image->width()));
 
-    auto* name = label(QStringLiteral("mipoview 小游戏播放器"), picGY, Skin::rect(3000, 1260, 7200, 480));
+    auto* name = label(QStringLiteral("mipoview 小游戏播放器"), picGY, platform::pxRect(3000, 1260, 7200, 480));
     QFont big = name->font();
     big.setPixelSize(22);
     big.setBold(true);
     name->setFont(big);
-    label(QStringLiteral("dereverV1.1正式版"), picGY, Skin::rect(3000, 1860, 7200, 300));
+    label(QStringLiteral("dereverV1.1正式版"), picGY, platform::pxRect(3000, 1860, 7200, 300));
     auto* about = label(QStringLiteral("脱机收藏与播放 Flash 小游戏和 FLV 视频，制作与播放 mip 游戏合集，"
                                        "在线浏览小游戏网站，下载与合并视频。"),
-                        picGY, Skin::rect(3000, 2280, 7800, 720));
+                        picGY, platform::pxRect(3000, 2280, 7800, 720));
     about->setWordWrap(true);
 
-    label(QStringLiteral("官方网站："), picGY, Skin::rect(3000, 3300, 1200, 300));
+    label(QStringLiteral("官方网站："), picGY, platform::pxRect(3000, 3300, 1200, 300));
     auto* link = new ClickLabel(platform::SiteAddress(), picGY);
     link->setObjectName(QStringLiteral("lblOpenURL"));
-    link->setGeometry(Skin::rect(4200, 3300, 6000, 300));
+    link->setGeometry(platform::pxRect(4200, 3300, 6000, 300));
     link->setStyleSheet(QStringLiteral("color: #1a5e2a; text-decoration: underline;"));
     auto* visit = new ClickLabel(QStringLiteral("访问官方网站，获取更多小游戏与合集"), picGY);
     visit->setObjectName(QStringLiteral("Label34"));
-    visit->setGeometry(Skin::rect(3000, 3780, 7200, 300));
+    visit->setGeometry(platform::pxRect(3000, 3780, 7200, 300));
     connect(link, &ClickLabel::clicked, this, &frmMain::lblOpenURL_Click);
     connect(image, &ClickLabel::clicked, this, &frmMain::Image1_Click);
     connect(visit, &ClickLabel::clicked, this, &frmMain::Label34_Click);

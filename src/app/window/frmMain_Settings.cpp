@@ -5,12 +5,13 @@
 #include "app/BossKeyText.h"
 #include "app/FileAssociations.h"
 #include "app/FolderSettings.h"
+#include "app/XdgAssociations.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
-#include "app/XdgAssociations.h"
 #include "app/window/qorCD.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/Twips.h"
 #include "platform/gui/HotKey.h"
 #include "platform/gui/HotKeyQueue.h"
 
@@ -95,14 +96,14 @@ void frmMain::setupSettingsPage()
     QWidget* boss = chkShowLBJ->parentWidget();
     Label8 = new QLabel(QStringLiteral("选择老板键："), boss);
     Label8->setObjectName(QStringLiteral("Label8"));
-    Label8->setGeometry(Skin::rect(240, 420, 1440, 255));
+    Label8->setGeometry(platform::pxRect(240, 420, 1440, 255));
     txtLBJ = new QLineEdit(boss);
     txtLBJ->setObjectName(QStringLiteral("txtLBJ"));
     txtLBJ->setReadOnly(true);
     txtLBJ->setToolTip(QStringLiteral("直接按键盘键进行设置"));
-    txtLBJ->setGeometry(Skin::rect(1680, 360, 2400, 315));
+    txtLBJ->setGeometry(platform::pxRect(1680, 360, 2400, 315));
     new KeyCapture(txtLBJ, [this](int keyCode, int shift) { txtLBJ_KeyDown(keyCode, shift); });
-    cmdLBJ = commandButton(QStringLiteral("cmdLBJ"), QStringLiteral("设置"), boss, Skin::rect(4320, 330, 975, 375));
+    cmdLBJ = commandButton(QStringLiteral("cmdLBJ"), QStringLiteral("设置"), boss, platform::pxRect(4320, 330, 975, 375));
     connect(cmdLBJ, &QAbstractButton::clicked, this, &frmMain::cmdLBJ_Click);
     // Only a click by the user runs the switch; start-up sets the box itself.
     connect(chkShowLBJ, &QAbstractButton::clicked, this, &frmMain::chkShowLBJ_Click);
@@ -111,7 +112,7 @@ void frmMain::setupSettingsPage()
     const auto row = [](QLineEdit* box, const char* reset, const char* select, const char* set) {
         QWidget* frame = box->parentWidget();
         const auto at = [box](int left) {
-            return QRect(Skin::px(left), box->y() - Skin::px(30), Skin::px(975), Skin::px(375));
+            return QRect(platform::px(left), box->y() - platform::px(30), platform::px(975), platform::px(375));
         };
         return std::tuple{
             reset ? commandButton(QLatin1String(reset), QStringLiteral("默认"), frame, at(7320)) : nullptr,
@@ -136,7 +137,7 @@ void frmMain::setupSettingsPage()
 
     // Association frame.
     cmdGL = commandButton(QStringLiteral("cmdGL"), QStringLiteral("设置关联"), chkMip->parentWidget(),
-                          Skin::rect(4320, 330, 1200, 375));
+                          platform::pxRect(4320, 330, 1200, 375));
     connect(cmdGL, &QAbstractButton::clicked, this, &frmMain::cmdGL_Click);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gui/FlashControlBase.h"
 
+#include "platform/Twips.h"
+
 #include <QMetaObject>
 #include <QXmlStreamReader>
 
@@ -47,7 +49,6 @@ void FlashControlBase::place()
 {
     if (!view_)
         return;
-    auto px = [](int twips) { return qRound(double(twips) / TwipsPerPixel); };
     view_->setGeometry(px(left_), px(top_), qMax(0, px(width_)), qMax(0, px(height_)));
     view_->setVisible(visible_ && container_);
 }

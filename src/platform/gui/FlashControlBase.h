@@ -13,8 +13,6 @@ namespace mipo::platform {
 class FlashControlBase : public FlashControl {
     Q_OBJECT
 public:
-    static constexpr int TwipsPerPixel = 15;
-
     ~FlashControlBase() override;
 
     QString progId() const override { return progId_; }

@@ -2,6 +2,7 @@
 // start-up control, GotADrop's dispatch, removal, the views and play modes.
 #include "PlayerWindowFixture.h"
 
+#include "platform/Twips.h"
 #include "platform/gui/PlayerMovieControl.h"
 
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #include "app/player/ViewModes.h"
+#include "platform/Twips.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ using namespace mipo::app;
 
 TEST(ViewModes, FullScreenOn1024x768)
 {
-    const int w = 1024 * ViewModes::TwipsPerPixel, h = 768 * ViewModes::TwipsPerPixel;
+    const int w = mipo::platform::twips(1024), h = mipo::platform::twips(768);
     EXPECT_EQ(ViewModes::fullScreenWindow(w, h), (TwipRect{-66, -66, 15492, 11652}));
     const PlayerLayout l = ViewModes::fullScreen(ViewModes::normal(), w, h);
     EXPECT_EQ(l.picTJXYX, (TwipRect{0, 0, 15480, 11640}));

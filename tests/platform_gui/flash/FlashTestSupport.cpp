@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 
+#include "platform/Twips.h"
 #include "platform/gui/RealFlashControlFactory.h"
 
 #include <QTest>
@@ -20,8 +21,8 @@ void FlashStage::create(const QString& progId)
     control_->setContainer(&container_);
     control_->setLeft(0);
     control_->setTop(0);
-    control_->setWidth(320 * 15);
-    control_->setHeight(240 * 15);
+    control_->setWidth(mipo::platform::twips(320));
+    control_->setHeight(mipo::platform::twips(240));
     control_->setVisible(true);
     QObject::connect(control_.get(), &mipo::platform::FlashControl::ObjectEvent, control_.get(),
                      [this](const QString& name, const QStringList& values) {
