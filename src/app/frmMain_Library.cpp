@@ -10,6 +10,7 @@
 #include "controls/pcsListBox.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
+#include "platform/RunFolder.h"
 #include "platform/gui/FileDialogs.h"
 
 #include <QCheckBox>
@@ -774,12 +775,17 @@ void frmMain::LoadMipInfo(const QString& path)
     // A collection without an avatar or album picture shows the placeholders,
     // not the pictures of the collection opened before it.
     const QPixmap placeholder = QPixmap::fromImage(LibraryArtwork::placeholderThumbnail());
-    lib.elements[0].imgList->setPixmap(info.avatarFile.isEmpty() ? placeholder : QPixmap(info.avatarFile));
-    lib.qorZJJST->setPixmap(info.albumPictureFile.isEmpty() ? placeholder : QPixmap(info.albumPictureFile));
+    auto picture = [](const QByteArray& bytes) {
+        QPixmap pixmap;
+        pixmap.loadFromData(bytes);
+        return pixmap;
+    };
+    lib.elements[0].imgList->setPixmap(info.avatar.isEmpty() ? placeholder : picture(info.avatar));
+    lib.qorZJJST->setPixmap(info.albumPicture.isEmpty() ? placeholder : picture(info.albumPicture));
     for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(lib.elements.size()); ++k) {
         const collections::MipStripItem& item = info.items[k];
-        if (!item.thumbnailFile.isEmpty())
-            lib.elements[k + 1].imgList->setPixmap(QPixmap(item.thumbnailFile));
+        if (!item.thumbnail.isEmpty())
+            lib.elements[k + 1].imgList->setPixmap(picture(item.thumbnail));
     }
     if (!info.hasAlbumText)
         return;
@@ -797,7 +803,7 @@ void frmMain::LoadMipInfo(const QString& path)
 void frmMain::PlayMipItem(const QString& path, int itemNumber)
 {
     LibraryParts& lib = *library_;
-    const collections::MipItemPlay play = collections::PlayMipItem(path, itemNumber, lib.itemCache);
+    const collections::MipItemPlay play = collections::PlayMipItem(path, itemNumber, lib.itemCache, platform::RunFolder::current());
     if (play.hasIntroduction)
         showItemIntroduction(play.introduction);
     if (play.status == collections::MipItemPlay::Status::Ready)
