@@ -50,7 +50,7 @@ inline void readCollection(const QByteArray& input, const QString& mipPath, cons
         return;
     file.write(collectionFromInput(input));
     file.close();
-    const MipInfo info = LoadMipInfo(mipPath, workFolder);
+    const MipInfo info = LoadMipInfo(mipPath);
     ItemCacheKeys cache;
     for (int item = 0; item <= info.itemCount + 1 && item < 4; ++item)
         PlayMipItem(mipPath, item, cache, workFolder);

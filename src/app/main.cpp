@@ -2,6 +2,7 @@
 #include "app/window/frmMain.h"
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
+#include "platform/RunFolder.h"
 #include "platform/gui/FlashUrlScheme.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
@@ -82,8 +83,21 @@ int main(int argc, char** argv)
     // The whole command line after the program's name, as one text.
     QStringList args = QApplication::arguments();
     args.removeFirst();
+    // This run's own folder for extracted items, made before the window and
+    // removed after it: on return from the wait loop (a closed window, also
+    // through SIGTERM or SIGINT) by its destructor, and before the process
+    // ends at once from the close button or a failed start.
+    mipo::platform::RunFolder runFolder;
+    if (!runFolder.isValid())
+        qWarning("no folder for extracted items: %s", qUtf8Printable(runFolder.errorText()));
+    runFolder.makeCurrent();
+
     mipo::app::frmMainServices services = mipo::app::frmMainServices::real(args.join(QLatin1Char(' ')));
     services.flash = std::make_shared<mipo::platform::RealFlashControlFactory>();
+    services.endProcess = [&runFolder, end = std::move(services.endProcess)](int code) {
+        runFolder.remove();
+        end(code);
+    };
 
     mipo::app::frmMain window(std::move(services));
     closeOnSignals(window);

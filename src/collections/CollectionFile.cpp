@@ -68,6 +68,14 @@ bool CollectionFile::open(const QString& path)
     return true;
 }
 
+QByteArray CollectionFile::read(int entry)
+{
+    QByteArray bytes;
+    if (!index_ || index_->length(entry) <= 0 || !readExactly(index_->offset(entry), index_->length(entry), bytes))
+        return {};
+    return bytes;
+}
+
 bool CollectionFile::extract(int entry, const QString& target, QString* error)
 {
     const int64_t length = index_ ? index_->length(entry) : 0;

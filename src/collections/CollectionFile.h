@@ -33,6 +33,10 @@ public:
     int64_t inode() const { return inode_; }
     int64_t modifiedNs() const { return modifiedNs_; }
 
+    // An entry's bytes, for the small ones (pictures); empty when the entry
+    // is empty or cannot be read.
+    QByteArray read(int entry);
+
     // Writes an entry's bytes to the work file `target`, through a temporary
     // file beside it that replaces the target only when every byte is
     // written. Work files are re-extracted whenever in doubt, so they are not

@@ -3,22 +3,14 @@
 #include "collections/AlbumInfo.h"
 #include "collections/CollectionFile.h"
 #include "collections/ItemEntry.h"
-#include "platform/TempFolders.h"
 
 #include <QFileInfo>
 #include <optional>
-
-using mipo::platform::TempFolders;
 
 namespace mipo::collections {
 namespace {
 
 const QString NoWorkFolderMessage = QStringLiteral("无法创建临时文件夹，不能打开合集！");
-
-QString resolveWorkFolder(const QString& workFolder)
-{
-    return workFolder.isEmpty() ? TempFolders::privateFolder() : workFolder;
-}
 
 // The extension of an extracted item comes from text inside the file, so it
 // must not be able to name anything but a plain three-character suffix.
@@ -36,7 +28,7 @@ bool isSafeExtension(const QString& ext)
 
 } // namespace
 
-MipInfo LoadMipInfo(const QString& path, const QString& workFolder)
+MipInfo LoadMipInfo(const QString& path)
 {
     MipInfo info;
     CollectionFile file;
@@ -44,27 +36,16 @@ MipInfo LoadMipInfo(const QString& path, const QString& workFolder)
         info.message = file.errorText();
         return info;
     }
-    const QString folder = resolveWorkFolder(workFolder);
-    if (folder.isEmpty()) {
-        info.message = NoWorkFolderMessage;
-        return info;
-    }
     const CollectionIndex& index = file.index();
     info.ok = true;
     info.itemCount = index.itemCount();
     info.items.resize(static_cast<size_t>(info.itemCount));
 
-    // A picture that cannot be written is left out; the panel keeps its old one.
-    auto writePicture = [&](int entry, const QString& name) -> QString {
-        if (index.length(entry) <= 0)
-            return {};
-        const QString target = folder + QLatin1Char('/') + name;
-        return file.extract(entry, target, nullptr) ? target : QString();
-    };
-    info.avatarFile = writePicture(CollectionIndex::avatarEntry(), QStringLiteral("qorTxFile"));
-    info.albumPictureFile = writePicture(CollectionIndex::albumPictureEntry(), QStringLiteral("qorJstFile"));
+    // A picture that cannot be read is left out; the panel keeps its old one.
+    info.avatar = file.read(CollectionIndex::avatarEntry());
+    info.albumPicture = file.read(CollectionIndex::albumPictureEntry());
     for (int i = 0; i < info.itemCount; ++i)
-        info.items[i].thumbnailFile = writePicture(index.thumbnailEntry(i), QStringLiteral("qorXltFile_%1").arg(i + 1));
+        info.items[i].thumbnail = file.read(index.thumbnailEntry(i));
 
     const std::optional<AlbumInfo> album = AlbumInfo::split(file.albumInfoText());
     if (!album)
@@ -121,14 +102,13 @@ MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cach
         play.message = CollectionFile::DamagedMessage;
         return play;
     }
-    const QString folder = resolveWorkFolder(workFolder);
-    if (folder.isEmpty()) {
+    if (workFolder.isEmpty()) {
         play.status = MipItemPlay::Status::WriteFailed;
         play.message = NoWorkFolderMessage;
         return play;
     }
 
-    play.extractedFile = folder + QStringLiteral("/qorMipFile_%1.%2").arg(k + 1).arg(ext);
+    play.extractedFile = workFolder + QStringLiteral("/qorMipFile_%1.%2").arg(k + 1).arg(ext);
     const QFileInfo source(path);
     ItemCacheKeys::Key key{source.canonicalFilePath(), file.size(), file.inode(), file.modifiedNs(), file.albumInfoText(), length, play.extractedFile};
     const QFileInfo extracted(play.extractedFile);

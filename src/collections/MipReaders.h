@@ -2,6 +2,7 @@
 
 #include "collections/ItemCacheKeys.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -13,7 +14,7 @@ struct MipStripItem {
     // its placeholder title.
     bool hasTitle = false;
     QString title;          // the item name after its last "\"
-    QString thumbnailFile;  // empty when the item has no thumbnail
+    QByteArray thumbnail;   // the picture's bytes; empty when the item has no thumbnail
 };
 
 // What the album panel and the item strip show of a collection.
@@ -21,8 +22,9 @@ struct MipInfo {
     bool ok = false;
     QString message;        // why the collection cannot be shown, when !ok
     int itemCount = 0;
-    QString avatarFile;     // empty when the collection has no avatar
-    QString albumPictureFile;
+    // The pictures' bytes, empty when the collection has none.
+    QByteArray avatar;
+    QByteArray albumPicture;
     // False when the album text is not an album (fewer than two fields): the
     // panel's texts and the strip's titles keep what they had.
     bool hasAlbumText = false;
@@ -34,10 +36,8 @@ struct MipInfo {
     std::vector<MipStripItem> items; // itemCount elements, in strip order
 };
 
-// Reads a collection for the album panel and the item strip and writes its
-// pictures to the work folder ("qorTxFile", "qorJstFile", "qorXltFile_<k>").
-// An empty workFolder means the private temporary folder.
-MipInfo LoadMipInfo(const QString& path, const QString& workFolder = {});
+// Reads a collection for the album panel and the item strip, pictures and all.
+MipInfo LoadMipInfo(const QString& path);
 
 // The outcome of extracting an item for playback.
 struct MipItemPlay {
@@ -48,13 +48,17 @@ struct MipItemPlay {
     // The item's introduction, when the album text has a record with one.
     bool hasIntroduction = false;
     QString introduction;
-    QString extractedFile;  // "qorMipFile_<k>.<ext>" in the work folder, for the player
+    QString extractedFile;  // "qorMipFile_<k>.<ext>" in workFolder, for the player
     bool reused = false;    // the file from an earlier extraction was still good
 };
 
 // Extracts item itemNumber (1-based, as the strip numbers it) of a
-// collection to its work file, reusing the file when the same collection's
-// item was extracted there before and the file is still whole.
-MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cache, const QString& workFolder = {});
+// collection to its work file in workFolder, reusing the file when the same
+// collection's item was extracted there before and the file is still whole.
+// The work file's name depends on the item number only, so workFolder must
+// be the running program's own (platform::RunFolder): in a folder shared
+// with another run, that run's item could be played in place of this one.
+// An empty workFolder (none could be made) fails with WriteFailed.
+MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cache, const QString& workFolder);
 
 } // namespace mipo::collections

@@ -5,10 +5,9 @@
 namespace mipo::platform {
 
 // Work files that other users of the machine must neither read nor replace
-// (extracted items, pictures of an opened collection, webcam frames) live in
-// one folder per user under the system's temporary folder, created on demand
-// with mode 0700. The files inside keep fixed names, so a later run
-// overwrites what an earlier one left.
+// live in one folder per user under the system's temporary folder, created on
+// demand with mode 0700. Every running program keeps its extracted items in
+// a folder of its own inside it (RunFolder), since their names are fixed.
 class TempFolders {
 public:
     // The folder's path, created when missing. An existing folder is used only

@@ -31,7 +31,7 @@ protected:
         const QString work = path(QStringLiteral("work-") + QString::number(++cases_));
         QDir().mkpath(work);
         const QString mip = write(QStringLiteral("damaged.mip"), bytes);
-        const MipInfo info = LoadMipInfo(mip, work);
+        const MipInfo info = LoadMipInfo(mip);
         EXPECT_FALSE(info.ok);
         EXPECT_EQ(info.message, QStringLiteral("合集文件已经破坏，无法打开！"));
         ItemCacheKeys cache;
@@ -74,7 +74,7 @@ TEST_F(DamagedCollectionTest, FileCutAtEveryRegionBoundaryIsRefused)
         expectRefused(file.left(cut), "cut at " + std::to_string(cut));
     // Left whole, it opens: the table above really is cutting a good file.
     const QString mip = write(QStringLiteral("whole.mip"), file);
-    EXPECT_TRUE(LoadMipInfo(mip, workFolder()).ok);
+    EXPECT_TRUE(LoadMipInfo(mip).ok);
 }
 
 TEST_F(DamagedCollectionTest, LyingPrefixIsRefusedBeforeAnythingIsAllocated)
@@ -113,7 +113,7 @@ TEST_F(DamagedCollectionTest, IndexThatDoesNotDescribeTheFileIsRefused)
     // One item; L = 40 (39 bytes of text); areas: 5 bytes of pictures, 15 of payload.
     const std::array<int32_t, 8> header{33, 64, 65, 104, 105, 109, 110, 124};
     const std::vector<std::pair<int32_t, int32_t>> ranges{{1, 5}, {5, 5}, {5, 5}, {1, 15}};
-    ASSERT_TRUE(LoadMipInfo(write(QStringLiteral("base.mip"), handBuilt(header, ranges)), workFolder()).ok)
+    ASSERT_TRUE(LoadMipInfo(write(QStringLiteral("base.mip"), handBuilt(header, ranges))).ok)
         << "the base of the table must be sound";
 
     struct Case {
@@ -153,9 +153,9 @@ TEST_F(DamagedCollectionTest, GarbageAndForeignIndexesAreRefused)
 TEST_F(DamagedCollectionTest, FolderAndMissingFileAreRefused)
 {
     ItemCacheKeys cache;
-    EXPECT_FALSE(LoadMipInfo(path(QStringLiteral("missing.mip")), workFolder()).ok);
+    EXPECT_FALSE(LoadMipInfo(path(QStringLiteral("missing.mip"))).ok);
     EXPECT_EQ(PlayMipItem(path(QStringLiteral("missing.mip")), 1, cache, workFolder()).status, MipItemPlay::Status::Damaged);
-    EXPECT_FALSE(LoadMipInfo(dir.path(), workFolder()).ok);
+    EXPECT_FALSE(LoadMipInfo(dir.path()).ok);
 }
 
 TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
@@ -177,7 +177,7 @@ TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
         EXPECT_FALSE(done.get());
     };
     refusedAtOnce("album panel", [&] {
-        const MipInfo info = LoadMipInfo(pipe, workFolder());
+        const MipInfo info = LoadMipInfo(pipe);
         EXPECT_EQ(info.message, QStringLiteral("合集文件已经破坏，无法打开！"));
         return info.ok;
     });

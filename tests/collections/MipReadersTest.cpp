@@ -4,6 +4,7 @@
 #include "collections/CollectionWriter.h"
 #include "collections/MipReaders.h"
 #include "platform/AnsiCodec.h"
+#include "platform/RunFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 using namespace mipo::collections;
 using namespace mipo::collections::test;
 using mipo::platform::AnsiCodec;
+using mipo::platform::RunFolder;
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST_F(MipReadersTest, ReadsAHandBuiltOneItemFile)
                               oneItemFile(QStringLiteral("老游戏|*|作者|*|http://x.invalid/|*|主页|*|介绍|*||*|C:\\p.jpg|*|"
                                                          "D:\\games\\坦克||C:\\tank.SWF||打坦克||"))
                                   .bytes());
-    const MipInfo info = LoadMipInfo(mip, workFolder());
+    const MipInfo info = LoadMipInfo(mip);
     ASSERT_TRUE(info.ok) << info.message.toStdString();
     EXPECT_EQ(info.itemCount, 1);
     EXPECT_TRUE(info.hasAlbumText);
@@ -61,13 +63,12 @@ TEST_F(MipReadersTest, ReadsAHandBuiltOneItemFile)
     EXPECT_EQ(info.authorUrl, QStringLiteral("http://x.invalid/"));
     EXPECT_EQ(info.urlLabel, QStringLiteral("主页"));
     EXPECT_EQ(info.introduction, QStringLiteral("介绍"));
-    EXPECT_TRUE(info.avatarFile.isEmpty());
-    EXPECT_EQ(info.albumPictureFile, workFolder() + QStringLiteral("/qorJstFile"));
-    EXPECT_EQ(readAll(info.albumPictureFile), QByteArray("PIC"));
+    EXPECT_TRUE(info.avatar.isEmpty());
+    EXPECT_EQ(info.albumPicture, QByteArray("PIC"));
     ASSERT_EQ(info.items.size(), 1u);
     EXPECT_TRUE(info.items[0].hasTitle);
     EXPECT_EQ(info.items[0].title, QStringLiteral("坦克"));
-    EXPECT_TRUE(info.items[0].thumbnailFile.isEmpty());
+    EXPECT_TRUE(info.items[0].thumbnail.isEmpty());
 
     const MipItemPlay item = play(mip, 1);
     ASSERT_EQ(item.status, MipItemPlay::Status::Ready) << item.message.toStdString();
@@ -89,22 +90,20 @@ TEST_F(MipReadersTest, RoundTripOfAChineseCollectionWithEveryKindOfEntry)
     QFile::rename(path(QStringLiteral("单曲2.swf")), path(QStringLiteral("单曲2.flv")));
     const QString mip = compile(album, QStringLiteral("合集.mip"));
 
-    const MipInfo info = LoadMipInfo(mip, workFolder());
+    const MipInfo info = LoadMipInfo(mip);
     ASSERT_TRUE(info.ok) << info.message.toStdString();
     EXPECT_EQ(info.albumName, album.name);
     EXPECT_EQ(info.introduction, QStringLiteral("第一行\r\n第二行"));
-    EXPECT_EQ(readAll(info.avatarFile), pattern(1, 1));
-    EXPECT_TRUE(info.albumPictureFile.isEmpty());
+    EXPECT_EQ(info.avatar, pattern(1, 1));
+    EXPECT_TRUE(info.albumPicture.isEmpty());
     ASSERT_EQ(info.itemCount, 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(info.items[i].title, QStringLiteral("坦克%1").arg(i));
-        if (thumbs[i] > 0) {
-            EXPECT_EQ(info.items[i].thumbnailFile, workFolder() + QStringLiteral("/qorXltFile_%1").arg(i + 1));
-            EXPECT_EQ(readAll(info.items[i].thumbnailFile), pattern(thumbs[i], 200 + i));
-        } else {
-            EXPECT_TRUE(info.items[i].thumbnailFile.isEmpty());
-        }
+        if (thumbs[i] > 0)
+            EXPECT_EQ(info.items[i].thumbnail, pattern(thumbs[i], 200 + i));
+        else
+            EXPECT_TRUE(info.items[i].thumbnail.isEmpty());
         const MipItemPlay item = play(mip, i + 1);
         ASSERT_EQ(item.status, MipItemPlay::Status::Ready) << item.message.toStdString();
         EXPECT_EQ(item.introduction, QStringLiteral("介绍%1").arg(i));
@@ -119,7 +118,7 @@ TEST_F(MipReadersTest, CollectionsBeyondTheOldLimitsReadBack)
     AlbumInfo album = project(std::vector<int64_t>(300, 2), std::vector<int64_t>(300, 0), 0, 0);
     album.introduction = QString(12000, QChar(u'长'));
     const QString mip = compile(album, QStringLiteral("big.mip"));
-    const MipInfo info = LoadMipInfo(mip, workFolder());
+    const MipInfo info = LoadMipInfo(mip);
     ASSERT_TRUE(info.ok) << info.message.toStdString();
     EXPECT_EQ(info.itemCount, 300);
     EXPECT_EQ(info.introduction, album.introduction);
@@ -216,12 +215,12 @@ TEST_F(MipReadersTest, ItemExtensionMustBeThreeLettersOrDigits)
 TEST_F(MipReadersTest, AlbumTextThatIsNotAnAlbumKeepsThePanelAndRefusesToPlay)
 {
     const QString mip = write(QStringLiteral("odd.mip"), oneItemFile(QStringLiteral("no separators here")).bytes());
-    const MipInfo info = LoadMipInfo(mip, workFolder());
+    const MipInfo info = LoadMipInfo(mip);
     ASSERT_TRUE(info.ok);
     EXPECT_FALSE(info.hasAlbumText);
     EXPECT_EQ(info.itemCount, 1);
     EXPECT_FALSE(info.items[0].hasTitle);
-    EXPECT_FALSE(info.albumPictureFile.isEmpty());
+    EXPECT_FALSE(info.albumPicture.isEmpty());
 
     const MipItemPlay item = play(mip, 1);
     EXPECT_EQ(item.status, MipItemPlay::Status::Damaged);
@@ -243,24 +242,32 @@ TEST_F(MipReadersTest, EmptyItemOfAnOlderFileIsNotPlayed)
     EXPECT_FALSE(item.message.isEmpty());
 }
 
-TEST_F(MipReadersTest, WithoutAWorkFolderFilesGoToThePrivateTemporaryFolder)
+TEST_F(MipReadersTest, ItemsGoToTheRunFolderInsideThePrivateTemporaryFolder)
 {
     const QString mip = compile(project({9}, {4}, 0, 0), QStringLiteral("private.mip"));
     QTemporaryDir tmp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    const MipInfo info = LoadMipInfo(mip);
-    const MipItemPlay item = PlayMipItem(mip, 1, cache);
+    const RunFolder run;
     if (oldTmp.isNull())
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTmp);
+    const MipInfo info = LoadMipInfo(mip);
+    const MipItemPlay item = PlayMipItem(mip, 1, cache, run.path());
 
     const QString folder = QDir(tmp.path()).canonicalPath() + QStringLiteral("/mipoview-") + QString::number(getuid());
     ASSERT_TRUE(info.ok);
-    EXPECT_EQ(QFileInfo(info.items[0].thumbnailFile).canonicalPath(), folder);
+    EXPECT_EQ(info.items[0].thumbnail, pattern(4, 200));
     ASSERT_EQ(item.status, MipItemPlay::Status::Ready);
-    EXPECT_EQ(QFileInfo(item.extractedFile).canonicalPath(), folder);
-    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(item.extractedFile).canonicalPath(), QFileInfo(run.path()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(run.path()).canonicalPath(), folder);
+    for (const QString& f : {folder, run.path()})
+        EXPECT_EQ(QFileInfo(f).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+
+    // A program that could not make its folder writes nowhere else.
+    const MipItemPlay nowhere = PlayMipItem(mip, 1, cache, QString());
+    EXPECT_EQ(nowhere.status, MipItemPlay::Status::WriteFailed);
+    EXPECT_EQ(nowhere.message, QStringLiteral("无法创建临时文件夹，不能打开合集！"));
 }

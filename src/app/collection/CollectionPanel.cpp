@@ -7,6 +7,7 @@
 #include "app/window/Skin.h"
 #include "collections/MipReaders.h"
 #include "platform/MessageBox.h"
+#include "platform/RunFolder.h"
 #include "platform/Twips.h"
 
 #include <QGridLayout>
@@ -350,13 +351,19 @@ void CollectionPanel::LoadMipInfo(const QString& path)
     }
     // A collection without an avatar or album picture shows the placeholders,
     // not the pictures of the collection opened before it.
+    // Pictures are shown from their bytes; nothing else needs them as files.
+    auto picture = [](const QByteArray& bytes) {
+        QPixmap pixmap;
+        pixmap.loadFromData(bytes);
+        return pixmap;
+    };
     const QPixmap placeholder = QPixmap::fromImage(LibraryArtwork::placeholderThumbnail());
-    elements_[0].imgList->setPixmap(info.avatarFile.isEmpty() ? placeholder : QPixmap(info.avatarFile));
-    qorZJJST_->setPixmap(info.albumPictureFile.isEmpty() ? placeholder : QPixmap(info.albumPictureFile));
+    elements_[0].imgList->setPixmap(info.avatar.isEmpty() ? placeholder : picture(info.avatar));
+    qorZJJST_->setPixmap(info.albumPicture.isEmpty() ? placeholder : picture(info.albumPicture));
     for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(elements_.size()); ++k) {
         const collections::MipStripItem& item = info.items[size_t(k)];
-        if (!item.thumbnailFile.isEmpty())
-            elements_[size_t(k + 1)].imgList->setPixmap(QPixmap(item.thumbnailFile));
+        if (!item.thumbnail.isEmpty())
+            elements_[size_t(k + 1)].imgList->setPixmap(picture(item.thumbnail));
     }
     if (!info.hasAlbumText)
         return;
@@ -373,7 +380,7 @@ void CollectionPanel::LoadMipInfo(const QString& path)
 
 void CollectionPanel::PlayMipItem(const QString& path, int itemNumber)
 {
-    const collections::MipItemPlay play = collections::PlayMipItem(path, itemNumber, itemCache_);
+    const collections::MipItemPlay play = collections::PlayMipItem(path, itemNumber, itemCache_, platform::RunFolder::current());
     if (play.hasIntroduction)
         emit itemIntroduction(play.introduction);
     if (play.status == collections::MipItemPlay::Status::Ready)
