@@ -1,7 +1,7 @@
 // Start-up, first activation, connection poll, wait loop and unload.
 #include "app/frmMain.h"
 
-#include "app/FolderSettings.h"
+#include "app/settings/FolderSettings.h"
 #include "app/ProgramName.h"
 #include "app/ShapeMe.h"
 #include "app/Skin.h"

@@ -2,7 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/ClickLabel.h"
-#include "app/FileAssociations.h"
+#include "app/settings/FileAssociations.h"
 #include "app/ProjectList.h"
 #include "app/Skin.h"
 #include "app/SkinButton.h"

@@ -1,13 +1,13 @@
 // Settings page and boss key.
 #include "app/frmMain.h"
 
-#include "app/BossKeySettings.h"
-#include "app/BossKeyText.h"
-#include "app/FileAssociations.h"
-#include "app/FolderSettings.h"
+#include "app/settings/BossKeySettings.h"
+#include "app/settings/BossKeyText.h"
+#include "app/settings/FileAssociations.h"
+#include "app/settings/FolderSettings.h"
 #include "app/Skin.h"
 #include "app/SkinButton.h"
-#include "app/XdgAssociations.h"
+#include "app/settings/XdgAssociations.h"
 #include "app/qorCD.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FolderSettings.h"
+#include "app/settings/FolderSettings.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 // The settings page wired into the main window.
 #include "SettingsWindow.h"
 
-#include "app/BossKeySettings.h"
-#include "app/XdgAssociations.h"
+#include "app/settings/BossKeySettings.h"
+#include "app/settings/XdgAssociations.h"
 #include "platform/gui/HotKeyQueue.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Boss-key start-up decisions and folder settings against the registry store.
-#include "app/BossKeySettings.h"
-#include "app/FolderSettings.h"
+#include "app/settings/BossKeySettings.h"
+#include "app/settings/FolderSettings.h"
 #include "platform/AppPaths.h"
 
 #include <QFile>

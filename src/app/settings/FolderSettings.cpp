@@ -1,4 +1,4 @@
-#include "app/FolderSettings.h"
+#include "app/settings/FolderSettings.h"
 
 #include "platform/AppPaths.h"
 
