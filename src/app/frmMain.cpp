@@ -1,7 +1,6 @@
 // Start-up, first activation, connection poll, wait loop and unload.
 #include "app/frmMain.h"
 
-#include "app/settings/FolderSettings.h"
 #include "app/ProgramName.h"
 #include "app/ShapeMe.h"
 #include "app/Skin.h"
@@ -81,7 +80,9 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     buildPages();
 
     setupPlayerArea();
-    setupSettingsPage();
+    // The settings page: the title bar shows its caption, a saved boss key shows the window.
+    connect(picXTSZ, &SettingsPage::captionChanged, qorCaption, &QLabel::setText);
+    connect(picXTSZ, &SettingsPage::bossKeySaved, this, &QWidget::show);
     setupLibraryPanel();
     setupCollectionPanel();
 }
@@ -131,6 +132,7 @@ void frmMain::startUp()
     // The boss-key set-up below decides the caption's final form.
     qorTitle = lblLocalVersion->text() + QStringLiteral(" —— ") + platform::SiteAddress();
     qorCaption->setText(qorTitle);
+    picXTSZ->setPlainTitle(qorTitle);
 
     AppGlobals::NetOnline = platform::GetNetState();
     if (AppGlobals::NetOnline)
@@ -138,8 +140,8 @@ void frmMain::startUp()
     else
         offlineSetUp();
 
-    readFolderSettings();
-    startUpBossKey();
+    settings_.loadFolders(platform::Registry::current());
+    picXTSZ->startUpBossKey();
 
     // Showing the window raises its first activation. It opens in the
     // middle of the screen, as the return from full screen puts it back.
@@ -177,18 +179,6 @@ void frmMain::offlineSetUp()
     cmdReg->setEnabled(false);
     if (!Timer1.isActive())
         Timer1.start();
-}
-
-void frmMain::readFolderSettings()
-{
-    // A value that cannot be read leaves its box at the design text.
-    const std::pair<FolderSettings::Folder, QLineEdit*> values[] = {
-        {FolderSettings::ZDONE, txtZD01}, {FolderSettings::GCML, txtGCML}, {FolderSettings::MIP, txtMip},
-        {FolderSettings::XZML, txtXZML}};
-    for (const auto& [folder, box] : values) {
-        if (const std::optional<QString> stored = FolderSettings::load(platform::Registry::current(), folder))
-            box->setText(*stored);
-    }
 }
 
 void frmMain::Form_Activate()
@@ -276,7 +266,7 @@ void frmMain::Form_Unload()
     WebBrowser2->Navigate(siteUrl(kLogoutPage));
     restoreDesktop();
     AppClosing = true;
-    releaseBossKey();
+    picXTSZ->releaseBossKey();
     trace(QStringLiteral("unloaded"));
 }
 
@@ -297,7 +287,7 @@ void frmMain::imgClose_Click()
 {
     // Ends at once, without the unload steps, but gives back what other
     // programs share: the hot key and a desktop left as it was found.
-    releaseBossKey();
+    picXTSZ->releaseBossKey();
     restoreDesktop();
     endProcess(0);
 }

@@ -5,11 +5,12 @@
 //   frmMain_Chrome.cpp    title bar, tool strip, site links, joiner hand-over
 //   frmMain_Pages.cpp     the page panels and the page switch
 //   frmMain_Player.cpp    player host, view and play modes
-//   frmMain_Settings.cpp  settings page, boss key
 //   frmMain_Library.cpp   offline library, item strip, collection playing
 // Each area keeps its members inside its own marked section below.
 
 #include "app/frmMainServices.h"
+#include "app/settings/AppSettings.h"
+#include "app/settings/SettingsPage.h"
 #include "platform/gui/FlashControl.h"
 
 #include <QString>
@@ -79,6 +80,8 @@ public:
     void ShowPage(const QString& title);
 
     const frmMainServices& services() const { return services_; }
+    // The settings the window's parts share.
+    AppSettings& appSettings() { return settings_; }
 
     // State that start-up resets.
     QString startFile;
@@ -96,7 +99,6 @@ public:
     int qorKK = 6;
     QStringList PageNames;
     QString qorTitle;
-    QString qorLBJ;
     bool BossKeyShow = false;
     bool AppClosing = false;
     bool flagSkin = false;
@@ -149,7 +151,7 @@ public:
     QWidget* picDIYYXHJ = nullptr;
     QListWidget* lstZJLB = nullptr;
     QWidget* picXZFZGJ = nullptr;
-    QWidget* picXTSZ = nullptr;
+    SettingsPage* picXTSZ = nullptr; // the settings page
     QWidget* picZXSJ = nullptr;
     QWidget* picGY = nullptr;
     QLabel* lblLocalVersion = nullptr;
@@ -161,25 +163,17 @@ public:
     QLabel* Image1 = nullptr;
     QLabel* Label34 = nullptr;
 
-    // Group frames 0-10 and the check boxes that start-up paints in the page colour.
+    // Group frames 0-10 and the check boxes that start-up paints in the page
+    // colour. The settings page paints its own (frames 0, 5, 6, 7 and 9 are
+    // its own and stay empty here).
     std::vector<QGroupBox*> Frame;
     QCheckBox* chkAll = nullptr;
     QCheckBox* chkJoin = nullptr;
-    QCheckBox* chkShowLBJ = nullptr;
     QCheckBox* chkLBXF = nullptr;
     QCheckBox* chkLBLX = nullptr;
-    QCheckBox* chkMip = nullptr;
-    QCheckBox* chkSwf = nullptr;
-    QCheckBox* chkFlv = nullptr;
     QCheckBox* chkMLSave = nullptr;
     QCheckBox* chkZJXZ = nullptr;
     QCheckBox* chkJS = nullptr;
-
-    // Folder settings read at start-up (the settings page edits them).
-    QLineEdit* txtZD01 = nullptr;
-    QLineEdit* txtGCML = nullptr;
-    QLineEdit* txtMip = nullptr;
-    QLineEdit* txtXZML = nullptr;
 
     // Upgrade check of the upgrade page (filled in by the web services).
     void cmdUpdate_Click();
@@ -202,13 +196,10 @@ private:
     void buildOfflinePage();
     void buildDiyPage();
     void buildDownloadPage();
-    void buildSettingsPanel();
     void buildUpgradePage();
     void buildAboutPage();
     void setPanels(QWidget* shown, QWidget* shownToo = nullptr);
     void fillProjectList();
-    void readAssociations();
-    void readFolderSettings();
     void onlineSetUp();
     void offlineSetUp();
     QString siteUrl(const QString& path) const;
@@ -216,6 +207,7 @@ private:
     void endProcess(int code);
 
     frmMainServices services_;
+    AppSettings settings_;
     bool unloaded_ = false;
     bool activating_ = false;
 
@@ -278,55 +270,6 @@ private:
     std::unique_ptr<QObject> retiredControls_;
     bool syncingPlayModes_ = false;
     // ---- end player host ----
-
-    // ---- settings page ----
-public:
-    // Area set-up, run once by the constructor after the page panels exist.
-    void setupSettingsPage();
-    // Start-up step 16: boss-key values, title, hot key registration.
-    void startUpBossKey();
-    // Unload and the close button: the hot key released.
-    void releaseBossKey();
-
-    // Boss key. KeyCode is a virtual-key code, Shift the mask 1 Shift, 2 Ctrl, 4 Alt.
-    void txtLBJ_KeyDown(int KeyCode, int Shift);
-    void chkShowLBJ_Click();
-    void cmdLBJ_Click();
-    // Folder settings.
-    void cmdresetGCML_Click();
-    void cmdresetMIP_Click();
-    void cmdresetXZML_Click();
-    void cmdSelectGCML_Click();
-    void cmdSelectMip_Click();
-    void cmdSelectXZFZ_Click();
-    void cmdSelectZD01_Click();
-    void cmdSetGCML_Click();
-    void cmdSetMip_Click();
-    void cmdSetXZML_Click();
-    void cmdSetZD01_Click();
-    // File associations.
-    void cmdGL_Click();
-
-    QLabel* Label8 = nullptr;
-    QLineEdit* txtLBJ = nullptr;
-    SkinButton* cmdLBJ = nullptr;
-    SkinButton* cmdresetGCML = nullptr;
-    SkinButton* cmdresetMIP = nullptr;
-    SkinButton* cmdresetXZML = nullptr;
-    SkinButton* cmdSelectGCML = nullptr;
-    SkinButton* cmdSelectMip = nullptr;
-    SkinButton* cmdSelectXZFZ = nullptr;
-    SkinButton* cmdSelectZD01 = nullptr;
-    SkinButton* cmdSetGCML = nullptr;
-    SkinButton* cmdSetMip = nullptr;
-    SkinButton* cmdSetXZML = nullptr;
-    SkinButton* cmdSetZD01 = nullptr;
-    SkinButton* cmdGL = nullptr;
-
-private:
-    struct SettingsPage; // the hot key and the page's helpers
-    std::shared_ptr<SettingsPage> settingsPage_;
-    // ---- end settings page ----
 
     // ---- offline library ----
 public:

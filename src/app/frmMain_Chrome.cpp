@@ -111,9 +111,9 @@ void frmMain::qorInitBJ()
                  QStringLiteral("关于")};
 
     const QColor page = Skin::pageColour();
-    for (QWidget* w : {picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
+    for (QWidget* w : std::initializer_list<QWidget*>{picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
         paintBackground(w, page);
-    for (QCheckBox* c : {chkAll, chkJoin, chkShowLBJ, chkLBXF, chkLBLX, chkMip, chkSwf, chkFlv, chkMLSave, chkZJXZ, chkJS})
+    for (QCheckBox* c : {chkAll, chkJoin, chkLBXF, chkLBLX, chkMLSave, chkZJXZ, chkJS})
         paintBackground(c, page);
     for (QGroupBox* frame : Frame)
         paintBackground(frame, page);

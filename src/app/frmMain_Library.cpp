@@ -49,9 +49,9 @@ bool isChecked(const QCheckBox* box)
 }
 
 // The load list in the download folder the settings name; none without one.
-std::optional<LoadList> loadListOf(const QLineEdit* txtXZML)
+std::optional<LoadList> loadListOf(const AppSettings& settings)
 {
-    const QString download = LibraryScanner::resolveFolder(txtXZML ? txtXZML->text() : QString(),
+    const QString download = LibraryScanner::resolveFolder(settings.folderText(FolderSettings::XZML),
                                                            platform::AppPaths::programFolder());
     if (download.trimmed().isEmpty())
         return std::nullopt;
@@ -264,8 +264,8 @@ void frmMain::rebuildLibrary()
     controls::pcsListBox& list = *lib.Picasa;
     LibrarySources sources;
     sources.programFolder = platform::AppPaths::programFolder();
-    sources.downloadSetting = txtXZML ? txtXZML->text() : QStringLiteral("{程序所在目录}\\download");
-    sources.customSetting = txtZD01 ? txtZD01->text() : QString();
+    sources.downloadSetting = settings_.folderText(FolderSettings::XZML);
+    sources.customSetting = settings_.folderText(FolderSettings::ZDONE);
     sources.startFile = startFile;
     lib.model = LibraryScanner::build(sources);
     LibraryList::fill(list, lib.model);
@@ -482,7 +482,7 @@ void frmMain::cmdLoadmip_Click()
     if (!chosen || chosen->isEmpty())
         return;
 
-    const std::optional<LoadList> loaded = loadListOf(txtXZML);
+    const std::optional<LoadList> loaded = loadListOf(settings_);
     if (!loaded)
         return;
     const LoadList& list = *loaded;
@@ -518,7 +518,7 @@ void frmMain::cmdDelete_Click()
     if (msgBox(QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
                QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
         return;
-    const std::optional<LoadList> loaded = loadListOf(txtXZML);
+    const std::optional<LoadList> loaded = loadListOf(settings_);
     if (!loaded)
         return;
     const LoadList& list = *loaded;
@@ -544,7 +544,7 @@ void frmMain::RemoveMissingItem(int header, int index)
                QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
         return;
     if (fromLoadList) {
-        const std::optional<LoadList> list = loadListOf(txtXZML);
+        const std::optional<LoadList> list = loadListOf(settings_);
         if (list && list->exists()) {
             list->remove(name, path);
             removeFlashPlayer();

@@ -2,12 +2,10 @@
 #include "app/frmMain.h"
 
 #include "app/ClickLabel.h"
-#include "app/settings/FileAssociations.h"
 #include "app/ProjectList.h"
 #include "app/Skin.h"
 #include "app/SkinButton.h"
 #include "platform/AppPaths.h"
-#include "platform/Registry.h"
 #include "platform/SiteRoot.h"
 #include "platform/gui/WebPane.h"
 
@@ -118,11 +116,12 @@ void frmMain::buildPages()
     buildOfflinePage();
     buildDiyPage();
     buildDownloadPage();
-    buildSettingsPanel();
+    picXTSZ = new SettingsPage(settings_, this, picCenter);
+    picXTSZ->setGeometry(Skin::rect(0, 0, 11640, 7455));
     buildUpgradePage();
     buildAboutPage();
     // Panels of the other pages lie over the online page's own until shown.
-    for (QWidget* w : {picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
+    for (QWidget* w : std::initializer_list<QWidget*>{picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
         w->hide();
     picTJXYX->hide();
     picTJXYX_Left->hide();
@@ -263,43 +262,6 @@ void frmMain::buildDownloadPage()
     connect(join, &ClickLabel::clicked, this, &frmMain::lblShowJoin_Click);
 }
 
-void frmMain::buildSettingsPanel()
-{
-    picXTSZ = panel(QStringLiteral("picXTSZ"), picCenter, Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
-    auto frame = [this](int index, const QString& caption, const QRect& geometry) {
-        auto* f = new QGroupBox(caption, picXTSZ);
-        f->setObjectName(QStringLiteral("Frame%1").arg(index));
-        f->setGeometry(geometry);
-        Frame[size_t(index)] = f;
-        return f;
-    };
-    QGroupBox* boss = frame(0, QStringLiteral("老板键—默认设置"), Skin::rect(120, 60, 11400, 1080));
-    chkShowLBJ = checkBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss, Skin::rect(6600, 420, 3600, 300), true);
-
-    QGroupBox* library = frame(5, QStringLiteral("绿色小合集-默认加载目录设置"), Skin::rect(120, 1260, 11400, 1740));
-    label(QStringLiteral("默认目录-01："), library, Skin::rect(240, 360, 1440, 255));
-    lineEdit(QStringLiteral("txtGD01"), QStringLiteral("{程序所在目录}"), library, Skin::rect(1680, 300, 5400, 315))->setReadOnly(true);
-    label(QStringLiteral("默认目录-02："), library, Skin::rect(240, 780, 1440, 255));
-    lineEdit(QStringLiteral("txtGD02"), QStringLiteral("{程序所在目录}\\mip"), library, Skin::rect(1680, 720, 5400, 315))->setReadOnly(true);
-    label(QStringLiteral("自定义目录："), library, Skin::rect(240, 1200, 1440, 255));
-    txtZD01 = lineEdit(QStringLiteral("txtZD01"), QString(), library, Skin::rect(1680, 1140, 5400, 315));
-
-    QGroupBox* diy = frame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), Skin::rect(120, 3120, 11400, 1320));
-    label(QStringLiteral(" MIP生成目录："), diy, Skin::rect(240, 360, 1440, 255));
-    txtMip = lineEdit(QStringLiteral("txtMip"), QStringLiteral("{程序所在目录}\\mip"), diy, Skin::rect(1680, 300, 5400, 315));
-    label(QStringLiteral("工程保存目录："), diy, Skin::rect(240, 780, 1440, 255));
-    txtGCML = lineEdit(QStringLiteral("txtGCML"), QStringLiteral("{程序所在目录}\\pmi"), diy, Skin::rect(1680, 720, 5400, 315));
-
-    QGroupBox* download = frame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), Skin::rect(120, 4560, 11400, 900));
-    label(QStringLiteral("下载保存目录："), download, Skin::rect(240, 360, 1440, 255));
-    txtXZML = lineEdit(QStringLiteral("txtXZML"), QStringLiteral("{程序所在目录}\\download"), download, Skin::rect(1680, 300, 5400, 315));
-
-    QGroupBox* assoc = frame(9, QStringLiteral("文件关联—默认设置"), Skin::rect(120, 5580, 11400, 900));
-    chkMip = checkBox(QStringLiteral("chkMip"), QStringLiteral("*.mip"), assoc, Skin::rect(240, 360, 1200, 300), false);
-    chkFlv = checkBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, Skin::rect(1560, 360, 1200, 300), false);
-    chkSwf = checkBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, Skin::rect(2880, 360, 1200, 300), false);
-}
-
 void frmMain::buildUpgradePage()
 {
     picZXSJ = panel(QStringLiteral("picZXSJ"), picCenter, Skin::rect(0, 0, 11640, 7455), Skin::pageColour());
@@ -367,7 +329,7 @@ void frmMain::setPanels(QWidget* shown, QWidget* shownToo)
 {
     // In this order on every switch.
     WebBrowser2->setVisible(false);
-    for (QWidget* w : {picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
+    for (QWidget* w : std::initializer_list<QWidget*>{picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
         w->setVisible(w == shown || w == shownToo);
 }
 
@@ -380,7 +342,7 @@ void frmMain::ShowPage(const QString& title)
             WebBrowser1->Navigate(siteUrl(QStringLiteral("/zodirezo/mipotree.htm")));
             qorStartFile = false;
         }
-        for (QWidget* w : {picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
+        for (QWidget* w : std::initializer_list<QWidget*>{picTJXYX, picTJXYX_Left, picDIYYXHJ, picXZFZGJ, picXTSZ, picZXSJ, picGY})
             w->setVisible(false);
     } else if (title == QStringLiteral("脱机小游戏")) {
         setPanels(picTJXYX, picTJXYX_Left);
@@ -392,7 +354,7 @@ void frmMain::ShowPage(const QString& title)
     } else if (title == QStringLiteral("下载辅助工具")) {
         setPanels(picXZFZGJ);
     } else if (title == QStringLiteral("系统设置")) {
-        readAssociations();
+        picXTSZ->readAssociations();
         setPanels(picXTSZ);
     } else if (title == QStringLiteral("在线升级")) {
         setPanels(picZXSJ);
@@ -422,19 +384,6 @@ void frmMain::lstZJLB_Click()
 void frmMain::imgOpen_Click()
 {
     // Opening a project belongs to the DIY editor.
-}
-
-void frmMain::readAssociations()
-{
-    // Read again on every visit; a box is ticked only when the type's icon
-    // entry names this very program (moved or renamed, it unticks).
-    const std::pair<QString, QCheckBox*> boxes[] = {
-        {QStringLiteral(".mip"), chkMip}, {QStringLiteral(".flv"), chkFlv}, {QStringLiteral(".swf"), chkSwf}};
-    for (const auto& [extension, box] : boxes) {
-        for (const FileAssociations::Type& type : FileAssociations::types())
-            if (type.extension == extension)
-                box->setChecked(FileAssociations::isAssociated(platform::Registry::current(), type));
-    }
 }
 
 } // namespace mipo::app

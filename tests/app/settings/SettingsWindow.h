@@ -4,6 +4,7 @@
 // and program path, scripted boxes, dialogs and hot keys.
 #include "app/SkinButton.h"
 #include "app/frmMain.h"
+#include "app/settings/SettingsPage.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -11,11 +12,15 @@
 #include "platform/gui/HotKey.h"
 #include "platform/gui/RecordingWebPane.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 class SettingsWindowTest : public testing::Test {
 protected:
@@ -34,6 +39,7 @@ protected:
         window->qorFirst = true; // the first activation is not what these tests are about
         window->qorTitle = QStringLiteral("mipoview —— site");
         window->qorCaption->setText(window->qorTitle);
+        page().setPlainTitle(window->qorTitle);
     }
 
     void TearDown() override
@@ -44,6 +50,20 @@ protected:
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
     }
+
+    mipo::app::SettingsPage& page() { return *window->picXTSZ; }
+    // A control of the page by its object name; the test fails when there is none.
+    template <class T>
+    T* control(const char* name)
+    {
+        T* found = page().findChild<T*>(QLatin1String(name));
+        if (!found)
+            throw std::runtime_error(std::string("no control named ") + name);
+        return found;
+    }
+    QLineEdit* box(const char* name) { return control<QLineEdit>(name); }
+    QCheckBox* check(const char* name) { return control<QCheckBox>(name); }
+    mipo::app::SkinButton* button(const char* name) { return control<mipo::app::SkinButton>(name); }
 
     mipo::platform::Registry& registry() { return mipo::platform::Registry::current(); }
     QString stored(const char* valueName)

@@ -23,6 +23,14 @@ protected:
         auto& w = *window;
         return {w.WebBrowser2, w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ, w.picZXSJ, w.picGY};
     }
+    // The group frames by index ("Frame0" to "Frame10"); null where none is found.
+    std::vector<QGroupBox*> frames() const
+    {
+        std::vector<QGroupBox*> found;
+        for (int i = 0; i <= 10; ++i)
+            found.push_back(window->findChild<QGroupBox*>(QStringLiteral("Frame%1").arg(i)));
+        return found;
+    }
     std::vector<bool> visibility() const
     {
         std::vector<bool> v;
@@ -179,29 +187,31 @@ TEST_F(Pages, SettingsPageTicksOnlyTheTypesWhoseIconNamesThisProgram)
     registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\dideVav\\DefaultIcon\\"), QStringLiteral("/usr/bin/other,2"));
     registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\vazoZar\\DefaultIcon\\"), self + QStringLiteral(",1"));
     auto& w = start();
-    w.chkFlv->setChecked(true);
+    control<QCheckBox>("chkFlv")->setChecked(true);
     w.imgTools_Click(4);
-    EXPECT_TRUE(w.chkMip->isChecked());
-    EXPECT_FALSE(w.chkFlv->isChecked()) << "another program's icon";
-    EXPECT_FALSE(w.chkSwf->isChecked()) << "this program with another icon number";
+    EXPECT_TRUE(control<QCheckBox>("chkMip")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkFlv")->isChecked()) << "another program's icon";
+    EXPECT_FALSE(control<QCheckBox>("chkSwf")->isChecked()) << "this program with another icon number";
 
     // Read again on every visit: removed entries untick.
     registry().RegDelete(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\"));
     w.imgTools_Click(4);
-    EXPECT_FALSE(w.chkMip->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkMip")->isChecked());
 }
 
 TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)
 {
     auto& w = start();
     const QColor page(127, 223, 128);
-    for (QWidget* p : {w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ, w.picZXSJ, w.picGY})
+    for (QWidget* p : std::initializer_list<QWidget*>{w.picTJXYX, w.picTJXYX_Left, w.picDIYYXHJ, w.picXZFZGJ, w.picXTSZ,
+                                                      w.picZXSJ, w.picGY})
         EXPECT_EQ(p->palette().color(QPalette::Window), page) << p->objectName().toStdString();
-    for (QWidget* c : {w.chkAll, w.chkJoin, w.chkShowLBJ, w.chkLBXF, w.chkLBLX, w.chkMip, w.chkSwf, w.chkFlv, w.chkMLSave,
-                       w.chkZJXZ, w.chkJS})
+    for (QWidget* c : {w.chkAll, w.chkJoin, control<QCheckBox>("chkShowLBJ"), w.chkLBXF, w.chkLBLX, control<QCheckBox>("chkMip"),
+                       control<QCheckBox>("chkSwf"), control<QCheckBox>("chkFlv"), w.chkMLSave, w.chkZJXZ, w.chkJS})
         EXPECT_EQ(c->palette().color(QPalette::Window), page) << c->objectName().toStdString();
-    ASSERT_EQ(w.Frame.size(), 11u);
-    for (QWidget* f : w.Frame) {
+    const std::vector<QGroupBox*> Frame = frames();
+    ASSERT_EQ(Frame.size(), 11u);
+    for (QWidget* f : Frame) {
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->palette().color(QPalette::Window), page) << f->objectName().toStdString();
     }
@@ -214,7 +224,8 @@ TEST_F(Pages, GroupFramesSitOnTheirPagesUnderTheirIndexes)
 {
     // Other windows reach the frames by index, so each index names one place.
     auto& w = start();
-    ASSERT_EQ(w.Frame.size(), 11u);
+    const std::vector<QGroupBox*> Frame = frames();
+    ASSERT_EQ(Frame.size(), 11u);
     const std::pair<QWidget*, std::vector<int>> pages[] = {
         {w.picXTSZ, {0, 5, 6, 7, 9}},
         {w.picXZFZGJ, {1}},
@@ -223,10 +234,10 @@ TEST_F(Pages, GroupFramesSitOnTheirPagesUnderTheirIndexes)
     };
     for (const auto& [page, indexes] : pages)
         for (int i : indexes)
-            EXPECT_TRUE(page->isAncestorOf(w.Frame[size_t(i)])) << "Frame(" << i << ") on " << page->objectName().toStdString();
-    EXPECT_EQ(w.Frame[0]->title(), QStringLiteral("老板键—默认设置"));
-    EXPECT_TRUE(w.Frame[0]->isAncestorOf(w.chkShowLBJ));
-    EXPECT_EQ(w.Frame[9]->title(), QStringLiteral("文件关联—默认设置"));
+            EXPECT_TRUE(page->isAncestorOf(Frame[size_t(i)])) << "Frame(" << i << ") on " << page->objectName().toStdString();
+    EXPECT_EQ(Frame[0]->title(), QStringLiteral("老板键—默认设置"));
+    EXPECT_TRUE(Frame[0]->isAncestorOf(control<QCheckBox>("chkShowLBJ")));
+    EXPECT_EQ(Frame[9]->title(), QStringLiteral("文件关联—默认设置"));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 
 // A main window on doubles: a private program folder named "mipoview", a
@@ -65,6 +67,16 @@ protected:
         panes->log->clear();
         window->startUp();
         return *window;
+    }
+
+    // A control of the window by its object name; the test fails when there is none.
+    template <class T>
+    T* control(const char* name) const
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            throw std::runtime_error(std::string("no control named ") + name);
+        return found;
     }
 
     QStringList navigations() const { return *panes->log; }
