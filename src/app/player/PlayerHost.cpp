@@ -5,6 +5,7 @@
 #include "app/player/PlayerFlashVars.h"
 #include "app/player/PlayerMovieFile.h"
 #include "app/window/ClickLabel.h"
+#include "app/window/PageWidgets.h"
 #include "app/window/PressLabel.h"
 #include "app/window/ShapeMe.h"
 #include "app/window/Skin.h"
@@ -138,18 +139,6 @@ QPixmap returnButtonPixmap(const QSize& size)
     return pm;
 }
 
-QWidget* blackPanel(const QString& name, QWidget* parent, const QRect& geometry, const QColor& colour)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    w->setGeometry(geometry);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-    return w;
-}
-
 } // namespace
 
 PlayerHost::PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, const OfflineFrames& frames, QWidget* window)
@@ -161,8 +150,8 @@ PlayerHost::PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, con
     , retiredControls_(std::make_unique<QObject>())
 {
     setObjectName(QStringLiteral("PlayerHost"));
-    dragPic_ = blackPanel(QStringLiteral("dragPic"), frames_.dragPicBase, platform::pxRect(0, 0, 9000, 6750), Qt::black);
-    picSJJ_ = blackPanel(QStringLiteral("picSJJ"), frames_.dragPicBase, platform::pxRect(0, 6750, 9735, 675), QColor(40, 64, 46));
+    dragPic_ = makePanel(QStringLiteral("dragPic"), frames_.dragPicBase, platform::pxRect(0, 0, 9000, 6750), Qt::black);
+    picSJJ_ = makePanel(QStringLiteral("picSJJ"), frames_.dragPicBase, platform::pxRect(0, 6750, 9735, 675), QColor(40, 64, 46));
 
     showReturn_ = new QLabel(frames_.picTJXYX);
     showReturn_->setObjectName(QStringLiteral("showReturn"));
@@ -251,11 +240,7 @@ void PlayerHost::buildBand()
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(picSJJ_->width() - 96, row * rowHeight + 2, 94, rowHeight - 2);
         box->setStyleSheet(QStringLiteral("color: #e8f5e9;"));
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Window, Skin::pageColour());
-        pal.setColor(QPalette::Button, Skin::pageColour());
-        box->setPalette(pal);
-        box->setAutoFillBackground(true);
+        paintPageColour(box);
         return box;
     };
     chkLBLX_ = libraryBox("chkLBLX", QStringLiteral("连续播放"), 0);

@@ -1,7 +1,7 @@
 #include "app/settings/AppSettings.h"
 
+#include "app/settings/BossKeySettings.h"
 #include "platform/AppPaths.h"
-#include "platform/Registry.h"
 
 namespace mipo::app {
 
@@ -36,6 +36,52 @@ void AppSettings::loadFolders(const platform::Registry& registry)
         if (const std::optional<QString> stored = FolderSettings::load(registry, f))
             setFolderText(f, *stored);
     }
+}
+
+platform::RegStatus AppSettings::storeFolder(platform::Registry& registry, FolderSettings::Folder folder,
+                                             const QString& text) const
+{
+    return FolderSettings::store(registry, folder, text);
+}
+
+void AppSettings::loadBossKey(platform::Registry& registry)
+{
+    const BossKeyStartup decided = BossKeySettings::startUp(registry);
+    setBossKey(decided.keyText);
+    setBossKeyInTitle(decided.show);
+}
+
+platform::RegStatus AppSettings::storeBossKey(platform::Registry& registry, const QString& keyText)
+{
+    const platform::RegStatus status =
+        registry.RegWrite(FolderSettings::registryPath(BossKeySettings::keyValueName()), keyText.trimmed());
+    if (status == platform::RegStatus::Ok)
+        setBossKey(keyText);
+    return status;
+}
+
+platform::RegStatus AppSettings::storeBossKeyInTitle(platform::Registry& registry, bool inTitle)
+{
+    const platform::RegStatus status = registry.RegWrite(FolderSettings::registryPath(BossKeySettings::showValueName()),
+                                                         inTitle ? QStringLiteral("true") : QStringLiteral("false"));
+    setBossKeyInTitle(inTitle);
+    return status;
+}
+
+void AppSettings::setBossKey(const QString& keyText)
+{
+    if (bossKey_ == keyText)
+        return;
+    bossKey_ = keyText;
+    emit bossKeyChanged(keyText);
+}
+
+void AppSettings::setBossKeyInTitle(bool inTitle)
+{
+    if (bossKeyInTitle_ == inTitle)
+        return;
+    bossKeyInTitle_ = inTitle;
+    emit bossKeyInTitleChanged(inTitle);
 }
 
 void AppSettings::setNetOnline(bool online)

@@ -1,7 +1,6 @@
 // Start-up, first activation, connection poll, wait loop and unload.
 #include "app/window/frmMain.h"
 
-#include "app/FolderSettings.h"
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
 #include "app/download/DownloadToolsPage.h"
@@ -9,6 +8,7 @@
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
 #include "app/settings/AppSettings.h"
+#include "app/settings/SettingsPage.h"
 #include "app/window/ProgramName.h"
 #include "app/window/ShapeMe.h"
 #include "app/window/Skin.h"
@@ -86,7 +86,8 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
 
     buildChrome();
     buildPages();
-    setupSettingsPage();
+    connect(settingsPage_, &SettingsPage::captionChanged, qorCaption, &QLabel::setText);
+    connect(settingsPage_, &SettingsPage::bossKeySaved, this, &QWidget::show);
     wireOfflineParts();
 }
 
@@ -128,6 +129,7 @@ void frmMain::startUp()
     // The boss-key set-up below decides the caption's final form.
     qorTitle = lblLocalVersion->text() + QStringLiteral(" —— ") + platform::SiteAddress();
     qorCaption->setText(qorTitle);
+    settingsPage_->setPlainTitle(qorTitle);
 
     settings_->setNetOnline(platform::GetNetState());
     if (settings_->netOnline())
@@ -135,8 +137,8 @@ void frmMain::startUp()
     else
         offlineSetUp();
 
-    readFolderSettings();
-    startUpBossKey();
+    settings_->loadFolders(platform::Registry::current());
+    settingsPage_->startUpBossKey();
 
     // Showing the window raises its first activation. It opens in the
     // middle of the screen, as the return from full screen puts it back.
@@ -161,17 +163,6 @@ void frmMain::offlineSetUp()
     download_->blankPanes();
     if (!Timer1->isActive())
         Timer1->start();
-}
-
-void frmMain::readFolderSettings()
-{
-    // A value that cannot be read leaves its box at the design text.
-    const std::pair<FolderSettings::Folder, QLineEdit*> values[] = {
-        {FolderSettings::ZDONE, txtZD01}, {FolderSettings::GCML, txtGCML}, {FolderSettings::MIP, txtMip},
-        {FolderSettings::XZML, txtXZML}};
-    settings_->loadFolders(platform::Registry::current());
-    for (const auto& [folder, box] : values)
-        box->setText(settings_->folderText(folder));
 }
 
 void frmMain::Form_Activate()
@@ -253,7 +244,7 @@ void frmMain::Form_Unload()
     online_->logOut();
     player_->restoreDesktop();
     AppClosing = true;
-    releaseBossKey();
+    settingsPage_->releaseBossKey();
     trace(QStringLiteral("unloaded"));
 }
 
@@ -274,7 +265,7 @@ void frmMain::imgClose_Click()
 {
     // Ends at once, without the unload steps, but gives back what other
     // programs share: the hot key and a desktop left as it was found.
-    releaseBossKey();
+    settingsPage_->releaseBossKey();
     player_->restoreDesktop();
     endProcess(0);
 }

@@ -7,7 +7,6 @@
 //   frmMain_Chrome.cpp    title bar, tool strip, site links, joiner hand-over
 //   frmMain_Pages.cpp     the page frames and the page switch
 //   frmMain_Offline.cpp   how library, collection panel and player work together
-//   frmMain_Settings.cpp  settings page, boss key
 
 #include "app/window/frmMainServices.h"
 
@@ -16,12 +15,8 @@
 #include <QWidget>
 #include <array>
 #include <memory>
-#include <vector>
 
-class QCheckBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QTimer;
 
 namespace mipo::app {
@@ -33,6 +28,7 @@ class DownloadToolsPage;
 class LibraryPanel;
 class OnlinePages;
 class PlayerHost;
+class SettingsPage;
 class SkinButton;
 
 class frmMain : public QWidget {
@@ -82,6 +78,7 @@ public:
     DiyPage& diy() const { return *diy_; }
     DownloadToolsPage& downloadTools() const { return *download_; }
     OnlinePages& online() const { return *online_; }
+    SettingsPage& settingsPage() const { return *settingsPage_; }
     const frmMainServices& services() const { return services_; }
     const QStringList& pageNames() const { return PageNames; }
 
@@ -105,10 +102,10 @@ private:
     void buildUpgradePage();
     void buildAboutPage();
     void wireOfflineParts();
+    // The panels the page switch shows and hides.
+    std::array<QWidget*, 7> pagePanels() const;
     void setPanels(QWidget* shown, QWidget* shownToo = nullptr);
     void showAlbumPanel(bool album);
-    void readAssociations();
-    void readFolderSettings();
     void onlineSetUp();
     void offlineSetUp();
     void openUrlInBrowser(const QString& url);
@@ -151,67 +148,8 @@ private:
     CollectionPanel* collection_ = nullptr;
     DiyPage* diy_ = nullptr;
     DownloadToolsPage* download_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
 
-    // ---- settings page ----
-public:
-    QWidget* picXTSZ = nullptr;
-    std::vector<QGroupBox*> Frame;
-    QCheckBox* chkShowLBJ = nullptr;
-    QCheckBox* chkMip = nullptr;
-    QCheckBox* chkSwf = nullptr;
-    QCheckBox* chkFlv = nullptr;
-    QLineEdit* txtZD01 = nullptr;
-    QLineEdit* txtGCML = nullptr;
-    QLineEdit* txtMip = nullptr;
-    QLineEdit* txtXZML = nullptr;
-    QString qorLBJ;
-    void buildSettingsPanel();
-    // Area set-up, run once by the constructor after the page panels exist.
-    void setupSettingsPage();
-    // Start-up step 16: boss-key values, title, hot key registration.
-    void startUpBossKey();
-    // Unload and the close button: the hot key released.
-    void releaseBossKey();
-
-    // Boss key. KeyCode is a virtual-key code, Shift the mask 1 Shift, 2 Ctrl, 4 Alt.
-    void txtLBJ_KeyDown(int KeyCode, int Shift);
-    void chkShowLBJ_Click();
-    void cmdLBJ_Click();
-    // Folder settings.
-    void cmdresetGCML_Click();
-    void cmdresetMIP_Click();
-    void cmdresetXZML_Click();
-    void cmdSelectGCML_Click();
-    void cmdSelectMip_Click();
-    void cmdSelectXZFZ_Click();
-    void cmdSelectZD01_Click();
-    void cmdSetGCML_Click();
-    void cmdSetMip_Click();
-    void cmdSetXZML_Click();
-    void cmdSetZD01_Click();
-    // File associations.
-    void cmdGL_Click();
-
-    QLabel* Label8 = nullptr;
-    QLineEdit* txtLBJ = nullptr;
-    SkinButton* cmdLBJ = nullptr;
-    SkinButton* cmdresetGCML = nullptr;
-    SkinButton* cmdresetMIP = nullptr;
-    SkinButton* cmdresetXZML = nullptr;
-    SkinButton* cmdSelectGCML = nullptr;
-    SkinButton* cmdSelectMip = nullptr;
-    SkinButton* cmdSelectXZFZ = nullptr;
-    SkinButton* cmdSelectZD01 = nullptr;
-    SkinButton* cmdSetGCML = nullptr;
-    SkinButton* cmdSetMip = nullptr;
-    SkinButton* cmdSetXZML = nullptr;
-    SkinButton* cmdSetZD01 = nullptr;
-    SkinButton* cmdGL = nullptr;
-
-private:
-    struct SettingsPage; // the hot key and the page's helpers
-    std::shared_ptr<SettingsPage> settingsPage_;
-    // ---- end settings page ----
 };
 
 } // namespace mipo::app

@@ -103,13 +103,8 @@ void frmMain::qorInitBJ()
                  QStringLiteral("关于")};
 
     // The window's own frames in the page colour; the parts paint theirs.
-    for (QWidget* w : {picTJXYX, picTJXYX_Left, picXTSZ, picZXSJ, picGY})
+    for (QWidget* w : {picTJXYX, picTJXYX_Left, picZXSJ, picGY})
         paintPageColour(w);
-    for (QCheckBox* c : {chkShowLBJ, chkMip, chkSwf, chkFlv})
-        paintPageColour(c);
-    for (QGroupBox* frame : Frame)
-        if (frame)
-            paintPageColour(frame);
 }
 
 void frmMain::imgTools_Click(int Index)

@@ -1,8 +1,6 @@
 // The page frames, their design layout, and the page switch.
 #include "app/window/frmMain.h"
 
-#include "app/FileAssociations.h"
-#include "app/FolderSettings.h"
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
 #include "app/download/DownloadToolsPage.h"
@@ -10,11 +8,11 @@
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
 #include "app/settings/AppSettings.h"
+#include "app/settings/SettingsPage.h"
 #include "app/window/ClickLabel.h"
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
-#include "platform/Registry.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 
@@ -33,16 +31,6 @@ const QString kOfflinePage = QStringLiteral("脱机小游戏");
 QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
 {
     return makeLabel(text, parent, geometry);
-}
-
-QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent, const QRect& geometry, bool ticked)
-{
-    return makeCheckBox(name, caption, parent, geometry, ticked);
-}
-
-QLineEdit* lineEdit(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
-{
-    return makeLineEdit(name, text, parent, geometry);
 }
 
 QPixmap logoPixmap(int size)
@@ -69,12 +57,11 @@ void frmMain::buildPages()
     diy_ = new DiyPage(online_->centerPanel());
     download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
     connect(download_, &DownloadToolsPage::showJoinClicked, this, &frmMain::cmdShowJoin_Click);
-    Frame.assign(11, nullptr);
-    buildSettingsPanel();
+    settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();
     buildAboutPage();
     // Panels of the other pages lie over the online page's own until shown.
-    for (QWidget* w : {static_cast<QWidget*>(diy_), static_cast<QWidget*>(download_), picXTSZ, picZXSJ, picGY})
+    for (QWidget* w : std::initializer_list<QWidget*>{diy_, download_, settingsPage_, picZXSJ, picGY})
         w->hide();
     picTJXYX->hide();
     picTJXYX_Left->hide();
@@ -112,58 +99,12 @@ void frmMain::buildOfflineFrames()
     connect(mipoview, &ClickLabel::clicked, this, &frmMain::imgMipoview_Click);
 }
 
-void frmMain::buildSettingsPanel()
-{
-    picXTSZ = makePanel(QStringLiteral("picXTSZ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
-    auto frame = [this](int index, const QString& caption, const QRect& geometry) {
-        auto* f = new QGroupBox(caption, picXTSZ);
-        f->setObjectName(QStringLiteral("Frame%1").arg(index));
-        f->setGeometry(geometry);
-        Frame[size_t(index)] = f;
-        return f;
-    };
-    QGroupBox* boss = frame(0, QStringLiteral("老板键—默认设置"), platform::pxRect(120, 60, 11400, 1080));
-    chkShowLBJ = checkBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss, platform::pxRect(6600, 420, 3600, 300), true);
-
-    QGroupBox* library = frame(5, QStringLiteral("绿色小合集-默认加载目录设置"), platform::pxRect(120, 1260, 11400, 1740));
-    label(QStringLiteral("默认目录-01："), library, platform::pxRect(240, 360, 1440, 255));
-    lineEdit(QStringLiteral("txtGD01"), QStringLiteral("{程序所在目录}"), library, platform::pxRect(1680, 300, 5400, 315))->setReadOnly(true);
-    label(QStringLiteral("默认目录-02："), library, platform::pxRect(240, 780, 1440, 255));
-    lineEdit(QStringLiteral("txtGD02"), QStringLiteral("{程序所在目录}\\mip"), library, platform::pxRect(1680, 720, 5400, 315))->setReadOnly(true);
-    label(QStringLiteral("自定义目录："), library, platform::pxRect(240, 1200, 1440, 255));
-    txtZD01 = lineEdit(QStringLiteral("txtZD01"), QString(), library, platform::pxRect(1680, 1140, 5400, 315));
-
-    QGroupBox* diy = frame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), platform::pxRect(120, 3120, 11400, 1320));
-    label(QStringLiteral(" MIP生成目录："), diy, platform::pxRect(240, 360, 1440, 255));
-    txtMip = lineEdit(QStringLiteral("txtMip"), QStringLiteral("{程序所在目录}\\mip"), diy, platform::pxRect(1680, 300, 5400, 315));
-    label(QStringLiteral("工程保存目录："), diy, platform::pxRect(240, 780, 1440, 255));
-    txtGCML = lineEdit(QStringLiteral("txtGCML"), QStringLiteral("{程序所在目录}\\pmi"), diy, platform::pxRect(1680, 720, 5400, 315));
-
-    QGroupBox* download = frame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), platform::pxRect(120, 4560, 11400, 900));
-    label(QStringLiteral("下载保存目录："), download, platform::pxRect(240, 360, 1440, 255));
-    txtXZML = lineEdit(QStringLiteral("txtXZML"), QStringLiteral("{程序所在目录}\\download"), download, platform::pxRect(1680, 300, 5400, 315));
-
-    QGroupBox* assoc = frame(9, QStringLiteral("文件关联—默认设置"), platform::pxRect(120, 5580, 11400, 900));
-    chkMip = checkBox(QStringLiteral("chkMip"), QStringLiteral("*.mip"), assoc, platform::pxRect(240, 360, 1200, 300), false);
-    chkFlv = checkBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, platform::pxRect(1560, 360, 1200, 300), false);
-    chkSwf = checkBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, platform::pxRect(2880, 360, 1200, 300), false);
-
-    // The other parts read the folders as the boxes show them.
-    const std::pair<FolderSettings::Folder, QLineEdit*> boxes[] = {
-        {FolderSettings::ZDONE, txtZD01}, {FolderSettings::GCML, txtGCML}, {FolderSettings::MIP, txtMip},
-        {FolderSettings::XZML, txtXZML}};
-    for (const auto& [folder, box] : boxes)
-        connect(box, &QLineEdit::textChanged, this,
-                [this, folder = folder](const QString& text) { settings_->setFolderText(folder, text); });
-}
-
 void frmMain::buildUpgradePage()
 {
     picZXSJ = makePanel(QStringLiteral("picZXSJ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
     auto* f = new QGroupBox(QStringLiteral("在线升级"), picZXSJ);
     f->setObjectName(QStringLiteral("Frame8"));
     f->setGeometry(platform::pxRect(120, 60, 11400, 7260));
-    Frame[8] = f;
     label(QStringLiteral("当前版本："), f, platform::pxRect(1680, 1080, 1290, 225));
     lblLocalVersion = label(QStringLiteral("dereverV1.1正式版"), f, platform::pxRect(2970, 1080, 4965, 225));
     lblLocalVersion->setObjectName(QStringLiteral("lblLocalVersion"));
@@ -216,11 +157,16 @@ void frmMain::buildAboutPage()
     connect(visit, &ClickLabel::clicked, this, &frmMain::Label34_Click);
 }
 
+std::array<QWidget*, 7> frmMain::pagePanels() const
+{
+    return {picTJXYX, picTJXYX_Left, diy_, download_, settingsPage_, picZXSJ, picGY};
+}
+
 void frmMain::setPanels(QWidget* shown, QWidget* shownToo)
 {
     // In this order on every switch.
     online_->hideMainPane();
-    for (QWidget* w : {picTJXYX, picTJXYX_Left, static_cast<QWidget*>(diy_), static_cast<QWidget*>(download_), picXTSZ, picZXSJ, picGY})
+    for (QWidget* w : pagePanels())
         w->setVisible(w == shown || w == shownToo);
 }
 
@@ -229,7 +175,7 @@ void frmMain::ShowPage(const QString& title)
     if (title == QStringLiteral("在线小游戏")) {
         online_->showPage(qorStartFile);
         qorStartFile = false;
-        for (QWidget* w : {picTJXYX, picTJXYX_Left, static_cast<QWidget*>(diy_), static_cast<QWidget*>(download_), picXTSZ, picZXSJ, picGY})
+        for (QWidget* w : pagePanels())
             w->setVisible(false);
     } else if (title == kOfflinePage) {
         setPanels(picTJXYX, picTJXYX_Left);
@@ -241,25 +187,12 @@ void frmMain::ShowPage(const QString& title)
     } else if (title == QStringLiteral("下载辅助工具")) {
         setPanels(download_);
     } else if (title == QStringLiteral("系统设置")) {
-        readAssociations();
-        setPanels(picXTSZ);
+        settingsPage_->readAssociations();
+        setPanels(settingsPage_);
     } else if (title == QStringLiteral("在线升级")) {
         setPanels(picZXSJ);
     } else if (title == QStringLiteral("关于")) {
         setPanels(picGY);
-    }
-}
-
-void frmMain::readAssociations()
-{
-    // Read again on every visit; a box is ticked only when the type's icon
-    // entry names this very program (moved or renamed, it unticks).
-    const std::pair<QString, QCheckBox*> boxes[] = {
-        {QStringLiteral(".mip"), chkMip}, {QStringLiteral(".flv"), chkFlv}, {QStringLiteral(".swf"), chkSwf}};
-    for (const auto& [extension, box] : boxes) {
-        for (const FileAssociations::Type& type : FileAssociations::types())
-            if (type.extension == extension)
-                box->setChecked(FileAssociations::isAssociated(platform::Registry::current(), type));
     }
 }
 

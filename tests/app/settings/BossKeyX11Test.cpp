@@ -29,7 +29,7 @@ TEST(BossKeyOnX11, AltAHidesTheWindowAndShowsItAgain)
     {
         mipo::app::frmMain window(std::move(services));
         window.qorFirst = true; // this test is about the boss key, not the first activation
-        window.startUpBossKey(); // first run: "Alt+A", grabbed for real
+        window.settingsPage().startUpBossKey(); // first run: "Alt+A", grabbed for real
         window.show();
 
         // Type Alt+A, wait for the window to change, twice; give up after 10 s.

@@ -1,8 +1,8 @@
 // File associations: the registry entries and the desktop's own files under a
 // temporary XDG home.
-#include "app/FileAssociations.h"
-#include "app/MimeAppsList.h"
-#include "app/XdgAssociations.h"
+#include "app/settings/FileAssociations.h"
+#include "app/settings/MimeAppsList.h"
+#include "app/settings/XdgAssociations.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>

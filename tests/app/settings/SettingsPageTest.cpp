@@ -1,14 +1,16 @@
 // The settings page wired into the main window.
 #include "SettingsWindow.h"
 
-#include "app/BossKeySettings.h"
-#include "app/XdgAssociations.h"
+#include "app/settings/AppSettings.h"
+#include "app/settings/BossKeySettings.h"
+#include "app/settings/XdgAssociations.h"
 #include "platform/gui/HotKeyQueue.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -29,11 +31,11 @@ QString keyTitle(const QString& title, const char* key)
 
 TEST_F(SettingsWindowTest, FirstStartCreatesDefaultsShowsTheKeyAndRegistersIt)
 {
-    window->startUpBossKey();
-    EXPECT_EQ(window->txtLBJ->text(), QStringLiteral("Alt+A"));
-    EXPECT_EQ(window->qorLBJ, QStringLiteral("Alt+A"));
-    EXPECT_TRUE(window->chkShowLBJ->isChecked());
-    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Alt+A"));
+    page().startUpBossKey();
+    EXPECT_EQ(box("txtLBJ")->text(), QStringLiteral("Alt+A"));
+    EXPECT_EQ(window->settings().bossKey(), QStringLiteral("Alt+A"));
+    EXPECT_TRUE(check("chkShowLBJ")->isChecked());
+    EXPECT_EQ(caption()->text(), keyTitle(window->qorTitle, "Alt+A"));
     EXPECT_EQ(stored("showLBJ"), QStringLiteral("true"));
     EXPECT_EQ(stored("kjjLBJ"), QStringLiteral("Alt+A"));
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 1, 65}}));
@@ -55,14 +57,14 @@ TEST_F(SettingsWindowTest, StoredValuesDecideBoxTitleAndKey)
     for (const auto& c : cases) {
         store("showLBJ", QString::fromUtf8(c.show));
         store("kjjLBJ", QString::fromUtf8(c.key));
-        part<QLabel>(*window, "qorCaption")->setText(window->qorTitle);
-        window->startUpBossKey();
-        EXPECT_EQ(window->txtLBJ->text(), QString::fromUtf8(c.box)) << c.key;
-        EXPECT_EQ(window->chkShowLBJ->isChecked(), c.ticked) << c.show;
-        EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), c.ticked ? keyTitle(window->qorTitle, c.box) : window->qorTitle) << c.show;
+        caption()->setText(window->qorTitle);
+        page().startUpBossKey();
+        EXPECT_EQ(box("txtLBJ")->text(), QString::fromUtf8(c.box)) << c.key;
+        EXPECT_EQ(check("chkShowLBJ")->isChecked(), c.ticked) << c.show;
+        EXPECT_EQ(caption()->text(), c.ticked ? keyTitle(window->qorTitle, c.box) : window->qorTitle) << c.show;
         EXPECT_EQ(stored("showLBJ"), c.ticked ? QStringLiteral("true") : QStringLiteral("false")) << c.show;
         EXPECT_EQ(hotKeys.last()->registered(), c.registered) << c.key;
-        window->releaseBossKey();
+        page().releaseBossKey();
     }
 }
 
@@ -70,49 +72,49 @@ TEST_F(SettingsWindowTest, StoredValuesDecideBoxTitleAndKey)
 
 TEST_F(SettingsWindowTest, CaptureBoxShowsTheKeysPressedInIt)
 {
-    QTest::keyClick(window->txtLBJ, Qt::Key_A, Qt::AltModifier);
-    EXPECT_EQ(window->txtLBJ->text(), QStringLiteral("Alt+A"));
-    QTest::keyClick(window->txtLBJ, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(window->txtLBJ->text(), QStringLiteral("Shift+Ctrl+F5"));
-    QTest::keyClick(window->txtLBJ, Qt::Key_Left);
-    EXPECT_EQ(window->txtLBJ->text(), QString()) << "an arrow key empties the box";
-    QTest::keyClick(window->txtLBJ, Qt::Key_Q);
-    EXPECT_EQ(window->txtLBJ->text(), QStringLiteral("Q"));
+    QTest::keyClick(box("txtLBJ"), Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(box("txtLBJ")->text(), QStringLiteral("Alt+A"));
+    QTest::keyClick(box("txtLBJ"), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(box("txtLBJ")->text(), QStringLiteral("Shift+Ctrl+F5"));
+    QTest::keyClick(box("txtLBJ"), Qt::Key_Left);
+    EXPECT_EQ(box("txtLBJ")->text(), QString()) << "an arrow key empties the box";
+    QTest::keyClick(box("txtLBJ"), Qt::Key_Q);
+    EXPECT_EQ(box("txtLBJ")->text(), QStringLiteral("Q"));
 }
 
 TEST_F(SettingsWindowTest, ShowInTitleSwitchFollowsTheTitleAndStoresTheChoice)
 {
-    window->startUpBossKey();
-    window->chkShowLBJ->click();
-    EXPECT_FALSE(window->chkShowLBJ->isChecked());
-    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), window->qorTitle);
+    page().startUpBossKey();
+    check("chkShowLBJ")->click();
+    EXPECT_FALSE(check("chkShowLBJ")->isChecked());
+    EXPECT_EQ(caption()->text(), window->qorTitle);
     EXPECT_EQ(stored("showLBJ"), QStringLiteral("false"));
 
-    window->chkShowLBJ->click();
-    EXPECT_TRUE(window->chkShowLBJ->isChecked());
-    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Alt+A"));
+    check("chkShowLBJ")->click();
+    EXPECT_TRUE(check("chkShowLBJ")->isChecked());
+    EXPECT_EQ(caption()->text(), keyTitle(window->qorTitle, "Alt+A"));
     EXPECT_EQ(stored("showLBJ"), QStringLiteral("true"));
 }
 
 TEST_F(SettingsWindowTest, SaveStoresRegistersRetitlesConfirmsAndReturns)
 {
-    window->startUpBossKey();
+    page().startUpBossKey();
     window->hide();
-    window->txtLBJ->setText(QStringLiteral("Shift+Ctrl+F5"));
-    window->cmdLBJ->click(); // a save that ran a loop of its own would never come back here
+    box("txtLBJ")->setText(QStringLiteral("Shift+Ctrl+F5"));
+    button("cmdLBJ")->click(); // a save that ran a loop of its own would never come back here
 
     EXPECT_EQ(stored("kjjLBJ"), QStringLiteral("Shift+Ctrl+F5"));
-    EXPECT_EQ(window->qorLBJ, QStringLiteral("Shift+Ctrl+F5"));
+    EXPECT_EQ(window->settings().bossKey(), QStringLiteral("Shift+Ctrl+F5"));
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 6, 116}}));
-    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Shift+Ctrl+F5"));
+    EXPECT_EQ(caption()->text(), keyTitle(window->qorTitle, "Shift+Ctrl+F5"));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("老板键设置成功！")});
     EXPECT_TRUE(window->isVisible());
 
     // With the key not in the title, the title stays plain.
-    window->chkShowLBJ->click();
-    window->txtLBJ->setText(QStringLiteral("Ctrl+Alt+Shift+9"));
-    window->cmdLBJ_Click();
-    EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), window->qorTitle);
+    check("chkShowLBJ")->click();
+    box("txtLBJ")->setText(QStringLiteral("Ctrl+Alt+Shift+9"));
+    page().cmdLBJ_Click();
+    EXPECT_EQ(caption()->text(), window->qorTitle);
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 7, 57}}));
 }
 
@@ -120,39 +122,39 @@ TEST_F(SettingsWindowTest, RefusedSavesSaySoAndKeepTheOldKey)
 {
     const std::vector<ScriptedHotKey::Registration> old{{BossId, 1, 65}};
     const auto expectOldKept = [&](const char* what) {
-        EXPECT_EQ(window->qorLBJ, QStringLiteral("Alt+A")) << what;
-        EXPECT_EQ(part<QLabel>(*window, "qorCaption")->text(), keyTitle(window->qorTitle, "Alt+A")) << what;
+        EXPECT_EQ(window->settings().bossKey(), QStringLiteral("Alt+A")) << what;
+        EXPECT_EQ(caption()->text(), keyTitle(window->qorTitle, "Alt+A")) << what;
         EXPECT_EQ(hotKeys.last()->registered(), old) << what;
         ASSERT_EQ(boxes->texts().size(), 1) << what;
         EXPECT_FALSE(boxes->texts().at(0).contains(QStringLiteral("成功"))) << what;
         boxes->clear();
     };
-    window->startUpBossKey();
+    page().startUpBossKey();
 
     for (const char* modifiersOnly : {"Ctrl", "", "Shift+Alt"}) {
-        window->txtLBJ->setText(QString::fromUtf8(modifiersOnly));
-        window->cmdLBJ_Click();
+        box("txtLBJ")->setText(QString::fromUtf8(modifiersOnly));
+        page().cmdLBJ_Click();
         EXPECT_EQ(stored("kjjLBJ"), QStringLiteral("Alt+A"));
         expectOldKept(modifiersOnly);
     }
 
     hotKeys.last()->refuseWith(QStringLiteral("该组合键已被其他程序占用。"));
-    window->txtLBJ->setText(QStringLiteral("Ctrl+F7"));
-    window->cmdLBJ_Click();
+    box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
+    page().cmdLBJ_Click();
     EXPECT_EQ(stored("kjjLBJ"), QStringLiteral("Alt+A"));
     EXPECT_TRUE(boxes->texts().value(0).contains(QStringLiteral("该组合键已被其他程序占用。")));
     expectOldKept("registration refused");
     hotKeys.last()->refuseWith({});
 
     damageStore();
-    window->txtLBJ->setText(QStringLiteral("Ctrl+F7"));
-    window->cmdLBJ_Click();
+    box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
+    page().cmdLBJ_Click();
     expectOldKept("store refused");
 }
 
 TEST_F(SettingsWindowTest, HotKeyPressesToggleTheWindowThroughTheWaitLoop)
 {
-    window->startUpBossKey();
+    page().startUpBossKey();
     window->show();
     ScriptedHotKey* hotKey = hotKeys.last();
     // Each step waits until the loop has taken the previous press, however
@@ -188,33 +190,33 @@ TEST_F(SettingsWindowTest, HotKeyPressesToggleTheWindowThroughTheWaitLoop)
 
 TEST_F(SettingsWindowTest, FolderButtonsResetChooseAndStore)
 {
-    window->txtXZML->setText(QStringLiteral("/elsewhere"));
-    window->cmdresetXZML->click();
-    EXPECT_EQ(window->txtXZML->text(), QStringLiteral("{程序所在目录}\\download"));
-    window->cmdresetGCML->click();
-    EXPECT_EQ(window->txtGCML->text(), QStringLiteral("{程序所在目录}\\pmi"));
-    window->cmdresetMIP->click();
-    EXPECT_EQ(window->txtMip->text(), QStringLiteral("{程序所在目录}\\mip"));
+    box("txtXZML")->setText(QStringLiteral("/elsewhere"));
+    button("cmdresetXZML")->click();
+    EXPECT_EQ(box("txtXZML")->text(), QStringLiteral("{程序所在目录}\\download"));
+    button("cmdresetGCML")->click();
+    EXPECT_EQ(box("txtGCML")->text(), QStringLiteral("{程序所在目录}\\pmi"));
+    button("cmdresetMIP")->click();
+    EXPECT_EQ(box("txtMip")->text(), QStringLiteral("{程序所在目录}\\mip"));
     EXPECT_EQ(stored("XZML"), QString()) << "a reset alone stores nothing";
 
     dialogs->answerFolder(QStringLiteral("/srv/games"));
-    window->cmdSelectZD01->click();
-    EXPECT_EQ(window->txtZD01->text(), QStringLiteral("/srv/games"));
+    button("cmdSelectZD01")->click();
+    EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("/srv/games"));
     dialogs->answerCancel(mipo::platform::ScriptedFileDialogs::Request::Folder);
-    window->cmdSelectXZFZ->click();
-    EXPECT_EQ(window->txtXZML->text(), QStringLiteral("{程序所在目录}\\download")) << "cancel changes nothing";
+    button("cmdSelectXZFZ")->click();
+    EXPECT_EQ(box("txtXZML")->text(), QStringLiteral("{程序所在目录}\\download")) << "cancel changes nothing";
     ASSERT_EQ(dialogs->requests().size(), 2u);
     EXPECT_EQ(dialogs->requests()[0].title, QStringLiteral("选择固定目录（一）"));
     EXPECT_EQ(dialogs->requests()[1].title, QStringLiteral("选择默认下载保存目录"));
 
-    window->txtZD01->setText(QStringLiteral("  /srv/games  "));
+    box("txtZD01")->setText(QStringLiteral("  /srv/games  "));
     boxes->answer(MsgResult::No);
-    window->cmdSetZD01->click();
+    button("cmdSetZD01")->click();
     EXPECT_EQ(registry().RegRead(QStringLiteral("HKLM\\SOFTWARE\\zeviz\\ZDONE")).status, mipo::platform::RegStatus::NotFound);
     boxes->answer(MsgResult::Yes);
-    window->cmdSetZD01->click();
+    button("cmdSetZD01")->click();
     EXPECT_EQ(stored("ZDONE"), QStringLiteral("/srv/games"));
-    EXPECT_EQ(window->txtZD01->text(), QStringLiteral("  /srv/games  ")) << "the box keeps its text";
+    EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("  /srv/games  ")) << "the box keeps its text";
     ASSERT_EQ(boxes->shown().size(), 3u);
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("是否重设“自定目录-01”？（是/否）"));
     EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("询问"));
@@ -222,10 +224,38 @@ TEST_F(SettingsWindowTest, FolderButtonsResetChooseAndStore)
     EXPECT_EQ(boxes->shown()[2].text, QStringLiteral("目录设置成功！"));
 }
 
+TEST_F(SettingsWindowTest, FolderBoxesAndTheSharedSettingsSayTheSame)
+{
+    // Other pages read the folders from the settings object, the user edits them in the boxes.
+    using mipo::app::FolderSettings;
+    mipo::app::AppSettings& settings = window->settings();
+    QSignalSpy changed(&settings, &mipo::app::AppSettings::folderChanged);
+
+    box("txtZD01")->setFocus();
+    QTest::keyClicks(box("txtZD01"), QStringLiteral("/srv"));
+    EXPECT_EQ(settings.folderText(FolderSettings::ZDONE), QStringLiteral("/srv")) << "typed text is the folder in use";
+    EXPECT_EQ(changed.count(), 4);
+    button("cmdresetXZML")->click(); // already the design text: nothing changes
+    box("txtXZML")->setText(QStringLiteral("{程序所在目录}\\dl"));
+    EXPECT_EQ(settings.folderPath(FolderSettings::XZML), QStringLiteral("/opt/games/dl"));
+    button("cmdresetXZML")->click();
+    EXPECT_EQ(settings.folderText(FolderSettings::XZML), QStringLiteral("{程序所在目录}\\download"));
+    EXPECT_EQ(changed.count(), 6);
+
+    // Start-up's values reach the boxes, each change told once.
+    changed.clear();
+    store("GCML", QStringLiteral("/data/pmi"));
+    settings.loadFolders(registry());
+    EXPECT_EQ(box("txtGCML")->text(), QStringLiteral("/data/pmi"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<FolderSettings::Folder>(), FolderSettings::GCML);
+    EXPECT_EQ(stored("GCML"), QStringLiteral("/data/pmi")) << "loading stores nothing back";
+}
+
 TEST_F(SettingsWindowTest, FolderStoreFailureIsNotReportedAsSuccess)
 {
     damageStore();
-    window->cmdSetGCML->click(); // the scripted box answers Yes
+    button("cmdSetGCML")->click(); // the scripted box answers Yes
     ASSERT_EQ(boxes->texts().size(), 2);
     EXPECT_EQ(boxes->texts()[0], QStringLiteral("是否重设“工程保存目录”？（是/否）"));
     EXPECT_NE(boxes->texts()[1], QStringLiteral("目录设置成功！"));
@@ -236,25 +266,25 @@ TEST_F(SettingsWindowTest, FolderStoreFailureIsNotReportedAsSuccess)
 TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndTakenAway)
 {
     window->ShowPage(QStringLiteral("系统设置"));
-    EXPECT_FALSE(window->chkMip->isChecked() || window->chkFlv->isChecked() || window->chkSwf->isChecked());
+    EXPECT_FALSE(check("chkMip")->isChecked() || check("chkFlv")->isChecked() || check("chkSwf")->isChecked());
 
-    window->chkMip->setChecked(true);
-    window->chkSwf->setChecked(true);
+    check("chkMip")->setChecked(true);
+    check("chkSwf")->setChecked(true);
     boxes->answer(MsgResult::No);
-    window->cmdGL->click();
+    button("cmdGL")->click();
     EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\.mip\\")).status, mipo::platform::RegStatus::NotFound);
 
-    window->cmdGL->click();
+    button("cmdGL")->click();
     EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("是否要设置文件关联？（是/否）"),
                                            QStringLiteral("是否要设置文件关联？（是/否）")}))
         << "no message after a good association";
     EXPECT_EQ(boxes->shown()[0].defaultButton, mipo::platform::MsgDefault::Button2) << "Enter must not associate";
-    window->chkMip->setChecked(false);
-    window->chkSwf->setChecked(false);
+    check("chkMip")->setChecked(false);
+    check("chkSwf")->setChecked(false);
     window->ShowPage(QStringLiteral("系统设置"));
-    EXPECT_TRUE(window->chkMip->isChecked());
-    EXPECT_FALSE(window->chkFlv->isChecked());
-    EXPECT_TRUE(window->chkSwf->isChecked());
+    EXPECT_TRUE(check("chkMip")->isChecked());
+    EXPECT_FALSE(check("chkFlv")->isChecked());
+    EXPECT_TRUE(check("chkSwf")->isChecked());
 
     const mipo::app::XdgAssociations xdg = mipo::app::XdgAssociations::forCurrentUser();
     EXPECT_TRUE(xdg.desktopFile().startsWith(dir.path())) << "written under the user's XDG folders";
@@ -262,20 +292,20 @@ TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndTakenAway)
     EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".swf")));
     EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".flv")));
 
-    window->chkMip->setChecked(false);
-    window->cmdGL->click();
+    check("chkMip")->setChecked(false);
+    button("cmdGL")->click();
     window->ShowPage(QStringLiteral("系统设置"));
-    EXPECT_FALSE(window->chkMip->isChecked());
-    EXPECT_TRUE(window->chkSwf->isChecked());
+    EXPECT_FALSE(check("chkMip")->isChecked());
+    EXPECT_TRUE(check("chkSwf")->isChecked());
     EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".mip")));
     EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\.mip\\")).status, mipo::platform::RegStatus::NotFound);
 }
 
 TEST_F(SettingsWindowTest, AssociationFailureIsReported)
 {
-    window->chkFlv->setChecked(true);
+    check("chkFlv")->setChecked(true);
     damageStore();
-    window->cmdGL->click();
+    button("cmdGL")->click();
     ASSERT_EQ(boxes->texts().size(), 2);
     EXPECT_TRUE(boxes->texts()[1].contains(QStringLiteral(".flv")));
 }

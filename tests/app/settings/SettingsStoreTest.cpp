@@ -1,6 +1,7 @@
 // Boss-key start-up decisions and folder settings against the registry store.
-#include "app/BossKeySettings.h"
-#include "app/FolderSettings.h"
+#include "app/settings/AppSettings.h"
+#include "app/settings/BossKeySettings.h"
+#include "app/settings/FolderSettings.h"
 #include "platform/AppPaths.h"
 
 #include <QFile>
@@ -124,8 +125,9 @@ TEST_F(StoreTest, FolderStoreFailureIsReported)
     EXPECT_EQ(FolderSettings::load(*registry, FolderSettings::GCML), std::nullopt);
 }
 
-TEST_F(StoreTest, PlaceholderExpandsToTheProgramFolder)
+TEST_F(StoreTest, FolderInUseExpandsThePlaceholderToTheProgramFolder)
 {
+    AppSettings settings;
     const struct {
         const char* executable;
         const char* text;
@@ -138,7 +140,8 @@ TEST_F(StoreTest, PlaceholderExpandsToTheProgramFolder)
     };
     for (const auto& c : cases) {
         AppPaths::setExecutableFile(QString::fromUtf8(c.executable));
-        EXPECT_EQ(FolderSettings::expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expanded)) << c.text;
+        settings.setFolderText(FolderSettings::XZML, QString::fromUtf8(c.text));
+        EXPECT_EQ(settings.folderPath(FolderSettings::XZML), QString::fromUtf8(c.expanded)) << c.text;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "../FindPart.h"
 #include "app/window/SkinButton.h"
 #include "app/window/frmMain.h"
+#include "app/settings/SettingsPage.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -12,8 +13,10 @@
 #include "platform/gui/HotKey.h"
 #include "platform/gui/RecordingWebPane.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,7 +37,8 @@ protected:
         window = std::make_unique<mipo::app::frmMain>(std::move(services));
         window->qorFirst = true; // the first activation is not what these tests are about
         window->qorTitle = QStringLiteral("mipoview —— site");
-        part<QLabel>(*window, "qorCaption")->setText(window->qorTitle);
+        caption()->setText(window->qorTitle);
+        page().setPlainTitle(window->qorTitle);
     }
 
     void TearDown() override
@@ -45,6 +49,12 @@ protected:
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
     }
+
+    mipo::app::SettingsPage& page() { return window->settingsPage(); }
+    QLineEdit* box(const char* name) { return part<QLineEdit>(page(), name); }
+    QCheckBox* check(const char* name) { return part<QCheckBox>(page(), name); }
+    mipo::app::SkinButton* button(const char* name) { return part<mipo::app::SkinButton>(page(), name); }
+    QLabel* caption() { return part<QLabel>(*window, "qorCaption"); }
 
     mipo::platform::Registry& registry() { return mipo::platform::Registry::current(); }
     QString stored(const char* valueName)

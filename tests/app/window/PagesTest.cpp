@@ -23,6 +23,14 @@ protected:
         auto& w = *window;
         return {part<mipo::platform::WebPane>(w, "WebBrowser2"), part(w, "picTJXYX"), part(w, "picTJXYX_Left"), part(w, "picDIYYXHJ"), part(w, "picXZFZGJ"), part(w, "picXTSZ"), part(w, "picZXSJ"), part(w, "picGY")};
     }
+    // The group frames by index ("Frame0" to "Frame10"); null where none is found.
+    std::vector<QGroupBox*> frames() const
+    {
+        std::vector<QGroupBox*> found;
+        for (int i = 0; i <= 10; ++i)
+            found.push_back(window->findChild<QGroupBox*>(QStringLiteral("Frame%1").arg(i)));
+        return found;
+    }
     std::vector<bool> visibility() const
     {
         std::vector<bool> v;
@@ -179,16 +187,16 @@ TEST_F(Pages, SettingsPageTicksOnlyTheTypesWhoseIconNamesThisProgram)
     registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\dideVav\\DefaultIcon\\"), QStringLiteral("/usr/bin/other,2"));
     registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\vazoZar\\DefaultIcon\\"), self + QStringLiteral(",1"));
     auto& w = start();
-    w.chkFlv->setChecked(true);
+    part<QCheckBox>(*window, "chkFlv")->setChecked(true);
     w.imgTools_Click(4);
-    EXPECT_TRUE(w.chkMip->isChecked());
-    EXPECT_FALSE(w.chkFlv->isChecked()) << "another program's icon";
-    EXPECT_FALSE(w.chkSwf->isChecked()) << "this program with another icon number";
+    EXPECT_TRUE(part<QCheckBox>(*window, "chkMip")->isChecked());
+    EXPECT_FALSE(part<QCheckBox>(*window, "chkFlv")->isChecked()) << "another program's icon";
+    EXPECT_FALSE(part<QCheckBox>(*window, "chkSwf")->isChecked()) << "this program with another icon number";
 
     // Read again on every visit: removed entries untick.
     registry().RegDelete(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\"));
     w.imgTools_Click(4);
-    EXPECT_FALSE(w.chkMip->isChecked());
+    EXPECT_FALSE(part<QCheckBox>(*window, "chkMip")->isChecked());
 }
 
 TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)

@@ -98,20 +98,21 @@ TEST_F(StartUp, FolderSettingsComeFromTheRegistryWhenReadable)
     registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("/data/pmi"));
     registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\ZDONE"), QStringLiteral("/data/own"));
     auto& w = start();
-    EXPECT_EQ(w.txtGCML->text(), QStringLiteral("/data/pmi"));
-    EXPECT_EQ(w.txtZD01->text(), QStringLiteral("/data/own"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtGCML")->text(), QStringLiteral("/data/pmi"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtZD01")->text(), QStringLiteral("/data/own"));
+    EXPECT_EQ(w.settings().folderText(app::FolderSettings::ZDONE), QStringLiteral("/data/own")) << "what the library reads";
     // Missing values keep the design texts.
-    EXPECT_EQ(w.txtMip->text(), QStringLiteral("{程序所在目录}\\mip"));
-    EXPECT_EQ(w.txtXZML->text(), QStringLiteral("{程序所在目录}\\download"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtMip")->text(), QStringLiteral("{程序所在目录}\\mip"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtXZML")->text(), QStringLiteral("{程序所在目录}\\download"));
 }
 
 TEST_F(StartUp, AnUnreadableRegistryKeepsTheDesignTexts)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("broken")));
     auto previous = platform::Registry::install(std::make_unique<platform::Registry>(dir.filePath(QStringLiteral("broken"))));
-    auto& w = start();
-    EXPECT_EQ(w.txtGCML->text(), QStringLiteral("{程序所在目录}\\pmi"));
-    EXPECT_EQ(w.txtXZML->text(), QStringLiteral("{程序所在目录}\\download"));
+    start();
+    EXPECT_EQ(part<QLineEdit>(*window, "txtGCML")->text(), QStringLiteral("{程序所在目录}\\pmi"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtXZML")->text(), QStringLiteral("{程序所在目录}\\download"));
     platform::Registry::install(std::move(previous));
 }
 

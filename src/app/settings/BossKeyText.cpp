@@ -1,4 +1,4 @@
-#include "app/BossKeyText.h"
+#include "app/settings/BossKeyText.h"
 
 namespace mipo::app {
 

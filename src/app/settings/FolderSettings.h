@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace mipo::app {
@@ -10,7 +11,8 @@ namespace mipo::app {
 // The four folders the settings page keeps: project folder (GCML), output
 // folder of generated collections (MIP), download folder (XZML) and the
 // custom library folder (ZDONE). Each may hold the program-folder
-// placeholder, which only the users of a folder expand.
+// placeholder, which only the users of a folder expand
+// (platform::AppPaths::expand).
 class FolderSettings {
 public:
     enum Folder { GCML, MIP, XZML, ZDONE };
@@ -34,9 +36,9 @@ public:
     // keeps its design text).
     static std::optional<QString> load(const platform::Registry& registry, Folder folder);
 
-    // A folder text as its users need it: placeholder replaced by the program
-    // folder, separators made local, doubled ones collapsed.
-    static QString expand(const QString& text);
+    // The library's two fixed folders as the settings page names them: the
+    // program folder and its "mip" folder.
+    static QStringList fixedLibraryTexts();
 
     static QString successMessage() { return QStringLiteral("目录设置成功！"); }
     static QString failureMessage() { return QStringLiteral("目录设置失败：无法写入设置，原来的目录保持不变！"); }

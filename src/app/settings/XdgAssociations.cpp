@@ -1,6 +1,6 @@
-#include "app/XdgAssociations.h"
+#include "app/settings/XdgAssociations.h"
 
-#include "app/MimeAppsList.h"
+#include "app/settings/MimeAppsList.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/MimeAppsList.h"
+#include "app/settings/MimeAppsList.h"
 
 namespace mipo::app {
 namespace {

@@ -1,7 +1,7 @@
-#include "app/BossKeySettings.h"
+#include "app/settings/BossKeySettings.h"
 
-#include "app/BossKeyText.h"
-#include "app/FolderSettings.h"
+#include "app/settings/BossKeyText.h"
+#include "app/settings/FolderSettings.h"
 
 namespace mipo::app {
 

@@ -1,6 +1,6 @@
-#include "app/FileAssociations.h"
+#include "app/settings/FileAssociations.h"
 
-#include "app/XdgAssociations.h"
+#include "app/settings/XdgAssociations.h"
 #include "platform/AppPaths.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/FolderSettings.h"
+#include "app/settings/FolderSettings.h"
 
 #include "platform/AppPaths.h"
 
@@ -8,12 +8,14 @@ namespace mipo::app {
 
 const FolderSettings::Info& FolderSettings::info(Folder folder)
 {
+    // The design texts lie under the program folder.
+    static const QString program = platform::AppPaths::placeholder();
     static const std::array<Info, 4> table{{
-        {QStringLiteral("GCML"), QStringLiteral("{程序所在目录}\\pmi"), QStringLiteral("选择默认工程保存目录"),
+        {QStringLiteral("GCML"), program + QStringLiteral("\\pmi"), QStringLiteral("选择默认工程保存目录"),
          QStringLiteral("是否重设“工程保存目录”？（是/否）")},
-        {QStringLiteral("MIP"), QStringLiteral("{程序所在目录}\\mip"), QStringLiteral("选MIP生成保存目录"),
+        {QStringLiteral("MIP"), program + QStringLiteral("\\mip"), QStringLiteral("选MIP生成保存目录"),
          QStringLiteral("是否重设“MIP生成目录”？（是/否）")},
-        {QStringLiteral("XZML"), QStringLiteral("{程序所在目录}\\download"), QStringLiteral("选择默认下载保存目录"),
+        {QStringLiteral("XZML"), program + QStringLiteral("\\download"), QStringLiteral("选择默认下载保存目录"),
          QStringLiteral("是否重设“下载保存目录”？（是/否）")},
         {QStringLiteral("ZDONE"), QString(), QStringLiteral("选择固定目录（一）"),
          QStringLiteral("是否重设“自定目录-01”？（是/否）")},
@@ -39,9 +41,10 @@ std::optional<QString> FolderSettings::load(const platform::Registry& registry, 
     return read.value;
 }
 
-QString FolderSettings::expand(const QString& text)
+QStringList FolderSettings::fixedLibraryTexts()
 {
-    return platform::AppPaths::expand(text);
+    const QString program = platform::AppPaths::placeholder();
+    return {program, program + QStringLiteral("\\mip")};
 }
 
 } // namespace mipo::app

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/settings/FolderSettings.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace mipo::platform {
+class HotKey;
+}
+
+namespace mipo::app {
+
+class AppSettings;
+class SkinButton;
+
+// The settings page ("系统设置"): the boss key, the four folders and the file
+// associations. It keeps its values in the shared settings object, owns the
+// boss key's hot key, and tells the window what its title bar shows.
+class SettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    // A press of the boss key is posted to hotKeyWindow's hot-key queue,
+    // where the window's wait loop takes it.
+    SettingsPage(AppSettings& settings, QObject* hotKeyWindow, QWidget* parent);
+    ~SettingsPage() override;
+
+    // The window title without the key; the page adds the key when the title shows it.
+    void setPlainTitle(const QString& title);
+    // Start-up step: boss-key values from the store, the title, the hot key registered.
+    void startUpBossKey();
+    // Unload and the close button: the hot key released.
+    void releaseBossKey();
+
+    // Boss key. KeyCode is a virtual-key code, Shift the mask 1 Shift, 2 Ctrl, 4 Alt.
+    void txtLBJ_KeyDown(int KeyCode, int Shift);
+    void chkShowLBJ_Click();
+    void cmdLBJ_Click();
+    // Folder settings.
+    void cmdresetGCML_Click();
+    void cmdresetMIP_Click();
+    void cmdresetXZML_Click();
+    void cmdSelectGCML_Click();
+    void cmdSelectMip_Click();
+    void cmdSelectXZFZ_Click();
+    void cmdSelectZD01_Click();
+    void cmdSetGCML_Click();
+    void cmdSetMip_Click();
+    void cmdSetXZML_Click();
+    void cmdSetZD01_Click();
+    // File associations: read again on every visit of the page.
+    void readAssociations();
+    void cmdGL_Click();
+
+signals:
+    // The title bar's text has changed.
+    void captionChanged(const QString& caption);
+    // A new boss key was stored and confirmed: the window shows itself.
+    void bossKeySaved();
+
+private:
+    void build();
+    void showCaption();
+    QLineEdit* folderBox(FolderSettings::Folder folder) const;
+    void storeFolder(FolderSettings::Folder folder);
+    void chooseFolder(FolderSettings::Folder folder);
+
+    AppSettings& settings_;
+    std::unique_ptr<platform::HotKey> hotKey_;
+    QString plainTitle_;
+
+    QLabel* Label8 = nullptr;
+    QLineEdit* txtLBJ = nullptr;
+    QCheckBox* chkShowLBJ = nullptr;
+    SkinButton* cmdLBJ = nullptr;
+
+    QLineEdit* txtZD01 = nullptr;
+    QLineEdit* txtGCML = nullptr;
+    QLineEdit* txtMip = nullptr;
+    QLineEdit* txtXZML = nullptr;
+    SkinButton* cmdresetGCML = nullptr;
+    SkinButton* cmdresetMIP = nullptr;
+    SkinButton* cmdresetXZML = nullptr;
+    SkinButton* cmdSelectGCML = nullptr;
+    SkinButton* cmdSelectMip = nullptr;
+    SkinButton* cmdSelectXZFZ = nullptr;
+    SkinButton* cmdSelectZD01 = nullptr;
+    SkinButton* cmdSetGCML = nullptr;
+    SkinButton* cmdSetMip = nullptr;
+    SkinButton* cmdSetXZML = nullptr;
+    SkinButton* cmdSetZD01 = nullptr;
+
+    QCheckBox* chkMip = nullptr;
+    QCheckBox* chkFlv = nullptr;
+    QCheckBox* chkSwf = nullptr;
+    SkinButton* cmdGL = nullptr;
+};
+
+} // namespace mipo::app
