@@ -14,7 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/SiteRoot.h"
 #include "platform/gui/HotKeyQueue.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -10,7 +10,7 @@
 // Each area keeps its members inside its own marked section below.
 
 #include "app/frmMainServices.h"
-#include "platform/gui/FlashControl.h"
+#include "platform/media/FlashControl.h"
 
 #include <QString>
 #include <QStringList>

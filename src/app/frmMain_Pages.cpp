@@ -9,7 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "platform/SiteRoot.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

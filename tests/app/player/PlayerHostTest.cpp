@@ -2,7 +2,7 @@
 // start-up control, GotADrop's dispatch, removal, the views and play modes.
 #include "PlayerWindowFixture.h"
 
-#include "platform/gui/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieControl.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/PlayerMovieFile.h"
 #include "app/qorPlayer.h"
 #include "platform/Random.h"
-#include "platform/gui/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieControl.h"
 
 #include <QDir>
 #include <QFile>

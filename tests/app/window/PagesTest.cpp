@@ -2,7 +2,7 @@
 
 #include "app/ProjectList.h"
 #include "app/SkinButton.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QDir>
 #include <QFile>

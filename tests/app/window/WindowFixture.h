@@ -3,11 +3,11 @@
 #include "app/frmMain.h"
 #include "app/SkinButton.h"
 #include "platform/AppPaths.h"
-#include "platform/MessageBox.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "platform/NetState.h"
 #include "platform/Registry.h"
-#include "platform/gui/RecordingFlashControl.h"
-#include "platform/gui/RecordingWebPane.h"
+#include "support/RecordingFlashControl.h"
+#include "support/RecordingWebPane.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
