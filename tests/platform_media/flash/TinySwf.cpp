@@ -98,13 +98,13 @@ QByteArray TinySwf::bytes() const
 
     // DefineShape 1: a rectangle over the middle half of the stage.
     const qint32 x0 = w / 4, y0 = h / 4, x1 = 3 * w / 4, y1 = 3 * h / 4;
-    QByteArray shape;
-    u16(shape, 1);
-    shape += rect(x0, x1, y0, y1);
-    shape.append(char(1));    // one fill style
-    shape.append(char(0x00)); // solid
-    rgb(shape, this->shape);
-    shape.append(char(0)); // no line styles
+    QByteArray shapeTag;
+    u16(shapeTag, 1);
+    shapeTag += rect(x0, x1, y0, y1);
+    shapeTag.append(char(1));    // one fill style
+    shapeTag.append(char(0x00)); // solid
+    rgb(shapeTag, shape);
+    shapeTag.append(char(0)); // no line styles
     Bits b;
     b.put(1, 4); // fill bits
     b.put(0, 4); // line bits
@@ -132,8 +132,8 @@ QByteArray TinySwf::bytes() const
         b.putSigned(dy, nb);
     }
     b.put(0, 6); // end of shape
-    shape += b.take();
-    tags += tag(2, shape);
+    shapeTag += b.take();
+    tags += tag(2, shapeTag);
 
     QByteArray place;
     place.append(char(0x02)); // has character
