@@ -6,7 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/NetState.h"
 #include "platform/Registry.h"
-#include "platform/gui/RecordingWebPane.h"
+#include "support/RecordingWebPane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

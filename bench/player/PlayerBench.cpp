@@ -8,13 +8,13 @@
 #include "app/player/PlayerHost.h"
 #include "app/window/frmMain.h"
 #include "platform/AppPaths.h"
-#include "platform/MessageBox.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "platform/NetState.h"
 #include "platform/Registry.h"
-#include "platform/gui/FlashControlBase.h"
-#include "platform/gui/FlashUrlScheme.h"
-#include "platform/gui/RealFlashControlFactory.h"
-#include "platform/gui/RecordingWebPane.h"
+#include "platform/media/FlashControlBase.h"
+#include "platform/media/FlashUrlScheme.h"
+#include "platform/media/RealFlashControlFactory.h"
+#include "support/RecordingWebPane.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
-#include "platform/gui/FlashUrlScheme.h"
+#include "platform/media/FlashUrlScheme.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
-#include "platform/gui/RealFlashControlFactory.h"
+#include "platform/media/RealFlashControlFactory.h"
 
 #include <QApplication>
 #include <QFont>

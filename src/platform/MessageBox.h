@@ -15,7 +15,7 @@ enum class MsgDefault { Button1, Button2, Button3 };
 
 // Everything that asks a person something in a modal box goes through here.
 // The program installs the real boxes at start-up (platform/gui); tests
-// install a ScriptedMessageBoxes that records what was shown and answers
+// install a double of their own that records what was shown and answers
 // from a script. With nothing installed, boxes are recorded to stderr and
 // answered with the default button, so library code never blocks.
 class MessageBoxes {
@@ -40,40 +40,5 @@ MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIc
 
 // The title every box without a title of its own shows.
 QString applicationTitle();
-
-// Test double: records every box and answers from a queue (default: the first button).
-class ScriptedMessageBoxes : public MessageBoxes {
-public:
-    struct Shown {
-        QString text, title;
-        MsgButtons buttons;
-        MsgIcon icon;
-        MsgDefault defaultButton = MsgDefault::Button1;
-    };
-    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
-    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                              MsgDefault defaultButton) override;
-    void answer(MsgResult result) { answers_.push_back(result); }
-    const std::vector<Shown>& shown() const { return shown_; }
-    QStringList texts() const;
-    void clear() { shown_.clear(); }
-
-private:
-    std::vector<Shown> shown_;
-    std::vector<MsgResult> answers_;
-};
-
-// Installs a ScriptedMessageBoxes for the lifetime of a test and puts the old one back.
-class ScopedScriptedMessageBoxes {
-public:
-    ScopedScriptedMessageBoxes();
-    ~ScopedScriptedMessageBoxes();
-    ScriptedMessageBoxes& operator*() { return *boxes_; }
-    ScriptedMessageBoxes* operator->() { return boxes_; }
-
-private:
-    ScriptedMessageBoxes* boxes_;
-    std::unique_ptr<MessageBoxes> previous_;
-};
 
 } // namespace mipo::platform

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddItemRouting,
         RouteCase{"header 0 without headers is header-less", 0, QVariant(0), -1},
         RouteCase{"negative number is header-less", 2, QVariant(-1), -1},
         RouteCase{"halves round to even", 3, QVariant(0.5), 0}),
-    [](const testing::TestParamInfo<RouteCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<RouteCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ListBoxAddressing, NoItemReadsEmptyAndOutOfRangeIsReported)
 {

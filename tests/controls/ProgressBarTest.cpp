@@ -1,6 +1,6 @@
 #include "controls/Skins.h"
 #include "controls/Xp_ProgressBar.h"
-#include "platform/MessageBox.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "platform/Twips.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

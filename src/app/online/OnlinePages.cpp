@@ -5,7 +5,7 @@
 #include "app/window/SkinButton.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QLabel>
 #include <QLineEdit>

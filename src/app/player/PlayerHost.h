@@ -2,7 +2,7 @@
 
 #include "app/collection/ContinuousPlay.h"
 #include "app/player/ViewModes.h"
-#include "platform/gui/FlashControl.h"
+#include "platform/media/FlashControl.h"
 
 #include <QObject>
 #include <QString>

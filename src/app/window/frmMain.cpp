@@ -22,7 +22,7 @@
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 #include "platform/gui/HotKeyQueue.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/window/frmMainServices.h"
 
-#include "platform/gui/WebEnginePane.h"
+#include "platform/media/WebEnginePane.h"
 #include "platform/gui/X11Windows.h"
 
 #include <QDesktopServices>

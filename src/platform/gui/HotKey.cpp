@@ -79,6 +79,11 @@ std::unique_ptr<HotKey> HotKey::create()
     return std::make_unique<X11HotKey>();
 }
 
+void HotKey::installFactory(std::function<std::unique_ptr<HotKey>()> make)
+{
+    factory() = std::move(make);
+}
+
 // ---- X11 ----
 
 struct X11HotKey::Grab {
@@ -248,38 +253,6 @@ void X11HotKey::readEvents()
     for (int id : hits)
         emit pressed(id);
 #endif
-}
-
-// ---- test double ----
-
-bool ScriptedHotKey::registerHotKey(int id, int modifiers, int virtualKey)
-{
-    calls_ << QStringLiteral("register %1 %2 %3").arg(id).arg(modifiers).arg(virtualKey);
-    if (!refusal_.isEmpty())
-        return false;
-    std::erase_if(registered_, [id](const Registration& r) { return r.id == id; });
-    registered_.push_back(Registration{id, modifiers, virtualKey});
-    return true;
-}
-
-void ScriptedHotKey::unregisterHotKey(int id)
-{
-    calls_ << QStringLiteral("unregister %1").arg(id);
-    std::erase_if(registered_, [id](const Registration& r) { return r.id == id; });
-}
-
-ScopedScriptedHotKeys::ScopedScriptedHotKeys()
-{
-    factory() = [this] {
-        auto hotKey = std::make_unique<ScriptedHotKey>();
-        last_ = hotKey.get();
-        return hotKey;
-    };
-}
-
-ScopedScriptedHotKeys::~ScopedScriptedHotKeys()
-{
-    factory() = nullptr;
 }
 
 } // namespace mipo::platform

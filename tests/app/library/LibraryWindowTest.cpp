@@ -1,7 +1,7 @@
 // The offline page on the real window, headless: a collection made by the
 // collection library is listed, opened from the list, played item by item
 // through the player host, and continuous play carries on by itself.
-#include "platform/gui/RecordingFlashControl.h"
+#include "support/RecordingFlashControl.h"
 #include "SampleCollection.h"
 #include "app/collection/AuthorLink.h"
 #include "../FindPart.h"
@@ -17,10 +17,10 @@
 #include "collections/ItemEntry.h"
 #include "controls/pcsListBox.h"
 #include "platform/AppPaths.h"
-#include "platform/MessageBox.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "platform/Registry.h"
-#include "platform/gui/FileDialogs.h"
-#include "platform/gui/RecordingWebPane.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/RecordingWebPane.h"
 
 #include <QCheckBox>
 #include <QDir>

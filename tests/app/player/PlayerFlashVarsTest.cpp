@@ -1,5 +1,5 @@
 #include "app/player/PlayerFlashVars.h"
-#include "platform/gui/PlayerPlayList.h"
+#include "platform/media/PlayerPlayList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "PlayerWindowFixture.h"
 
 #include "platform/Twips.h"
-#include "platform/gui/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieControl.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -3,12 +3,12 @@
 // reaches the window.
 #include "PlayerWindowFixture.h"
 
-#include "../../platform_gui/flash/TestMedia.h"
-#include "../../platform_gui/flash/TinySwf.h"
-#include "platform/gui/FlashUrlScheme.h"
-#include "platform/gui/PlayerMovieControl.h"
-#include "platform/gui/PlayerMovieView.h"
-#include "platform/gui/RealFlashControlFactory.h"
+#include "../../platform_media/flash/TestMedia.h"
+#include "../../platform_media/flash/TinySwf.h"
+#include "platform/media/FlashUrlScheme.h"
+#include "platform/media/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieView.h"
+#include "platform/media/RealFlashControlFactory.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/player/PlayerMovieFile.h"
 #include "app/player/qorPlayer.h"
 #include "platform/Random.h"
-#include "platform/gui/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieControl.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The boss key end to end on a real X server: start-up registers "Alt+A",
 // the key is typed through XTest, and the wait loop hides and shows the window.
 #include "SettingsWindow.h"
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "platform/gui/HotKey.h"
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

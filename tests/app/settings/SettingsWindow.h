@@ -7,11 +7,11 @@
 #include "app/window/frmMain.h"
 #include "app/settings/SettingsPage.h"
 #include "platform/AppPaths.h"
-#include "platform/MessageBox.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "platform/Registry.h"
-#include "platform/gui/FileDialogs.h"
-#include "platform/gui/HotKey.h"
-#include "platform/gui/RecordingWebPane.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedHotKey.h"
+#include "support/RecordingWebPane.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "platform/SiteRoot.h"
-#include "platform/gui/HotKey.h"
+#include "support/ScriptedHotKey.h"
 #include "platform/gui/HotKeyQueue.h"
 
 #include <QCoreApplication>

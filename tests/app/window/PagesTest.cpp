@@ -2,7 +2,7 @@
 
 #include "app/diy/ProjectList.h"
 #include "app/window/SkinButton.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/window/ShapeMe.h"
 #include "app/window/qorCD.h"
-#include "platform/MessageBox.h"
-#include "platform/gui/FileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedFileDialogs.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,3 +1,5 @@
+#include "support/XvfbServer.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -91,38 +93,11 @@ TEST(Smoke, TheProgramStartsShowsItsFirstPageAndClosesThroughUnload)
     }
 }
 
-// A private X server on a free display.
-class PrivateX {
-public:
-    PrivateX()
-    {
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x800x24")});
-        if (!xvfb.waitForStarted(5000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && xvfb.waitForReadyRead(10000))
-            out += xvfb.readAllStandardOutput();
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (ok)
-            display = QStringLiteral(":%1").arg(n);
-    }
-    ~PrivateX()
-    {
-        xvfb.terminate();
-        xvfb.waitForFinished(5000);
-    }
-    QProcess xvfb;
-    QString display;
-};
-
 TEST(Smoke, TheProgramRunsOnARealXServer)
 {
-    PrivateX x;
-    ASSERT_FALSE(x.display.isEmpty()) << "Xvfb did not start";
-    RealProgram program(false, x.display);
+    XvfbServer x(QStringLiteral("1280x800x24"));
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+    RealProgram program(false, x.display());
     ASSERT_TRUE(program.process.waitForStarted());
     ASSERT_TRUE(program.waitFor(QStringLiteral("page 脱机小游戏"), 30000)) << program.err.toStdString();
     ::kill(pid_t(program.process.processId()), SIGTERM);

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "platform/SiteRoot.h"
-#include "platform/gui/WebPane.h"
+#include "platform/media/WebPane.h"
 #include "app/window/SkinButton.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "platform/gui/X11Windows.h"
+#include "support/XvfbServer.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -10,38 +10,18 @@
 
 namespace {
 
-// A private X server on a free display, named in DISPLAY while it lives.
+// A private X server and a connection of the test's own to it.
 class PrivateX {
 public:
-    PrivateX()
+    PrivateX() : server_(QStringLiteral("320x240x24"))
     {
-        old_ = qgetenv("DISPLAY");
-        hadOld_ = qEnvironmentVariableIsSet("DISPLAY");
-        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("320x240x24")});
-        if (!xvfb_.waitForStarted(5000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && xvfb_.waitForReadyRead(10000))
-            out += xvfb_.readAllStandardOutput();
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok)
-            return;
-        qputenv("DISPLAY", ":" + QByteArray::number(n));
-        dpy = XOpenDisplay(nullptr);
+        if (server_.running())
+            dpy = XOpenDisplay(nullptr);
     }
     ~PrivateX()
     {
         if (dpy)
             XCloseDisplay(dpy);
-        if (hadOld_)
-            qputenv("DISPLAY", old_);
-        else
-            qunsetenv("DISPLAY");
-        xvfb_.terminate();
-        xvfb_.waitForFinished(5000);
     }
 
     // A mapped top-level window with a UTF-8 title that accepts WM_DELETE_WINDOW.
@@ -79,9 +59,7 @@ public:
     Display* dpy = nullptr;
 
 private:
-    QProcess xvfb_;
-    QByteArray old_;
-    bool hadOld_ = false;
+    XvfbServer server_;
 };
 
 TEST(WindowClose, WithoutAWindowManagerTheWindowItselfIsAskedToClose)

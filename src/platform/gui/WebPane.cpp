@@ -1,2 +1,0 @@
-// Gives the pane interface a source file so its signals are generated.
-#include "platform/gui/WebPane.h"

@@ -1,0 +1,275 @@
+#include "platform/media/PlayerMovieControl.h"
+
+#include "platform/media/PlayerMovieView.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMediaPlayer>
+#include <QMovie>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace mipo::platform {
+
+PlayerMovieControl::PlayerMovieControl(const QString& name, QWidget* container)
+    : FlashControlBase(QString::fromLatin1(ProgId), name, container)
+{
+    view_ = new PlayerMovieView;
+    setView(view_);
+    connect(view_, &PlayerMovieView::playClicked, this, &PlayerMovieControl::playPause);
+    connect(view_, &PlayerMovieView::nextClicked, this, &PlayerMovieControl::nextClicked);
+    connect(view_, &PlayerMovieView::prevClicked, this, &PlayerMovieControl::prevClicked);
+    connect(view_, &PlayerMovieView::fullScreenClicked, this, &PlayerMovieControl::fullScreenClicked);
+    connect(view_, &PlayerMovieView::panelShownChanged, this,
+            [this](bool shown) { report(shown ? "closeshow" : "closehide"); });
+    connect(view_, &PlayerMovieView::seekRequested, this, [this](double f) {
+        if (media_ && media_->duration() > 0)
+            media_->setPosition(qint64(f * double(media_->duration())));
+    });
+    connect(view_, &PlayerMovieView::volumeRequested, this, [this](double v) {
+        if (audio_)
+            audio_->setVolume(float(v));
+        view_->setVolume(v);
+    });
+    connect(view_, &PlayerMovieView::pictureDrawn, this, [this] {
+        if (!firstFrameSent_) {
+            firstFrameSent_ = true;
+            emit firstFrameShown();
+        }
+    });
+    pictureTimer_.setSingleShot(true);
+    connect(&pictureTimer_, &QTimer::timeout, this, &PlayerMovieControl::itemEnded);
+}
+
+PlayerMovieControl::~PlayerMovieControl()
+{
+    stop();
+}
+
+bool PlayerMovieControl::isPlayerMovie(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray magic(MovieMagic);
+    return f.read(magic.size() + 1) == magic + '\n';
+}
+
+void PlayerMovieControl::setBackgroundColor(qint32 color)
+{
+    // 0x00BBGGRR; -1 keeps the movie's own black.
+    view_->setBackground(color < 0 ? QColor(Qt::black) : QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+}
+
+bool PlayerMovieControl::isPlaying() const
+{
+    if (pictureTimer_.isActive() || (movie_ && movie_->state() == QMovie::Running))
+        return true;
+    return media_ && media_->playbackState() == QMediaPlayer::PlayingState;
+}
+
+PlayerMovieControl::Kind PlayerMovieControl::kindOf(const QString& path)
+{
+    const QString type = path.right(4).toLower();
+    if (type == QLatin1String(".jpg") || type == QLatin1String(".gif") || type == QLatin1String(".png")
+        || type == QLatin1String(".bmp") || type == QLatin1String("jpeg"))
+        return Kind::Picture;
+    return Kind::Media;
+}
+
+void PlayerMovieControl::stop()
+{
+    pictureTimer_.stop();
+    if (movie_) {
+        movie_->disconnect(this);
+        movie_->stop();
+        movie_.reset();
+    }
+    if (media_) {
+        media_->disconnect(this);
+        media_->stop();
+    }
+}
+
+void PlayerMovieControl::LoadMovie(int, const QString& path)
+{
+    stop();
+    current_ = -1;
+    completed_ = false;
+    firstFrameSent_ = false;
+    view_->clearPicture();
+    view_->setCaption({});
+    list_ = isPlayerMovie(path) ? PlayerPlayList::parse(FlashVars()) : PlayerPlayList{};
+    if (!list_.valid)
+        return;
+    view_->setSettings(list_);
+    if (!list_.items.empty())
+        playItem(0);
+}
+
+void PlayerMovieControl::playItem(int index)
+{
+    stop();
+    current_ = index;
+    completed_ = false;
+    const PlayerPlayList::Item& item = list_.items[size_t(index)];
+    view_->clearPicture();
+    view_->setCaption(item.title.isEmpty() ? QFileInfo(item.source).fileName() : item.title);
+    view_->setPosition(0, 0);
+
+    if (kindOf(item.source) == Kind::Picture) {
+        const int ms = int((item.duration > 0 ? item.duration : PictureSeconds) * 1000);
+        pictureTimer_.setInterval(ms);
+        movie_ = std::make_unique<QMovie>(item.source);
+        if (movie_->isValid() && movie_->frameCount() != 1) {
+            connect(movie_.get(), &QMovie::frameChanged, this, [this] { view_->setPicture(movie_->currentImage()); });
+            movie_->start();
+        } else {
+            movie_.reset();
+            QImageReader reader(item.source);
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            if (image.isNull()) {
+                view_->setCaption(QStringLiteral("无法打开：") + item.source);
+                return;
+            }
+            view_->setPicture(image);
+        }
+        view_->setPlaying(list_.autoPlay);
+        if (list_.autoPlay)
+            pictureTimer_.start();
+        return;
+    }
+
+    if (!media_) {
+        media_ = std::make_unique<QMediaPlayer>();
+        // The media player needs a sound output even on a machine without a
+        // sound device, or sound-only files fail to start.
+        audio_ = std::make_unique<QAudioOutput>();
+        sink_ = std::make_unique<QVideoSink>();
+        media_->setAudioOutput(audio_.get());
+        audio_->setVolume(float(list_.volume));
+        view_->setVolume(list_.volume);
+    }
+    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &PlayerMovieControl::onFrame, Qt::UniqueConnection);
+    // The picture output joins only once the media has loaded: while it is
+    // attached, the media player's first frame waits on a round trip to this
+    // thread that the player's own set-up holds up for a good 300 ms.
+    media_->setVideoSink(nullptr);
+    connect(media_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::LoadedMedia && media_->videoSink() != sink_.get()) {
+            media_->setVideoSink(sink_.get());
+            if (list_.autoPlay)
+                media_->play();
+        } else if (s == QMediaPlayer::EndOfMedia) {
+            itemEnded();
+        }
+    });
+    connect(media_.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        view_->clearPicture();
+        view_->setCaption(QStringLiteral("无法播放：") + text);
+        view_->setPlaying(false);
+    });
+    connect(media_.get(), &QMediaPlayer::positionChanged, this,
+            [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
+    connect(media_.get(), &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState s) { view_->setPlaying(s == QMediaPlayer::PlayingState); });
+    const QUrl url = QUrl::fromLocalFile(item.source);
+    if (media_->source() == url && media_->mediaStatus() != QMediaPlayer::InvalidMedia) {
+        // The same file again (a repeated list of one): the player keeps it loaded.
+        media_->setVideoSink(sink_.get());
+        media_->setPosition(0);
+        if (list_.autoPlay)
+            media_->play();
+        return;
+    }
+    media_->setSource(url);
+}
+
+void PlayerMovieControl::onFrame(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return;
+    const QImage image = frame.toImage();
+    if (!image.isNull())
+        view_->setPicture(image);
+}
+
+void PlayerMovieControl::itemEnded()
+{
+    if (current_ + 1 < int(list_.items.size())) {
+        playItem(current_ + 1);
+    } else if (list_.repeat && !list_.items.empty()) {
+        playItem(0);
+    } else if (!completed_) {
+        // The last picture stays up; the list is over.
+        completed_ = true;
+        pictureTimer_.stop();
+        if (movie_)
+            movie_->setPaused(true);
+        view_->setPlaying(false);
+        report("onVideoPlayerComplete");
+    }
+}
+
+void PlayerMovieControl::playPause()
+{
+    if (current_ < 0)
+        return;
+    if (completed_) {
+        playItem(current_);
+        return;
+    }
+    const PlayerPlayList::Item& item = list_.items[size_t(current_)];
+    if (kindOf(item.source) == Kind::Picture) {
+        const bool running = pictureTimer_.isActive();
+        if (running) pictureTimer_.stop(); else pictureTimer_.start();
+        if (movie_) movie_->setPaused(running);
+        view_->setPlaying(!running);
+    } else if (media_) {
+        if (media_->playbackState() == QMediaPlayer::PlayingState) media_->pause(); else media_->play();
+    }
+}
+
+void PlayerMovieControl::nextClicked()
+{
+    if (current_ + 1 < int(list_.items.size()))
+        playItem(current_ + 1);
+    report("next");
+}
+
+void PlayerMovieControl::prevClicked()
+{
+    if (current_ > 0)
+        playItem(current_ - 1);
+    report("prev");
+}
+
+void PlayerMovieControl::fullScreenClicked()
+{
+    fullScreen_ = !fullScreen_;
+    view_->setFullScreen(fullScreen_);
+    report(fullScreen_ ? "FullScreenOnShape" : "FullScreenOffShape");
+}
+
+void PlayerMovieControl::CallFunction(const QString& invokeXml)
+{
+    QString name;
+    QStringList args;
+    if (!parseInvoke(invokeXml, &name, &args))
+        return;
+    if (name == QLatin1String("qorVb2Flash") && args.value(0) == QLatin1String("fulloff")) {
+        fullScreen_ = false;
+        view_->setFullScreen(false);
+    }
+}
+
+void PlayerMovieControl::report(const char* text)
+{
+    reportFSCommand(QString::fromLatin1(ReportCommand), QString::fromLatin1(text));
+}
+
+} // namespace mipo::platform

@@ -1,0 +1,18 @@
+#include "platform/media/RealFlashControlFactory.h"
+
+#include "platform/media/PlayerMovieControl.h"
+#include "platform/media/RuffleFlashControl.h"
+
+namespace mipo::platform {
+
+std::unique_ptr<FlashControl> RealFlashControlFactory::create(const QString& progId, const QString& name,
+                                                              QWidget* container)
+{
+    if (progId == QLatin1String(PlayerMovieControl::ProgId))
+        return std::make_unique<PlayerMovieControl>(name, container);
+    if (progId == QLatin1String(RuffleFlashControl::ProgId))
+        return std::make_unique<RuffleFlashControl>(name, container);
+    return nullptr;
+}
+
+} // namespace mipo::platform

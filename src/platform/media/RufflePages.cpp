@@ -1,0 +1,81 @@
+#include "platform/media/RufflePages.h"
+
+#include "platform/media/FlashUrlScheme.h"
+#include "platform/media/RuffleBridge.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace mipo::platform {
+
+namespace {
+
+QPointer<QWebEnginePage> g_spare;
+
+// A spare page nobody took must go before the web engine's own clean-up
+// at the application's end; clean-up routines run latest first, and the
+// engine registers its own when the profile is made.
+void dropSpare()
+{
+    delete g_spare.data();
+}
+
+QObject* holder()
+{
+    static QPointer<QObject> h;
+    if (!h) {
+        FlashUrlScheme::profile();
+        h = new QObject(QCoreApplication::instance());
+        qAddPostRoutine(dropSpare);
+    }
+    return h;
+}
+
+QWebEnginePage* makePage(bool warm)
+{
+    QObject* parent = holder();
+    auto* page = new QWebEnginePage(FlashUrlScheme::profile(), parent);
+    page->setBackgroundColor(Qt::black);
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("host"), new RuffleBridge(page));
+    page->setWebChannel(channel);
+    QString url = QString::fromLatin1(FlashUrlScheme::Origin) + QStringLiteral("/app/player.html");
+    if (warm)
+        url += QStringLiteral("#warm");
+    page->load(QUrl(url));
+    return page;
+}
+
+} // namespace
+
+QWebEnginePage* RufflePages::take()
+{
+    if (g_spare) {
+        QWebEnginePage* page = g_spare;
+        g_spare = nullptr;
+        page->setParent(nullptr);
+        return page;
+    }
+    QWebEnginePage* page = makePage(false);
+    page->setParent(nullptr);
+    return page;
+}
+
+void RufflePages::prepareSpare()
+{
+    if (!g_spare)
+        g_spare = makePage(true);
+}
+
+bool RufflePages::hasSpare()
+{
+    return g_spare;
+}
+
+} // namespace mipo::platform

@@ -1,0 +1,239 @@
+#include "FlashTestSupport.h"
+#include "TestMedia.h"
+
+#include "platform/media/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieView.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using mipo::platform::PlayerMovieControl;
+
+namespace {
+
+QString xmlText(QString s)
+{
+    return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+}
+
+// The play list as the main window writes it, with the settings it gives.
+QString flashVars(const QStringList& sources, const QString& extraConfig = {})
+{
+    QString out = "xml=<vcastr><channel>";
+    for (const QString& s : sources)
+        out += "<item><source>" + xmlText(s) + "</source><duration></duration><title>t</title></item>";
+    return out + "</channel><config><controlPanelMode>float</controlPanelMode>" + extraConfig + "</config></vcastr>";
+}
+
+class PlayerMovie : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        movie = dir.filePath("12345");
+        QFile f(movie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(PlayerMovieControl::MovieMagic) + "\nplayer movie\n");
+    }
+
+    PlayerMovieControl* play(const QString& vars)
+    {
+        stage.create(PlayerMovieControl::ProgId);
+        auto* c = static_cast<PlayerMovieControl*>(stage.control());
+        c->setBackgroundColor(0);
+        c->setFlashVars(vars);
+        c->LoadMovie(0, movie);
+        return c;
+    }
+
+    QImage grab() { return stage.control() ? static_cast<PlayerMovieControl*>(stage.control())->movieView()->grab().toImage() : QImage(); }
+
+    QTemporaryDir dir;
+    QString movie;
+    FlashStage stage;
+};
+
+} // namespace
+
+TEST_F(PlayerMovie, VideosPlayToTheirEndAndReportCompletion)
+{
+    struct Case {
+        const char* codec;
+        const char* name;
+    };
+    for (const Case& c : {Case{"flv1", "sorenson & <co>.flv"}, Case{"libx264", "h264.flv"}}) {
+        SCOPED_TRACE(c.codec);
+        const QString video = TestMedia::flv(dir.path(), c.name, c.codec, 1.0);
+        ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
+        PlayerMovieControl* control = play(flashVars({video}));
+        QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        ASSERT_TRUE(firstFrame.wait(5000) || firstFrame.count() > 0) << "no frame was drawn";
+        // The test pattern is colourful: the middle of the picture is not the black background.
+        const QImage shot = grab();
+        EXPECT_FALSE(near(FlashStage::at(shot, 0.3, 0.3), Qt::black, 30));
+        EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
+        EXPECT_EQ(stage.commands().count("onVideoPlayerComplete"), 1);
+        EXPECT_EQ(stage.events().back().value(0), "FSCommand");
+    }
+}
+
+TEST_F(PlayerMovie, ARepeatedListOfOnePlaysAgainWithoutReportingAnEnd)
+{
+    const QString video = TestMedia::flv(dir.path(), "short.flv", "flv1", 0.5);
+    ASSERT_FALSE(video.isEmpty());
+    PlayerMovieControl* control = play(flashVars({video}, "<isRepeat>true</isRepeat>"));
+    int frames = 0;
+    QObject::connect(control->movieView(), &mipo::platform::PlayerMovieView::pictureDrawn, [&] { ++frames; });
+    // Two rounds of half a second: frames keep coming after the first end, and no end is reported.
+    QTest::qWait(1800);
+    const int early = frames;
+    QTest::qWait(700);
+    EXPECT_GT(frames, early);
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
+}
+
+TEST_F(PlayerMovie, SoundPlaysToItsEndWithoutASoundDevice)
+{
+    const QString sound = TestMedia::mp3(dir.path(), "tone.mp3", 1.0);
+    ASSERT_FALSE(sound.isEmpty());
+    play(flashVars({sound}));
+    EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
+}
+
+TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
+{
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    const QString anim = TestMedia::gif(dir.path(), "anim.gif");
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_FALSE(anim.isEmpty());
+    PlayerMovieControl* control = play(flashVars({red, anim}, "<scaleMode>exactFit</scaleMode>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->movieView()->hasPicture(); }, 3000));
+    EXPECT_TRUE(near(FlashStage::at(grab(), 0.5, 0.3), QColor(255, 0, 0)));
+
+    // The next button moves along the list and reports "next".
+    control->nextClicked();
+    EXPECT_EQ(control->currentItem(), 1);
+    ASSERT_TRUE(stage.waitForCommand("next", 1000));
+    QSet<QRgb> seen;
+    (void)QTest::qWaitFor([&] {
+        const QColor c = FlashStage::at(grab(), 0.5, 0.3);
+        if (near(c, QColor(0, 255, 0)) || near(c, QColor(255, 0, 255)))
+            seen.insert(c.rgb() & 0xF0F0F0);
+        return seen.size() >= 2;
+    }, 3000);
+    EXPECT_EQ(seen.size(), 2) << "the GIF did not animate";
+}
+
+TEST_F(PlayerMovie, FullScreenButtonReportsAndTheCallbackLeavesIt)
+{
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    PlayerMovieControl* control = play(flashVars({red}));
+    control->fullScreenClicked();
+    EXPECT_TRUE(control->fullScreen());
+    control->CallFunction("<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
+    EXPECT_FALSE(control->fullScreen());
+    control->fullScreenClicked();
+    control->fullScreenClicked();
+    // Other callbacks and broken requests change nothing.
+    control->CallFunction("<invoke name=\"other\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
+    control->CallFunction("<invoke name=");
+    control->movieView()->showPanel();
+    ASSERT_TRUE(stage.waitForCommand("closeshow", 1000));
+    EXPECT_EQ(stage.commands(), (QStringList{"FullScreenOnShape", "FullScreenOnShape", "FullScreenOffShape", "closeshow"}));
+}
+
+TEST_F(PlayerMovie, PanelButtonsAnswerTheMouse)
+{
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    PlayerMovieControl* control = play(flashVars({red, red}));
+    auto* view = control->movieView();
+    QTest::mouseMove(view, view->rect().center());
+    ASSERT_TRUE(view->panelShown());
+    using B = mipo::platform::PlayerMovieView::Button;
+    auto click = [&](B b) { QTest::mouseClick(view, Qt::LeftButton, {}, view->buttonRect(b).center()); };
+
+    ASSERT_TRUE(control->isPlaying());
+    click(B::Play);
+    EXPECT_FALSE(control->isPlaying());
+    click(B::Play);
+    EXPECT_TRUE(control->isPlaying());
+    click(B::Next);
+    EXPECT_EQ(control->currentItem(), 1);
+    click(B::Prev);
+    EXPECT_EQ(control->currentItem(), 0);
+    click(B::FullScreen);
+    EXPECT_TRUE(control->fullScreen());
+    ASSERT_TRUE(stage.waitForCommand("FullScreenOnShape", 1000));
+    EXPECT_EQ(stage.commands(), (QStringList{"closeshow", "next", "prev", "FullScreenOnShape"}));
+}
+
+TEST_F(PlayerMovie, NothingPlaysWithoutThePlayerMovieOrAPlayList)
+{
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    stage.create(PlayerMovieControl::ProgId);
+    auto* c = static_cast<PlayerMovieControl*>(stage.control());
+    c->setFlashVars(flashVars({red}));
+    c->LoadMovie(0, red); // not our movie
+    EXPECT_EQ(c->currentItem(), -1);
+    c->setFlashVars("xml=<vcastr><channel><item>");
+    c->LoadMovie(0, movie);
+    EXPECT_EQ(c->currentItem(), -1);
+}
+
+TEST_F(PlayerMovie, ARemovedControlReportsNothingMore)
+{
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    PlayerMovieControl* control = play(flashVars({red}));
+    control->nextClicked(); // queued report
+    stage.owned().reset();
+    QTest::qWait(50);
+    EXPECT_TRUE(stage.commands().isEmpty());
+}
+
+// A file the player cannot use says so in the player area, ends nothing (no
+// completion report that would move continuous play on) and leaves the
+// control ready for the next file.
+TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
+{
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919) >> 3));
+    const struct {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {write("junk.flv", junk), "无法播放："},
+        {write("empty.flv", {}), "无法播放："},
+        {dir.filePath("missing.flv"), "无法播放："},
+        {write("junk.mp3", junk), "无法播放："},
+        {dir.filePath("missing.jpg"), "无法打开："},
+        {write("junk.gif", junk), "无法打开："},
+    };
+    const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    ASSERT_FALSE(red.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        PlayerMovieControl* control = play(flashVars({c.path}));
+        const auto* view = control->movieView();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption().startsWith(c.message); }, 10000))
+            << "caption: " << view->caption().toStdString();
+        QTest::qWait(300);
+        EXPECT_FALSE(control->isPlaying());
+        EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
+
+        control->setFlashVars(flashVars({red}));
+        control->LoadMovie(0, movie);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
+        EXPECT_TRUE(control->isPlaying());
+    }
+}

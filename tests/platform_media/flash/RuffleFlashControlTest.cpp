@@ -1,0 +1,111 @@
+#include "FlashTestSupport.h"
+#include "TinySwf.h"
+
+#include "platform/media/FlashUrlScheme.h"
+#include "platform/media/RuffleFlashControl.h"
+#include "platform/media/RufflePages.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using mipo::platform::RuffleFlashControl;
+
+// Without the emulator's files a game cannot start: the player area says
+// why and the control reports the failure, instead of staying black. Runs
+// before any game has warmed up a spare page that already holds the emulator.
+TEST(RuffleFlashControl, AMissingEmulatorIsSaidInThePlayerArea)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    ASSERT_FALSE(mipo::platform::RufflePages::hasSpare());
+    QTemporaryDir dir;
+    const QByteArray old = qgetenv("MIPO_RUFFLE_DIR");
+    qputenv("MIPO_RUFFLE_DIR", QFile::encodeName(dir.filePath("no-emulator")));
+    const QString path = dir.filePath("game.swf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TinySwf().bytes());
+    }
+    FlashStage stage;
+    stage.create(RuffleFlashControl::ProgId);
+    auto* control = static_cast<RuffleFlashControl*>(stage.control());
+    QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
+    control->LoadMovie(0, path);
+    const bool reported = failed.count() > 0 || failed.wait(20000);
+    // The page's text arrives later, possibly after this test is over.
+    auto text = std::make_shared<QString>();
+    control->webView()->page()->toPlainText([text](const QString& t) { *text = t; });
+    (void)QTest::qWaitFor([&] { return !text->isEmpty(); }, 5000);
+    if (old.isNull())
+        qunsetenv("MIPO_RUFFLE_DIR");
+    else
+        qputenv("MIPO_RUFFLE_DIR", old);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(text->contains("找不到 Flash 播放组件")) << text->toStdString();
+    EXPECT_TRUE(stage.events().empty());
+}
+
+// The first game gets a fresh page; the second takes over the spare page
+// warmed up meanwhile, which must now speak for the new control.
+TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    ASSERT_FALSE(mipo::platform::FlashUrlScheme::ruffleFolder().isEmpty()) << "run scripts/setup: the emulator is missing";
+    QTemporaryDir dir;
+    TinySwf games[2];
+    games[1].background = QColor(0x10, 0xA0, 0x30);
+    games[1].shape = QColor(0xF0, 0xE0, 0x10);
+    games[1].command = "second";
+    games[1].argument = "game & <2>";
+    games[1].callback = "echo";
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TinySwf& swf = games[i];
+        const QString path = dir.filePath(QString("tiny game & <%1>.swf").arg(i));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(swf.bytes());
+        }
+        if (i == 1) {
+            ASSERT_TRUE(mipo::platform::RufflePages::hasSpare());
+        }
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
+        control->LoadMovie(0, path);
+
+        ASSERT_TRUE(stage.waitForCommand(swf.argument, 30000)) << "failed: " << failed.value(0).value(0).toString().toStdString();
+        EXPECT_EQ(stage.events().front(), (QStringList{"FSCommand", swf.command, swf.argument}));
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(10000));
+
+        QImage shot;
+        (void)QTest::qWaitFor([&] {
+            shot = control->webView()->grab().toImage();
+            return near(FlashStage::at(shot, 0.5, 0.5), swf.shape);
+        }, 5000);
+        shot.save(QString(MIPO_BINARY_DIR) + QString("/swf-playing-%1.png").arg(i));
+        EXPECT_TRUE(near(FlashStage::at(shot, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(shot, 0.5, 0.5).name());
+        EXPECT_TRUE(near(FlashStage::at(shot, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(shot, 0.1, 0.1).name());
+        if (!swf.callback.isEmpty()) {
+            // A callback the movie does not have fails quietly; its own one runs with the argument.
+            control->CallFunction("<invoke name=\"nothing\" returntype=\"xml\"><arguments><string>x</string></arguments></invoke>");
+            control->CallFunction("<invoke name=\"" + swf.callback
+                                  + "\" returntype=\"xml\"><arguments><string>hello &amp; bye</string></arguments></invoke>");
+            ASSERT_TRUE(stage.waitForCommand("hello & bye", 5000));
+            EXPECT_EQ(stage.events().back(), (QStringList{"FSCommand", "called", "hello & bye"}));
+        }
+        if (i == 0) {
+            EXPECT_TRUE(mipo::platform::RufflePages::hasSpare());
+            QTest::qWait(1500); // let the spare warm up, as while a game is played
+        }
+    }
+}

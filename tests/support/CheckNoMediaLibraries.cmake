@@ -1,0 +1,23 @@
+# Fails when a program loads the web engine or Qt Multimedia: the layers below
+# platform/media must stay free of them.
+#   cmake -DPROGRAM=<file> -P CheckNoMediaLibraries.cmake
+if(NOT EXISTS "${PROGRAM}")
+  message(FATAL_ERROR "no program at '${PROGRAM}'")
+endif()
+execute_process(COMMAND ldd "${PROGRAM}" OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT listing MATCHES "libQt6Widgets")
+  message(FATAL_ERROR "ldd could not list the libraries of ${PROGRAM}: ${errors}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(found "")
+foreach(line IN LISTS lines)
+  string(TOLOWER "${line}" lowered)
+  if(lowered MATCHES "webengine|multimedia")
+    string(STRIP "${line}" line)
+    list(APPEND found "${line}")
+  endif()
+endforeach()
+if(found)
+  list(JOIN found "\n" lines)
+  message(FATAL_ERROR "${PROGRAM} loads media libraries:\n${lines}")
+endif()

@@ -1,0 +1,54 @@
+#include "support/ScriptedMessageBoxes.h"
+
+namespace mipo::platform {
+namespace {
+
+MsgResult firstButton(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel:
+        return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+        return MsgResult::Yes;
+    }
+    return MsgResult::Ok;
+}
+
+} // namespace
+
+MsgResult ScriptedMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
+{
+    return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
+}
+
+MsgResult ScriptedMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons,
+                                                MsgIcon icon, MsgDefault defaultButton)
+{
+    shown_.push_back({text, title, buttons, icon, defaultButton});
+    if (answers_.empty())
+        return firstButton(buttons);
+    const MsgResult r = answers_.front();
+    answers_.erase(answers_.begin());
+    return r;
+}
+
+QStringList ScriptedMessageBoxes::texts() const
+{
+    QStringList out;
+    for (const auto& s : shown_)
+        out << s.text;
+    return out;
+}
+
+ScopedScriptedMessageBoxes::ScopedScriptedMessageBoxes()
+{
+    auto boxes = std::make_unique<ScriptedMessageBoxes>();
+    boxes_ = boxes.get();
+    previous_ = MessageBoxes::install(std::move(boxes));
+}
+
+ScopedScriptedMessageBoxes::~ScopedScriptedMessageBoxes() { MessageBoxes::install(std::move(previous_)); }
+
+} // namespace mipo::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace mipo::platform {
+
+// Test double: records every box and answers from a queue (default: the first button).
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        QString text, title;
+        MsgButtons buttons;
+        MsgIcon icon;
+        MsgDefault defaultButton = MsgDefault::Button1;
+    };
+    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
+    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                              MsgDefault defaultButton) override;
+    void answer(MsgResult result) { answers_.push_back(result); }
+    const std::vector<Shown>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); }
+
+private:
+    std::vector<Shown> shown_;
+    std::vector<MsgResult> answers_;
+};
+
+// Installs a ScriptedMessageBoxes for the lifetime of a test and puts the old one back.
+class ScopedScriptedMessageBoxes {
+public:
+    ScopedScriptedMessageBoxes();
+    ~ScopedScriptedMessageBoxes();
+    ScriptedMessageBoxes& operator*() { return *boxes_; }
+    ScriptedMessageBoxes* operator->() { return boxes_; }
+
+private:
+    ScriptedMessageBoxes* boxes_;
+    std::unique_ptr<MessageBoxes> previous_;
+};
+
+} // namespace mipo::platform
