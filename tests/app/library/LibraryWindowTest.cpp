@@ -4,7 +4,7 @@
 #include "support/RecordingFlashControl.h"
 #include "SampleCollection.h"
 #include "app/collection/AuthorLink.h"
-#include "../FindPart.h"
+#include "support/FindPart.h"
 #include "app/collection/CollectionPanel.h"
 #include "app/library/LibraryPanel.h"
 #include "app/player/PlayerHost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../FindPart.h"
+#include "support/FindPart.h"
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
 #include "app/library/LibraryPanel.h"

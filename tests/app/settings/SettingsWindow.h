@@ -2,7 +2,7 @@
 
 // A main window for settings-page tests: its own registry file, XDG folders
 // and program path, scripted boxes, dialogs and hot keys.
-#include "../FindPart.h"
+#include "support/FindPart.h"
 #include "app/window/SkinButton.h"
 #include "app/window/frmMain.h"
 #include "app/settings/SettingsPage.h"
