@@ -10,7 +10,6 @@
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsPage.h"
 #include "app/window/ProgramName.h"
-#include "app/window/ShapeMe.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "app/window/StartFile.h"
@@ -22,7 +21,6 @@
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 #include "platform/gui/HotKeyQueue.h"
-#include "platform/media/WebPane.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -32,7 +30,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QLabel>
-#include <QLineEdit>
 
 #include <cstdio>
 #include <fcntl.h>

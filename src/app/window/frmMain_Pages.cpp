@@ -16,10 +16,8 @@
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 
 namespace mipo::app {
@@ -27,11 +25,6 @@ namespace mipo::app {
 namespace {
 
 const QString kOfflinePage = QStringLiteral("脱机小游戏");
-
-QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
-{
-    return makeLabel(text, parent, geometry);
-}
 
 QPixmap logoPixmap(int size)
 {
@@ -105,15 +98,15 @@ void frmMain::buildUpgradePage()
     auto* f = new QGroupBox(QStringLiteral("在线升级"), picZXSJ);
     f->setObjectName(QStringLiteral("Frame8"));
     f->setGeometry(platform::pxRect(120, 60, 11400, 7260));
-    label(QStringLiteral("当前版本："), f, platform::pxRect(1680, 1080, 1290, 225));
-    lblLocalVersion = label(QStringLiteral("dereverV1.1正式版"), f, platform::pxRect(2970, 1080, 4965, 225));
+    makeLabel(QStringLiteral("当前版本："), f, platform::pxRect(1680, 1080, 1290, 225));
+    lblLocalVersion = makeLabel(QStringLiteral("dereverV1.1正式版"), f, platform::pxRect(2970, 1080, 4965, 225));
     lblLocalVersion->setObjectName(QStringLiteral("lblLocalVersion"));
-    label(QStringLiteral("发布时间："), f, platform::pxRect(1680, 1770, 1290, 225));
-    label(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225))->setObjectName(QStringLiteral("lblFBTime"));
-    label(QStringLiteral("最新版本："), f, platform::pxRect(1680, 3810, 1290, 225));
-    label(QString(), f, platform::pxRect(2970, 3810, 4245, 225))->setObjectName(QStringLiteral("lblNewVersion"));
-    label(QStringLiteral("发布时间："), f, platform::pxRect(1680, 4500, 1290, 225));
-    label(QString(), f, platform::pxRect(3000, 4500, 2085, 225))->setObjectName(QStringLiteral("lblNewTime"));
+    makeLabel(QStringLiteral("发布时间："), f, platform::pxRect(1680, 1770, 1290, 225));
+    makeLabel(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225))->setObjectName(QStringLiteral("lblFBTime"));
+    makeLabel(QStringLiteral("最新版本："), f, platform::pxRect(1680, 3810, 1290, 225));
+    makeLabel(QString(), f, platform::pxRect(2970, 3810, 4245, 225))->setObjectName(QStringLiteral("lblNewVersion"));
+    makeLabel(QStringLiteral("发布时间："), f, platform::pxRect(1680, 4500, 1290, 225));
+    makeLabel(QString(), f, platform::pxRect(3000, 4500, 2085, 225))->setObjectName(QStringLiteral("lblNewTime"));
     auto* cmdUpdate = new SkinButton(SkinButton::Look::Command, QString(), f);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setGeometry(platform::pxRect(1470, 2760, 975, 375));
@@ -133,18 +126,18 @@ void frmMain::buildAboutPage()
     image->setGeometry(platform::pxRect(1200, 1200, 1440, 1440));
     image->setPixmap(logoPixmap(image->width()));
 
-    auto* name = label(QStringLiteral("mipoview 小游戏播放器"), picGY, platform::pxRect(3000, 1260, 7200, 480));
+    auto* name = makeLabel(QStringLiteral("mipoview 小游戏播放器"), picGY, platform::pxRect(3000, 1260, 7200, 480));
     QFont big = name->font();
     big.setPixelSize(22);
     big.setBold(true);
     name->setFont(big);
-    label(QStringLiteral("dereverV1.1正式版"), picGY, platform::pxRect(3000, 1860, 7200, 300));
-    auto* about = label(QStringLiteral("脱机收藏与播放 Flash 小游戏和 FLV 视频，制作与播放 mip 游戏合集，"
+    makeLabel(QStringLiteral("dereverV1.1正式版"), picGY, platform::pxRect(3000, 1860, 7200, 300));
+    auto* about = makeLabel(QStringLiteral("脱机收藏与播放 Flash 小游戏和 FLV 视频，制作与播放 mip 游戏合集，"
                                        "在线浏览小游戏网站，下载与合并视频。"),
                         picGY, platform::pxRect(3000, 2280, 7800, 720));
     about->setWordWrap(true);
 
-    label(QStringLiteral("官方网站："), picGY, platform::pxRect(3000, 3300, 1200, 300));
+    makeLabel(QStringLiteral("官方网站："), picGY, platform::pxRect(3000, 3300, 1200, 300));
     auto* link = new ClickLabel(platform::SiteAddress(), picGY);
     link->setObjectName(QStringLiteral("lblOpenURL"));
     link->setGeometry(platform::pxRect(4200, 3300, 6000, 300));
