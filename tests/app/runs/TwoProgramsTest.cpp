@@ -1,0 +1,204 @@
+// Two copies of the real program at once, under one user and one temporary
+// folder, each on a private X server and each with a collection of its own
+// whose items have the same sizes as the other's: each plays its own items,
+// also when it plays an item again after the other extracted its own.
+#include "SampleCollection.h"
+#include "collections/AlbumInfo.h"
+#include "collections/CollectionWriter.h"
+#include "collections/ItemEntry.h"
+#include "support/XvfbServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// The window opens in the middle of the screen (no window manager runs), so
+// the places to click lie at fixed offsets from there.
+constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+constexpr int kWindowWidth = 961, kWindowHeight = 605;
+const QPoint kWindow((kScreenWidth - kWindowWidth) / 2, (kScreenHeight - kWindowHeight) / 2);
+const QPoint kFirstLibraryEntry = kWindow + QPoint(64, 181); // under "MIP文件" in "mip-根目录"
+const QPoint kStripElement1 = kWindow + QPoint(885, 275);    // the first item's thumbnail
+const QPoint kStripElement2 = kWindow + QPoint(885, 379);
+const QPoint kPlayer = kWindow + QPoint(477, 333); // the middle of the player area
+
+const QRgb kRed = qRgb(200, 30, 30), kGreen = qRgb(30, 170, 60), kBlue = qRgb(30, 60, 200), kYellow = qRgb(220, 200, 20);
+
+// One copy of the program: its own folder with the collection in "mip", its
+// own X server, the temporary folder it shares with the other copy.
+class Program {
+public:
+    Program(const QString& home, const QString& tmp, const QString& display)
+        : display_(XOpenDisplay(display.toLatin1().constData()))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("MIPO_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("MIPO_NET_STATE"), QStringLiteral("0"));
+        env.insert(QStringLiteral("MIPO_SITE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("MIPO_REGISTRY"), home + QStringLiteral("/registry"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        process_.setProcessEnvironment(env);
+        process_.start(home + QStringLiteral("/mipoview"), {});
+    }
+    ~Program()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(10000)) {
+                process_.kill();
+                process_.waitForFinished();
+            }
+        }
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    bool connected() const { return display_ != nullptr; }
+
+    bool waitUntilShown()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
+            err_ += process_.readAllStandardError();
+            if (err_.contains("mipoview: page "))
+                return true;
+            process_.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    void click(QPoint at)
+    {
+        // The pointer rests a moment before the press, as a hand's would.
+        XTestFakeMotionEvent(display_, 0, at.x(), at.y(), 0);
+        XSync(display_, False);
+        QThread::msleep(150);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XTestFakeButtonEvent(display_, 1, False, 50);
+        XSync(display_, False);
+    }
+
+    QRgb pixel(QPoint at)
+    {
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
+    }
+
+    // True once the player area shows the colour, give or take the renderer's rounding.
+    bool waitForPlayer(QRgb colour)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            last_ = pixel(kPlayer);
+            if (std::abs(qRed(last_) - qRed(colour)) < 12 && std::abs(qGreen(last_) - qGreen(colour)) < 12
+                && std::abs(qBlue(last_) - qBlue(colour)) < 12)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // What the program wrote on stderr, and the colour the player showed last.
+    std::string said()
+    {
+        return QStringLiteral("player showed #%1\n").arg(last_ & 0xffffff, 6, 16, QLatin1Char('0')).toStdString()
+            + (err_ + process_.readAllStandardError()).toStdString();
+    }
+
+private:
+    Display* display_;
+    QProcess process_;
+    QByteArray err_;
+    QRgb last_ = 0;
+};
+
+class TwoProgramsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString tmp = dir.filePath(QStringLiteral("tmp"));
+
+    // A program folder with a copy of the program and one collection of two items.
+    QString makeHome(const QString& name, QRgb first, QRgb second)
+    {
+        const QString home = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(home + QStringLiteral("/mip")));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(MIPO_BINARY_DIR "/src/app/mipoview"), home + QStringLiteral("/mipoview")));
+        mipo::collections::AlbumInfo album;
+        album.name = name;
+        int k = 0;
+        for (QRgb colour : {first, second}) {
+            // Outside the program folder, whose own files the library lists too.
+            const QString movie = dir.filePath(name + QStringLiteral("-item%1.swf").arg(++k));
+            QFile f(movie);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(mipo::fixtures::tinySwf(colour));
+            f.close();
+            album.items << mipo::collections::ItemEntry{QStringLiteral("item%1").arg(k), movie, QString(), QString()}.join();
+        }
+        const auto written = mipo::collections::CollectionWriter::Write(album, home + QStringLiteral("/mip/") + name + ".mip");
+        EXPECT_TRUE(written.ok) << written.message.toStdString();
+        return home;
+    }
+};
+
+} // namespace
+
+TEST_F(TwoProgramsTest, EachPlaysItsOwnItems)
+{
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QString homeA = makeHome(QStringLiteral("A"), kRed, kGreen);
+    const QString homeB = makeHome(QStringLiteral("B"), kBlue, kYellow);
+    ASSERT_EQ(QFileInfo(homeA + "/mip/A.mip").size(), QFileInfo(homeB + "/mip/B.mip").size());
+
+    const QString screen = QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight);
+    XvfbServer serverA(screen), serverB(screen);
+    ASSERT_TRUE(serverA.running() && serverB.running());
+    Program a(homeA, tmp, serverA.display()), b(homeB, tmp, serverB.display());
+    ASSERT_TRUE(a.connected() && b.connected());
+    ASSERT_TRUE(a.waitUntilShown()) << a.said();
+    ASSERT_TRUE(b.waitUntilShown()) << b.said();
+
+    a.click(kFirstLibraryEntry);
+    b.click(kFirstLibraryEntry);
+    QThread::msleep(500);
+
+    a.click(kStripElement1);
+    ASSERT_TRUE(a.waitForPlayer(kRed)) << a.said();
+    b.click(kStripElement1);
+    ASSERT_TRUE(b.waitForPlayer(kBlue)) << b.said();
+
+    // The first item again, after another: the copy already extracted is
+    // played, and it must still be this program's own.
+    a.click(kStripElement2);
+    ASSERT_TRUE(a.waitForPlayer(kGreen)) << a.said();
+    a.click(kStripElement1);
+    EXPECT_TRUE(a.waitForPlayer(kRed)) << a.said();
+    b.click(kStripElement2);
+    ASSERT_TRUE(b.waitForPlayer(kYellow)) << b.said();
+    b.click(kStripElement1);
+    EXPECT_TRUE(b.waitForPlayer(kBlue)) << b.said();
+}
