@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include <X11/Xlib.h>
@@ -110,19 +111,31 @@ public:
     // True once the player area shows the colour, give or take the renderer's rounding.
     bool waitForPlayer(QRgb colour)
     {
+        return waitUntil([colour](QRgb now) {
+            return std::abs(qRed(now) - qRed(colour)) < 12 && std::abs(qGreen(now) - qGreen(colour)) < 12
+                && std::abs(qBlue(now) - qBlue(colour)) < 12;
+        });
+    }
+    // True once the album panel has taken the empty (black) player's place.
+    bool waitForAlbumPanel()
+    {
+        return waitUntil([](QRgb now) { return qRed(now) + qGreen(now) + qBlue(now) > 300; });
+    }
+
+    // What the program wrote on stderr, and the colour the player showed last.
+    bool waitUntil(const std::function<bool(QRgb)>& shown)
+    {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
             last_ = pixel(kPlayer);
-            if (std::abs(qRed(last_) - qRed(colour)) < 12 && std::abs(qGreen(last_) - qGreen(colour)) < 12
-                && std::abs(qBlue(last_) - qBlue(colour)) < 12)
+            if (shown(last_))
                 return true;
             QThread::msleep(50);
         }
         return false;
     }
 
-    // What the program wrote on stderr, and the colour the player showed last.
     std::string said()
     {
         return QStringLiteral("player showed #%1\n").arg(last_ & 0xffffff, 6, 16, QLatin1Char('0')).toStdString()
@@ -184,7 +197,8 @@ TEST_F(TwoProgramsTest, EachPlaysItsOwnItems)
 
     a.click(kFirstLibraryEntry);
     b.click(kFirstLibraryEntry);
-    QThread::msleep(500);
+    ASSERT_TRUE(a.waitForAlbumPanel()) << a.said();
+    ASSERT_TRUE(b.waitForAlbumPanel()) << b.said();
 
     a.click(kStripElement1);
     ASSERT_TRUE(a.waitForPlayer(kRed)) << a.said();
