@@ -28,8 +28,8 @@ inline QByteArray collectionFromInput(const QByteArray& input)
     using namespace mipo::collections;
     if (input.size() < 3 || input[0] != 'P')
         return input;
-    const qsizetype length = std::min<qsizetype>(static_cast<uint8_t>(input[1]) | (static_cast<uint8_t>(input[2]) << 8),
-                                                 input.size() - 3);
+    const qsizetype length =
+        std::min<qsizetype>(static_cast<uint8_t>(input[1]) | (static_cast<uint8_t>(input[2]) << 8), input.size() - 3);
     const QByteArray plain = input.mid(3, length);
     const qorCLS cipher;
     QByteArray text = cipher.BinArrayToHex(plain).toLatin1();

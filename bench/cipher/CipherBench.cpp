@@ -51,10 +51,22 @@ void OpenSsl(benchmark::State& state, int direction)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_qorEncode(benchmark::State& s) { Ours(s, true); }
-void BM_qorDecode(benchmark::State& s) { Ours(s, false); }
-void BM_OpenSslDesEncrypt(benchmark::State& s) { OpenSsl(s, DES_ENCRYPT); }
-void BM_OpenSslDesDecrypt(benchmark::State& s) { OpenSsl(s, DES_DECRYPT); }
+void BM_qorEncode(benchmark::State& s)
+{
+    Ours(s, true);
+}
+void BM_qorDecode(benchmark::State& s)
+{
+    Ours(s, false);
+}
+void BM_OpenSslDesEncrypt(benchmark::State& s)
+{
+    OpenSsl(s, DES_ENCRYPT);
+}
+void BM_OpenSslDesDecrypt(benchmark::State& s)
+{
+    OpenSsl(s, DES_DECRYPT);
+}
 
 constexpr int kMiB = 1 << 20;
 constexpr int kAlbum = 300;

@@ -209,7 +209,7 @@ int main(int argc, char** argv)
 {
     // The run needs the inputs, two collections and two plain copies at once.
     constexpr unsigned long long needed = 3ull << 30;
-    struct statvfs fs {};
+    struct statvfs fs { };
     const QByteArray tmp = QFile::encodeName(QDir::tempPath());
     if (::statvfs(tmp.constData(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < needed) {
         std::printf("bench_collections: skipped, %s has less than 3 GB free\n", tmp.constData());

@@ -15,8 +15,8 @@ namespace mipo::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Figure {
-        double realNs = 0;          // real time per iteration, in nanoseconds
-        double bytesPerSecond = 0;  // 0 when the benchmark set no byte count
+        double realNs = 0;         // real time per iteration, in nanoseconds
+        double bytesPerSecond = 0; // 0 when the benchmark set no byte count
     };
 
     void ReportRuns(const std::vector<Run>& runs) override

@@ -29,11 +29,13 @@ struct Tree {
     {
         const char* types[] = {".mip", ".flv", ".SWF", ".swf"};
         for (int f = 0; f < kFolders; ++f) {
-            const QString folder = prog + (f % 2 ? "/mip/" : "/download/") + QStringLiteral("group%1").arg(f, 2, 10, QLatin1Char('0'));
+            const QString folder =
+                prog + (f % 2 ? "/mip/" : "/download/") + QStringLiteral("group%1").arg(f, 2, 10, QLatin1Char('0'));
             QDir().mkpath(folder);
             for (int i = 0; i < kFilesPerFolder; ++i) {
                 const bool skipped = i % 20 == 19;
-                QFile file(folder + QStringLiteral("/Game%1").arg(i, 3, 10, QLatin1Char('0')) + (skipped ? ".txt" : types[i % 4]));
+                QFile file(folder + QStringLiteral("/Game%1").arg(i, 3, 10, QLatin1Char('0'))
+                           + (skipped ? ".txt" : types[i % 4]));
                 file.open(QIODevice::WriteOnly);
             }
         }

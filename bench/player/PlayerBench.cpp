@@ -111,9 +111,18 @@ void measure(benchmark::State& state, const QString& path, const char* name, dou
 }
 
 // Runs first, so the web engine starts inside it as it does for the first game.
-void BM_FirstGameAfterStart(benchmark::State& state) { measure(state, fixture().swf, "first game", 1500); }
-void BM_NextGame(benchmark::State& state) { measure(state, fixture().swf, "next game", 500, 1200); }
-void BM_Video(benchmark::State& state) { measure(state, fixture().flv, "video", 300); }
+void BM_FirstGameAfterStart(benchmark::State& state)
+{
+    measure(state, fixture().swf, "first game", 1500);
+}
+void BM_NextGame(benchmark::State& state)
+{
+    measure(state, fixture().swf, "next game", 500, 1200);
+}
+void BM_Video(benchmark::State& state)
+{
+    measure(state, fixture().flv, "video", 300);
+}
 
 BENCHMARK(BM_FirstGameAfterStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextGame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -217,8 +226,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [name, f] : figures)
-        std::printf("%-12s first frame %8.1f ms   target %6.0f ms   ours/target %.2f\n", name.c_str(), f.first,
-                    f.second, f.first / f.second);
+        std::printf("%-12s first frame %8.1f ms   target %6.0f ms   ours/target %.2f\n", name.c_str(), f.first, f.second,
+                    f.first / f.second);
     fixture().window.reset();
     benchmark::Shutdown();
     return 0;

@@ -53,7 +53,7 @@ void closeOnSignals(mipo::app::frmMain& window)
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
         window.close();
     });
-    struct sigaction sa{};
+    struct sigaction sa { };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

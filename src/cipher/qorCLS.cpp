@@ -15,21 +15,16 @@ namespace {
 // the right half into the last S-box input where the standard feeds bit 0.
 constexpr qorCLS::Tables kTables = {
     // IP
-    {57, 49, 41, 33, 25, 17, 9, 1, 59, 51, 43, 35, 27, 19, 11, 3,
-     61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7,
-     56, 48, 40, 32, 24, 16, 8, 0, 58, 50, 42, 34, 26, 18, 10, 2,
-     60, 52, 44, 36, 28, 20, 12, 4, 62, 54, 46, 38, 30, 22, 14, 6},
+    {57, 49, 41, 33, 25, 17, 9, 1, 59, 51, 43, 35, 27, 19, 11, 3, 61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7,
+     56, 48, 40, 32, 24, 16, 8, 0, 58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4, 62, 54, 46, 38, 30, 22, 14, 6},
     // FP
-    {39, 7, 47, 15, 55, 23, 63, 31, 38, 6, 46, 14, 54, 22, 62, 30,
-     37, 5, 45, 13, 53, 21, 61, 29, 36, 4, 44, 12, 52, 20, 60, 28,
-     35, 3, 43, 11, 51, 19, 59, 27, 34, 2, 42, 10, 50, 18, 58, 26,
-     33, 1, 41, 9, 49, 17, 57, 25, 32, 0, 40, 8, 48, 16, 56, 24},
+    {39, 7, 47, 15, 55, 23, 63, 31, 38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29, 36, 4, 44, 12, 52, 20, 60, 28,
+     35, 3, 43, 11, 51, 19, 59, 27, 34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25, 32, 0, 40, 8,  48, 16, 56, 24},
     // E
-    {31, 0, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8, 7, 8, 9, 10, 11, 12, 11, 12, 13, 14, 15, 16,
+    {31, 0,  1,  2,  3,  4,  3,  4,  5,  6,  7,  8,  7,  8,  9,  10, 11, 12, 11, 12, 13, 14, 15, 16,
      15, 16, 17, 18, 19, 20, 19, 20, 21, 22, 23, 24, 23, 24, 25, 26, 27, 28, 27, 28, 29, 30, 31, 30},
     // P
-    {15, 6, 19, 20, 28, 11, 27, 16, 0, 14, 22, 25, 4, 17, 30, 9,
-     1, 7, 23, 13, 31, 26, 2, 8, 18, 12, 29, 5, 21, 10, 3, 24},
+    {15, 6, 19, 20, 28, 11, 27, 16, 0, 14, 22, 25, 4, 17, 30, 9, 1, 7, 23, 13, 31, 26, 2, 8, 18, 12, 29, 5, 21, 10, 3, 24},
     // S1..S8
     {
         {
@@ -82,10 +77,10 @@ constexpr qorCLS::Tables kTables = {
         },
     },
     // PC1
-    {56, 48, 40, 32, 24, 16, 8, 0, 57, 49, 41, 33, 25, 17, 9, 1, 58, 50, 42, 34, 26, 18, 10, 2, 59, 51, 43, 35,
+    {56, 48, 40, 32, 24, 16, 8,  0, 57, 49, 41, 33, 25, 17, 9,  1, 58, 50, 42, 34, 26, 18, 10, 2, 59, 51, 43, 35,
      62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45, 37, 29, 21, 13, 5, 60, 52, 44, 36, 28, 20, 12, 4, 27, 19, 11, 3},
     // PC2
-    {13, 16, 10, 23, 0, 4, 2, 27, 14, 5, 20, 9, 22, 18, 11, 3, 25, 7, 15, 6, 26, 19, 12, 1,
+    {13, 16, 10, 23, 0,  4,  2,  27, 14, 5,  20, 9,  22, 18, 11, 3,  25, 7,  15, 6,  26, 19, 12, 1,
      40, 51, 30, 36, 46, 54, 29, 39, 50, 44, 32, 47, 43, 48, 38, 55, 33, 52, 45, 41, 49, 35, 28, 31},
     // Shifts (entry 0 unused)
     {0, 1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1},
@@ -93,8 +88,7 @@ constexpr qorCLS::Tables kTables = {
 
 // Bit vectors are held in integers with element 0 in the most significant
 // used bit: element e of an n-element vector is bit n - 1 - e.
-template <size_t N>
-uint64_t permute(uint64_t in, int inBits, const std::array<uint8_t, N>& table)
+template <size_t N> uint64_t permute(uint64_t in, int inBits, const std::array<uint8_t, N>& table)
 {
     uint64_t out = 0;
     for (size_t i = 0; i < N; ++i)
@@ -163,14 +157,12 @@ KeyGroups keyGroups(const qorCLS::RoundKeys& keys)
     return g;
 }
 
-template <bool Standard>
-uint32_t roundFunction(uint32_t r, const std::array<uint8_t, 8>& k, const FastTables& ft)
+template <bool Standard> uint32_t roundFunction(uint32_t r, const std::array<uint8_t, 8>& k, const FastTables& ft)
 {
     const uint32_t last = Standard ? (std::rotl(r, 1) & 63) : (((r & 0x1F) << 1) | ((r >> 1) & 1));
-    return ft.sp[0][(std::rotr(r, 27) & 63) ^ k[0]] | ft.sp[1][((r >> 23) & 63) ^ k[1]]
-         | ft.sp[2][((r >> 19) & 63) ^ k[2]] | ft.sp[3][((r >> 15) & 63) ^ k[3]]
-         | ft.sp[4][((r >> 11) & 63) ^ k[4]] | ft.sp[5][((r >> 7) & 63) ^ k[5]]
-         | ft.sp[6][((r >> 3) & 63) ^ k[6]] | ft.sp[7][last ^ k[7]];
+    return ft.sp[0][(std::rotr(r, 27) & 63) ^ k[0]] | ft.sp[1][((r >> 23) & 63) ^ k[1]] | ft.sp[2][((r >> 19) & 63) ^ k[2]]
+        | ft.sp[3][((r >> 15) & 63) ^ k[3]] | ft.sp[4][((r >> 11) & 63) ^ k[4]] | ft.sp[5][((r >> 7) & 63) ^ k[5]]
+        | ft.sp[6][((r >> 3) & 63) ^ k[6]] | ft.sp[7][last ^ k[7]];
 }
 
 uint64_t loadBlock(const char* p)
@@ -245,7 +237,10 @@ int hexDigit(QChar c)
 
 } // namespace
 
-const qorCLS::Tables& qorCLS::tables() { return kTables; }
+const qorCLS::Tables& qorCLS::tables()
+{
+    return kTables;
+}
 
 qorCLS::RoundKeys qorCLS::MakeRoundKeys(const QString& keyText)
 {

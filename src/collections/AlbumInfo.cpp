@@ -18,7 +18,7 @@ std::optional<AlbumInfo> AlbumInfo::split(const QString& text)
         return std::nullopt;
     AlbumInfo album;
     album.fieldCount = static_cast<int>(fields.size());
-    QString* targets[] = {&album.name, &album.author, &album.url, &album.urlLabel,
+    QString* targets[] = {&album.name,         &album.author,     &album.url,           &album.urlLabel,
                           &album.introduction, &album.avatarFile, &album.albumThumbFile};
     for (qsizetype i = 0; i < 7 && i < fields.size(); ++i)
         *targets[i] = fields[i];

@@ -33,7 +33,7 @@ bool CollectionFile::open(const QString& path)
     path_ = path;
     index_.reset();
     albumInfoText_.clear();
-    struct stat st {};
+    struct stat st { };
     if (!openRegularFile(file_, path, &st))
         return damaged();
     size_ = st.st_size;

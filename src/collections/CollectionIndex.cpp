@@ -121,9 +121,8 @@ std::optional<CollectionIndex> CollectionIndex::fromIndexText(const QByteArray& 
     index.albumInfoSize_ = h[3] - h[2] + 1;
     index.pictureAreaSize_ = h[5] - h[3];
     index.payloadAreaSize_ = h[7] - h[5];
-    if (h[0] != HeaderSize + 1 || h[1] != HeaderSize + x || h[2] != HeaderSize + x + 1
-        || h[4] != h[3] + 1 || h[6] != h[5] + 1 || index.albumInfoSize_ <= 0 || index.albumInfoSize_ % 8 != 0
-        || index.pictureAreaSize_ < 0 || index.payloadAreaSize_ < 0)
+    if (h[0] != HeaderSize + 1 || h[1] != HeaderSize + x || h[2] != HeaderSize + x + 1 || h[4] != h[3] + 1 || h[6] != h[5] + 1
+        || index.albumInfoSize_ <= 0 || index.albumInfoSize_ % 8 != 0 || index.pictureAreaSize_ < 0 || index.payloadAreaSize_ < 0)
         return std::nullopt;
 
     const int64_t pictures = checkArea(index.table_, 0, static_cast<size_t>(n) + 2);
@@ -139,9 +138,8 @@ std::array<int32_t, 8> CollectionIndex::regionHeader() const
     const int64_t albumEnd = HeaderSize + x + albumInfoSize_;
     const int64_t pictureEnd = albumEnd + pictureAreaSize_;
     const int64_t payloadEnd = pictureEnd + payloadAreaSize_;
-    return {static_cast<int32_t>(HeaderSize + 1), static_cast<int32_t>(HeaderSize + x),
-            static_cast<int32_t>(HeaderSize + x + 1), static_cast<int32_t>(albumEnd),
-            static_cast<int32_t>(albumEnd + 1), static_cast<int32_t>(pictureEnd),
+    return {static_cast<int32_t>(HeaderSize + 1), static_cast<int32_t>(HeaderSize + x), static_cast<int32_t>(HeaderSize + x + 1),
+            static_cast<int32_t>(albumEnd),       static_cast<int32_t>(albumEnd + 1),   static_cast<int32_t>(pictureEnd),
             static_cast<int32_t>(pictureEnd + 1), static_cast<int32_t>(payloadEnd)};
 }
 

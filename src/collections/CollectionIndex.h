@@ -36,7 +36,7 @@ public:
         int64_t albumPicture = 0;
         std::vector<int64_t> thumbnails; // one per item
         std::vector<int64_t> items;
-        int64_t albumInfo = 0;           // the enciphered album text
+        int64_t albumInfo = 0; // the enciphered album text
     };
 
     // No value when the sizes make no collection (no items, an empty or
@@ -50,12 +50,12 @@ public:
     static std::optional<CollectionIndex> fromIndexText(const QByteArray& text);
 
     int itemCount() const { return n_; }
-    int64_t tableSize() const { return 16 * (int64_t(n_) + 1); }          // X
-    int64_t plainSize() const { return HeaderSize + tableSize(); }        // A
-    int64_t blockSize() const { return 3 * plainSize(); }                 // B
-    int64_t albumInfoSize() const { return albumInfoSize_; }              // L
-    int64_t pictureAreaSize() const { return pictureAreaSize_; }          // P
-    int64_t payloadAreaSize() const { return payloadAreaSize_; }          // W
+    int64_t tableSize() const { return 16 * (int64_t(n_) + 1); }   // X
+    int64_t plainSize() const { return HeaderSize + tableSize(); } // A
+    int64_t blockSize() const { return 3 * plainSize(); }          // B
+    int64_t albumInfoSize() const { return albumInfoSize_; }       // L
+    int64_t pictureAreaSize() const { return pictureAreaSize_; }   // P
+    int64_t payloadAreaSize() const { return payloadAreaSize_; }   // W
     int64_t albumInfoOffset() const { return PrefixSize + blockSize(); }
     int64_t pictureAreaOffset() const { return albumInfoOffset() + albumInfoSize_; }
     int64_t payloadAreaOffset() const { return pictureAreaOffset() + pictureAreaSize_; }

@@ -32,7 +32,7 @@ struct Source {
     bool measure()
     {
         QFile file;
-        struct stat st {};
+        struct stat st { };
         if (!openRegularFile(file, path, &st))
             return false;
         size = st.st_size;
@@ -44,9 +44,8 @@ struct Source {
 
     bool isFile(const QString& other) const
     {
-        struct stat st {};
-        return present && ::stat(QFile::encodeName(other).constData(), &st) == 0 && st.st_dev == device
-            && st.st_ino == inode;
+        struct stat st { };
+        return present && ::stat(QFile::encodeName(other).constData(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
     }
 
     // Appends the whole file to `out`; empty on success, else the reason.
@@ -56,7 +55,7 @@ struct Source {
             return {};
         const QString changed = QStringLiteral("合集文件生成失败：%1 在生成时被修改了").arg(path);
         QFile file;
-        struct stat st {};
+        struct stat st { };
         if (!openRegularFile(file, path, &st) || st.st_dev != device || st.st_ino != inode || st.st_size != size)
             return changed;
         QString error;
@@ -76,7 +75,9 @@ CollectionWriter::Result failure(const QString& message)
 
 class ProgressSteps {
 public:
-    ProgressSteps(const CollectionWriter::Progress& report, int maximum) : report_(report), maximum_(maximum)
+    ProgressSteps(const CollectionWriter::Progress& report, int maximum)
+        : report_(report)
+        , maximum_(maximum)
     {
         if (report_)
             report_(0, maximum_);

@@ -110,7 +110,8 @@ MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cach
 
     play.extractedFile = workFolder + QStringLiteral("/qorMipFile_%1.%2").arg(k + 1).arg(ext);
     const QFileInfo source(path);
-    ItemCacheKeys::Key key{source.canonicalFilePath(), file.size(), file.inode(), file.modifiedNs(), file.albumInfoText(), length, play.extractedFile};
+    ItemCacheKeys::Key key{source.canonicalFilePath(), file.size(), file.inode(),      file.modifiedNs(),
+                           file.albumInfoText(),       length,      play.extractedFile};
     const QFileInfo extracted(play.extractedFile);
     if (cache.matches(k, key) && extracted.isFile() && extracted.size() == length) {
         play.status = MipItemPlay::Status::Ready;

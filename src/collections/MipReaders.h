@@ -13,14 +13,14 @@ struct MipStripItem {
     // False when the album text has no record for this item: the strip keeps
     // its placeholder title.
     bool hasTitle = false;
-    QString title;          // the item name after its last "\"
-    QByteArray thumbnail;   // the picture's bytes; empty when the item has no thumbnail
+    QString title;        // the item name after its last "\"
+    QByteArray thumbnail; // the picture's bytes; empty when the item has no thumbnail
 };
 
 // What the album panel and the item strip show of a collection.
 struct MipInfo {
     bool ok = false;
-    QString message;        // why the collection cannot be shown, when !ok
+    QString message; // why the collection cannot be shown, when !ok
     int itemCount = 0;
     // The pictures' bytes, empty when the collection has none.
     QByteArray avatar;
@@ -43,13 +43,13 @@ MipInfo LoadMipInfo(const QString& path);
 struct MipItemPlay {
     enum class Status { Ready, Damaged, NoSuchItem, EmptyItem, WriteFailed };
     Status status = Status::Damaged;
-    QString message;        // for the user, when not Ready
-    int itemIndex = -1;     // the item number given, counted from 0
+    QString message;    // for the user, when not Ready
+    int itemIndex = -1; // the item number given, counted from 0
     // The item's introduction, when the album text has a record with one.
     bool hasIntroduction = false;
     QString introduction;
-    QString extractedFile;  // "qorMipFile_<k>.<ext>" in workFolder, for the player
-    bool reused = false;    // the file from an earlier extraction was still good
+    QString extractedFile; // "qorMipFile_<k>.<ext>" in workFolder, for the player
+    bool reused = false;   // the file from an earlier extraction was still good
 };
 
 // Extracts item itemNumber (1-based, as the strip numbers it) of a

@@ -10,7 +10,9 @@
 
 namespace mipo::collections {
 
-ReplacingFile::ReplacingFile(const QString& target, Access access) : target_(target), access_(access)
+ReplacingFile::ReplacingFile(const QString& target, Access access)
+    : target_(target)
+    , access_(access)
 {
     // Replace what a link points at, not the link.
     if (const QFileInfo info(target); info.isSymLink())
@@ -38,7 +40,7 @@ bool ReplacingFile::open()
     if (fd < 0)
         return fail(QStringLiteral("cannot create a file beside"));
     if (access_ == Access::Shared) {
-        struct stat st {};
+        struct stat st { };
         mode_t mode;
         if (::stat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
             mode = st.st_mode & 07777;

@@ -20,10 +20,8 @@ bool isNumber(const QVariant& v)
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::SChar:
-    case QMetaType::Char:
-        return true;
-    default:
-        return false;
+    case QMetaType::Char: return true;
+    default: return false;
     }
 }
 

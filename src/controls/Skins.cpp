@@ -52,8 +52,7 @@ const QImage& progressFrame()
 const std::array<QImage, 3>& progressLook(int look)
 {
     static const std::array<std::array<QImage, 3>, 8> looks = {
-        loadLook(0), loadLook(1), loadLook(2), loadLook(3),
-        loadLook(4), loadLook(5), loadLook(6), loadLook(7),
+        loadLook(0), loadLook(1), loadLook(2), loadLook(3), loadLook(4), loadLook(5), loadLook(6), loadLook(7),
     };
     return looks[static_cast<size_t>(qBound(0, look, 7))];
 }

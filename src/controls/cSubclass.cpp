@@ -14,8 +14,8 @@ cSubclass::~cSubclass()
     UnhookAll();
 }
 
-void cSubclass::zSubclass_Proc(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg,
-                               qint32& wParam, qint32& lParam)
+void cSubclass::zSubclass_Proc(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg, qint32& wParam,
+                               qint32& lParam)
 {
     emit MsgCome(bBefore, bHandled, lReturn, lng_hWnd, uMsg, wParam, lParam);
 }

@@ -35,8 +35,8 @@ public:
     ~cSubclass() override;
 
     // Called by the hook procedure; raises MsgCome with the same arguments.
-    void zSubclass_Proc(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg,
-                        qint32& wParam, qint32& lParam);
+    void zSubclass_Proc(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg, qint32& wParam,
+                        qint32& lParam);
     // Hooks the window and watches every message before its own procedure.
     bool AddWindowMsgs(QWidget* hWnd);
     // Keeps the hook: a window stays hooked until the object is released.
@@ -51,8 +51,7 @@ public:
     std::vector<qint32> messages(QWidget* hWnd, ListSelector list) const;
 
 signals:
-    void MsgCome(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg, qint32& wParam,
-                 qint32& lParam);
+    void MsgCome(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg, qint32& wParam, qint32& lParam);
 
 private:
     // What the hook procedure of one window works from; it outlives the

@@ -270,8 +270,7 @@ const ListItem* pcsListBox::findItem(qint32 Relative, qint32 Index, Found& found
     return &header.Items[static_cast<size_t>(Index)];
 }
 
-template <class T, class Get>
-T pcsListBox::readItem(qint32 Relative, qint32 Index, T empty, Get get) const
+template <class T, class Get> T pcsListBox::readItem(qint32 Relative, qint32 Index, T empty, Get get) const
 {
     Found found;
     const ListItem* item = findItem(Relative, Index, found);
@@ -279,8 +278,7 @@ T pcsListBox::readItem(qint32 Relative, qint32 Index, T empty, Get get) const
     return item ? get(*item) : empty;
 }
 
-template <class Set>
-void pcsListBox::writeItem(qint32 Relative, qint32 Index, Set set)
+template <class Set> void pcsListBox::writeItem(qint32 Relative, qint32 Index, Set set)
 {
     Found found;
     ListItem* item = findItem(Relative, Index, found);
@@ -480,11 +478,11 @@ void pcsListBox::setAutoRedraw(bool value)
     emit PropertyChanged(QStringLiteral("AutoRedraw"));
 }
 
-#define MIPO_LISTBOX_SETTER(Name, Type, field)    \
-    void pcsListBox::set##Name(Type value)         \
-    {                                              \
-        field = value;                             \
-        appearanceChanged(#Name);                  \
+#define MIPO_LISTBOX_SETTER(Name, Type, field)                                                                                   \
+    void pcsListBox::set##Name(Type value)                                                                                       \
+    {                                                                                                                            \
+        field = value;                                                                                                           \
+        appearanceChanged(#Name);                                                                                                \
     }
 
 MIPO_LISTBOX_SETTER(BackColor, qint32, backColor_)

@@ -180,10 +180,8 @@ private:
     // lists
     ListItem* findItem(qint32 Relative, qint32 Index, Found& found);
     const ListItem* findItem(qint32 Relative, qint32 Index, Found& found) const;
-    template <class T, class Get>
-    T readItem(qint32 Relative, qint32 Index, T empty, Get get) const;
-    template <class Set>
-    void writeItem(qint32 Relative, qint32 Index, Set set);
+    template <class T, class Get> T readItem(qint32 Relative, qint32 Index, T empty, Get get) const;
+    template <class Set> void writeItem(qint32 Relative, qint32 Index, Set set);
     void ClearSelection();
     // The grouped row under Y when the list is scrolled to v and H high.
     struct GroupedHit {

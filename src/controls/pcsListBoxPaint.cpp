@@ -191,16 +191,14 @@ void pcsListBox::SelectHeaderStyle(QPainter& p, const ListHeader& header) const
 {
     const StdFont& font = header.Expand ? (header.UseDefaultExpandFont ? headerExpandFont_ : header.ExpandFont)
                                         : (header.UseDefaultFont ? headerFont_ : header.Font);
-    const qint32 colour = header.Expand
-        ? (header.UseDefaultExpandForeColor ? headerExpandForeColor_ : header.ExpandForeColor)
-        : (header.UseDefaultForeColor ? headerForeColor_ : header.ForeColor);
+    const qint32 colour = header.Expand ? (header.UseDefaultExpandForeColor ? headerExpandForeColor_ : header.ExpandForeColor)
+                                        : (header.UseDefaultForeColor ? headerForeColor_ : header.ForeColor);
     if (font)
         p.setFont(*font);
     p.setPen(bgrColor(colour));
 }
 
-void pcsListBox::FillItemBackground(QPainter& p, int x, int y, int width, int height, quint8 opacity,
-                                    const ListItem& item) const
+void pcsListBox::FillItemBackground(QPainter& p, int x, int y, int width, int height, quint8 opacity, const ListItem& item) const
 {
     if (width <= 0 || height <= 0 || opacity == 0)
         return;

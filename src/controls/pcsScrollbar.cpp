@@ -101,20 +101,11 @@ void pcsScrollbar::DrawBar()
     p.drawImage(QPoint(0, 0), skin, QRect(0, 0, 16, 24));
     p.drawImage(QPoint(0, H - 24), skin, QRect(0, 24, 16, 24));
     switch (mode_) {
-    case OverUp:
-        p.drawImage(QPoint(0, 0), skin, QRect(16, 0, 16, 24));
-        break;
-    case PressUp:
-        p.drawImage(QPoint(0, 0), skin, QRect(32, 0, 16, 24));
-        break;
-    case OverDown:
-        p.drawImage(QPoint(0, H - 24), skin, QRect(16, 24, 16, 24));
-        break;
-    case PressDown:
-        p.drawImage(QPoint(0, H - 24), skin, QRect(32, 24, 16, 24));
-        break;
-    default:
-        break;
+    case OverUp: p.drawImage(QPoint(0, 0), skin, QRect(16, 0, 16, 24)); break;
+    case PressUp: p.drawImage(QPoint(0, 0), skin, QRect(32, 0, 16, 24)); break;
+    case OverDown: p.drawImage(QPoint(0, H - 24), skin, QRect(16, 24, 16, 24)); break;
+    case PressDown: p.drawImage(QPoint(0, H - 24), skin, QRect(32, 24, 16, 24)); break;
+    default: break;
     }
     if (thumbHeight_ > 0) {
         p.drawImage(QRect(0, thumbTop_, BarWidth, thumbHeight_), skin, QRect(48, 2, 16, 2));

@@ -10,7 +10,8 @@ namespace {
 // iconv_t owned for the length of one conversion.
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : handle_(iconv_open(to, from))
+    Iconv(const char* to, const char* from)
+        : handle_(iconv_open(to, from))
     {
         if (handle_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between CP936 and UTF-16LE");
@@ -70,7 +71,8 @@ QByteArray AnsiCodec::toAnsi(const QString& text)
         const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
         size_t skip = 2;
         if (QChar::isHighSurrogate(unit) && inLeft >= 4) {
-            const char16_t next = static_cast<char16_t>(static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8));
+            const char16_t next =
+                static_cast<char16_t>(static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8));
             if (QChar::isLowSurrogate(next))
                 skip = 4;
         }

@@ -10,11 +10,9 @@ MsgResult firstButton(MsgButtons buttons)
 {
     switch (buttons) {
     case MsgButtons::Ok:
-    case MsgButtons::OkCancel:
-        return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Ok;
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel:
-        return MsgResult::Yes;
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
     }
     return MsgResult::Ok;
 }
@@ -24,14 +22,10 @@ MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton)
 {
     const int index = defaultButton == MsgDefault::Button3 ? 2 : defaultButton == MsgDefault::Button2 ? 1 : 0;
     switch (buttons) {
-    case MsgButtons::Ok:
-        return MsgResult::Ok;
-    case MsgButtons::OkCancel:
-        return index == 0 ? MsgResult::Ok : MsgResult::Cancel;
-    case MsgButtons::YesNo:
-        return index == 0 ? MsgResult::Yes : MsgResult::No;
-    case MsgButtons::YesNoCancel:
-        return index == 0 ? MsgResult::Yes : index == 1 ? MsgResult::No : MsgResult::Cancel;
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel: return index == 0 ? MsgResult::Ok : MsgResult::Cancel;
+    case MsgButtons::YesNo: return index == 0 ? MsgResult::Yes : MsgResult::No;
+    case MsgButtons::YesNoCancel: return index == 0 ? MsgResult::Yes : index == 1 ? MsgResult::No : MsgResult::Cancel;
     }
     return firstButton(buttons);
 }
@@ -58,7 +52,10 @@ std::unique_ptr<MessageBoxes>& slot()
 
 } // namespace
 
-MessageBoxes& MessageBoxes::current() { return *slot(); }
+MessageBoxes& MessageBoxes::current()
+{
+    return *slot();
+}
 
 std::unique_ptr<MessageBoxes> MessageBoxes::install(std::unique_ptr<MessageBoxes> boxes)
 {
@@ -67,8 +64,7 @@ std::unique_ptr<MessageBoxes> MessageBoxes::install(std::unique_ptr<MessageBoxes
     return old;
 }
 
-MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                                        MsgDefault)
+MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon, MsgDefault)
 {
     return show(text, title, buttons, icon);
 }

@@ -35,8 +35,8 @@ public:
 };
 
 // Shorthand for the common calls.
-MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None, const QString& title = {},
-                 MsgDefault defaultButton = MsgDefault::Button1);
+MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+                 const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
 
 // The title every box without a title of its own shows.
 QString applicationTitle();

@@ -71,7 +71,7 @@ std::vector<QByteArray> entriesOf(int folderFd)
 void removeContents(int folderFd)
 {
     for (const QByteArray& name : entriesOf(folderFd)) {
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
             ::unlinkat(folderFd, name.constData(), 0);
     }
@@ -82,8 +82,8 @@ void removeContents(int folderFd)
 void removeFolder(int parentFd, const QByteArray& name, int folderFd)
 {
     removeContents(folderFd);
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened { };
+    struct stat named { };
     if (::fstat(folderFd, &opened) == 0 && ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
         ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
@@ -97,12 +97,12 @@ void sweepDeadRuns(int parentFd)
         if (!name.startsWith(FolderPrefix))
             continue;
         RunFolder::Fd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
+        struct stat st { };
         if (!folder || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) || !ownedByUs(st))
             continue;
         // O_NONBLOCK: a pipe in the lock's place must not stop the start.
         RunFolder::Fd lock(::openat(folder.get(), LockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat ls {};
+        struct stat ls { };
         if (!lock || ::fstat(lock.get(), &ls) != 0 || !S_ISREG(ls.st_mode) || !ownedByUs(ls))
             continue;
         if (!lockExclusive(lock.get(), LOCK_NB))
@@ -154,7 +154,7 @@ bool RunFolder::make()
     // Everything below works on descriptors: once open, the folders cannot
     // be swapped for others under their names.
     parentFd_.reset(::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
+    struct stat st { };
     if (!parentFd_ || ::fstat(parentFd_.get(), &st) != 0) {
         error_ = systemError(QStringLiteral("cannot open %1").arg(parent));
         return false;
@@ -165,7 +165,7 @@ bool RunFolder::make()
     }
 
     const Fd guard(::openat(parentFd_.get(), GuardName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    struct stat gs {};
+    struct stat gs { };
     if (!guard || ::fstat(guard.get(), &gs) != 0 || !S_ISREG(gs.st_mode) || !ownedByUs(gs) || !lockExclusive(guard.get(), 0)) {
         error_ = systemError(QStringLiteral("cannot lock %1/%2").arg(parent, QLatin1String(GuardName)));
         return false;

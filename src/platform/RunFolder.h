@@ -46,7 +46,10 @@ public:
     // A file descriptor, closed with its owner.
     class Fd {
     public:
-        explicit Fd(int fd = -1) : fd_(fd) {}
+        explicit Fd(int fd = -1)
+            : fd_(fd)
+        {
+        }
         ~Fd() { reset(); }
         Fd(const Fd&) = delete;
         Fd& operator=(const Fd&) = delete;

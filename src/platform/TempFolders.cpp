@@ -29,7 +29,7 @@ QString TempFolders::privateFolder(QString* error)
     // Whoever created it, it must be ours and nobody else's before we put
     // anything in it: a folder planted by another user, or a link to one,
     // would let them swap the files we are about to play.
-    struct stat st {};
+    struct stat st { };
     if (::lstat(native.constData(), &st) != 0)
         return fail(error, QStringLiteral("cannot inspect %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISDIR(st.st_mode))

@@ -14,7 +14,10 @@ uint64_t toInt(const QByteArray& b)
     return v;
 }
 
-QByteArray fromHex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray fromHex(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
 
 } // namespace
 

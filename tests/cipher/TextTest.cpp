@@ -9,7 +9,10 @@ using mipo::platform::AnsiCodec;
 
 namespace {
 
-QString nuls(int n) { return QString(n, QChar(0)); }
+QString nuls(int n)
+{
+    return QString(n, QChar(0));
+}
 
 } // namespace
 
@@ -44,18 +47,18 @@ TEST(TripletHex, ReadingStopsAtTheFirstNonDigitOfAPair)
     };
     const Case cases[] = {
         {"", {}},
-        {"AB", {}},                                // under one group
+        {"AB", {}}, // under one group
         {"AB7", QByteArray("\xAB")},
-        {"ab7cd", QByteArray("\xAB")},             // lower case; a partial group is ignored
-        {"ABZ", QByteArray("\xAB")},               // the third character is never read
-        {"A#1", QByteArray("\x0A")},               // second not a digit: the first alone
-        {"#A1", QByteArray("\x00", 1)},            // first not a digit: 0
-        {" A1", QByteArray("\x00", 1)},            // no blanks skipped
-        {"-11", QByteArray("\x00", 1)},            // no sign
+        {"ab7cd", QByteArray("\xAB")},  // lower case; a partial group is ignored
+        {"ABZ", QByteArray("\xAB")},    // the third character is never read
+        {"A#1", QByteArray("\x0A")},    // second not a digit: the first alone
+        {"#A1", QByteArray("\x00", 1)}, // first not a digit: 0
+        {" A1", QByteArray("\x00", 1)}, // no blanks skipped
+        {"-11", QByteArray("\x00", 1)}, // no sign
         {"+F1", QByteArray("\x00", 1)},
-        {"0x1", QByteArray("\x00", 1)},            // no prefix
+        {"0x1", QByteArray("\x00", 1)}, // no prefix
         {"F 1", QByteArray("\x0F")},
-        {"12x34y5", QByteArray("\x12\x34")},       // 7 characters: 2 bytes
+        {"12x34y5", QByteArray("\x12\x34")}, // 7 characters: 2 bytes
     };
     qorCLS c;
     for (const auto& cs : cases)

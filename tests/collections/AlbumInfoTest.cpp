@@ -18,8 +18,9 @@ TEST(AlbumInfo, JoinsEveryFieldAndSplitsBackUnchanged)
     album.items = {QStringLiteral("甲||C:\\a.swf||介绍||"), QStringLiteral("||||||")};
 
     const QString text = album.join();
-    EXPECT_EQ(text, QStringLiteral(" 合集 |*|作者|*|http://a.invalid/|*||*|第一行\r\n第二行|*|C:\\a.jpg|*||*|"
-                                   "甲||C:\\a.swf||介绍|||#|||||||"));
+    EXPECT_EQ(text,
+              QStringLiteral(" 合集 |*|作者|*|http://a.invalid/|*||*|第一行\r\n第二行|*|C:\\a.jpg|*||*|"
+                             "甲||C:\\a.swf||介绍|||#|||||||"));
     const auto back = AlbumInfo::split(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->name, album.name);
@@ -65,8 +66,13 @@ TEST(ItemEntry, SplitsRecordsAsTheEditorWritesThem)
         // the blank item
         {QStringLiteral("||||||"), {}, {}, {}, {}, 4, {}},
         // batch import: no introduction, no thumbnail
-        {QStringLiteral("D:\\games\\tank||D:\\games\\tank.swf||||"), QStringLiteral("D:\\games\\tank"),
-         QStringLiteral("D:\\games\\tank.swf"), {}, {}, 4, QStringLiteral("tank")},
+        {QStringLiteral("D:\\games\\tank||D:\\games\\tank.swf||||"),
+         QStringLiteral("D:\\games\\tank"),
+         QStringLiteral("D:\\games\\tank.swf"),
+         {},
+         {},
+         4,
+         QStringLiteral("tank")},
         // nothing is escaped: a "||" in the name shifts the path into the introduction
         {QStringLiteral("a||b||C:\\x.swf||intro||"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C:\\x.swf"),
          QStringLiteral("intro"), 5, QStringLiteral("a")},

@@ -39,8 +39,8 @@ protected:
     // A project of n items; item i has a file of itemSizes[i] bytes and a
     // thumbnail when thumbSizes[i] > 0. Sizes of 0 for avatar or album
     // picture leave them out.
-    AlbumInfo project(const std::vector<int64_t>& itemSizes, const std::vector<int64_t>& thumbSizes,
-                      int64_t avatarSize, int64_t albumPictureSize);
+    AlbumInfo project(const std::vector<int64_t>& itemSizes, const std::vector<int64_t>& thumbSizes, int64_t avatarSize,
+                      int64_t albumPictureSize);
 };
 
 } // namespace mipo::collections::test

@@ -86,8 +86,7 @@ TEST(CollectionIndex, RangesOfEveryShapeTheWriterMakesReadBackWithTheirSizes)
         {"album picture without avatar", {0, 7, {0}, {10}, 8}, ranges({{0, 0}, {1, 7}, {7, 7}, {1, 10}})},
         // A present entry of one byte has start == end, like an absent one;
         // it is told apart by where the entry before it ended.
-        {"one-byte pictures and items", {1, 1, {1, 0}, {1, 1}, 8},
-         ranges({{1, 1}, {2, 2}, {3, 3}, {3, 3}, {1, 1}, {2, 2}})},
+        {"one-byte pictures and items", {1, 1, {1, 0}, {1, 1}, 8}, ranges({{1, 1}, {2, 2}, {3, 3}, {3, 3}, {1, 1}, {2, 2}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,7 +19,7 @@ using mipo::platform::AnsiCodec;
 
 namespace {
 
-class CollectionWriterTest : public CollectionFixture {};
+class CollectionWriterTest : public CollectionFixture { };
 
 // The plain index of a written file, read back the long way round: raw bytes
 // to hex text, the cipher's text decipher, hex pairs to bytes.
@@ -54,8 +54,8 @@ TEST_F(CollectionWriterTest, WorkedExampleIsByteExact)
 
     const QByteArray plain = plainIndexOf(file);
     ASSERT_EQ(plain.size(), 80);
-    const int32_t expected[] = {33, 80, 81, 384, 385, 1884, 1885, 51884,
-                                1, 1000, 1000, 1000, 1001, 1500, 1500, 1500, 1, 20000, 20001, 50000};
+    const int32_t expected[] = {33,   80,   81,   384,  385,  1884, 1885, 51884, 1,     1000,
+                                1000, 1000, 1001, 1500, 1500, 1500, 1,    20000, 20001, 50000};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(BytesToLong(plain, 4 * i), expected[i]) << "value " << i;
 
@@ -193,7 +193,7 @@ TEST_F(CollectionWriterTest, ANewCollectionGetsTheUsualModeAndAReplacedOneKeepsI
     ASSERT_TRUE(CollectionWriter::Write(album, fresh).ok);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
@@ -228,7 +228,7 @@ TEST_F(CollectionWriterTest, ProjectsWithMoreFilesThanMayBeOpenAtOnceAreCompiled
     // Desktop sessions commonly allow 1,024 open files; a collection of
     // hundreds of items with thumbnails has more inputs than that.
     const AlbumInfo album = project(std::vector<int64_t>(150, 3), std::vector<int64_t>(150, 2), 0, 0);
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
     rlimit tight = old;
     tight.rlim_cur = std::min<rlim_t>(old.rlim_cur, 128);

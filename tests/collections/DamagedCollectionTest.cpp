@@ -68,9 +68,9 @@ TEST_F(DamagedCollectionTest, FileCutAtEveryRegionBoundaryIsRefused)
     const qsizetype albumStart = 8 + 240;
     const qsizetype pictureStart = file.size() - 70 - 35;
     const qsizetype payloadStart = file.size() - 70;
-    for (const qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(8), qsizetype(9), albumStart - 1,
-                                albumStart, albumStart + 8, pictureStart - 1, pictureStart, pictureStart + 10,
-                                payloadStart - 1, payloadStart, payloadStart + 40, file.size() - 1})
+    for (const qsizetype cut :
+         {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(8), qsizetype(9), albumStart - 1, albumStart, albumStart + 8,
+          pictureStart - 1, pictureStart, pictureStart + 10, payloadStart - 1, payloadStart, payloadStart + 40, file.size() - 1})
         expectRefused(file.left(cut), "cut at " + std::to_string(cut));
     // Left whole, it opens: the table above really is cutting a good file.
     const QString mip = write(QStringLiteral("whole.mip"), file);

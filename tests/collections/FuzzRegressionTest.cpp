@@ -38,7 +38,8 @@ TEST(FuzzRegressions, CollectionInputsRunThroughBothReaders)
     QDir().mkpath(dir.filePath(QStringLiteral("work")));
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
-        mipo::fuzz::readCollection(contents(file), dir.filePath(QStringLiteral("fuzz.mip")), dir.filePath(QStringLiteral("work")));
+        mipo::fuzz::readCollection(contents(file), dir.filePath(QStringLiteral("fuzz.mip")),
+                                   dir.filePath(QStringLiteral("work")));
     }
 }
 

@@ -14,7 +14,7 @@ using namespace mipo::collections::test;
 
 namespace {
 
-class ProjectDataTest : public CollectionFixture {};
+class ProjectDataTest : public CollectionFixture { };
 
 AlbumInfo sampleProject()
 {
@@ -68,8 +68,8 @@ TEST_F(ProjectDataTest, ProjectWithoutItemsReopensWithNoItem)
         const auto opened = ProjectData::Open(pmi);
         ASSERT_TRUE(opened.ok);
         EXPECT_EQ(opened.album.name, name);
-        EXPECT_TRUE(opened.album.items.isEmpty()) << "name " << name.toStdString() << " gave "
-                                                  << opened.album.items.size() << " items";
+        EXPECT_TRUE(opened.album.items.isEmpty())
+            << "name " << name.toStdString() << " gave " << opened.album.items.size() << " items";
     }
 }
 

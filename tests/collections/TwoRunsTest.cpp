@@ -55,13 +55,12 @@ public:
 private:
     QString readLine()
     {
-        while (!process.canReadLine() && process.waitForReadyRead(10000)) {
-        }
+        while (!process.canReadLine() && process.waitForReadyRead(10000)) { }
         return QString::fromUtf8(process.readLine()).trimmed();
     }
 };
 
-class TwoRunsTest : public CollectionFixture {};
+class TwoRunsTest : public CollectionFixture { };
 
 } // namespace
 

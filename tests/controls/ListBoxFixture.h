@@ -39,10 +39,14 @@ struct EventLog {
 
     explicit EventLog(pcsListBox& list)
     {
-        QObject::connect(&list, &pcsListBox::MouseDown, [this](int b, int, float, float) { add(QStringLiteral("MouseDown %1").arg(b)); });
-        QObject::connect(&list, &pcsListBox::MouseUp, [this](int b, int, float, float) { add(QStringLiteral("MouseUp %1").arg(b)); });
-        QObject::connect(&list, &pcsListBox::ItemClick, [this](qint32 r, qint32 i) { add(QStringLiteral("ItemClick %1:%2").arg(r).arg(i)); });
-        QObject::connect(&list, &pcsListBox::ItemMove, [this](qint32 r, qint32 i) { add(QStringLiteral("ItemMove %1:%2").arg(r).arg(i)); });
+        QObject::connect(&list, &pcsListBox::MouseDown,
+                         [this](int b, int, float, float) { add(QStringLiteral("MouseDown %1").arg(b)); });
+        QObject::connect(&list, &pcsListBox::MouseUp,
+                         [this](int b, int, float, float) { add(QStringLiteral("MouseUp %1").arg(b)); });
+        QObject::connect(&list, &pcsListBox::ItemClick,
+                         [this](qint32 r, qint32 i) { add(QStringLiteral("ItemClick %1:%2").arg(r).arg(i)); });
+        QObject::connect(&list, &pcsListBox::ItemMove,
+                         [this](qint32 r, qint32 i) { add(QStringLiteral("ItemMove %1:%2").arg(r).arg(i)); });
         QObject::connect(&list, &pcsListBox::HeaderClick, [this](qint32 i) { add(QStringLiteral("HeaderClick %1").arg(i)); });
         QObject::connect(&list, &pcsListBox::HeaderMove, [this](qint32 i) { add(QStringLiteral("HeaderMove %1").arg(i)); });
         QObject::connect(&list, &pcsListBox::Scroll, [this] { add(QStringLiteral("Scroll")); });

@@ -77,11 +77,11 @@ TEST(ListBoxPaint, RowBackgroundsSelectionAndOpacity)
         list->AddItem(-1, QString());
     list->setItemSelected(-1, 1, true);
     list->RedrawAll();
-    EXPECT_EQ(bgrAt(*list, 3, 10), 0xF3F3F3);             // the background starts at x 0, left of the indent
-    EXPECT_EQ(bgrAt(*list, 150, 30), 0x8B6425);           // the selected row
+    EXPECT_EQ(bgrAt(*list, 3, 10), 0xF3F3F3);   // the background starts at x 0, left of the indent
+    EXPECT_EQ(bgrAt(*list, 150, 30), 0x8B6425); // the selected row
     EXPECT_EQ(list->surfaceImage().pixelColor(150, 30), QColor(37, 100, 139));
     EXPECT_EQ(bgrAt(*list, 3, 45), 0xF3F3F3);
-    EXPECT_EQ(bgrAt(*list, 3, 100), 0xE8E8E8);            // below the rows: the surface colour
+    EXPECT_EQ(bgrAt(*list, 3, 100), 0xE8E8E8); // below the rows: the surface colour
 
     list->setItemOpacity(0);
     EXPECT_EQ(bgrAt(*list, 150, 30), 0xE8E8E8);
@@ -103,11 +103,11 @@ TEST(ListBoxPaint, SelectedSeparatorLooksLikeAnyOtherSeparator)
     const int m = 40 + 10;
     EXPECT_EQ(bgrAt(*list, 100, m - 1), 0xD3D3D3);
     EXPECT_EQ(bgrAt(*list, 100, m + 1), 0xD3D3D3);
-    EXPECT_EQ(bgrAt(*list, 100, m), 0xF3F3F3);      // the row between the lines is left alone
-    EXPECT_EQ(bgrAt(*list, 30, m - 1), 0xD3D3D3);   // lines start at the caption width
+    EXPECT_EQ(bgrAt(*list, 100, m), 0xF3F3F3);    // the row between the lines is left alone
+    EXPECT_EQ(bgrAt(*list, 30, m - 1), 0xD3D3D3); // lines start at the caption width
     EXPECT_EQ(bgrAt(*list, 29, m - 1), 0xF3F3F3);
     EXPECT_EQ(bgrAt(*list, 159, m + 1), 0xD3D3D3);
-    EXPECT_EQ(bgrAt(*list, 100, 45), 0xF3F3F3);     // not the selected colour
+    EXPECT_EQ(bgrAt(*list, 100, 45), 0xF3F3F3); // not the selected colour
 }
 
 TEST(ListBoxPaint, AutoSpacedSeparatorLinesStartAfterTheMeasuredCaption)
@@ -136,7 +136,7 @@ TEST(ListBoxPaint, ImagesSitLeftOfTheTextAndBlendByTheirAlpha)
     list->RedrawAll();
 
     const QImage& s = list->surfaceImage();
-    EXPECT_EQ(s.pixelColor(6, 2), QColor(255, 0, 0));     // 25 - 16 - 3 = 6, (20 - 16) / 2 = 2
+    EXPECT_EQ(s.pixelColor(6, 2), QColor(255, 0, 0)); // 25 - 16 - 3 = 6, (20 - 16) / 2 = 2
     EXPECT_EQ(s.pixelColor(21, 17), QColor(255, 0, 0));
     EXPECT_EQ(s.pixelColor(5, 2), QColor(200, 200, 200));
     EXPECT_EQ(s.pixelColor(22, 2), QColor(200, 200, 200));
@@ -169,7 +169,7 @@ TEST(ListBoxPaint, HeaderBarsFollowTheSkinColumnAndOpacity)
         EXPECT_EQ(bgrAt(*list, 100, y), headerSkinColumn(y)) << y;
         EXPECT_EQ(bgrAt(*list, 100, 22 + y), headerSkinColumn(y)) << y;
     }
-    EXPECT_EQ(bgrAt(*list, 159, 5), 0x9B9B9B); // the bar's last column
+    EXPECT_EQ(bgrAt(*list, 159, 5), 0x9B9B9B);                                       // the bar's last column
     EXPECT_EQ(list->surfaceImage().pixel(10, 11), Skins::headerBar().pixel(11, 11)); // collapsed glyph, from skin column 1
     EXPECT_EQ(list->surfaceImage().pixel(10, 33), Skins::headerBar().pixel(33, 11)); // expanded glyph, from column 23
 
@@ -185,9 +185,8 @@ TEST(ListBoxPaint, HeaderBarRowsHaveTheSkinColumnColours)
     list->AddHeader(QStringLiteral("k"), QString(), false);
     list->RedrawAll();
     const std::pair<int, qint32> rows[] = {
-        {0, 0x9B9B9B},  {1, 0xF6F3F1},  {2, 0xF4F0EE},  {5, 0xF1EDEB},  {6, 0xEEEBE9},  {10, 0xE7E4E1},
-        {12, 0xE5E2E1}, {14, 0xE6E1DF}, {15, 0xE5E1DF}, {16, 0xE3E0DE}, {19, 0xE1DDDC}, {20, 0xD6D3D1},
-        {21, 0x9B9B9B},
+        {0, 0x9B9B9B},  {1, 0xF6F3F1},  {2, 0xF4F0EE},  {5, 0xF1EDEB},  {6, 0xEEEBE9},  {10, 0xE7E4E1}, {12, 0xE5E2E1},
+        {14, 0xE6E1DF}, {15, 0xE5E1DF}, {16, 0xE3E0DE}, {19, 0xE1DDDC}, {20, 0xD6D3D1}, {21, 0x9B9B9B},
     };
     for (const auto& [y, colour] : rows) {
         EXPECT_EQ(bgrAt(*list, 60, y), colour) << y;
@@ -220,7 +219,7 @@ TEST(ListBoxPaint, PinnedStackKeepsTheNewestHeadersAtTheTop)
     EXPECT_TRUE(list->PinnedOverflow());
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ(bgrAt(*list, 100, slot * 22 + 1), headerSkinColumn(1)) << slot;
-    EXPECT_EQ(bgrAt(*list, 100, 88), 0xF3F3F3); // the rows show below the stack
+    EXPECT_EQ(bgrAt(*list, 100, 88), 0xF3F3F3);                                           // the rows show below the stack
     EXPECT_EQ(list->surfaceImage().pixel(10, 66 + 11), Skins::headerBar().pixel(33, 11)); // expanded header 5 last
 
     list->setMaxHeaderPin(0);
@@ -274,10 +273,8 @@ TEST(ListBoxPaint, WildLoadedValuesAreClippedRatherThanDrawnOutOfBounds)
         float spacing;
     };
     const Case cases[] = {
-        {"negative heights", -20, 25},
-        {"zero height from a bag without the key", 0, 25},
-        {"enormous heights", 1e30f, 25},
-        {"enormous indent", 20, 1e30f},
+        {"negative heights", -20, 25},   {"zero height from a bag without the key", 0, 25},
+        {"enormous heights", 1e30f, 25}, {"enormous indent", 20, 1e30f},
         {"negative indent", 20, -1e30f},
     };
     QImage picture(16, 16, QImage::Format_ARGB32);

@@ -11,12 +11,12 @@ namespace {
 
 struct RouteCase {
     const char* name;
-    int headers;             // headers "k0", "k1", ... (header 1 gets the key "2" to tempt a lookup)
+    int headers; // headers "k0", "k1", ... (header 1 gets the key "2" to tempt a lookup)
     QVariant relative;
-    int expectedRelative;    // -1: the header-less list
+    int expectedRelative; // -1: the header-less list
 };
 
-class AddItemRouting : public testing::TestWithParam<RouteCase> {};
+class AddItemRouting : public testing::TestWithParam<RouteCase> { };
 
 TEST_P(AddItemRouting, ChoosesTheListTheRelativeNames)
 {
@@ -31,15 +31,16 @@ TEST_P(AddItemRouting, ChoosesTheListTheRelativeNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddItemRouting,
-    testing::Values(
-        RouteCase{"number names a header", 2, QVariant(1), 1},
-        RouteCase{"numeric text above the last header is header-less, never a key", 2, QVariant(QStringLiteral("2")), -1},
-        RouteCase{"key ignores case and surrounding spaces", 2, QVariant(QStringLiteral("  gAMES0 ")), 0},
-        RouteCase{"unknown key is header-less", 2, QVariant(QStringLiteral("nothing")), -1},
-        RouteCase{"header 0 without headers is header-less", 0, QVariant(0), -1},
-        RouteCase{"negative number is header-less", 2, QVariant(-1), -1},
-        RouteCase{"halves round to even", 3, QVariant(0.5), 0}),
-    [](const testing::TestParamInfo<RouteCase>& param) { return "case" + std::to_string(param.index); });
+                         testing::Values(RouteCase{"number names a header", 2, QVariant(1), 1},
+                                         RouteCase{"numeric text above the last header is header-less, never a key", 2,
+                                                   QVariant(QStringLiteral("2")), -1},
+                                         RouteCase{"key ignores case and surrounding spaces", 2,
+                                                   QVariant(QStringLiteral("  gAMES0 ")), 0},
+                                         RouteCase{"unknown key is header-less", 2, QVariant(QStringLiteral("nothing")), -1},
+                                         RouteCase{"header 0 without headers is header-less", 0, QVariant(0), -1},
+                                         RouteCase{"negative number is header-less", 2, QVariant(-1), -1},
+                                         RouteCase{"halves round to even", 3, QVariant(0.5), 0}),
+                         [](const testing::TestParamInfo<RouteCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ListBoxAddressing, NoItemReadsEmptyAndOutOfRangeIsReported)
 {

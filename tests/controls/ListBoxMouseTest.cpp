@@ -49,7 +49,8 @@ TEST(ListBoxMouse, HeaderClickIsRaisedBeforeTheGroupToggles)
     auto list = oneGroup(3);
     EventLog log(*list);
     std::vector<bool> expandSeenByHandler;
-    QObject::connect(list.get(), &pcsListBox::HeaderClick, [&](qint32 index) { expandSeenByHandler.push_back(list->header(index).Expand); });
+    QObject::connect(list.get(), &pcsListBox::HeaderClick,
+                     [&](qint32 index) { expandSeenByHandler.push_back(list->header(index).Expand); });
 
     list->picDraw_MouseDown(1, 0, 80, 11);
     EXPECT_EQ(log.list(), (QStringList{"MouseDown 1", "HeaderClick 0", "Scroll"})); // Scroll: the repaint of a fitting list

@@ -51,8 +51,8 @@ TEST(ListBoxScreenshot, TwoGroupsWithASelectionAndAPinnedHeader)
     list->scrollBar()->setValue(60);
 
     ASSERT_EQ(list->PinnedSlots().front(), 0);
-    EXPECT_EQ(bgrAt(*list, 130, 1), headerSkinColumn(1));          // the pinned bar on top
-    EXPECT_EQ(bgrAt(*list, 130, 122 - 60 + 10), 0x8B6425);         // row 5 at content 122..142
+    EXPECT_EQ(bgrAt(*list, 130, 1), headerSkinColumn(1));  // the pinned bar on top
+    EXPECT_EQ(bgrAt(*list, 130, 122 - 60 + 10), 0x8B6425); // row 5 at content 122..142
 
     // the list beside its scroll bar, as the window shows them
     QImage shot(list->width(), list->height(), QImage::Format_ARGB32_Premultiplied);

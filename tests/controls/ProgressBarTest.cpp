@@ -50,7 +50,7 @@ TEST(ProgressBar, BlocksFillInStepsOfTenAndStopShortOfTheFrame)
     EXPECT_EQ(b.at(4 + 8), qRgb(255, 255, 255)); // the gap between blocks
     EXPECT_EQ(b.at(303), qRgb(255, 255, 255));
     EXPECT_TRUE(b.bar.isFull());
-    EXPECT_NE(b.at(0), qRgb(255, 255, 255));      // the frame's left edge
+    EXPECT_NE(b.at(0), qRgb(255, 255, 255)); // the frame's left edge
 }
 
 TEST(ProgressBar, ASmallerValueRedrawsTheShorterFill)
@@ -93,10 +93,8 @@ TEST(ProgressBar, RefusedValuesShowAnErrorBoxAndChangeNothing)
         const char* message;
     };
     const Case cases[] = {
-        {"Value", 101, "Value can NOT be higher than Maximum !"},
-        {"Value", -1, "Value can NOT be smaller than minimum !"},
-        {"Min", 101, "Minimum can NOT be biger than maximum !"},
-        {"Min", -1, "Minimum can NOT be smaller then 0 !"},
+        {"Value", 101, "Value can NOT be higher than Maximum !"}, {"Value", -1, "Value can NOT be smaller than minimum !"},
+        {"Min", 101, "Minimum can NOT be biger than maximum !"},  {"Min", -1, "Minimum can NOT be smaller then 0 !"},
         {"Max", -1, "Maximum can NOT be smaller than minimum !"},
     };
     for (const Case& c : cases) {

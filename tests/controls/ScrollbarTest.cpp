@@ -128,7 +128,7 @@ TEST(Scrollbar, ArrowStepsOnceThenRepeatsAfterTheDelay)
     // the next press starts from the 50 the stop left: 19 ticks to the repeat
     b.over = true;
     b.bar.UserControl_MouseUp(1, 0, 8, 10);
-    b.bar.tmrDey_Timer(); // no arrow held: the timer goes off
+    b.bar.tmrDey_Timer();                     // no arrow held: the timer goes off
     b.bar.UserControl_MouseDown(1, 0, 8, 10); // up arrow
     EXPECT_EQ(b.bar.Value(), 52.0);
     ticks = 0;
@@ -162,7 +162,7 @@ TEST(Scrollbar, DraggingTheThumb)
     b.bar.UserControl_MouseDown(1, 0, 8, 170);
     ASSERT_EQ(b.bar.mode(), pcsScrollbar::Dragging);
     b.bar.UserControl_MouseMove(1, 0, 30, 171); // off to the side: the drag goes on
-    EXPECT_NEAR(b.bar.Value(), 50.37037, 1e-9);   // (171 - 35) / 270 x 100, five decimals
+    EXPECT_NEAR(b.bar.Value(), 50.37037, 1e-9); // (171 - 35) / 270 x 100, five decimals
     b.bar.UserControl_MouseMove(1, 0, 8, -40);
     EXPECT_EQ(b.bar.Value(), 0.0);
     b.bar.UserControl_MouseMove(1, 0, 8, 900);
@@ -211,7 +211,12 @@ TEST(Scrollbar, KeyAndWheelEventsStepInTheirDirection)
         {"wheel away from the user", [&](QWidget& w) { wheel(w, 120); }, 9, 1},
         {"wheel towards the user", [&](QWidget& w) { wheel(w, -120); }, 11, 1},
         {"two notches at once", [&](QWidget& w) { wheel(w, -240); }, 12, 2},
-        {"two half notches", [&](QWidget& w) { wheel(w, 60); wheel(w, 60); }, 9, 1},
+        {"two half notches",
+         [&](QWidget& w) {
+             wheel(w, 60);
+             wheel(w, 60);
+         },
+         9, 1},
     };
     for (const Case& c : cases) {
         Bar b;

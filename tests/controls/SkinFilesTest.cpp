@@ -14,7 +14,7 @@ std::string difference(const QImage& actual, const QImage& expected)
 {
     if (actual.size() != expected.size())
         return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + ", expected "
-               + std::to_string(expected.width()) + "x" + std::to_string(expected.height());
+            + std::to_string(expected.width()) + "x" + std::to_string(expected.height());
     const QImage a = actual.convertToFormat(QImage::Format_RGB32);
     const QImage e = expected.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < e.height(); ++y)
@@ -61,8 +61,8 @@ TEST(ControlSkins, LoadedSkinsMatchTheDrawing)
     for (int look = 0; look < 8; ++look) {
         const QImage strip = SkinDrawing::progressLookStrip(look);
         for (int k = 0; k < 3; ++k)
-            cases.push_back({"progress look", Skins::progressLook(look)[static_cast<size_t>(k)], {8, 10},
-                             strip.copy(8 * k, 0, 8, 10)});
+            cases.push_back(
+                {"progress look", Skins::progressLook(look)[static_cast<size_t>(k)], {8, 10}, strip.copy(8 * k, 0, 8, 10)});
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

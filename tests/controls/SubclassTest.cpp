@@ -30,10 +30,11 @@ struct Window {
 // Records a hook object's events under a name.
 void record(cSubclass& hook, std::vector<QString>& log, const QString& name)
 {
-    QObject::connect(&hook, &cSubclass::MsgCome,
-                     [&log, name](bool before, bool&, qint32&, QWidget*&, qint32& msg, qint32&, qint32&) {
-                         log.push_back(QStringLiteral("%1 %2 %3").arg(name, before ? QStringLiteral("before") : QStringLiteral("after")).arg(msg));
-                     });
+    QObject::connect(
+        &hook, &cSubclass::MsgCome, [&log, name](bool before, bool&, qint32&, QWidget*&, qint32& msg, qint32&, qint32&) {
+            log.push_back(
+                QStringLiteral("%1 %2 %3").arg(name, before ? QStringLiteral("before") : QStringLiteral("after")).arg(msg));
+        });
 }
 
 TEST(Subclass, EveryMessageIsReportedBeforeTheWindowsOwnProcedure)
@@ -179,8 +180,8 @@ TEST(Subclass, ReleasingTheObjectInsideItsOwnHandlerIsSafe)
         hook.reset(); // unticking the clipboard watch from its own event
     });
     w.send(wm::DrawClipboard);
-    EXPECT_EQ(calls, 1);                                    // no after call into a released object
-    EXPECT_EQ(w.log, std::vector<QString>{"own 776 0"});    // the message still completes
+    EXPECT_EQ(calls, 1);                                 // no after call into a released object
+    EXPECT_EQ(w.log, std::vector<QString>{"own 776 0"}); // the message still completes
     w.send(wm::DrawClipboard);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(w.log.size(), 2u);
@@ -188,7 +189,9 @@ TEST(Subclass, ReleasingTheObjectInsideItsOwnHandlerIsSafe)
 
 TEST(Subclass, ReleasingWithoutAHookOrAfterTheWindowIsGone)
 {
-    { cSubclass never; }
+    {
+        cSubclass never;
+    }
     auto window = std::make_unique<QWidget>();
     cSubclass hook;
     hook.AddWindowMsgs(window.get());

@@ -11,7 +11,10 @@ struct Case {
     QByteArray bytes;
 };
 
-QString str(const char16_t* s) { return QString::fromUtf16(s); }
+QString str(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
 
 } // namespace
 
@@ -51,11 +54,16 @@ TEST(AnsiCodec, BadBytesAreReplacedAndDecodingGoesOn)
 {
     const QChar bad(0xFFFD);
     // 0xFF is never valid; a lead byte with a bad trail byte; a lead byte at the end.
-    EXPECT_EQ(AnsiCodec::fromAnsi(QByteArray("a\xFF" "b")), QString("a") + bad + "b");
-    EXPECT_EQ(AnsiCodec::fromAnsi(QByteArray("\xBA\x0A" "c")), QString(bad) + "\nc");
+    EXPECT_EQ(AnsiCodec::fromAnsi(QByteArray("a\xFF"
+                                             "b")),
+              QString("a") + bad + "b");
+    EXPECT_EQ(AnsiCodec::fromAnsi(QByteArray("\xBA\x0A"
+                                             "c")),
+              QString(bad) + "\nc");
     EXPECT_EQ(AnsiCodec::fromAnsi(QByteArray("ok\xBA")), QString("ok") + bad);
     // Windows has no character at A8BF; the rest still comes through.
-    const QString decoded = AnsiCodec::fromAnsi(QByteArray("\xA8\xBF" "\xBA\xCF"));
+    const QString decoded = AnsiCodec::fromAnsi(QByteArray("\xA8\xBF"
+                                                           "\xBA\xCF"));
     EXPECT_TRUE(decoded.endsWith(QString::fromUtf16(u"合")));
 }
 

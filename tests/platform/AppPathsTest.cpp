@@ -32,7 +32,8 @@ TEST(AppPaths, StoredTextsBecomeLocalPaths)
     };
     for (const auto& [stored, local] : cases)
         EXPECT_EQ(AppPaths::expand(stored), local) << stored.toStdString();
-    EXPECT_EQ(AppPaths::programPath(QStringLiteral("\\update\\zizazoreZizova.exe")), QStringLiteral("/opt/mipo/update/zizazoreZizova.exe"));
+    EXPECT_EQ(AppPaths::programPath(QStringLiteral("\\update\\zizazoreZizova.exe")),
+              QStringLiteral("/opt/mipo/update/zizazoreZizova.exe"));
 }
 
 TEST(AppPaths, ProgramInTheRootFolderGivesNoDoubledSeparator)

@@ -20,8 +20,8 @@ TEST(NetState, RoutedInterfaceNeedsAnUpInterfaceWithALiveRoute)
     const QString eth0Default = kHeader + QStringLiteral("eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
     const QString eth0Down = kHeader + QStringLiteral("eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n");
     const QString loOnly = kHeader + QStringLiteral("lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n");
-    const QString v6 = QStringLiteral(
-        "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fe800000000000000000000000000001 00000400 00000001 00000000 00000003 wlan0\n");
+    const QString v6 = QStringLiteral("00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                                      "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 wlan0\n");
     const Case cases[] = {
         {"default route on an up interface", eth0Default, {}, {QStringLiteral("eth0")}, QStringLiteral("eth0")},
         {"route whose flags say it is down", eth0Down, {}, {QStringLiteral("eth0")}, {}},

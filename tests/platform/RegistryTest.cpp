@@ -19,7 +19,9 @@ TEST_F(RegistryTest, ValuesSurviveAReopenUnderTheirFullPaths)
 {
     {
         Registry reg(file());
-        EXPECT_EQ(reg.RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("{程序所在目录}\\pmi")), RegStatus::Ok);
+        EXPECT_EQ(
+            reg.RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("{程序所在目录}\\pmi")),
+            RegStatus::Ok);
         EXPECT_EQ(reg.RegWrite(QStringLiteral("HKCR\\doveRov\\DefaultIcon\\"), QStringLiteral("x,1")), RegStatus::Ok);
         // Characters the line format uses must round-trip.
         EXPECT_EQ(reg.RegWrite(QStringLiteral("HKLM\\SOFTWARE\\zeviz\\odd"), QStringLiteral("a\tb\nc%09d\r")), RegStatus::Ok);

@@ -31,7 +31,7 @@ QByteArray readFile(const QString& path)
 
 bool existsAsIs(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -92,7 +92,7 @@ protected:
     }
     static mode_t modeOf(const QString& path)
     {
-        struct stat st {};
+        struct stat st { };
         ::lstat(QFile::encodeName(path).constData(), &st);
         return st.st_mode;
     }
@@ -104,7 +104,8 @@ protected:
     {
         ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), uid, uid), 0);
         if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            for (const QString& name : QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            for (const QString& name :
+                 QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
                 chownTree(path + QLatin1Char('/') + name, uid);
     }
 };
@@ -204,7 +205,8 @@ TEST_F(RunFolderTest, LeavesAloneWhatItDidNotMake)
     // Not a run folder of ours.
     ASSERT_TRUE(QFile::link(outside, perUser + QStringLiteral("/run-link")));
     plant(QStringLiteral("run-nolock"), {QStringLiteral("item")});
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/lock"), plant(QStringLiteral("run-locklink"), {QStringLiteral("item")}) + QStringLiteral("/lock")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/lock"),
+                            plant(QStringLiteral("run-locklink"), {QStringLiteral("item")}) + QStringLiteral("/lock")));
     plant(QStringLiteral("run-lockdir/lock"), {});
     writeFile(perUser + QStringLiteral("/run-file"), "x");
     plant(QStringLiteral("stray"), {QStringLiteral("lock"), QStringLiteral("item")});
@@ -226,18 +228,10 @@ TEST_F(RunFolderTest, LeavesAloneWhatItDidNotMake)
         bool kept;
         bool rootOnly;
     } expected[] = {
-        {"run-dead", false, false},
-        {"run-link", true, false},
-        {"run-nolock/item", true, false},
-        {"run-locklink/item", true, false},
-        {"run-lockdir/lock", true, false},
-        {"run-file", true, false},
-        {"stray/item", true, false},
-        {"qorTxFile", true, false},
-        {"run-sub/item", false, false},
-        {"run-sub/sub/keep", true, false},
-        {"run-other/item", true, true},
-        {"run-otherlock/item", true, true},
+        {"run-dead", false, false},         {"run-link", true, false},         {"run-nolock/item", true, false},
+        {"run-locklink/item", true, false}, {"run-lockdir/lock", true, false}, {"run-file", true, false},
+        {"stray/item", true, false},        {"qorTxFile", true, false},        {"run-sub/item", false, false},
+        {"run-sub/sub/keep", true, false},  {"run-other/item", true, true},    {"run-otherlock/item", true, true},
     };
     for (const auto& e : expected) {
         if (e.rootOnly && !root_)

@@ -14,7 +14,6 @@ int main(int argc, char** argv)
     std::printf("%s\n", qUtf8Printable(folder.path()));
     std::fflush(stdout);
     char buffer[64];
-    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-    }
+    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) { }
     return folder.isValid() ? 0 : 1;
 }

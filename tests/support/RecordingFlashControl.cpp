@@ -3,7 +3,10 @@
 namespace mipo::platform {
 
 RecordingFlashControl::RecordingFlashControl(QString progId, QString name, QWidget* container, std::shared_ptr<QStringList> log)
-    : progId_(std::move(progId)), name_(std::move(name)), container_(container), log_(std::move(log))
+    : progId_(std::move(progId))
+    , name_(std::move(name))
+    , container_(container)
+    , log_(std::move(log))
 {
 }
 

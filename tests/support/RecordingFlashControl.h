@@ -42,8 +42,8 @@ public:
     // Reports as the player movie does: an FSCommand whose argument the window reads.
     void report(const QString& argument);
 
-    QStringList loads; // "layer:path", in order
-    QStringList calls; // every invoke request
+    QStringList loads;         // "layer:path", in order
+    QStringList calls;         // every invoke request
     qint32 background = 12345; // neither -1 nor black, so a test sees whether it was set
     bool menu = true;
     int reportsSent = 0;

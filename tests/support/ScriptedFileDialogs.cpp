@@ -20,8 +20,8 @@ void ScriptedFileDialogs::answerCancel(Request::Kind kind)
     }
 }
 
-std::optional<QStringList> ScriptedFileDialogs::openFiles(QWidget* owner, const QString& title,
-                                                          const QStringList& filters, const QString& folder)
+std::optional<QStringList> ScriptedFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
+                                                          const QString& folder)
 {
     requests_.push_back({Request::Open, owner, title, filters, 0, {}, folder});
     const Answer a = next(opens_);

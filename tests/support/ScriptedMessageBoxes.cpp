@@ -7,11 +7,9 @@ MsgResult firstButton(MsgButtons buttons)
 {
     switch (buttons) {
     case MsgButtons::Ok:
-    case MsgButtons::OkCancel:
-        return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Ok;
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel:
-        return MsgResult::Yes;
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
     }
     return MsgResult::Ok;
 }
@@ -23,8 +21,8 @@ MsgResult ScriptedMessageBoxes::show(const QString& text, const QString& title, 
     return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
 }
 
-MsgResult ScriptedMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons,
-                                                MsgIcon icon, MsgDefault defaultButton)
+MsgResult ScriptedMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                                                MsgDefault defaultButton)
 {
     shown_.push_back({text, title, buttons, icon, defaultButton});
     if (answers_.empty())
@@ -49,6 +47,9 @@ ScopedScriptedMessageBoxes::ScopedScriptedMessageBoxes()
     previous_ = MessageBoxes::install(std::move(boxes));
 }
 
-ScopedScriptedMessageBoxes::~ScopedScriptedMessageBoxes() { MessageBoxes::install(std::move(previous_)); }
+ScopedScriptedMessageBoxes::~ScopedScriptedMessageBoxes()
+{
+    MessageBoxes::install(std::move(previous_));
+}
 
 } // namespace mipo::platform

@@ -14,10 +14,10 @@ namespace mipo::controls::SkinDrawing {
 // The 22 colours of the header skin's column 0, top to bottom, as &HBBGGRR.
 const std::array<qint32, 22>& headerBarColumn();
 
-QImage headerBar();      // 45 x 22
-QImage scrollBar();      // 64 x 48
-QImage progressFrame();  // 59 x 13
-QImage progressBlank();  // 8 x 10
+QImage headerBar();     // 45 x 22
+QImage scrollBar();     // 64 x 48
+QImage progressFrame(); // 59 x 13
+QImage progressBlank(); // 8 x 10
 // The three 8 x 10 blocks of look 0-7 side by side, palest first: 24 x 10.
 QImage progressLookStrip(int look);
 

@@ -237,7 +237,8 @@ void CollectionPanel::moveStripPanels()
 {
     const ItemStrip& s = strip_;
     for (int e = 0; e < s.count(); ++e)
-        elements_[size_t(e)].picScroll->setGeometry(px(s.panelLeft()), px(s.panelTop(e)), px(s.panelWidth()), px(s.panelHeight()));
+        elements_[size_t(e)].picScroll->setGeometry(px(s.panelLeft()), px(s.panelTop(e)), px(s.panelWidth()),
+                                                    px(s.panelHeight()));
     imgSelected_->move(px(s.frameLeft()), px(s.frameTop()));
 }
 
@@ -319,12 +320,8 @@ void CollectionPanel::TimerLSHJ_Timer()
 void CollectionPanel::TimerLX_Timer()
 {
     switch (playTimers_.TimerLX_Timer()) {
-    case CollectionPlayTimers::Tick::Idle:
-        TimerLX.stop();
-        break;
-    case CollectionPlayTimers::Tick::Counted:
-        qorDJS_->setText(playTimers_.countdownText());
-        break;
+    case CollectionPlayTimers::Tick::Idle: TimerLX.stop(); break;
+    case CollectionPlayTimers::Tick::Counted: qorDJS_->setText(playTimers_.countdownText()); break;
     case CollectionPlayTimers::Tick::Expired:
         TimerLX.stop();
         emit countdownExpired(playTimers_.countdownPath());

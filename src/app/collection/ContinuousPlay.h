@@ -14,9 +14,9 @@ struct PlayModes {
 
 // Where playback stands when the player reports.
 struct PlayPosition {
-    int elementCount = 1;   // strip elements; below 2 when no collection is open
-    int listSelected = 1;   // the selected element plus one
-    int libraryIndex = -1;  // selected position of the library's hidden list
+    int elementCount = 1;  // strip elements; below 2 when no collection is open
+    int listSelected = 1;  // the selected element plus one
+    int libraryIndex = -1; // selected position of the library's hidden list
     int libraryCount = 0;
 };
 

@@ -14,7 +14,8 @@ int roundEven(double x)
 
 } // namespace
 
-ItemStrip::ItemStrip(Design design) : design_(design)
+ItemStrip::ItemStrip(Design design)
+    : design_(design)
 {
     tops_ = {0};
     visible_ = {false};

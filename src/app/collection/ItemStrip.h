@@ -7,8 +7,8 @@ namespace mipo::app {
 
 // Sizes of the item strip from the window design, in twips.
 struct ItemStripDesign {
-    int thumbWidth = 1500, thumbHeight = 960; // imgList(0)
-    int titleHeight = 330;                    // lblTitle(0)
+    int thumbWidth = 1500, thumbHeight = 960;                 // imgList(0)
+    int titleHeight = 330;                                    // lblTitle(0)
     int arrowLeft = 90, arrowWidth = 1650, arrowHeight = 375; // picUp, picDown
 };
 

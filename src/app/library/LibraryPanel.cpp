@@ -17,11 +17,11 @@
 
 namespace mipo::app {
 
+using platform::msgBox;
 using platform::MsgButtons;
 using platform::MsgDefault;
 using platform::MsgIcon;
 using platform::MsgResult;
-using platform::msgBox;
 
 namespace {
 
@@ -263,7 +263,8 @@ void LibraryPanel::cmdDelete_Click()
     const QString name = selection_.name(k);
     const QString path = selection_.lstMip.value(k);
     if (msgBox(QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
+               QStringLiteral("询问"), MsgDefault::Button2)
+        != MsgResult::Yes)
         return;
     const std::optional<LoadList> loaded = loadListOf(settings_);
     if (!loaded)
@@ -286,7 +287,8 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
     const QString name = selection_.name(k);
     const QString path = selection_.lstMip.value(k);
     if (msgBox(QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("询问"), MsgDefault::Button2) != MsgResult::Yes)
+               QStringLiteral("询问"), MsgDefault::Button2)
+        != MsgResult::Yes)
         return;
     if (fromLoadList) {
         const std::optional<LoadList> list = loadListOf(settings_);

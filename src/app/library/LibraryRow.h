@@ -24,7 +24,7 @@ inline const QString kLocationMark = QStringLiteral("  位置：");
 
 // The three kinds of file the library lists, in the order it lists them.
 struct MediaType {
-    QString extension; // ".mip"
+    QString extension;     // ".mip"
     QString separatorText; // "MIP文件"
     int picture;
 };

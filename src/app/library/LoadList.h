@@ -19,7 +19,10 @@ public:
     static const QString& Marker();
     static QString fileName() { return QStringLiteral("addFileList.mil"); }
 
-    explicit LoadList(QString path) : path_(std::move(path)) {}
+    explicit LoadList(QString path)
+        : path_(std::move(path))
+    {
+    }
     // The list inside a download folder.
     static LoadList inFolder(const QString& downloadFolder);
 

@@ -81,7 +81,8 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
     lblSearch = makeLabel(QStringLiteral("在线游戏搜索："), picTop, platform::pxRect(8460, 240, 1815, 255));
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
     skey = makeLineEdit(QStringLiteral("skey"), QString(), picTop, platform::pxRect(9990, 180, 2115, 315));
-    cmdSearch = commandButton(QStringLiteral("cmdSearch"), QStringLiteral("搜 索"), picTop, platform::pxRect(12330, 135, 975, 375));
+    cmdSearch =
+        commandButton(QStringLiteral("cmdSearch"), QStringLiteral("搜 索"), picTop, platform::pxRect(12330, 135, 975, 375));
     WebBrowser3 = pane(QStringLiteral("WebBrowser3"), picTop, platform::pxRect(-30, -30, 8355, 855));
     WebBrowser3->hide();
     Picture1 = makePanel(QStringLiteral("Picture1"), picTop, platform::pxRect(7740, 0, 615, 855), Skin::bandBottom());

@@ -27,19 +27,22 @@ namespace {
 const QString kFlashPlayer = QStringLiteral("flashplayer");
 const QString kPlayerMovieProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash.10");
 const QString kGameProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash");
-const QString kLeaveFullScreen = QStringLiteral(
-    "<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
+const QString kLeaveFullScreen =
+    QStringLiteral("<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
 
 // Clicks on a plain picture box, such as the shaped return button.
 class ClickFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), onClick_(std::move(onClick)) {}
+    ClickFilter(QObject* parent, std::function<void()> onClick)
+        : QObject(parent)
+        , onClick_(std::move(onClick))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             onClick_();
             return true;
         }
@@ -77,9 +80,7 @@ QPixmap iconPixmap(Icon icon, bool lit)
         p.drawLine(QPointF(4, 4), QPointF(8, 8));
         p.drawLine(QPointF(20, 20), QPointF(16, 16));
         break;
-    case Icon::Wide:
-        p.drawRect(QRectF(4, 8, 16, 8));
-        break;
+    case Icon::Wide: p.drawRect(QRectF(4, 8, 16, 8)); break;
     case Icon::Window:
         p.drawRect(QRectF(5, 6, 14, 12));
         p.drawLine(QPointF(5, 9), QPointF(19, 9));
@@ -246,8 +247,10 @@ void PlayerHost::buildBand()
     chkLBLX_ = libraryBox("chkLBLX", QStringLiteral("连续播放"), 0);
     chkLBXF_ = libraryBox("chkLBXF", QStringLiteral("循环播放"), 1);
 
-    const std::pair<QCheckBox*, PlayModeBoxes::Box> boxes[] = {
-        {chkLX_, PlayModeBoxes::LX}, {chkXF_, PlayModeBoxes::XF}, {chkLBLX_, PlayModeBoxes::LBLX}, {chkLBXF_, PlayModeBoxes::LBXF}};
+    const std::pair<QCheckBox*, PlayModeBoxes::Box> boxes[] = {{chkLX_, PlayModeBoxes::LX},
+                                                               {chkXF_, PlayModeBoxes::XF},
+                                                               {chkLBLX_, PlayModeBoxes::LBLX},
+                                                               {chkLBXF_, PlayModeBoxes::LBXF}};
     for (auto [box, which] : boxes) {
         playModes_->set(which, box->isChecked() ? 1 : 0);
         connect(box, &QCheckBox::toggled, this, [this, which = which](bool on) { playModeBoxClicked(which, on); });
@@ -335,8 +338,8 @@ void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* 
         flvFile.truncate(nul);
     const QString type = flvFile.right(4).toLower();
 
-    const bool playerMovie = flvFile.contains(QLatin1Char('|')) || type == QLatin1String(".flv")
-        || type == QLatin1String(".mp3") || type == QLatin1String(".jpg") || type == QLatin1String(".gif");
+    const bool playerMovie = flvFile.contains(QLatin1Char('|')) || type == QLatin1String(".flv") || type == QLatin1String(".mp3")
+        || type == QLatin1String(".jpg") || type == QLatin1String(".gif");
     if (playerMovie || type == QLatin1String(".swf")) {
         createFlashPlayer(playerMovie ? kPlayerMovieProgId : kGameProgId);
         if (!ctrl_)
@@ -452,7 +455,8 @@ void PlayerHost::applyLayout(const PlayerLayout& l)
     frames_.picTJXYX_Right->setVisible(l.rightVisible);
     picSJJ_->setVisible(l.bandVisible);
     if (l.returnVisible) {
-        const TwipRect r = ViewModes::returnButton(l.dragWidth, platform::twips(showReturn_->width()), platform::twips(showReturn_->height()));
+        const TwipRect r =
+            ViewModes::returnButton(l.dragWidth, platform::twips(showReturn_->width()), platform::twips(showReturn_->height()));
         showReturn_->move(platform::px(r.left), platform::px(r.top));
         showReturn_->show();
         showReturn_->raise();
@@ -562,9 +566,21 @@ void PlayerHost::showXF_Click()
     showPlayModes();
 }
 
-void PlayerHost::chkLX_Click() { playModeBoxClicked(PlayModeBoxes::LX, chkLX_->isChecked()); }
-void PlayerHost::chkXF_Click() { playModeBoxClicked(PlayModeBoxes::XF, chkXF_->isChecked()); }
-void PlayerHost::chkLBLX_Click() { playModeBoxClicked(PlayModeBoxes::LBLX, chkLBLX_->isChecked()); }
-void PlayerHost::chkLBXF_Click() { playModeBoxClicked(PlayModeBoxes::LBXF, chkLBXF_->isChecked()); }
+void PlayerHost::chkLX_Click()
+{
+    playModeBoxClicked(PlayModeBoxes::LX, chkLX_->isChecked());
+}
+void PlayerHost::chkXF_Click()
+{
+    playModeBoxClicked(PlayModeBoxes::XF, chkXF_->isChecked());
+}
+void PlayerHost::chkLBLX_Click()
+{
+    playModeBoxClicked(PlayModeBoxes::LBLX, chkLBLX_->isChecked());
+}
+void PlayerHost::chkLBXF_Click()
+{
+    playModeBoxClicked(PlayModeBoxes::LBXF, chkLBXF_->isChecked());
+}
 
 } // namespace mipo::app

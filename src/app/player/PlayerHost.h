@@ -121,8 +121,8 @@ private:
     QLabel* showReturn_ = nullptr;
     PressLabel* qorDSJS_ = nullptr;
     QTimer introTimer_;
-    QCheckBox* chkLX_ = nullptr;  // continuous play of the open collection (no caption)
-    QCheckBox* chkXF_ = nullptr;  // loop the open collection (no caption)
+    QCheckBox* chkLX_ = nullptr;   // continuous play of the open collection (no caption)
+    QCheckBox* chkXF_ = nullptr;   // loop the open collection (no caption)
     QCheckBox* chkLBLX_ = nullptr; // carry on along the library ("连续播放")
     QCheckBox* chkLBXF_ = nullptr; // loop the library ("循环播放")
     QLabel* showLX_ = nullptr;

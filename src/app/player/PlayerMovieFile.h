@@ -22,7 +22,10 @@ public:
     const QString& path() const { return path_; }
 
 private:
-    explicit PlayerMovieFile(QString path) : path_(std::move(path)) {}
+    explicit PlayerMovieFile(QString path)
+        : path_(std::move(path))
+    {
+    }
     QString path_;
 };
 

@@ -10,13 +10,13 @@ struct TwipRect {
 };
 
 struct PlayerLayout {
-    TwipRect picTJXYX;          // the panel holding the player and the item strip
+    TwipRect picTJXYX;                     // the panel holding the player and the item strip
     int centerWidth = 0, centerHeight = 0; // picTJXYX_Center
     int baseWidth = 0, baseHeight = 0;     // dragPicBase
     int dragWidth = 0, dragHeight = 0;     // dragPic, the player area
-    bool leftVisible = true;  // picTJXYX_Left, the library
-    bool rightVisible = true; // picTJXYX_Right, the item strip
-    bool bandVisible = true;  // picSJJ
+    bool leftVisible = true;               // picTJXYX_Left, the library
+    bool rightVisible = true;              // picTJXYX_Right, the item strip
+    bool bandVisible = true;               // picSJJ
     bool returnVisible = false;
     bool operator==(const PlayerLayout&) const = default;
 };

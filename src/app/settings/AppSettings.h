@@ -30,8 +30,7 @@ public:
     // Start-up: every value that can be read replaces its design text.
     void loadFolders(const platform::Registry& registry);
     // Stores a folder text (trimmed); the text in use stays as given.
-    platform::RegStatus storeFolder(platform::Registry& registry, FolderSettings::Folder folder,
-                                    const QString& text) const;
+    platform::RegStatus storeFolder(platform::Registry& registry, FolderSettings::Folder folder, const QString& text) const;
 
     // The boss key in force, as its box showed it when it was set.
     QString bossKey() const { return bossKey_; }

@@ -39,10 +39,7 @@ public:
     static QString titleWithKey(const QString& plainTitle, const QString& keyText);
 
     static QString savedMessage() { return QStringLiteral("老板键设置成功！"); }
-    static QString storeFailedMessage()
-    {
-        return QStringLiteral("老板键设置失败：无法写入设置，原来的老板键仍然有效！");
-    }
+    static QString storeFailedMessage() { return QStringLiteral("老板键设置失败：无法写入设置，原来的老板键仍然有效！"); }
     static QString registerFailedMessage(const QString& reason)
     {
         return QStringLiteral("老板键设置失败：%1原来的老板键仍然有效！").arg(reason);

@@ -14,22 +14,14 @@ QString BossKeyText::capture(int keyCode, int shiftMask)
         key = QStringLiteral("+") + QChar(keyCode);
 
     switch (shiftMask & 7) {
-    case 0:
-        return key.remove(QLatin1Char('+'));
-    case 1:
-        return QStringLiteral("Shift") + key;
-    case 2:
-        return QStringLiteral("Ctrl") + key;
-    case 3:
-        return QStringLiteral("Shift+Ctrl") + key;
-    case 4:
-        return QStringLiteral("Alt") + key;
-    case 5:
-        return QStringLiteral("Shift+Alt") + key;
-    case 6:
-        return QStringLiteral("Ctrl+Alt") + key;
-    default:
-        return QStringLiteral("Ctrl+Alt+Shift") + key;
+    case 0: return key.remove(QLatin1Char('+'));
+    case 1: return QStringLiteral("Shift") + key;
+    case 2: return QStringLiteral("Ctrl") + key;
+    case 3: return QStringLiteral("Shift+Ctrl") + key;
+    case 4: return QStringLiteral("Alt") + key;
+    case 5: return QStringLiteral("Shift+Alt") + key;
+    case 6: return QStringLiteral("Ctrl+Alt") + key;
+    default: return QStringLiteral("Ctrl+Alt+Shift") + key;
     }
 }
 

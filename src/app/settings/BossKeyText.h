@@ -36,8 +36,8 @@ class BossKeyText {
 public:
     static constexpr int KeyF1 = 112;
     static constexpr int KeyF12 = 123;
-    static constexpr int KeypadFirstLetterLike = 97;  // keypad 1
-    static constexpr int KeypadLastLetterLike = 111;  // keypad divide
+    static constexpr int KeypadFirstLetterLike = 97; // keypad 1
+    static constexpr int KeypadLastLetterLike = 111; // keypad divide
 
     // The capture box's new text for a key press (virtual-key code and the
     // Shift/Ctrl/Alt mask). Keys that cannot be a boss key leave only the

@@ -35,8 +35,7 @@ const QList<FileAssociations::Type>& FileAssociations::types()
 
 QString FileAssociations::iconReference(int iconIndex)
 {
-    return platform::AppPaths::toLocal(platform::AppPaths::executableFile()) + QLatin1Char(',') +
-           QString::number(iconIndex);
+    return platform::AppPaths::toLocal(platform::AppPaths::executableFile()) + QLatin1Char(',') + QString::number(iconIndex);
 }
 
 QString FileAssociations::openCommand()
@@ -51,8 +50,8 @@ QString FileAssociations::applicationName()
 
 QString FileAssociations::explorerKey(const QString& extension)
 {
-    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\") +
-           extension + QLatin1Char('\\');
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\") + extension
+        + QLatin1Char('\\');
 }
 
 QStringList FileAssociations::SetFileAssoc(Registry& registry, const QString& extension, const QString& progId,

@@ -47,10 +47,7 @@ public:
     static QString dissociate(platform::Registry& registry, XdgAssociations& xdg, const Type& type);
 
     static QString question() { return QStringLiteral("是否要设置文件关联？（是/否）"); }
-    static QString failureMessage(const QString& details)
-    {
-        return QStringLiteral("文件关联设置失败：\n%1").arg(details);
-    }
+    static QString failureMessage(const QString& details) { return QStringLiteral("文件关联设置失败：\n%1").arg(details); }
 
     static QString explorerKey(const QString& extension);
 };

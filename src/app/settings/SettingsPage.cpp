@@ -30,11 +30,11 @@
 
 namespace mipo::app {
 
+using platform::msgBox;
 using platform::MsgButtons;
 using platform::MsgDefault;
 using platform::MsgIcon;
 using platform::MsgResult;
-using platform::msgBox;
 
 namespace {
 
@@ -116,31 +116,40 @@ SettingsPage::~SettingsPage() = default;
 void SettingsPage::build()
 {
     QGroupBox* boss = makeFrame(0, QStringLiteral("老板键—默认设置"), this, platform::pxRect(120, 60, 11400, 1080));
-    chkShowLBJ = makeCheckBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss, platform::pxRect(6600, 420, 3600, 300), true);
+    chkShowLBJ = makeCheckBox(QStringLiteral("chkShowLBJ"), QStringLiteral("在标题栏显示老板键信息"), boss,
+                              platform::pxRect(6600, 420, 3600, 300), true);
 
-    QGroupBox* library = makeFrame(5, QStringLiteral("绿色小合集-默认加载目录设置"), this, platform::pxRect(120, 1260, 11400, 1740));
+    QGroupBox* library =
+        makeFrame(5, QStringLiteral("绿色小合集-默认加载目录设置"), this, platform::pxRect(120, 1260, 11400, 1740));
     const QStringList fixed = FolderSettings::fixedLibraryTexts();
     makeLabel(QStringLiteral("默认目录-01："), library, platform::pxRect(240, 360, 1440, 255));
     makeLineEdit(QStringLiteral("txtGD01"), fixed.at(0), library, platform::pxRect(1680, 300, 5400, 315))->setReadOnly(true);
     makeLabel(QStringLiteral("默认目录-02："), library, platform::pxRect(240, 780, 1440, 255));
     makeLineEdit(QStringLiteral("txtGD02"), fixed.at(1), library, platform::pxRect(1680, 720, 5400, 315))->setReadOnly(true);
     makeLabel(QStringLiteral("自定义目录："), library, platform::pxRect(240, 1200, 1440, 255));
-    txtZD01 = makeLineEdit(QStringLiteral("txtZD01"), settings_.folderText(FolderSettings::ZDONE), library, platform::pxRect(1680, 1140, 5400, 315));
+    txtZD01 = makeLineEdit(QStringLiteral("txtZD01"), settings_.folderText(FolderSettings::ZDONE), library,
+                           platform::pxRect(1680, 1140, 5400, 315));
 
     QGroupBox* diy = makeFrame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), this, platform::pxRect(120, 3120, 11400, 1320));
     makeLabel(QStringLiteral(" MIP生成目录："), diy, platform::pxRect(240, 360, 1440, 255));
-    txtMip = makeLineEdit(QStringLiteral("txtMip"), settings_.folderText(FolderSettings::MIP), diy, platform::pxRect(1680, 300, 5400, 315));
+    txtMip = makeLineEdit(QStringLiteral("txtMip"), settings_.folderText(FolderSettings::MIP), diy,
+                          platform::pxRect(1680, 300, 5400, 315));
     makeLabel(QStringLiteral("工程保存目录："), diy, platform::pxRect(240, 780, 1440, 255));
-    txtGCML = makeLineEdit(QStringLiteral("txtGCML"), settings_.folderText(FolderSettings::GCML), diy, platform::pxRect(1680, 720, 5400, 315));
+    txtGCML = makeLineEdit(QStringLiteral("txtGCML"), settings_.folderText(FolderSettings::GCML), diy,
+                           platform::pxRect(1680, 720, 5400, 315));
 
-    QGroupBox* download = makeFrame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), this, platform::pxRect(120, 4560, 11400, 900));
+    QGroupBox* download =
+        makeFrame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), this, platform::pxRect(120, 4560, 11400, 900));
     makeLabel(QStringLiteral("下载保存目录："), download, platform::pxRect(240, 360, 1440, 255));
-    txtXZML = makeLineEdit(QStringLiteral("txtXZML"), settings_.folderText(FolderSettings::XZML), download, platform::pxRect(1680, 300, 5400, 315));
+    txtXZML = makeLineEdit(QStringLiteral("txtXZML"), settings_.folderText(FolderSettings::XZML), download,
+                           platform::pxRect(1680, 300, 5400, 315));
 
     QGroupBox* assoc = makeFrame(9, QStringLiteral("文件关联—默认设置"), this, platform::pxRect(120, 5580, 11400, 900));
     chkMip = makeCheckBox(QStringLiteral("chkMip"), QStringLiteral("*.mip"), assoc, platform::pxRect(240, 360, 1200, 300), false);
-    chkFlv = makeCheckBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, platform::pxRect(1560, 360, 1200, 300), false);
-    chkSwf = makeCheckBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, platform::pxRect(2880, 360, 1200, 300), false);
+    chkFlv =
+        makeCheckBox(QStringLiteral("chkFlv"), QStringLiteral("*.flv"), assoc, platform::pxRect(1560, 360, 1200, 300), false);
+    chkSwf =
+        makeCheckBox(QStringLiteral("chkSwf"), QStringLiteral("*.swf"), assoc, platform::pxRect(2880, 360, 1200, 300), false);
 
     // Boss key frame: the capture box and its button.
     Label8 = new QLabel(QStringLiteral("选择老板键："), boss);
@@ -163,10 +172,9 @@ void SettingsPage::build()
         const auto at = [box](int left) {
             return QRect(platform::px(left), box->y() - platform::px(30), platform::px(975), platform::px(375));
         };
-        return std::tuple{
-            reset ? commandButton(QLatin1String(reset), QStringLiteral("默认"), f, at(7320)) : nullptr,
-            commandButton(QLatin1String(select), QStringLiteral("选择"), f, at(8400)),
-            commandButton(QLatin1String(set), QStringLiteral("设置"), f, at(9480))};
+        return std::tuple{reset ? commandButton(QLatin1String(reset), QStringLiteral("默认"), f, at(7320)) : nullptr,
+                          commandButton(QLatin1String(select), QStringLiteral("选择"), f, at(8400)),
+                          commandButton(QLatin1String(set), QStringLiteral("设置"), f, at(9480))};
     };
     std::tie(cmdresetGCML, cmdSelectGCML, cmdSetGCML) = row(txtGCML, "cmdresetGCML", "cmdSelectGCML", "cmdSetGCML");
     std::tie(cmdresetMIP, cmdSelectMip, cmdSetMip) = row(txtMip, "cmdresetMIP", "cmdSelectMip", "cmdSetMip");
@@ -277,14 +285,10 @@ void SettingsPage::cmdLBJ_Click()
 QLineEdit* SettingsPage::folderBox(FolderSettings::Folder folder) const
 {
     switch (folder) {
-    case FolderSettings::GCML:
-        return txtGCML;
-    case FolderSettings::MIP:
-        return txtMip;
-    case FolderSettings::XZML:
-        return txtXZML;
-    case FolderSettings::ZDONE:
-        break;
+    case FolderSettings::GCML: return txtGCML;
+    case FolderSettings::MIP: return txtMip;
+    case FolderSettings::XZML: return txtXZML;
+    case FolderSettings::ZDONE: break;
     }
     return txtZD01;
 }
@@ -292,8 +296,8 @@ QLineEdit* SettingsPage::folderBox(FolderSettings::Folder folder) const
 void SettingsPage::storeFolder(FolderSettings::Folder folder)
 {
     const FolderSettings::Info& info = FolderSettings::info(folder);
-    if (msgBox(info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2) !=
-        MsgResult::Yes)
+    if (msgBox(info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
+        != MsgResult::Yes)
         return;
     if (settings_.storeFolder(platform::Registry::current(), folder, folderBox(folder)->text()) == platform::RegStatus::Ok)
         msgBox(FolderSettings::successMessage());
@@ -308,19 +312,52 @@ void SettingsPage::chooseFolder(FolderSettings::Folder folder)
         folderBox(folder)->setText(chosen);
 }
 
-void SettingsPage::cmdresetGCML_Click() { txtGCML->setText(FolderSettings::info(FolderSettings::GCML).designText); }
-void SettingsPage::cmdresetMIP_Click() { txtMip->setText(FolderSettings::info(FolderSettings::MIP).designText); }
-void SettingsPage::cmdresetXZML_Click() { txtXZML->setText(FolderSettings::info(FolderSettings::XZML).designText); }
+void SettingsPage::cmdresetGCML_Click()
+{
+    txtGCML->setText(FolderSettings::info(FolderSettings::GCML).designText);
+}
+void SettingsPage::cmdresetMIP_Click()
+{
+    txtMip->setText(FolderSettings::info(FolderSettings::MIP).designText);
+}
+void SettingsPage::cmdresetXZML_Click()
+{
+    txtXZML->setText(FolderSettings::info(FolderSettings::XZML).designText);
+}
 
-void SettingsPage::cmdSelectGCML_Click() { chooseFolder(FolderSettings::GCML); }
-void SettingsPage::cmdSelectMip_Click() { chooseFolder(FolderSettings::MIP); }
-void SettingsPage::cmdSelectXZFZ_Click() { chooseFolder(FolderSettings::XZML); }
-void SettingsPage::cmdSelectZD01_Click() { chooseFolder(FolderSettings::ZDONE); }
+void SettingsPage::cmdSelectGCML_Click()
+{
+    chooseFolder(FolderSettings::GCML);
+}
+void SettingsPage::cmdSelectMip_Click()
+{
+    chooseFolder(FolderSettings::MIP);
+}
+void SettingsPage::cmdSelectXZFZ_Click()
+{
+    chooseFolder(FolderSettings::XZML);
+}
+void SettingsPage::cmdSelectZD01_Click()
+{
+    chooseFolder(FolderSettings::ZDONE);
+}
 
-void SettingsPage::cmdSetGCML_Click() { storeFolder(FolderSettings::GCML); }
-void SettingsPage::cmdSetMip_Click() { storeFolder(FolderSettings::MIP); }
-void SettingsPage::cmdSetXZML_Click() { storeFolder(FolderSettings::XZML); }
-void SettingsPage::cmdSetZD01_Click() { storeFolder(FolderSettings::ZDONE); }
+void SettingsPage::cmdSetGCML_Click()
+{
+    storeFolder(FolderSettings::GCML);
+}
+void SettingsPage::cmdSetMip_Click()
+{
+    storeFolder(FolderSettings::MIP);
+}
+void SettingsPage::cmdSetXZML_Click()
+{
+    storeFolder(FolderSettings::XZML);
+}
+void SettingsPage::cmdSetZD01_Click()
+{
+    storeFolder(FolderSettings::ZDONE);
+}
 
 // ---- file associations ----
 
@@ -339,8 +376,7 @@ void SettingsPage::readAssociations()
 
 void SettingsPage::cmdGL_Click()
 {
-    if (msgBox(FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) !=
-        MsgResult::Yes)
+    if (msgBox(FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) != MsgResult::Yes)
         return;
     platform::Registry& registry = platform::Registry::current();
     XdgAssociations xdg = XdgAssociations::forCurrentUser();

@@ -137,9 +137,8 @@ bool XdgAssociations::isAssociated(const QString& extension) const
 
 bool XdgAssociations::change(const QString& extension, bool associate, QString* error)
 {
-    const auto found = std::find_if(fileTypes().begin(), fileTypes().end(), [&](const FileType& t) {
-        return t.extension.compare(extension, Qt::CaseInsensitive) == 0;
-    });
+    const auto found = std::find_if(fileTypes().begin(), fileTypes().end(),
+                                    [&](const FileType& t) { return t.extension.compare(extension, Qt::CaseInsensitive) == 0; });
     if (found == fileTypes().end()) {
         if (error)
             *error = QStringLiteral("不支持的文件类型 %1").arg(extension);

@@ -54,8 +54,10 @@ QRegion ShapeMeRegion(const std::vector<ShapeRun>& runs, int W, int H)
 void ShapeMe(qint32 keyColour, bool /*rowScan*/, QWidget* form, QWidget* pictureBox)
 {
     if ((form != nullptr) == (pictureBox != nullptr)) {
-        platform::msgBox(QStringLiteral("Must pass in the name of either a Form OR a PictureBox. TransForm received NONE or BOTH. Function failed."),
-                         platform::MsgButtons::Ok, platform::MsgIcon::None, QStringLiteral("ShapeMe Subroutine"));
+        platform::msgBox(
+            QStringLiteral(
+                "Must pass in the name of either a Form OR a PictureBox. TransForm received NONE or BOTH. Function failed."),
+            platform::MsgButtons::Ok, platform::MsgIcon::None, QStringLiteral("ShapeMe Subroutine"));
         return;
     }
     // The scan order does not change which pixels are key-coloured, so both

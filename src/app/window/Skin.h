@@ -12,7 +12,6 @@ namespace mipo::app {
 // layout is (platform/Twips.h turns it into pixels).
 class Skin {
 public:
-
     static QColor pageColour() { return QColor(127, 223, 128); }
     static QColor titleTop() { return QColor(38, 120, 52); }
     static QColor titleBottom() { return QColor(22, 86, 34); }

@@ -179,8 +179,7 @@ void frmMain::Form_Activate()
         imgTools_Click(1);
         player_->GotADrop(startFile, QString(), this);
         break;
-    case StartFile::Kind::None:
-        break;
+    case StartFile::Kind::None: break;
     }
 
     if (!ProgramName::accepted(platform::AppPaths::executableName())) {

@@ -149,7 +149,6 @@ private:
     DiyPage* diy_ = nullptr;
     DownloadToolsPage* download_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
-
 };
 
 } // namespace mipo::app

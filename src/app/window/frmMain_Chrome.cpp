@@ -74,7 +74,8 @@ void frmMain::buildChrome()
     connect(imgMin, &QAbstractButton::clicked, this, &frmMain::imgMin_Click);
     connect(imgClose, &QAbstractButton::clicked, this, &frmMain::imgClose_Click);
 
-    static const char* const titles[] = {"在线小游戏", "脱机小游戏", "DIY游戏合集", "下载辅助工具", "系统设置", "在线升级", "关于"};
+    static const char* const titles[] = {"在线小游戏", "脱机小游戏", "DIY游戏合集", "下载辅助工具",
+                                         "系统设置",   "在线升级",   "关于"};
     for (int i = 0; i < 7; ++i) {
         const QString title = QString::fromUtf8(titles[i]);
         imgTools[i] = new SkinButton(SkinButton::Look::ToolHighlighted, title, this);
@@ -98,8 +99,8 @@ void frmMain::qorInitBJ()
     imgMin->setGeometry(platform::pxRect(13640, 0, 360, 360));
     imgClose->setGeometry(platform::pxRect(14000, 0, 360, 360));
 
-    PageNames = {QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
-                 QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),  QStringLiteral("在线升级"),
+    PageNames = {QStringLiteral("在线小游戏"),   QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
+                 QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),   QStringLiteral("在线升级"),
                  QStringLiteral("关于")};
 
     // The window's own frames in the page colour; the parts paint theirs.

@@ -80,19 +80,14 @@ void frmMain::ctrl_ObjectEvent(const QString& eventName, const QStringList& valu
         else
             collection_->stepToElement(r);
         break;
-    case Kind::SelectLibrary:
-        library_->playSoon(r.libraryIndex);
-        break;
+    case Kind::SelectLibrary: library_->playSoon(r.libraryIndex); break;
     case Kind::FullScreenOn:
     case Kind::FullScreenOff:
         // The view modes belong to the player host, which hears these reports itself.
         break;
     case Kind::ShowReturn:
-    case Kind::HideReturn:
-        player_->setReturnVisible(r.kind == Kind::ShowReturn);
-        break;
-    case Kind::None:
-        break;
+    case Kind::HideReturn: player_->setReturnVisible(r.kind == Kind::ShowReturn); break;
+    case Kind::None: break;
     }
 }
 

@@ -43,8 +43,7 @@ void frmMain::buildPages()
     // the offline page over them, then the pages that lie in the centre panel.
     online_ = new OnlinePages(*services_.webPanes, this);
     buildOfflineFrames();
-    player_ = new PlayerHost(services_.flash,
-                             {picTJXYX, picTJXYX_Left, picTJXYX_Center, picTJXYX_Right, dragPicBase}, this);
+    player_ = new PlayerHost(services_.flash, {picTJXYX, picTJXYX_Left, picTJXYX_Center, picTJXYX_Right, dragPicBase}, this);
     library_ = new LibraryPanel(*settings_, picTJXYX_Left, this);
     collection_ = new CollectionPanel(picTJXYX_Right, picTJXYX_Center, this);
     diy_ = new DiyPage(online_->centerPanel());
@@ -94,7 +93,8 @@ void frmMain::buildOfflineFrames()
 
 void frmMain::buildUpgradePage()
 {
-    picZXSJ = makePanel(QStringLiteral("picZXSJ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
+    picZXSJ =
+        makePanel(QStringLiteral("picZXSJ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
     auto* f = new QGroupBox(QStringLiteral("在线升级"), picZXSJ);
     f->setObjectName(QStringLiteral("Frame8"));
     f->setGeometry(platform::pxRect(120, 60, 11400, 7260));
@@ -102,7 +102,8 @@ void frmMain::buildUpgradePage()
     lblLocalVersion = makeLabel(QStringLiteral("dereverV1.1正式版"), f, platform::pxRect(2970, 1080, 4965, 225));
     lblLocalVersion->setObjectName(QStringLiteral("lblLocalVersion"));
     makeLabel(QStringLiteral("发布时间："), f, platform::pxRect(1680, 1770, 1290, 225));
-    makeLabel(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225))->setObjectName(QStringLiteral("lblFBTime"));
+    makeLabel(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225))
+        ->setObjectName(QStringLiteral("lblFBTime"));
     makeLabel(QStringLiteral("最新版本："), f, platform::pxRect(1680, 3810, 1290, 225));
     makeLabel(QString(), f, platform::pxRect(2970, 3810, 4245, 225))->setObjectName(QStringLiteral("lblNewVersion"));
     makeLabel(QStringLiteral("发布时间："), f, platform::pxRect(1680, 4500, 1290, 225));
@@ -133,8 +134,8 @@ void frmMain::buildAboutPage()
     name->setFont(big);
     makeLabel(QStringLiteral("dereverV1.1正式版"), picGY, platform::pxRect(3000, 1860, 7200, 300));
     auto* about = makeLabel(QStringLiteral("脱机收藏与播放 Flash 小游戏和 FLV 视频，制作与播放 mip 游戏合集，"
-                                       "在线浏览小游戏网站，下载与合并视频。"),
-                        picGY, platform::pxRect(3000, 2280, 7800, 720));
+                                           "在线浏览小游戏网站，下载与合并视频。"),
+                            picGY, platform::pxRect(3000, 2280, 7800, 720));
     about->setWordWrap(true);
 
     makeLabel(QStringLiteral("官方网站："), picGY, platform::pxRect(3000, 3300, 1200, 300));

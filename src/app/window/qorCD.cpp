@@ -68,18 +68,17 @@ QString BrowseFolder(QWidget* owner, const QString& title)
 
 QString ShowOpen(QWidget* owner, const QString& filter, const QString& /*unused*/, const QString& initialFolder)
 {
-    const auto chosen = platform::FileDialogs::current().openFiles(owner, QStringLiteral("打开文件"),
-                                                                   dialogFilters(filter), startFolder(initialFolder));
+    const auto chosen = platform::FileDialogs::current().openFiles(owner, QStringLiteral("打开文件"), dialogFilters(filter),
+                                                                   startFolder(initialFolder));
     if (!chosen || chosen->isEmpty())
         return kCancelled;
     return MultiSelectResult(*chosen);
 }
 
-QString ShowSave(QWidget* owner, const QString& filter, const QString& defaultName, const QString& initialFolder,
-                 int filterIndex)
+QString ShowSave(QWidget* owner, const QString& filter, const QString& defaultName, const QString& initialFolder, int filterIndex)
 {
-    const auto chosen = platform::FileDialogs::current().saveFile(
-        owner, QStringLiteral("保存文件"), dialogFilters(filter), filterIndex, defaultName, startFolder(initialFolder));
+    const auto chosen = platform::FileDialogs::current().saveFile(owner, QStringLiteral("保存文件"), dialogFilters(filter),
+                                                                  filterIndex, defaultName, startFolder(initialFolder));
     if (!chosen || chosen->isEmpty())
         return kCancelled;
     return *chosen;

@@ -53,12 +53,11 @@ public:
             const QFileInfo info(path);
             if (info.exists())
                 continue;
-            if (info.fileName().contains(QLatin1Char('*')) || info.fileName().contains(QLatin1Char('?')) ||
-                !info.dir().exists())
+            if (info.fileName().contains(QLatin1Char('*')) || info.fileName().contains(QLatin1Char('?')) || !info.dir().exists())
                 break;
             const QString question = QStringLiteral("%1\n该文件不存在。\n要创建该文件吗？").arg(info.fileName());
-            if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                      QMessageBox::No) == QMessageBox::Yes)
+            if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                == QMessageBox::Yes)
                 QDialog::accept();
             return;
         }
@@ -80,8 +79,8 @@ std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QStrin
     return dialog.selectedFiles();
 }
 
-std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters,
-                                               int filterIndex, const QString& defaultName, const QString& folder)
+std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
+                                               const QString& defaultName, const QString& folder)
 {
     QFileDialog dialog(owner, title, folder);
     useOwnDialog(dialog);
@@ -99,8 +98,8 @@ std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& ti
 
 std::optional<QString> QtFileDialogs::browseFolder(QWidget* owner, const QString& title)
 {
-    const QString folder = QFileDialog::getExistingDirectory(owner, title, QString(),
-                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QString folder =
+        QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;

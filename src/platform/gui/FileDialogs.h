@@ -20,8 +20,8 @@ public:
     virtual std::optional<QStringList> openFiles(QWidget* owner, const QString& title, const QStringList& filters,
                                                  const QString& folder) = 0;
     // A file name to write, the overwrite question asked; nothing when cancelled.
-    virtual std::optional<QString> saveFile(QWidget* owner, const QString& title, const QStringList& filters,
-                                            int filterIndex, const QString& defaultName, const QString& folder) = 0;
+    virtual std::optional<QString> saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
+                                            const QString& defaultName, const QString& folder) = 0;
     // A folder; nothing when cancelled.
     virtual std::optional<QString> browseFolder(QWidget* owner, const QString& title) = 0;
 

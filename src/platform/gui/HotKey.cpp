@@ -119,7 +119,7 @@ struct X11HotKey::Connection {
     }
 };
 #else
-struct X11HotKey::Connection {};
+struct X11HotKey::Connection { };
 #endif
 
 X11HotKey::X11HotKey() = default;

@@ -171,8 +171,8 @@ void WindowProc::watchClipboard(QWidget* window, bool watch)
         return;
     if (watch) {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        proc.clipboardWatch_ = connect(clipboard, &QClipboard::dataChanged, &proc,
-                                       [p = &proc] { p->send(wm::DrawClipboard, 0, 0); });
+        proc.clipboardWatch_ =
+            connect(clipboard, &QClipboard::dataChanged, &proc, [p = &proc] { p->send(wm::DrawClipboard, 0, 0); });
     } else {
         disconnect(proc.clipboardWatch_);
         proc.clipboardWatch_ = {};

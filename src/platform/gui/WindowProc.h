@@ -17,7 +17,7 @@ namespace wm {
 // WindowProc::finishDrop, lParam 0. Sent by windows that accept drops
 // (WindowProc::acceptDrops); the handle is released after the procedure
 // returns, so nobody may keep it.
-inline constexpr quint32 DropFiles = 0x0233;     // 563
+inline constexpr quint32 DropFiles = 0x0233; // 563
 // The clipboard content changed: wParam and lParam 0. Sent to windows that
 // watch the clipboard (WindowProc::watchClipboard).
 inline constexpr quint32 DrawClipboard = 0x0308; // 776
@@ -26,7 +26,7 @@ inline constexpr quint32 DrawClipboard = 0x0308; // 776
 inline constexpr quint32 ChangeCbChain = 0x030D; // 781
 // A registered global hot key was pressed: wParam the hot key's id, lParam
 // the modifier bits in the low word and the key code in the high word.
-inline constexpr quint32 HotKey = 0x0312;        // 786
+inline constexpr quint32 HotKey = 0x0312; // 786
 } // namespace wm
 
 // A window's message procedure: what runs when a numbered message reaches

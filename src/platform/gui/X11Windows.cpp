@@ -25,8 +25,7 @@ QString windowTitle(Display* dpy, Window w)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, netWmName, 0, 4096, False, utf8, &type, &format, &count, &after, &data) == Success
-        && data) {
+    if (XGetWindowProperty(dpy, w, netWmName, 0, 4096, False, utf8, &type, &format, &count, &after, &data) == Success && data) {
         const QString title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
         XFree(data);
         if (type == utf8)
@@ -54,8 +53,8 @@ std::vector<Window> managedWindows(Display* dpy, Window root, bool& haveWindowMa
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    haveWindowManager = XGetWindowProperty(dpy, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count,
-                                           &after, &data) == Success
+    haveWindowManager =
+        XGetWindowProperty(dpy, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
         && type == XA_WINDOW && format == 32;
     if (haveWindowManager && data) {
         const auto* ids = reinterpret_cast<const unsigned long*>(data);

@@ -8,7 +8,9 @@
 namespace mipo::platform {
 
 FlashControlBase::FlashControlBase(QString progId, QString name, QWidget* container)
-    : progId_(std::move(progId)), name_(std::move(name)), container_(container)
+    : progId_(std::move(progId))
+    , name_(std::move(name))
+    , container_(container)
 {
 }
 
@@ -34,10 +36,26 @@ void FlashControlBase::setContainer(QWidget* container)
     }
 }
 
-void FlashControlBase::setLeft(int twips) { left_ = twips; place(); }
-void FlashControlBase::setTop(int twips) { top_ = twips; place(); }
-void FlashControlBase::setWidth(int twips) { width_ = twips; place(); }
-void FlashControlBase::setHeight(int twips) { height_ = twips; place(); }
+void FlashControlBase::setLeft(int twips)
+{
+    left_ = twips;
+    place();
+}
+void FlashControlBase::setTop(int twips)
+{
+    top_ = twips;
+    place();
+}
+void FlashControlBase::setWidth(int twips)
+{
+    width_ = twips;
+    place();
+}
+void FlashControlBase::setHeight(int twips)
+{
+    height_ = twips;
+    place();
+}
 
 void FlashControlBase::setVisible(bool visible)
 {
@@ -56,7 +74,10 @@ void FlashControlBase::place()
 void FlashControlBase::reportFSCommand(const QString& command, const QString& arguments)
 {
     QMetaObject::invokeMethod(
-        this, [this, command, arguments] { emit ObjectEvent(QStringLiteral("FSCommand"), {command, arguments}); },
+        this,
+        [this, command, arguments] {
+            emit ObjectEvent(QStringLiteral("FSCommand"), {command, arguments});
+        },
         Qt::QueuedConnection);
 }
 

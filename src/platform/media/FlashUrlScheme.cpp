@@ -26,11 +26,16 @@ namespace {
 QByteArray mimeOf(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("js")) return "text/javascript";
-    if (ext == QLatin1String("wasm")) return "application/wasm";
-    if (ext == QLatin1String("html")) return "text/html";
-    if (ext == QLatin1String("swf")) return "application/x-shockwave-flash";
-    if (ext == QLatin1String("json") || ext == QLatin1String("map")) return "application/json";
+    if (ext == QLatin1String("js"))
+        return "text/javascript";
+    if (ext == QLatin1String("wasm"))
+        return "application/wasm";
+    if (ext == QLatin1String("html"))
+        return "text/html";
+    if (ext == QLatin1String("swf"))
+        return "application/x-shockwave-flash";
+    if (ext == QLatin1String("json") || ext == QLatin1String("map"))
+        return "application/json";
     return "application/octet-stream";
 }
 
@@ -82,8 +87,8 @@ void FlashUrlScheme::registerScheme()
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QWebEngineUrlScheme scheme(Scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
-                    | QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled
+                    | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -176,8 +181,7 @@ void FlashUrlScheme::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    job->reply(path.startsWith(QLatin1String("/movie/")) ? QByteArray("application/x-shockwave-flash") : mimeOf(file),
-               device);
+    job->reply(path.startsWith(QLatin1String("/movie/")) ? QByteArray("application/x-shockwave-flash") : mimeOf(file), device);
 }
 
 } // namespace mipo::platform

@@ -23,8 +23,7 @@ PlayerMovieControl::PlayerMovieControl(const QString& name, QWidget* container)
     connect(view_, &PlayerMovieView::nextClicked, this, &PlayerMovieControl::nextClicked);
     connect(view_, &PlayerMovieView::prevClicked, this, &PlayerMovieControl::prevClicked);
     connect(view_, &PlayerMovieView::fullScreenClicked, this, &PlayerMovieControl::fullScreenClicked);
-    connect(view_, &PlayerMovieView::panelShownChanged, this,
-            [this](bool shown) { report(shown ? "closeshow" : "closehide"); });
+    connect(view_, &PlayerMovieView::panelShownChanged, this, [this](bool shown) { report(shown ? "closeshow" : "closehide"); });
     connect(view_, &PlayerMovieView::seekRequested, this, [this](double f) {
         if (media_ && media_->duration() > 0)
             media_->setPosition(qint64(f * double(media_->duration())));
@@ -226,11 +225,18 @@ void PlayerMovieControl::playPause()
     const PlayerPlayList::Item& item = list_.items[size_t(current_)];
     if (kindOf(item.source) == Kind::Picture) {
         const bool running = pictureTimer_.isActive();
-        if (running) pictureTimer_.stop(); else pictureTimer_.start();
-        if (movie_) movie_->setPaused(running);
+        if (running)
+            pictureTimer_.stop();
+        else
+            pictureTimer_.start();
+        if (movie_)
+            movie_->setPaused(running);
         view_->setPlaying(!running);
     } else if (media_) {
-        if (media_->playbackState() == QMediaPlayer::PlayingState) media_->pause(); else media_->play();
+        if (media_->playbackState() == QMediaPlayer::PlayingState)
+            media_->pause();
+        else
+            media_->play();
     }
 }
 

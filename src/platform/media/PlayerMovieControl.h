@@ -42,7 +42,7 @@ public:
     static bool isPlayerMovie(const QString& path);
 
     void setBackgroundColor(qint32 color) override;
-    void setMenu(bool) override {}
+    void setMenu(bool) override { }
     // Anything but our player movie leaves the control empty, as a movie
     // that cannot be read does.
     void LoadMovie(int layer, const QString& path) override;

@@ -18,7 +18,8 @@ QString clock(qint64 ms)
 }
 } // namespace
 
-PlayerMovieView::PlayerMovieView(QWidget* parent) : QWidget(parent)
+PlayerMovieView::PlayerMovieView(QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -51,11 +52,31 @@ void PlayerMovieView::clearPicture()
     update();
 }
 
-void PlayerMovieView::setCaption(const QString& text) { caption_ = text; update(); }
-void PlayerMovieView::setPlaying(bool playing) { playing_ = playing; update(); }
-void PlayerMovieView::setVolume(double volume) { volume_ = volume; update(); }
-void PlayerMovieView::setFullScreen(bool on) { fullScreen_ = on; update(); }
-void PlayerMovieView::setBackground(const QColor& colour) { background_ = colour; update(); }
+void PlayerMovieView::setCaption(const QString& text)
+{
+    caption_ = text;
+    update();
+}
+void PlayerMovieView::setPlaying(bool playing)
+{
+    playing_ = playing;
+    update();
+}
+void PlayerMovieView::setVolume(double volume)
+{
+    volume_ = volume;
+    update();
+}
+void PlayerMovieView::setFullScreen(bool on)
+{
+    fullScreen_ = on;
+    update();
+}
+void PlayerMovieView::setBackground(const QColor& colour)
+{
+    background_ = colour;
+    update();
+}
 
 void PlayerMovieView::setPosition(qint64 ms, qint64 durationMs)
 {
@@ -80,8 +101,7 @@ QRect PlayerMovieView::pictureRect() const
         return area;
     const QSize pic = picture_.size();
     switch (settings_.scaleMode) {
-    case PlayerPlayList::Scale::ExactFit:
-        return area;
+    case PlayerPlayList::Scale::ExactFit: return area;
     case PlayerPlayList::Scale::NoScale: {
         QRect r(QPoint(), pic);
         r.moveCenter(area.center());
@@ -89,9 +109,9 @@ QRect PlayerMovieView::pictureRect() const
     }
     case PlayerPlayList::Scale::NoBorder:
     case PlayerPlayList::Scale::ShowAll: {
-        const QSize s = pic.scaled(area.size(), settings_.scaleMode == PlayerPlayList::Scale::ShowAll
-                                                    ? Qt::KeepAspectRatio
-                                                    : Qt::KeepAspectRatioByExpanding);
+        const QSize s = pic.scaled(area.size(),
+                                   settings_.scaleMode == PlayerPlayList::Scale::ShowAll ? Qt::KeepAspectRatio
+                                                                                         : Qt::KeepAspectRatioByExpanding);
         QRect r(QPoint(), s);
         r.moveCenter(area.center());
         return r;

@@ -95,15 +95,24 @@ bool flag(const QString& text, bool fallback)
 
 void setting(PlayerPlayList& list, const QStringView name, const QString& v)
 {
-    if (name == u"bufferTime") list.bufferTime = number(v, list.bufferTime);
-    else if (name == u"contralPanelAlpha") list.panelAlpha = qBound(0.0, number(v, list.panelAlpha), 1.0);
-    else if (name == u"controlPanelBgColor") list.panelColor = colour(v, list.panelColor);
-    else if (name == u"controlPanelBtnColor") list.buttonColor = colour(v, list.buttonColor);
-    else if (name == u"contralPanelBtnGlowColro") list.glowColor = colour(v, list.glowColor);
-    else if (name == u"controlPanelMode") list.floatingPanel = v.trimmed() != QLatin1String("normal");
-    else if (name == u"defautVolume") list.volume = qBound(0.0, number(v, list.volume), 1.0);
-    else if (name == u"isAutoPlay") list.autoPlay = flag(v, list.autoPlay);
-    else if (name == u"isRepeat") list.repeat = flag(v, list.repeat);
+    if (name == u"bufferTime")
+        list.bufferTime = number(v, list.bufferTime);
+    else if (name == u"contralPanelAlpha")
+        list.panelAlpha = qBound(0.0, number(v, list.panelAlpha), 1.0);
+    else if (name == u"controlPanelBgColor")
+        list.panelColor = colour(v, list.panelColor);
+    else if (name == u"controlPanelBtnColor")
+        list.buttonColor = colour(v, list.buttonColor);
+    else if (name == u"contralPanelBtnGlowColro")
+        list.glowColor = colour(v, list.glowColor);
+    else if (name == u"controlPanelMode")
+        list.floatingPanel = v.trimmed() != QLatin1String("normal");
+    else if (name == u"defautVolume")
+        list.volume = qBound(0.0, number(v, list.volume), 1.0);
+    else if (name == u"isAutoPlay")
+        list.autoPlay = flag(v, list.autoPlay);
+    else if (name == u"isRepeat")
+        list.repeat = flag(v, list.repeat);
     else if (name == u"scaleMode") {
         const QString s = v.trimmed();
         list.scaleMode = s == QLatin1String("exactFit") ? PlayerPlayList::Scale::ExactFit
@@ -137,9 +146,12 @@ PlayerPlayList PlayerPlayList::parse(const QString& flashVars)
                 while (r.readNextStartElement()) {
                     const QString field = r.name().toString();
                     const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (field == QLatin1String("source")) item.source = restoreControls(text);
-                    else if (field == QLatin1String("title")) item.title = restoreControls(text);
-                    else if (field == QLatin1String("duration")) item.duration = qMax(0.0, number(text, 0));
+                    if (field == QLatin1String("source"))
+                        item.source = restoreControls(text);
+                    else if (field == QLatin1String("title"))
+                        item.title = restoreControls(text);
+                    else if (field == QLatin1String("duration"))
+                        item.duration = qMax(0.0, number(text, 0));
                 }
                 list.items.push_back(item);
             }

@@ -5,8 +5,7 @@
 
 namespace mipo::platform {
 
-std::unique_ptr<FlashControl> RealFlashControlFactory::create(const QString& progId, const QString& name,
-                                                              QWidget* container)
+std::unique_ptr<FlashControl> RealFlashControlFactory::create(const QString& progId, const QString& name, QWidget* container)
 {
     if (progId == QLatin1String(PlayerMovieControl::ProgId))
         return std::make_unique<PlayerMovieControl>(name, container);

@@ -38,8 +38,7 @@ RuffleFlashControl::~RuffleFlashControl()
 void RuffleFlashControl::setBackgroundColor(qint32 color)
 {
     // 0x00BBGGRR; -1: the movie's own colour.
-    backgroundColour_ = color < 0 ? QString()
-                                  : QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF).name();
+    backgroundColour_ = color < 0 ? QString() : QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF).name();
 }
 
 void RuffleFlashControl::setMenu(bool fullMenu)
@@ -78,8 +77,8 @@ void RuffleFlashControl::startMovie()
     };
     if (!backgroundColour_.isEmpty())
         options.insert(QStringLiteral("backgroundColor"), backgroundColour_);
-    page_->runJavaScript(QStringLiteral("mipoLoad(%1);")
-                             .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))));
+    page_->runJavaScript(
+        QStringLiteral("mipoLoad(%1);").arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))));
 }
 
 void RuffleFlashControl::run(const QString& script)

@@ -27,9 +27,7 @@ void WebEnginePane::Navigate(const QString& url)
         view_ = new QWebEngineView(this);
         view_->setGeometry(rect());
         view_->show();
-        connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-            emit NavigateComplete(location_, ok);
-        });
+        connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) { emit NavigateComplete(location_, ok); });
     }
     view_->setUrl(QUrl(url));
 }

@@ -30,7 +30,8 @@ struct Session {
     }
     void report(const QString& command)
     {
-        const PlayerReaction r = ContinuousPlay::react(command, modes, {strip.count(), strip.listSelected, libraryIndex, libraryCount});
+        const PlayerReaction r =
+            ContinuousPlay::react(command, modes, {strip.count(), strip.listSelected, libraryIndex, libraryCount});
         if (r.kind == Kind::ClickElement) {
             click(r.element);
             if (r.scrollUp)
@@ -59,11 +60,16 @@ TEST(ContinuousPlay, ThreeItemsAlongTheStrip)
     const QString done = "onVideoPlayerComplete";
     const Case cases[] = {
         {"continuous: 1, 2, 3, then the author", {.chkLX = true}, {done, done, done}, {"item 1", "item 2", "item 3", "author"}},
-        {"loop: wraps to 1", {.chkLX = true, .chkXF = true}, {done, "next", done, done, done},
+        {"loop: wraps to 1",
+         {.chkLX = true, .chkXF = true},
+         {done, "next", done, done, done},
          {"item 1", "item 2", "item 3", "item 1", "item 2", "item 3"}},
         {"loop: prev on 1 plays 3", {.chkLX = true, .chkXF = true}, {"prev", "prev"}, {"item 1", "item 3", "item 2"}},
         {"no loop: prev on 1 shows the author", {.chkLX = true}, {"prev"}, {"item 1", "author"}},
-        {"library loop: after 3 the next entry", {.chkLX = true, .chkLBXF = true}, {done, done, done}, {"item 1", "item 2", "item 3", "lib 1"}},
+        {"library loop: after 3 the next entry",
+         {.chkLX = true, .chkLBXF = true},
+         {done, done, done},
+         {"item 1", "item 2", "item 3", "lib 1"}},
         {"continuous unticked: nothing moves", {}, {done, "next", "prev"}, {"item 1"}},
     };
     for (const Case& c : cases) {
@@ -126,9 +132,12 @@ TEST(ContinuousPlay, ViewCommandsActWhateverTheModes)
         const char* text;
         Kind kind;
     } cases[] = {
-        {"FullScreenOnShape", Kind::FullScreenOn}, {"FullScreenOffShape", Kind::FullScreenOff},
-        {"closeshow", Kind::ShowReturn},           {"closehide", Kind::HideReturn},
-        {"Next", Kind::None},                      {"", Kind::None},
+        {"FullScreenOnShape", Kind::FullScreenOn},
+        {"FullScreenOffShape", Kind::FullScreenOff},
+        {"closeshow", Kind::ShowReturn},
+        {"closehide", Kind::HideReturn},
+        {"Next", Kind::None},
+        {"", Kind::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ContinuousPlay::react(c.text, {}, {}).kind, c.kind) << c.text;

@@ -84,11 +84,13 @@ TEST(ItemStrip, TheFarArrowLightsOnlyForAScrollThatMoves)
         {"four elements, up arrow", 4, [](ItemStrip& s) { s.picUp_Click(); }, false, false},
         {"eight elements, a click on the element in slot 2", 8, [](ItemStrip& s) { s.select(1); }, false, true},
         {"eight elements, down arrow", 8, [](ItemStrip& s) { s.picDown_Click(); }, true, true},
-        {"eight elements, down then up", 8, [](ItemStrip& s) {
+        {"eight elements, down then up", 8,
+         [](ItemStrip& s) {
              s.picDown_Click();
              runAnimation(s);
              s.picUp_Click();
-         }, true, true},
+         },
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

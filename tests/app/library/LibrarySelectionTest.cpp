@@ -6,8 +6,14 @@ using namespace mipo::app;
 
 namespace {
 
-LibraryRow sep(const QString& text) { return {text, -1, true, {}, {}}; }
-LibraryRow file(const QString& name, const QString& path) { return {name, pictureForPath(path), false, name, path}; }
+LibraryRow sep(const QString& text)
+{
+    return {text, -1, true, {}, {}};
+}
+LibraryRow file(const QString& name, const QString& path)
+{
+    return {name, pictureForPath(path), false, name, path};
+}
 
 // Two groups: a load list with a .swf, a folder with a .mip and two .swf files,
 // one of which has the same name as the load-list entry.
@@ -15,7 +21,11 @@ LibraryModel library()
 {
     LibraryModel m;
     m.groups.append({"key0", "加载文件目录", {sep("SWF文件"), file("tank", "/load/tank.swf")}, true});
-    m.groups.append({"key1", "程序文件夹", {sep("MIP文件"), file("box", "/p/box.mip"), sep("SWF文件"), file("run", "/p/run.swf"), file("tank", "/p/tank.swf")}, false});
+    m.groups.append(
+        {"key1",
+         "程序文件夹",
+         {sep("MIP文件"), file("box", "/p/box.mip"), sep("SWF文件"), file("run", "/p/run.swf"), file("tank", "/p/tank.swf")},
+         false});
     return m;
 }
 
@@ -52,10 +62,9 @@ TEST(LibrarySelection, RestoreFindsTheChosenEntryAgain)
     };
     const Case cases[] = {
         {"unchanged library: same index", 3, [](LibraryModel&) {}, 3},
-        {"moved down by a new entry before it", 2,
-         [](LibraryModel& m) { m.groups[1].rows.insert(2, file("new", "/p/new.mip")); }, 3},
-        {"the same name elsewhere is not the entry", 3,
-         [](LibraryModel& m) { m.groups[1].rows.removeLast(); }, -1},
+        {"moved down by a new entry before it", 2, [](LibraryModel& m) { m.groups[1].rows.insert(2, file("new", "/p/new.mip")); },
+         3},
+        {"the same name elsewhere is not the entry", 3, [](LibraryModel& m) { m.groups[1].rows.removeLast(); }, -1},
         {"gone", 2, [](LibraryModel& m) { m.groups[1].rows.removeAt(3); }, -1},
         {"its group vanished and the rest moved up", 1, [](LibraryModel& m) { m.groups.removeFirst(); }, 0},
     };

@@ -245,12 +245,17 @@ TEST_F(LibraryWindowTest, TheListShowsGroupsAndRowsAsBuilt)
     for (int h = 0; h < box.HeaderCount(); ++h) {
         QStringList rows{box.header(h).Key + " " + box.HeadText(h)};
         for (int i = 0; i < box.ItemCount(h); ++i)
-            rows << QStringList{box.ItemText(h, i), QString::number(box.ItemImage(h, i)), box.ItemSeparator(h, i) ? "sep" : "",
-                                box.ItemData(h, i), QString::number(box.CustomItemHeight(h, i)), QString::number(box.CustomItemSpacing(h, i))}
+            rows << QStringList{box.ItemText(h, i),
+                                QString::number(box.ItemImage(h, i)),
+                                box.ItemSeparator(h, i) ? "sep" : "",
+                                box.ItemData(h, i),
+                                QString::number(box.CustomItemHeight(h, i)),
+                                QString::number(box.CustomItemSpacing(h, i))}
                         .join(' ');
         got << rows;
     }
-    const QString sepDefaults = " " + QString::number(box.CustomItemHeight(0, 0)) + " " + QString::number(box.CustomItemSpacing(0, 0));
+    const QString sepDefaults =
+        " " + QString::number(box.CustomItemHeight(0, 0)) + " " + QString::number(box.CustomItemSpacing(0, 0));
     const QList<QStringList> want = {
         {QStringLiteral("key0 加载文件目录"), QStringLiteral("SWF文件 -1 sep ") + sepDefaults,
          QStringLiteral("tank 3  tank  位置：/g/tank.swf 30 30")},
@@ -335,7 +340,8 @@ TEST_F(LibraryWindowTest, TheAnswerRemovesTheEntryAskedAboutEvenIfTheLibraryMove
             list.append("a", tmp.path() + "/elsewhere/a.mip");
             win->imgTools_Click(1);
         };
-        std::unique_ptr<platform::MessageBoxes> scripted = platform::MessageBoxes::install(std::unique_ptr<platform::MessageBoxes>(asked));
+        std::unique_ptr<platform::MessageBoxes> scripted =
+            platform::MessageBoxes::install(std::unique_ptr<platform::MessageBoxes>(asked));
         if (k.fileMissing) {
             clickRow(0, 2);
             QTest::qWait(50);
@@ -469,7 +475,8 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     // A collection without pictures opened next shows none of these.
     clickRow(h, 1);
     ASSERT_EQ(strip().element(1).lblTitle->text(), "first");
-    for (QLabel* shown : {static_cast<QLabel*>(strip().element(0).imgList), static_cast<QLabel*>(strip().element(1).imgList), album("qorZJJST")})
+    for (QLabel* shown :
+         {static_cast<QLabel*>(strip().element(0).imgList), static_cast<QLabel*>(strip().element(1).imgList), album("qorZJJST")})
         EXPECT_EQ(shown->pixmap().toImage().pixelColor(2, 2), placeholder.pixelColor(2, 2));
 }
 

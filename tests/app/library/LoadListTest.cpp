@@ -154,7 +154,9 @@ TEST_F(LoadListTest, LibraryRowsGroupByTypeWithTheirSeparators)
          {"s1|*|/x/s1.SWF", "v|*|/x/v.flv", "m|*|/x/m.Mip", "s2|*|/x/s2.swf"},
          {"-MIP文件", "m:1", "-FLV文件", "v:2", "-SWF文件", "s1:3", "s2:3"}},
         {"a .flv inside a name shows an empty FLV group", {"a.flv.x|*|/x/a.swf"}, {"-FLV文件", "-SWF文件", "a.flv.x:3"}},
-        {"lines without the mark and other types give no rows", {"junk line", "t|*|/x/t.txt", "g|*|/x/g.swf"}, {"-SWF文件", "g:3"}},
+        {"lines without the mark and other types give no rows",
+         {"junk line", "t|*|/x/t.txt", "g|*|/x/g.swf"},
+         {"-SWF文件", "g:3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -59,7 +59,7 @@ QByteArray tinySwf(QRgb colour)
             rect[int(i / 8)] = char(rect[int(i / 8)] | (0x80 >> (i % 8)));
     body += rect;
     body += QByteArray("\x00\x0C\x01\x00", 4); // 12 frames a second, one frame
-    body += QByteArray("\x43\x02", 2);          // SetBackgroundColor, 3 bytes
+    body += QByteArray("\x43\x02", 2);         // SetBackgroundColor, 3 bytes
     body += char(qRed(colour));
     body += char(qGreen(colour));
     body += char(qBlue(colour));
@@ -93,7 +93,8 @@ SampleCollection SampleCollection::write(const QString& target, const QString& w
         item.movie = workFolder + QStringLiteral("/src/demo%1.swf").arg(k);
         writeFile(item.movie, tinySwf(item.colour.rgb()));
         // The second item has no thumbnail: its element keeps the placeholder.
-        const QString thumb = k == 2 ? QString() : writePicture(workFolder + QStringLiteral("/pics/%1.png").arg(k), item.colour, item.name);
+        const QString thumb =
+            k == 2 ? QString() : writePicture(workFolder + QStringLiteral("/pics/%1.png").arg(k), item.colour, item.name);
         album.items << collections::ItemEntry{item.name, item.movie, item.name + QStringLiteral("的单色画面"), thumb}.join();
     }
     QDir().mkpath(QFileInfo(target).path());

@@ -19,10 +19,14 @@ Values of(const PlayModeBoxes& m)
 PlayModeBoxes with(Values v)
 {
     PlayModeBoxes m;
-    if (v.lx) m.set(PlayModeBoxes::LX, 1);
-    if (v.lbxf) m.set(PlayModeBoxes::LBXF, 1);
-    if (v.lblx) m.set(PlayModeBoxes::LBLX, 1);
-    if (v.xf) m.set(PlayModeBoxes::XF, 1);
+    if (v.lx)
+        m.set(PlayModeBoxes::LX, 1);
+    if (v.lbxf)
+        m.set(PlayModeBoxes::LBXF, 1);
+    if (v.lblx)
+        m.set(PlayModeBoxes::LBLX, 1);
+    if (v.xf)
+        m.set(PlayModeBoxes::XF, 1);
     return m;
 }
 
@@ -42,16 +46,10 @@ TEST(PlayModeBoxes, InterlocksAfterEveryAction)
         Values expected;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, TickLBXF, {1, 0, 1, 1}},
-        {{0, 1, 0, 0}, TickLBXF, {1, 0, 1, 1}},   // library wrap ends the collection loop
-        {{1, 0, 1, 1}, UntickLX, {0, 0, 0, 0}},
-        {{0, 1, 0, 0}, TickLBLX, {1, 0, 1, 0}},
-        {{1, 0, 1, 1}, UntickLBLX, {1, 0, 0, 0}},
-        {{1, 0, 1, 1}, TickXF, {1, 1, 0, 0}},
-        {{1, 0, 1, 1}, ShowXF, {1, 1, 0, 0}},     // "循环" leaves continuous play as it was
-        {{0, 0, 0, 0}, ShowXF, {0, 1, 0, 0}},
-        {{1, 1, 0, 0}, ShowXF, {1, 0, 0, 0}},
-        {{1, 0, 1, 1}, ShowLX, {0, 0, 0, 0}},
+        {{0, 0, 0, 0}, TickLBXF, {1, 0, 1, 1}}, {{0, 1, 0, 0}, TickLBXF, {1, 0, 1, 1}}, // library wrap ends the collection loop
+        {{1, 0, 1, 1}, UntickLX, {0, 0, 0, 0}}, {{0, 1, 0, 0}, TickLBLX, {1, 0, 1, 0}}, {{1, 0, 1, 1}, UntickLBLX, {1, 0, 0, 0}},
+        {{1, 0, 1, 1}, TickXF, {1, 1, 0, 0}},   {{1, 0, 1, 1}, ShowXF, {1, 1, 0, 0}}, // "循环" leaves continuous play as it was
+        {{0, 0, 0, 0}, ShowXF, {0, 1, 0, 0}},   {{1, 1, 0, 0}, ShowXF, {1, 0, 0, 0}},   {{1, 0, 1, 1}, ShowLX, {0, 0, 0, 0}},
         {{0, 1, 0, 0}, ShowLX, {1, 1, 0, 0}},
     };
     for (const Case& c : cases) {

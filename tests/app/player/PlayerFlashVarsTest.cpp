@@ -9,12 +9,12 @@ using mipo::app::PlayerItem;
 
 namespace {
 
-const QString kConfig = QStringLiteral(
-    "</channel><config><bufferTime>4</bufferTime><contralPanelAlpha>0.75</contralPanelAlpha>"
-    "<controlPanelBgColor>0x6FD060</controlPanelBgColor><controlPanelBtnColor>0xffffff</controlPanelBtnColor>"
-    "<contralPanelBtnGlowColro>0xffff00</contralPanelBtnGlowColro><controlPanelMode>float</controlPanelMode>"
-    "<defautVolume>0.7</defautVolume><isAutoPlay>true</isAutoPlay><isLoadBegin>true</isLoadBegin>"
-    "<isShowAbout>false</isShowAbout><scaleMode>showAll</scaleMode><isRepeat>false</isRepeat></config></vcastr>");
+const QString kConfig =
+    QStringLiteral("</channel><config><bufferTime>4</bufferTime><contralPanelAlpha>0.75</contralPanelAlpha>"
+                   "<controlPanelBgColor>0x6FD060</controlPanelBgColor><controlPanelBtnColor>0xffffff</controlPanelBtnColor>"
+                   "<contralPanelBtnGlowColro>0xffff00</contralPanelBtnGlowColro><controlPanelMode>float</controlPanelMode>"
+                   "<defautVolume>0.7</defautVolume><isAutoPlay>true</isAutoPlay><isLoadBegin>true</isLoadBegin>"
+                   "<isShowAbout>false</isShowAbout><scaleMode>showAll</scaleMode><isRepeat>false</isRepeat></config></vcastr>");
 
 } // namespace
 
@@ -33,7 +33,7 @@ TEST(PlayerFlashVars, ListPairsPathsWithTitlesByPosition)
     };
     const Case cases[] = {
         {"a.flv|b.mp3", "A|B", {{"a.flv", "A"}, {"b.mp3", "B"}}},
-        {"a.flv|b.mp3", "", {}},                   // no titles: a channel without items
+        {"a.flv|b.mp3", "", {}}, // no titles: a channel without items
         {"a.flv|b.mp3|c.jpg", "A|B", {{"a.flv", "A"}, {"b.mp3", "B"}}},
         {"a.flv|b.mp3", "A|B|C", {{"a.flv", "A"}, {"b.mp3", "B"}}},
         {"a.flv", "", {{"a.flv", ""}}},

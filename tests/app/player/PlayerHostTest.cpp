@@ -23,7 +23,8 @@ class PlayerHost : public PlayerWindowFixture {
 protected:
     frmMain& startRecorded() { return start(flash); }
     mipo::platform::RecordingFlashControl* last() const { return flash->last(); }
-    std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash = std::make_shared<mipo::platform::RecordingFlashControlFactory>();
+    std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash =
+        std::make_shared<mipo::platform::RecordingFlashControlFactory>();
 };
 
 } // namespace
@@ -32,7 +33,7 @@ TEST_F(PlayerHost, StartUpWritesAPrivateMovieAndLoadsItInAnEmptyControl)
 {
     frmMain& w = startRecorded();
     ASSERT_FALSE(w.player().SwfFile().isEmpty());
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(stat(QFile::encodeName(w.player().SwfFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(mipo::platform::PlayerMovieControl::isPlayerMovie(w.player().SwfFile()));
@@ -59,9 +60,9 @@ TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
 {
     struct Case {
         QString files, titles;
-        QString progId;        // empty: no new control
-        QString loaded;        // "movie": the player movie; else the path loaded
-        int items;             // play-list items for the player movie
+        QString progId; // empty: no new control
+        QString loaded; // "movie": the player movie; else the path loaded
+        int items;      // play-list items for the player movie
         bool message;
     };
     const Case cases[] = {
@@ -169,7 +170,9 @@ TEST_F(PlayerHost, FullScreenReportsSwitchTheViewAndReturnCallsThePlayer)
     EXPECT_EQ(part(w, "picTJXYX")->geometry(), QRect(178, 94, 777, 495));
     EXPECT_EQ(part(w, "dragPic")->size(), QSize(600, 450));
     EXPECT_EQ(c->Width(), 9000);
-    EXPECT_EQ(c->calls, QStringList{"<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>"});
+    EXPECT_EQ(
+        c->calls,
+        QStringList{"<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>"});
     EXPECT_TRUE(part<QLabel>(w, "showReturn")->isHidden());
     EXPECT_FALSE(part(w, "picTJXYX_Right")->isHidden());
     EXPECT_FALSE(part(w, "picSJJ")->isHidden());
@@ -217,7 +220,8 @@ TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
 TEST_F(PlayerHost, PlayModeBoxesKeepEachOtherConsistent)
 {
     frmMain& w = startRecorded();
-    ASSERT_TRUE(part<QCheckBox>(w, "chkLX") && part<QCheckBox>(w, "chkXF") && part<QCheckBox>(w, "chkLBLX") && part<QCheckBox>(w, "chkLBXF"));
+    ASSERT_TRUE(part<QCheckBox>(w, "chkLX") && part<QCheckBox>(w, "chkXF") && part<QCheckBox>(w, "chkLBLX")
+                && part<QCheckBox>(w, "chkLBXF"));
     EXPECT_EQ(w.findChild<QCheckBox*>("chkLX"), part<QCheckBox>(w, "chkLX"));
 
     part<QCheckBox>(w, "chkLBXF")->click(); // "循环播放"

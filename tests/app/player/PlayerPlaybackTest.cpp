@@ -100,10 +100,12 @@ TEST_F(PlayerPlayback, AGamePlaysInThePlayerArea)
     frmMain& w = startReal();
     ASSERT_TRUE(dropAndWait(w, path, 30000));
     QImage area;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        area = shot(w, "swf-in-window.png");
-        return near(area.pixelColor(area.width() / 2, area.height() / 2), swf.shape);
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            area = shot(w, "swf-in-window.png");
+            return near(area.pixelColor(area.width() / 2, area.height() / 2), swf.shape);
+        },
+        5000));
     EXPECT_TRUE(near(area.pixelColor(10, 10), swf.background));
 }
 
@@ -130,8 +132,10 @@ TEST_F(PlayerPlayback, GamesReportsReachTheWindow)
     ASSERT_TRUE(dropAndWait(w, secondPath, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.player().FullScreenMode(); }, 5000)) << "FullScreenOnShape did not arrive";
     QImage area;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        area = shot(w, "swf-second-full-screen.png");
-        return near(area.pixelColor(10, 10), second.background);
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            area = shot(w, "swf-second-full-screen.png");
+            return near(area.pixelColor(10, 10), second.background);
+        },
+        5000));
 }

@@ -21,7 +21,6 @@
 #include <memory>
 #include <vector>
 
-
 // The main window on doubles (private program folder and registry, offline,
 // recorded web panes and message boxes) with a chosen Flash factory.
 class PlayerWindowFixture : public testing::Test {
@@ -30,8 +29,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         mipo::platform::AppPaths::setExecutableFile(dir.filePath("mipoview"));
-        oldRegistry = mipo::platform::Registry::install(
-            std::make_unique<mipo::platform::Registry>(dir.filePath("registry")));
+        oldRegistry = mipo::platform::Registry::install(std::make_unique<mipo::platform::Registry>(dir.filePath("registry")));
         mipo::platform::NetState::setOverride(false);
     }
 

@@ -68,7 +68,7 @@ TEST(qorPlayer, MovieFileIsPrivateUniqueAndRemovedAtTheEnd)
         const int number = QFileInfo(path).fileName().toInt();
         EXPECT_GE(number, 187);
         EXPECT_LE(number, 100186);
-        struct stat st{};
+        struct stat st { };
         ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_TRUE(mipo::platform::PlayerMovieControl::isPlayerMovie(path));

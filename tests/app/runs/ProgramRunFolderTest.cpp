@@ -84,7 +84,8 @@ protected:
     QStringList runFolders() const
     {
         QStringList paths;
-        for (const QString& name : QDir(perUser).entryList({QStringLiteral("run-*")}, QDir::AllEntries | QDir::System | QDir::Hidden))
+        for (const QString& name :
+             QDir(perUser).entryList({QStringLiteral("run-*")}, QDir::AllEntries | QDir::System | QDir::Hidden))
             paths << perUser + QLatin1Char('/') + name;
         return paths;
     }

@@ -15,18 +15,14 @@ struct CaptureCase {
 TEST(BossKeyCapture, BoxTextForKeyAndModifiers)
 {
     const CaptureCase cases[] = {
-        {'A', 4, "Alt+A"},
-        {116, 3, "Shift+Ctrl+F5"},
-        {'9', 7, "Ctrl+Alt+Shift+9"},
-        {'A', 0, "A"},
-        {123, 0, "F12"},
-        {122, 6, "Ctrl+Alt+F11"}, // 122 is also 'z': the function key wins
-        {16, 1, "Shift"},         // a modifier alone
-        {37, 0, ""},              // arrow key
-        {36, 2, "Ctrl"},          // Home with Ctrl held
-        {97, 4, "Alt"},           // keypad 1 is not the letter A
-        {111, 0, ""},             // keypad divide is not the letter O
-        {96, 0, ""},              // keypad 0
+        {'A', 4, "Alt+A"}, {116, 3, "Shift+Ctrl+F5"}, {'9', 7, "Ctrl+Alt+Shift+9"},
+        {'A', 0, "A"},     {123, 0, "F12"},           {122, 6, "Ctrl+Alt+F11"}, // 122 is also 'z': the function key wins
+        {16, 1, "Shift"},                                                       // a modifier alone
+        {37, 0, ""},                                                            // arrow key
+        {36, 2, "Ctrl"},                                                        // Home with Ctrl held
+        {97, 4, "Alt"},                                                         // keypad 1 is not the letter A
+        {111, 0, ""},                                                           // keypad divide is not the letter O
+        {96, 0, ""},                                                            // keypad 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(BossKeyText::capture(c.keyCode, c.shiftMask), QString::fromUtf8(c.box))

@@ -20,15 +20,15 @@ TEST(BossKeyOnX11, AltAHidesTheWindowAndShowsItAgain)
     ASSERT_TRUE(keyboard.connected());
 
     QTemporaryDir dir;
-    auto previous = mipo::platform::Registry::install(
-        std::make_unique<mipo::platform::Registry>(dir.filePath(QStringLiteral("registry"))));
+    auto previous =
+        mipo::platform::Registry::install(std::make_unique<mipo::platform::Registry>(dir.filePath(QStringLiteral("registry"))));
     mipo::platform::ScopedScriptedMessageBoxes boxes;
     mipo::app::frmMainServices services;
     services.webPanes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
     services.endProcess = [](int) { ADD_FAILURE() << "the program ended"; };
     {
         mipo::app::frmMain window(std::move(services));
-        window.qorFirst = true; // this test is about the boss key, not the first activation
+        window.qorFirst = true;                 // this test is about the boss key, not the first activation
         window.settingsPage().startUpBossKey(); // first run: "Alt+A", grabbed for real
         window.show();
 

@@ -45,31 +45,33 @@ TEST(MimeAppsListEdit, OursBecomesFirstChoiceAndOthersStay)
     list.makeDefault(QStringLiteral("application/x-mipoview-collection"), QStringLiteral("mipoview.desktop"));
     list.makeDefault(QStringLiteral("video/x-flv"), QStringLiteral("mipoview.desktop")); // twice changes nothing
 
-    EXPECT_EQ(list.text(), QStringLiteral("# mine\n"
-                                          "[Default Applications]\n"
-                                          "video/x-flv=mipoview.desktop;vlc.desktop;\n"
-                                          "text/plain=gedit.desktop;\n"
-                                          "application/x-mipoview-collection=mipoview.desktop;\n"
-                                          "\n"
-                                          "[Removed Associations]\n"
-                                          "video/x-flv=mpv.desktop;\n"
-                                          "\n"
-                                          "[Added Associations]\n"
-                                          "video/x-flv=mipoview.desktop;\n"
-                                          "application/x-mipoview-collection=mipoview.desktop;\n"));
+    EXPECT_EQ(list.text(),
+              QStringLiteral("# mine\n"
+                             "[Default Applications]\n"
+                             "video/x-flv=mipoview.desktop;vlc.desktop;\n"
+                             "text/plain=gedit.desktop;\n"
+                             "application/x-mipoview-collection=mipoview.desktop;\n"
+                             "\n"
+                             "[Removed Associations]\n"
+                             "video/x-flv=mpv.desktop;\n"
+                             "\n"
+                             "[Added Associations]\n"
+                             "video/x-flv=mipoview.desktop;\n"
+                             "application/x-mipoview-collection=mipoview.desktop;\n"));
 
     list.forget(QStringLiteral("video/x-flv"), QStringLiteral("mipoview.desktop"));
     list.forget(QStringLiteral("application/x-mipoview-collection"), QStringLiteral("mipoview.desktop"));
     list.forget(QStringLiteral("video/x-flv"), QStringLiteral("mpv.desktop")); // a refusal of the user's stays
-    EXPECT_EQ(list.text(), QStringLiteral("# mine\n"
-                                          "[Default Applications]\n"
-                                          "video/x-flv=vlc.desktop;\n"
-                                          "text/plain=gedit.desktop;\n"
-                                          "\n"
-                                          "[Removed Associations]\n"
-                                          "video/x-flv=mpv.desktop;\n"
-                                          "\n"
-                                          "[Added Associations]\n"));
+    EXPECT_EQ(list.text(),
+              QStringLiteral("# mine\n"
+                             "[Default Applications]\n"
+                             "video/x-flv=vlc.desktop;\n"
+                             "text/plain=gedit.desktop;\n"
+                             "\n"
+                             "[Removed Associations]\n"
+                             "video/x-flv=mpv.desktop;\n"
+                             "\n"
+                             "[Added Associations]\n"));
 }
 
 TEST(DesktopExecLine, ExecutableIsQuotedAndEscapedForTheEntryFormat)
@@ -174,11 +176,13 @@ protected:
 TEST_F(RegistryAssociationTest, EntriesOfOneTypeAndTheReadBack)
 {
     const FileAssociations::Type& mip = FileAssociations::types().at(0);
-    registry->RegWrite(QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.mip\\OpenWithList\\a"),
-                       QStringLiteral("other.exe"));
+    registry->RegWrite(
+        QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.mip\\OpenWithList\\a"),
+        QStringLiteral("other.exe"));
     EXPECT_FALSE(FileAssociations::isAssociated(*registry, mip));
 
-    EXPECT_TRUE(FileAssociations::SetFileAssoc(*registry, mip.extension, mip.progId, FileAssociations::iconReference(1)).isEmpty());
+    EXPECT_TRUE(
+        FileAssociations::SetFileAssoc(*registry, mip.extension, mip.progId, FileAssociations::iconReference(1)).isEmpty());
     EXPECT_EQ(read(QStringLiteral("HKEY_CLASSES_ROOT\\.mip\\")), QStringLiteral("doveRov"));
     EXPECT_EQ(read(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\")), QStringLiteral("mipoPlay"));
     EXPECT_EQ(read(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\")), QStringLiteral("/opt/games/mipoview,1"));

@@ -275,8 +275,8 @@ TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndTakenAway)
     EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\.mip\\")).status, mipo::platform::RegStatus::NotFound);
 
     button("cmdGL")->click();
-    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("是否要设置文件关联？（是/否）"),
-                                           QStringLiteral("是否要设置文件关联？（是/否）")}))
+    EXPECT_EQ(boxes->texts(),
+              (QStringList{QStringLiteral("是否要设置文件关联？（是/否）"), QStringLiteral("是否要设置文件关联？（是/否）")}))
         << "no message after a good association";
     EXPECT_EQ(boxes->shown()[0].defaultButton, mipo::platform::MsgDefault::Button2) << "Enter must not associate";
     check("chkMip")->setChecked(false);

@@ -18,7 +18,10 @@ namespace {
 
 using Writes = std::vector<std::pair<QString, QString>>;
 
-RegValue found(const char* text) { return {RegStatus::Ok, QString::fromUtf8(text)}; }
+RegValue found(const char* text)
+{
+    return {RegStatus::Ok, QString::fromUtf8(text)};
+}
 const RegValue missing{RegStatus::NotFound, {}};
 const RegValue unreadable{RegStatus::Failed, {}};
 
@@ -36,14 +39,14 @@ struct StartupCase {
 TEST(BossKeyStartupDecision, EachValuePresentMissingOrUnreadable)
 {
     const StartupCase cases[] = {
-        {"first run", missing, missing,
-         {"Alt+A", true, {w("showLBJ", "true"), w("kjjLBJ", "Alt+A"), w("showLBJ", "true")}}},
-        {"showLBJ missing resets a stored key", missing, found("Ctrl+F1"),
+        {"first run", missing, missing, {"Alt+A", true, {w("showLBJ", "true"), w("kjjLBJ", "Alt+A"), w("showLBJ", "true")}}},
+        {"showLBJ missing resets a stored key",
+         missing,
+         found("Ctrl+F1"),
          {"Alt+A", true, {w("showLBJ", "true"), w("kjjLBJ", "Alt+A"), w("showLBJ", "true")}}},
         {"both stored, lower case key", found("true"), found("alt+f12"), {"Alt+F12", true, {w("showLBJ", "true")}}},
         {"TRUE is not true", found("TRUE"), found("Alt+A"), {"Alt+A", false, {w("showLBJ", "false")}}},
-        {"kjjLBJ alone missing", found("false"), missing,
-         {"Alt+A", false, {w("kjjLBJ", "Alt+A"), w("showLBJ", "false")}}},
+        {"kjjLBJ alone missing", found("false"), missing, {"Alt+A", false, {w("kjjLBJ", "Alt+A"), w("showLBJ", "false")}}},
         {"showLBJ unreadable", unreadable, found("Shift+Ctrl+F5"), {"Shift+Ctrl+F5", false, {w("showLBJ", "false")}}},
         {"kjjLBJ unreadable", found("true"), unreadable, {"", true, {w("showLBJ", "true")}}},
     };
@@ -60,10 +63,7 @@ protected:
     }
     void TearDown() override { AppPaths::setExecutableFile({}); }
 
-    QString read(const QString& valueName) const
-    {
-        return registry->RegRead(FolderSettings::registryPath(valueName)).value;
-    }
+    QString read(const QString& valueName) const { return registry->RegRead(FolderSettings::registryPath(valueName)).value; }
     // A store file the registry cannot make sense of: every read and write fails.
     void damageStore()
     {

@@ -10,7 +10,10 @@
 // Another X client: types keys through XTest, or holds a grab of its own.
 class XClient {
 public:
-    XClient() : display_(XOpenDisplay(nullptr)) {}
+    XClient()
+        : display_(XOpenDisplay(nullptr))
+    {
+    }
     ~XClient()
     {
         if (display_)
@@ -60,4 +63,3 @@ private:
     static inline bool failed = false;
     Display* display_;
 };
-

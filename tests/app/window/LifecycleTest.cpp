@@ -65,13 +65,15 @@ TEST_F(Lifecycle, CloseButtonAndUnloadBothGiveTheHotKeyBack)
         auto& w = start();
         ASSERT_NE(hotKeys.last(), nullptr);
         const QStringList before = hotKeys.last()->calls();
-        ASSERT_FALSE(before.filter(QRegularExpression(QStringLiteral("^register "))).isEmpty()) << "start-up registers the boss key";
+        ASSERT_FALSE(before.filter(QRegularExpression(QStringLiteral("^register "))).isEmpty())
+            << "start-up registers the boss key";
         if (viaCloseButton)
             w.imgClose_Click();
         else
             w.close();
         const QStringList after = hotKeys.last()->calls().mid(before.size());
-        EXPECT_FALSE(after.filter(QRegularExpression(QStringLiteral("^unregister "))).isEmpty()) << (viaCloseButton ? "close button" : "unload");
+        EXPECT_FALSE(after.filter(QRegularExpression(QStringLiteral("^unregister "))).isEmpty())
+            << (viaCloseButton ? "close button" : "unload");
         window.reset();
     }
 }

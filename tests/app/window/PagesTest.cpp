@@ -21,7 +21,14 @@ protected:
     std::vector<QWidget*> controls() const
     {
         auto& w = *window;
-        return {part<mipo::platform::WebPane>(w, "WebBrowser2"), part(w, "picTJXYX"), part(w, "picTJXYX_Left"), part(w, "picDIYYXHJ"), part(w, "picXZFZGJ"), part(w, "picXTSZ"), part(w, "picZXSJ"), part(w, "picGY")};
+        return {part<mipo::platform::WebPane>(w, "WebBrowser2"),
+                part(w, "picTJXYX"),
+                part(w, "picTJXYX_Left"),
+                part(w, "picDIYYXHJ"),
+                part(w, "picXZFZGJ"),
+                part(w, "picXTSZ"),
+                part(w, "picZXSJ"),
+                part(w, "picGY")};
     }
     // The group frames by index ("Frame0" to "Frame10"); null where none is found.
     std::vector<QGroupBox*> frames() const
@@ -50,9 +57,9 @@ TEST_F(Pages, EachPageShowsExactlyItsOwnPanels)
 {
     using V = std::vector<bool>;
     const std::pair<const char*, V> pages[] = {
-        {"在线小游戏", V{1, 0, 0, 0, 0, 0, 0, 0}},   {"脱机小游戏", V{0, 1, 1, 0, 0, 0, 0, 0}},
-        {"DIY游戏合集", V{0, 0, 0, 1, 0, 0, 0, 0}},  {"下载辅助工具", V{0, 0, 0, 0, 1, 0, 0, 0}},
-        {"系统设置", V{0, 0, 0, 0, 0, 1, 0, 0}},     {"在线升级", V{0, 0, 0, 0, 0, 0, 1, 0}},
+        {"在线小游戏", V{1, 0, 0, 0, 0, 0, 0, 0}},  {"脱机小游戏", V{0, 1, 1, 0, 0, 0, 0, 0}},
+        {"DIY游戏合集", V{0, 0, 0, 1, 0, 0, 0, 0}}, {"下载辅助工具", V{0, 0, 0, 0, 1, 0, 0, 0}},
+        {"系统设置", V{0, 0, 0, 0, 0, 1, 0, 0}},    {"在线升级", V{0, 0, 0, 0, 0, 0, 1, 0}},
         {"关于", V{0, 0, 0, 0, 0, 0, 0, 1}},
     };
     auto& w = start();
@@ -203,9 +210,12 @@ TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)
 {
     auto& w = start();
     const QColor page(127, 223, 128);
-    for (QWidget* p : {part(w, "picTJXYX"), part(w, "picTJXYX_Left"), part(w, "picDIYYXHJ"), part(w, "picXZFZGJ"), part(w, "picXTSZ"), part(w, "picZXSJ"), part(w, "picGY")})
+    for (QWidget* p : {part(w, "picTJXYX"), part(w, "picTJXYX_Left"), part(w, "picDIYYXHJ"), part(w, "picXZFZGJ"),
+                       part(w, "picXTSZ"), part(w, "picZXSJ"), part(w, "picGY")})
         EXPECT_EQ(p->palette().color(QPalette::Window), page) << p->objectName().toStdString();
-    for (QWidget* c : {part<QCheckBox>(w, "chkAll"), part<QCheckBox>(w, "chkJoin"), part<QCheckBox>(w, "chkShowLBJ"), part<QCheckBox>(w, "chkLBXF"), part<QCheckBox>(w, "chkLBLX"), part<QCheckBox>(w, "chkMip"), part<QCheckBox>(w, "chkSwf"), part<QCheckBox>(w, "chkFlv"), part<QCheckBox>(w, "chkMLSave"),
+    for (QWidget* c : {part<QCheckBox>(w, "chkAll"), part<QCheckBox>(w, "chkJoin"), part<QCheckBox>(w, "chkShowLBJ"),
+                       part<QCheckBox>(w, "chkLBXF"), part<QCheckBox>(w, "chkLBLX"), part<QCheckBox>(w, "chkMip"),
+                       part<QCheckBox>(w, "chkSwf"), part<QCheckBox>(w, "chkFlv"), part<QCheckBox>(w, "chkMLSave"),
                        part<QCheckBox>(w, "chkZJXZ"), part<QCheckBox>(w, "chkJS")})
         EXPECT_EQ(c->palette().color(QPalette::Window), page) << c->objectName().toStdString();
     for (int i = 0; i <= 10; ++i) {
@@ -213,9 +223,10 @@ TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->palette().color(QPalette::Window), page) << f->objectName().toStdString();
     }
-    EXPECT_EQ(w.pageNames(), (QStringList{QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
-                                        QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"), QStringLiteral("在线升级"),
-                                        QStringLiteral("关于")}));
+    EXPECT_EQ(w.pageNames(),
+              (QStringList{QStringLiteral("在线小游戏"), QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
+                           QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"), QStringLiteral("在线升级"),
+                           QStringLiteral("关于")}));
 }
 
 TEST_F(Pages, GroupFramesSitOnTheirPagesUnderTheirIndexes)

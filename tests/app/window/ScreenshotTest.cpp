@@ -7,7 +7,7 @@ using namespace mipo;
 
 namespace {
 
-class Screenshot : public WindowFixture {};
+class Screenshot : public WindowFixture { };
 
 // Every page drawn headless into build/screenshots/window-<n>.png for a look;
 // the lit tool-strip button is the light one, the others dark.

@@ -87,7 +87,10 @@ TEST(ShapeMe, ShapesAPictureBoxAndRefusesBothOrNeitherTarget)
     app::ShapeMe(0, true, nullptr, nullptr);
     ASSERT_EQ(boxes->shown().size(), 2u);
     for (const auto& shown : boxes->shown()) {
-        EXPECT_EQ(shown.text, QStringLiteral("Must pass in the name of either a Form OR a PictureBox. TransForm received NONE or BOTH. Function failed."));
+        EXPECT_EQ(
+            shown.text,
+            QStringLiteral(
+                "Must pass in the name of either a Form OR a PictureBox. TransForm received NONE or BOTH. Function failed."));
         EXPECT_EQ(shown.title, QStringLiteral("ShapeMe Subroutine"));
         EXPECT_EQ(shown.buttons, platform::MsgButtons::Ok);
     }
@@ -124,7 +127,8 @@ TEST(Dialogs, FilterTextBecomesOneEntryPerPair)
     EXPECT_EQ(app::qorCD::dialogFilters(QStringLiteral("所有支持文件|*.swf;*.flv|FLV视频(*.flv)|*.flv")),
               (QStringList{QStringLiteral("所有支持文件 (*.swf *.flv)"), QStringLiteral("FLV视频(*.flv) (*.flv)")}));
     // A trailing "|" adds nothing.
-    EXPECT_EQ(app::qorCD::dialogFilters(QStringLiteral("所有文件(*.*)|*.*|")), QStringList{QStringLiteral("所有文件(*.*) (*.*)")});
+    EXPECT_EQ(app::qorCD::dialogFilters(QStringLiteral("所有文件(*.*)|*.*|")),
+              QStringList{QStringLiteral("所有文件(*.*) (*.*)")});
 }
 
 TEST(Dialogs, OpenAnswersOnePathASelectionOrTheCancelMark)

@@ -23,13 +23,14 @@ QString nav(const char* pane, const QString& url)
 
 const QString kBlank = QStringLiteral("about:blank");
 
-class StartUp : public WindowFixture {};
+class StartUp : public WindowFixture { };
 
 TEST_F(StartUp, OfflineBlanksAllFivePanesThenDisablesTheButtonsAndStartsThePoll)
 {
     auto& w = start();
-    EXPECT_EQ(navigations(), (QStringList{nav("WebBrowser1", kBlank), nav("WebBrowser2", kBlank), nav("WebBrowser3", kBlank),
-                                          nav("WebBrowser4", kBlank), nav("WebBrowserFLV", kBlank)}));
+    EXPECT_EQ(navigations(),
+              (QStringList{nav("WebBrowser1", kBlank), nav("WebBrowser2", kBlank), nav("WebBrowser3", kBlank),
+                           nav("WebBrowser4", kBlank), nav("WebBrowserFLV", kBlank)}));
     EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdSearch")->isEnabled());
     EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdLogin")->isEnabled());
     EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdReg")->isEnabled());
@@ -149,7 +150,8 @@ TEST_F(StartUp, FirstActivationActsOnTheStartFile)
     const ActivationCase cases[] = {
         {"no start file", QString(), QString(), false, false},
         {"collection waits to be chosen", QStringLiteral("/g/album.mip"), QStringLiteral("/g/album.mip"), true, false},
-        {"quoted game, extension in capitals", QStringLiteral("\"/g/My Game.SWF\""), QStringLiteral("/g/My Game.SWF"), true, true},
+        {"quoted game, extension in capitals", QStringLiteral("\"/g/My Game.SWF\""), QStringLiteral("/g/My Game.SWF"), true,
+         true},
         {"two files are one path", QStringLiteral("/g/a.flv /g/b.flv"), QStringLiteral("/g/a.flv /g/b.flv"), true, true},
         {"another type is no start file", QStringLiteral("/g/readme.txt"), QString(), false, false},
     };
@@ -163,7 +165,8 @@ TEST_F(StartUp, FirstActivationActsOnTheStartFile)
         EXPECT_EQ(highlighted(), c.offlinePage ? 1 : 0);
         EXPECT_EQ(part(w, "picTJXYX")->isVisible(), c.offlinePage);
         // Start-up makes one control; playing the start file makes the next.
-        EXPECT_EQ(flash->log->filter(QStringLiteral("create ")).size(), c.played ? 2 : 1) << flash->log->join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(flash->log->filter(QStringLiteral("create ")).size(), c.played ? 2 : 1)
+            << flash->log->join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(boxes->shown().empty());
         EXPECT_TRUE(ended.empty());
     }
@@ -182,8 +185,8 @@ TEST_F(StartUp, FirstActivationRunsOnce)
 TEST_F(StartUp, OnlyTheTwoNamesAreAcceptedLetterCaseIncluded)
 {
     const std::pair<const char*, bool> names[] = {
-        {"mipoview", true}, {"derever", true}, {"mipoview.exe", true},
-        {"Mipoview", false}, {"MIPOVIEW.exe", false}, {"mipoview2", false}, {"derever-old", false},
+        {"mipoview", true},      {"derever", true},    {"mipoview.exe", true}, {"Mipoview", false},
+        {"MIPOVIEW.exe", false}, {"mipoview2", false}, {"derever-old", false},
     };
     for (const auto& [name, accepted] : names) {
         SCOPED_TRACE(name);

@@ -22,7 +22,6 @@
 #include <stdexcept>
 #include <string>
 
-
 // A main window on doubles: a private program folder named "mipoview", a
 // private registry, a fixed connection state, recorded web panes, Flash
 // controls, message boxes, process ends and window-close requests.
@@ -45,7 +44,10 @@ protected:
         mipo::platform::AppPaths::setExecutableFile({});
     }
 
-    void setProgramName(const QString& name) { mipo::platform::AppPaths::setExecutableFile(programFolder() + QLatin1Char('/') + name); }
+    void setProgramName(const QString& name)
+    {
+        mipo::platform::AppPaths::setExecutableFile(programFolder() + QLatin1Char('/') + name);
+    }
     QString programFolder() const { return dir.path(); }
     void setOnline(bool online) { mipo::platform::NetState::setOverride(online); }
     mipo::platform::Registry& registry() { return mipo::platform::Registry::current(); }
@@ -77,8 +79,14 @@ protected:
     }
 
     // The highlighted and the plain button of tool-strip page i.
-    mipo::app::SkinButton* tool(int i) const { return part<mipo::app::SkinButton>(*window, QStringLiteral("imgTools%1").arg(i).toLatin1()); }
-    mipo::app::SkinButton* tool2(int i) const { return part<mipo::app::SkinButton>(*window, QStringLiteral("imgTools2_%1").arg(i).toLatin1()); }
+    mipo::app::SkinButton* tool(int i) const
+    {
+        return part<mipo::app::SkinButton>(*window, QStringLiteral("imgTools%1").arg(i).toLatin1());
+    }
+    mipo::app::SkinButton* tool2(int i) const
+    {
+        return part<mipo::app::SkinButton>(*window, QStringLiteral("imgTools2_%1").arg(i).toLatin1());
+    }
 
     // Group frame "Frame<index>".
     QGroupBox* frame(int index) const { return window->findChild<QGroupBox*>(QStringLiteral("Frame%1").arg(index)); }
@@ -100,7 +108,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<mipo::platform::Registry> oldRegistry;
     mipo::platform::ScopedScriptedMessageBoxes boxes;
-    std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash = std::make_shared<mipo::platform::RecordingFlashControlFactory>();
+    std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash =
+        std::make_shared<mipo::platform::RecordingFlashControlFactory>();
     std::shared_ptr<mipo::platform::RecordingWebPaneFactory> panes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
     std::vector<int> ended;
     QStringList closeRequests;

@@ -54,7 +54,8 @@ TEST_F(QtDialogs, OpenReturnsTheChosenFilesAndNothingWhenCancelled)
         d->selectFile(QStringLiteral("\"a.swf\" \"b.flv\""));
         QMetaObject::invokeMethod(d, "accept");
     });
-    const auto chosen = dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {QStringLiteral("所有支持文件 (*.swf *.flv)")}, dir.path());
+    const auto chosen =
+        dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {QStringLiteral("所有支持文件 (*.swf *.flv)")}, dir.path());
     ASSERT_TRUE(chosen);
     QStringList names;
     for (const QString& path : *chosen)

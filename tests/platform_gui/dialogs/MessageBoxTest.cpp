@@ -49,11 +49,15 @@ TEST(QtMessageBoxes, ButtonsAnswerAndTheTitleDefaultsToTheApplications)
         {MsgButtons::Ok, "确定", MsgResult::Ok, {QStringLiteral("确定")}},
         {MsgButtons::OkCancel, "取消", MsgResult::Cancel, {QStringLiteral("确定"), QStringLiteral("取消")}},
         {MsgButtons::YesNo, "否(&N)", MsgResult::No, {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}},
-        {MsgButtons::YesNoCancel, "是(&Y)", MsgResult::Yes, {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")}},
+        {MsgButtons::YesNoCancel,
+         "是(&Y)",
+         MsgResult::Yes,
+         {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")}},
     };
     for (const Case& k : cases) {
         c.clickNext(QString::fromUtf8(k.click));
-        EXPECT_EQ(boxes.show(QStringLiteral("是否要设置文件关联？"), QString(), k.buttons, MsgIcon::Question), k.expected) << k.click;
+        EXPECT_EQ(boxes.show(QStringLiteral("是否要设置文件关联？"), QString(), k.buttons, MsgIcon::Question), k.expected)
+            << k.click;
         EXPECT_EQ(c.title, applicationTitle());
         EXPECT_EQ(c.text, QStringLiteral("是否要设置文件关联？"));
         QStringList sorted = c.captions;

@@ -13,7 +13,8 @@ namespace {
 // A private X server and a connection of the test's own to it.
 class PrivateX {
 public:
-    PrivateX() : server_(QStringLiteral("320x240x24"))
+    PrivateX()
+        : server_(QStringLiteral("320x240x24"))
     {
         if (server_.running())
             dpy = XOpenDisplay(nullptr);

@@ -49,7 +49,10 @@ protected:
         return c;
     }
 
-    QImage grab() { return stage.control() ? static_cast<PlayerMovieControl*>(stage.control())->movieView()->grab().toImage() : QImage(); }
+    QImage grab()
+    {
+        return stage.control() ? static_cast<PlayerMovieControl*>(stage.control())->movieView()->grab().toImage() : QImage();
+    }
 
     QTemporaryDir dir;
     QString movie;
@@ -119,12 +122,14 @@ TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
     EXPECT_EQ(control->currentItem(), 1);
     ASSERT_TRUE(stage.waitForCommand("next", 1000));
     QSet<QRgb> seen;
-    (void)QTest::qWaitFor([&] {
-        const QColor c = FlashStage::at(grab(), 0.5, 0.3);
-        if (near(c, QColor(0, 255, 0)) || near(c, QColor(255, 0, 255)))
-            seen.insert(c.rgb() & 0xF0F0F0);
-        return seen.size() >= 2;
-    }, 3000);
+    (void)QTest::qWaitFor(
+        [&] {
+            const QColor c = FlashStage::at(grab(), 0.5, 0.3);
+            if (near(c, QColor(0, 255, 0)) || near(c, QColor(255, 0, 255)))
+                seen.insert(c.rgb() & 0xF0F0F0);
+            return seen.size() >= 2;
+        },
+        3000);
     EXPECT_EQ(seen.size(), 2) << "the GIF did not animate";
 }
 
@@ -134,7 +139,8 @@ TEST_F(PlayerMovie, FullScreenButtonReportsAndTheCallbackLeavesIt)
     PlayerMovieControl* control = play(flashVars({red}));
     control->fullScreenClicked();
     EXPECT_TRUE(control->fullScreen());
-    control->CallFunction("<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
+    control->CallFunction(
+        "<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
     EXPECT_FALSE(control->fullScreen());
     control->fullScreenClicked();
     control->fullScreenClicked();
@@ -212,12 +218,9 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         QString path;
         const char* message;
     } cases[] = {
-        {write("junk.flv", junk), "无法播放："},
-        {write("empty.flv", {}), "无法播放："},
-        {dir.filePath("missing.flv"), "无法播放："},
-        {write("junk.mp3", junk), "无法播放："},
-        {dir.filePath("missing.jpg"), "无法打开："},
-        {write("junk.gif", junk), "无法打开："},
+        {write("junk.flv", junk), "无法播放："},     {write("empty.flv", {}), "无法播放："},
+        {dir.filePath("missing.flv"), "无法播放："}, {write("junk.mp3", junk), "无法播放："},
+        {dir.filePath("missing.jpg"), "无法打开："}, {write("junk.gif", junk), "无法打开："},
     };
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
     ASSERT_FALSE(red.isEmpty());

@@ -88,16 +88,19 @@ TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
         ASSERT_TRUE(shown.count() > 0 || shown.wait(10000));
 
         QImage shot;
-        (void)QTest::qWaitFor([&] {
-            shot = control->webView()->grab().toImage();
-            return near(FlashStage::at(shot, 0.5, 0.5), swf.shape);
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                shot = control->webView()->grab().toImage();
+                return near(FlashStage::at(shot, 0.5, 0.5), swf.shape);
+            },
+            5000);
         shot.save(QString(MIPO_BINARY_DIR) + QString("/swf-playing-%1.png").arg(i));
         EXPECT_TRUE(near(FlashStage::at(shot, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(shot, 0.5, 0.5).name());
         EXPECT_TRUE(near(FlashStage::at(shot, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(shot, 0.1, 0.1).name());
         if (!swf.callback.isEmpty()) {
             // A callback the movie does not have fails quietly; its own one runs with the argument.
-            control->CallFunction("<invoke name=\"nothing\" returntype=\"xml\"><arguments><string>x</string></arguments></invoke>");
+            control->CallFunction(
+                "<invoke name=\"nothing\" returntype=\"xml\"><arguments><string>x</string></arguments></invoke>");
             control->CallFunction("<invoke name=\"" + swf.callback
                                   + "\" returntype=\"xml\"><arguments><string>hello &amp; bye</string></arguments></invoke>");
             ASSERT_TRUE(stage.waitForCommand("hello & bye", 5000));

@@ -19,11 +19,16 @@ QString make(const QString& folder, const QString& name, const QStringList& args
 QString flv(const QString& folder, const QString& name, const QString& codec, double seconds)
 {
     const QString d = QString::number(seconds);
-    QStringList args{"-f", "lavfi", "-i", "testsrc=duration=" + d + ":size=320x240:rate=10",
-                     "-f", "lavfi", "-i", "sine=duration=" + d, "-c:v", codec};
+    QStringList args{"-f",   "lavfi", "-i", "testsrc=duration=" + d + ":size=320x240:rate=10",
+                     "-f",   "lavfi", "-i", "sine=duration=" + d,
+                     "-c:v", codec};
     if (codec == QLatin1String("libx264"))
-        args << "-pix_fmt" << "yuv420p";
-    args << "-c:a" << "libmp3lame" << "-ar" << "44100";
+        args << "-pix_fmt"
+             << "yuv420p";
+    args << "-c:a"
+         << "libmp3lame"
+         << "-ar"
+         << "44100";
     return make(folder, name, args);
 }
 
@@ -40,9 +45,8 @@ QString jpg(const QString& folder, const QString& name, const QString& colour)
 QString gif(const QString& folder, const QString& name)
 {
     return make(folder, name,
-                {"-f", "lavfi", "-i", "color=c=0x00ff00:s=64x48:d=0.2", "-f", "lavfi", "-i",
-                 "color=c=0xff00ff:s=64x48:d=0.2", "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]",
-                 "-r", "10", "-loop", "0"});
+                {"-f", "lavfi", "-i", "color=c=0x00ff00:s=64x48:d=0.2", "-f", "lavfi", "-i", "color=c=0xff00ff:s=64x48:d=0.2",
+                 "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-r", "10", "-loop", "0"});
 }
 
 } // namespace TestMedia

@@ -66,8 +66,9 @@ TEST(WebPane, RecorderLogsNavigationsOfAllItsPanesInOrder)
     a->Navigate(QStringLiteral("http://x/tree"));
     b->Navigate(QStringLiteral("about:blank"));
     a->Navigate(QStringLiteral("about:blank"));
-    EXPECT_EQ(*factory.log, (QStringList{QStringLiteral("WebBrowser1 http://x/tree"), QStringLiteral("WebBrowser2 about:blank"),
-                                         QStringLiteral("WebBrowser1 about:blank")}));
+    EXPECT_EQ(*factory.log,
+              (QStringList{QStringLiteral("WebBrowser1 http://x/tree"), QStringLiteral("WebBrowser2 about:blank"),
+                           QStringLiteral("WebBrowser1 about:blank")}));
     EXPECT_EQ(a->LocationURL(), QStringLiteral("about:blank"));
 }
 
