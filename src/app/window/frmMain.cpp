@@ -88,7 +88,12 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     wireOfflineParts();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The parts keep a reference to the settings object, a member: they go first.
+    const QObjectList parts = children();
+    qDeleteAll(parts);
+}
 
 void frmMain::Form_Load()
 {
