@@ -6,6 +6,7 @@
 #include "collections/AlbumInfo.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
+#include "support/RealProgram.h"
 #include "support/XvfbServer.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -38,54 +38,23 @@ const QPoint kPlayer = kWindow + QPoint(477, 333); // the middle of the player a
 
 const QRgb kRed = qRgb(200, 30, 30), kGreen = qRgb(30, 170, 60), kBlue = qRgb(30, 60, 200), kYellow = qRgb(220, 200, 20);
 
-// One copy of the program: its own folder with the collection in "mip", its
-// own X server, the temporary folder it shares with the other copy.
-class Program {
+// A private X server's screen as the user sees and handles it: the pointer
+// clicks through XTest, the colours are read back from the root window.
+class UserScreen {
 public:
-    Program(const QString& home, const QString& tmp, const QString& display)
+    explicit UserScreen(const QString& display)
         : display_(XOpenDisplay(display.toLatin1().constData()))
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("MIPO_TRACE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("MIPO_NET_STATE"), QStringLiteral("0"));
-        env.insert(QStringLiteral("MIPO_SITE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
-        env.insert(QStringLiteral("MIPO_REGISTRY"), home + QStringLiteral("/registry"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("TMPDIR"), tmp);
-        process_.setProcessEnvironment(env);
-        process_.start(home + QStringLiteral("/mipoview"), {});
     }
-    ~Program()
+    ~UserScreen()
     {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(10000)) {
-                process_.kill();
-                process_.waitForFinished();
-            }
-        }
         if (display_)
             XCloseDisplay(display_);
     }
+    UserScreen(const UserScreen&) = delete;
+    UserScreen& operator=(const UserScreen&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-
-    bool waitUntilShown()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
-            err_ += process_.readAllStandardError();
-            if (err_.contains("mipoview: page "))
-                return true;
-            process_.waitForReadyRead(100);
-        }
-        return false;
-    }
 
     void click(QPoint at)
     {
@@ -136,16 +105,14 @@ public:
         return false;
     }
 
-    std::string said()
+    // The colour the player area showed last.
+    std::string last() const
     {
-        return QStringLiteral("player showed #%1\n").arg(last_ & 0xffffff, 6, 16, QLatin1Char('0')).toStdString()
-            + (err_ + process_.readAllStandardError()).toStdString();
+        return QStringLiteral("player showed #%1").arg(last_ & 0xffffff, 6, 16, QLatin1Char('0')).toStdString();
     }
 
 private:
     Display* display_;
-    QProcess process_;
-    QByteArray err_;
     QRgb last_ = 0;
 };
 
@@ -159,7 +126,6 @@ protected:
     {
         const QString home = dir.filePath(name);
         EXPECT_TRUE(QDir().mkpath(home + QStringLiteral("/mip")));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(MIPO_BINARY_DIR "/src/app/mipoview"), home + QStringLiteral("/mipoview")));
         mipo::collections::AlbumInfo album;
         album.name = name;
         int k = 0;
@@ -190,29 +156,30 @@ TEST_F(TwoProgramsTest, EachPlaysItsOwnItems)
     const QString screen = QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight);
     XvfbServer serverA(screen), serverB(screen);
     ASSERT_TRUE(serverA.running() && serverB.running());
-    Program a(homeA, tmp, serverA.display()), b(homeB, tmp, serverB.display());
+    RealProgram programA({homeA, tmp, serverA.display(), false}), programB({homeB, tmp, serverB.display(), false});
+    UserScreen a(serverA.display()), b(serverB.display());
     ASSERT_TRUE(a.connected() && b.connected());
-    ASSERT_TRUE(a.waitUntilShown()) << a.said();
-    ASSERT_TRUE(b.waitUntilShown()) << b.said();
+    ASSERT_TRUE(programA.waitFor(QStringLiteral("page "))) << programA.err.toStdString();
+    ASSERT_TRUE(programB.waitFor(QStringLiteral("page "))) << programB.err.toStdString();
 
     a.click(kFirstLibraryEntry);
     b.click(kFirstLibraryEntry);
-    ASSERT_TRUE(a.waitForAlbumPanel()) << a.said();
-    ASSERT_TRUE(b.waitForAlbumPanel()) << b.said();
+    ASSERT_TRUE(a.waitForAlbumPanel()) << a.last();
+    ASSERT_TRUE(b.waitForAlbumPanel()) << b.last();
 
     a.click(kStripElement1);
-    ASSERT_TRUE(a.waitForPlayer(kRed)) << a.said();
+    ASSERT_TRUE(a.waitForPlayer(kRed)) << a.last();
     b.click(kStripElement1);
-    ASSERT_TRUE(b.waitForPlayer(kBlue)) << b.said();
+    ASSERT_TRUE(b.waitForPlayer(kBlue)) << b.last();
 
     // The first item again, after another: the copy already extracted is
     // played, and it must still be this program's own.
     a.click(kStripElement2);
-    ASSERT_TRUE(a.waitForPlayer(kGreen)) << a.said();
+    ASSERT_TRUE(a.waitForPlayer(kGreen)) << a.last();
     a.click(kStripElement1);
-    EXPECT_TRUE(a.waitForPlayer(kRed)) << a.said();
+    EXPECT_TRUE(a.waitForPlayer(kRed)) << a.last();
     b.click(kStripElement2);
-    ASSERT_TRUE(b.waitForPlayer(kYellow)) << b.said();
+    ASSERT_TRUE(b.waitForPlayer(kYellow)) << b.last();
     b.click(kStripElement1);
-    EXPECT_TRUE(b.waitForPlayer(kBlue)) << b.said();
+    EXPECT_TRUE(b.waitForPlayer(kBlue)) << b.last();
 }
