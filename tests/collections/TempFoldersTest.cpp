@@ -1,4 +1,5 @@
 #include "platform/TempFolders.h"
+#include "support/PrivateTempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,25 +13,12 @@ using mipo::platform::TempFolders;
 
 namespace {
 
-// Points the system temporary folder at a fresh folder for one test.
+// Each test in a temporary folder of its own.
 class TempFoldersTest : public ::testing::Test {
 protected:
-    QTemporaryDir root;
-    QByteArray oldTmp = qgetenv("TMPDIR");
-    QString expected;
+    PrivateTempFolder root;
+    QString expected = root.perUser();
 
-    void SetUp() override
-    {
-        qputenv("TMPDIR", QFile::encodeName(root.path()));
-        expected = QDir::tempPath() + QStringLiteral("/mipoview-") + QString::number(getuid());
-    }
-    void TearDown() override
-    {
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmp);
-    }
     static mode_t modeOf(const QString& path)
     {
         struct stat st { };

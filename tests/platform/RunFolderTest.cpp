@@ -1,4 +1,5 @@
 #include "platform/RunFolder.h"
+#include "support/PrivateTempFolder.h"
 #include "platform/TempFolders.h"
 
 #include <QDir>
@@ -70,26 +71,13 @@ public:
     QString folder;
 };
 
-// Points the system temporary folder at a fresh folder for one test.
+// Each test in a temporary folder of its own.
 class RunFolderTest : public ::testing::Test {
 protected:
-    QTemporaryDir root;
-    QByteArray oldTmp = qgetenv("TMPDIR");
-    QString perUser;
+    PrivateTempFolder root;
+    QString perUser = root.perUser();
     bool root_ = ::getuid() == 0;
 
-    void SetUp() override
-    {
-        qputenv("TMPDIR", QFile::encodeName(root.path()));
-        perUser = QDir::tempPath() + QStringLiteral("/mipoview-") + QString::number(getuid());
-    }
-    void TearDown() override
-    {
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmp);
-    }
     static mode_t modeOf(const QString& path)
     {
         struct stat st { };
