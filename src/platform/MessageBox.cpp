@@ -4,20 +4,7 @@
 #include <cstdio>
 
 namespace mipo::platform {
-namespace {
 
-MsgResult firstButton(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel: return MsgResult::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgResult::Yes;
-    }
-    return MsgResult::Ok;
-}
-
-// The answer of the preselected button.
 MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton)
 {
     const int index = defaultButton == MsgDefault::Button3 ? 2 : defaultButton == MsgDefault::Button2 ? 1 : 0;
@@ -27,8 +14,10 @@ MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton)
     case MsgButtons::YesNo: return index == 0 ? MsgResult::Yes : MsgResult::No;
     case MsgButtons::YesNoCancel: return index == 0 ? MsgResult::Yes : index == 1 ? MsgResult::No : MsgResult::Cancel;
     }
-    return firstButton(buttons);
+    return MsgResult::Ok;
 }
+
+namespace {
 
 class StderrMessageBoxes : public MessageBoxes {
 public:

@@ -41,4 +41,7 @@ MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIc
 // The title every box without a title of its own shows.
 QString applicationTitle();
 
+// The answer of the preselected button, as Enter gives it.
+MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1);
+
 } // namespace mipo::platform

@@ -1,20 +1,6 @@
 #include "support/ScriptedMessageBoxes.h"
 
 namespace mipo::platform {
-namespace {
-
-MsgResult firstButton(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel: return MsgResult::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgResult::Yes;
-    }
-    return MsgResult::Ok;
-}
-
-} // namespace
 
 MsgResult ScriptedMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
 {
@@ -26,7 +12,7 @@ MsgResult ScriptedMessageBoxes::showWithDefault(const QString& text, const QStri
 {
     shown_.push_back({text, title, buttons, icon, defaultButton});
     if (answers_.empty())
-        return firstButton(buttons);
+        return defaultAnswer(buttons); // unscripted: the first button
     const MsgResult r = answers_.front();
     answers_.erase(answers_.begin());
     return r;
