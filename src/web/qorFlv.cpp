@@ -1,0 +1,416 @@
+#include "web/qorFlv.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace mipo::web::qorFlv {
+
+namespace {
+
+constexpr qint64 kFirstSlot = 9;
+// Slot to tag data: PreviousTagSize 4 + the tag header 11.
+constexpr qint64 kSlotHeader = 15;
+constexpr qint64 kTagHeader = 11;
+
+quint32 be32(const char* p)
+{
+    return qFromBigEndian<quint32>(p);
+}
+
+quint32 be24(const char* p)
+{
+    const auto* u = reinterpret_cast<const uchar*>(p);
+    return (quint32(u[0]) << 16) | (quint32(u[1]) << 8) | quint32(u[2]);
+}
+
+quint16 be16(const char* p)
+{
+    return qFromBigEndian<quint16>(p);
+}
+
+// Reads at given offsets, never past the end of the file.
+class ByteReader {
+public:
+    explicit ByteReader(const QString& path)
+        : file_(path)
+    {
+        if (file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            length_ = file_.size();
+    }
+    bool isOpen() const { return file_.isOpen(); }
+    qint64 length() const { return length_; }
+
+    // Exactly `count` bytes at `offset` into `out`, or false when they are not all there.
+    bool read(qint64 offset, qint64 count, char* out)
+    {
+        if (offset < 0 || count < 0 || offset > length_ || count > length_ - offset)
+            return false;
+        return file_.seek(offset) && file_.read(out, count) == count;
+    }
+    std::optional<QByteArray> read(qint64 offset, qint64 count)
+    {
+        QByteArray bytes(count, Qt::Uninitialized);
+        if (!read(offset, count, bytes.data()))
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    QFile file_;
+    qint64 length_ = -1;
+};
+
+// The walk of a joinable file: where its second tag starts, how far its tags
+// go, and the timestamp of its last tag.
+struct TagWalk {
+    qint64 secondTag = 0;
+    qint64 length = 0;
+    quint32 lastTimestamp = 0;
+};
+
+// 32-bit timestamp from the three low bytes and the extension byte behind them.
+quint32 timestampAt(const char* p)
+{
+    return (quint32(uchar(p[3])) << 24) | be24(p);
+}
+
+std::optional<TagWalk> walkTags(const QString& path)
+{
+    ByteReader in(path);
+    if (!in.isOpen())
+        return std::nullopt;
+    char head[kFirstSlot];
+    if (!in.read(0, kFirstSlot, head) || std::memcmp(head, "FLV", 3) != 0)
+        return std::nullopt;
+    const qint64 length = in.length();
+    TagWalk walk;
+    walk.length = length;
+    qint64 s = kFirstSlot;
+    int tags = 0;
+    quint32 lastSize = 0;
+    quint32 lastTimestamp = 0;
+    // The walk ends where only the final PreviousTagSize is left.
+    while (s + 4 < length) {
+        // PreviousTagSize, TagType, DataSize, Timestamp, TimestampExtended.
+        char slot[12];
+        if (!in.read(s, sizeof slot, slot))
+            return std::nullopt;
+        const quint32 dataSize = be24(slot + 5);
+        const qint64 next = s + kSlotHeader + dataSize;
+        if (next + 4 > length)
+            return std::nullopt;
+        ++tags;
+        if (tags == 1) {
+            char behind[4];
+            if (!in.read(next, 4, behind) || be32(behind) != kTagHeader + dataSize)
+                return std::nullopt;
+            walk.secondTag = next + 4;
+        }
+        lastSize = quint32(kTagHeader + dataSize);
+        lastTimestamp = timestampAt(slot + 8);
+        s = next;
+    }
+    if (tags == 0 || s + 4 != length)
+        return std::nullopt;
+    char last[4];
+    if (!in.read(s, 4, last) || be32(last) != lastSize)
+        return std::nullopt;
+    walk.lastTimestamp = lastTimestamp;
+    return walk;
+}
+
+// The header of a joined file: onMetaData with one entry, "duration". The
+// ECMA array has no object-end marker behind it, so DataSize is 37 and the
+// closing PreviousTagSize 48.
+QByteArray joinedHeader(double duration)
+{
+    return HexToBytes(QStringLiteral("464C56010500000009") + QStringLiteral("000000001200002500000000000000")
+                      + QStringLiteral("02000A6F6E4D65746144617461080000000100086475726174696F6E00") + DoubleToHex(duration)
+                      + QStringLiteral("00000030"));
+}
+
+QString canonical(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+
+// Copies one file's tags from its second tag on into the output, moving
+// each timestamp on by `base` as the bytes pass. Answers the last timestamp
+// written, or nothing when a read or write failed or a timestamp would pass
+// 32 bits.
+std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quint32 base, QSaveFile& out,
+                                  std::vector<char>& buffer)
+{
+    ByteReader in(path);
+    if (!in.isOpen() || in.length() != walk.length)
+        return std::nullopt;
+    constexpr qint64 kChunk = 1 << 20;
+    if (buffer.size() < size_t(kChunk + kTagHeader))
+        buffer.resize(size_t(kChunk + kTagHeader));
+    quint32 last = base;
+    qint64 nextTag = walk.secondTag; // file offset of the next TagType byte
+    qint64 at = walk.secondTag;
+    while (at < walk.length) {
+        qint64 count = std::min(kChunk, walk.length - at);
+        if (!in.read(at, count, buffer.data()))
+            return std::nullopt;
+        // Patch every tag header that starts in this chunk; one that runs on
+        // behind it is read in full first.
+        while (nextTag < at + count) {
+            if (nextTag + kTagHeader > at + count) {
+                const qint64 more = nextTag + kTagHeader - (at + count);
+                if (!in.read(at + count, more, buffer.data() + count))
+                    return std::nullopt;
+                count += more;
+            }
+            char* header = buffer.data() + (nextTag - at);
+            const quint64 t = quint64(timestampAt(header + 4)) + base;
+            if (t > 0xFFFFFFFFu)
+                return std::nullopt;
+            if (base != 0) {
+                const auto u = quint32(t);
+                header[4] = char(u >> 16);
+                header[5] = char(u >> 8);
+                header[6] = char(u);
+                header[7] = char(u >> 24);
+            }
+            last = quint32(t);
+            nextTag += kTagHeader + be24(header + 1) + 4;
+        }
+        if (out.write(buffer.data(), count) != count)
+            return std::nullopt;
+        at += count;
+    }
+    return last;
+}
+
+} // namespace
+
+QString DoubleToHex(double value)
+{
+    char bytes[8];
+    qToBigEndian(value, bytes);
+    return BytesToHex(QByteArray(bytes, 8));
+}
+
+double HexToDouble(const QString& hex)
+{
+    QString digits = hex.left(16);
+    digits = QString(16 - digits.size(), u'0') + digits;
+    const QByteArray bytes = HexToBytes(digits);
+    const double value = qFromBigEndian<double>(bytes.constData());
+    // Through decimal text and back, as the value is shown.
+    return QString::number(value, 'g', 15).toDouble();
+}
+
+QString BytesToHex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QByteArray HexToBytes(const QString& hex)
+{
+    auto digit = [](QChar c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c.unicode() - u'0';
+        if (c >= u'A' && c <= u'F')
+            return c.unicode() - u'A' + 10;
+        if (c >= u'a' && c <= u'f')
+            return c.unicode() - u'a' + 10;
+        return -1;
+    };
+    QByteArray out(hex.size() / 2, '\0');
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        // As much of the pair as reads as hex: "1G" is 1, "G1" is 0.
+        const int high = digit(hex.at(2 * i));
+        const int low = digit(hex.at(2 * i + 1));
+        out[i] = char(high < 0 ? 0 : low < 0 ? high : high * 16 + low);
+    }
+    return out;
+}
+
+FlvTagInfo GetFlvTagInfo(const QString& path, int n)
+{
+    ByteReader in(path);
+    if (!in.isOpen() || n < 0)
+        return {};
+    const qint64 length = in.length();
+    qint64 s = kFirstSlot;
+    char size[3];
+    if (n >= 1) {
+        for (int i = 1; i < n; ++i) {
+            if (!in.read(s + 5, 3, size))
+                return {};
+            s += kSlotHeader + be24(size);
+        }
+    } else {
+        char last[4];
+        if (!in.read(length - 4, 4, last))
+            return {};
+        // Signed, as the field is read: a size of 80000000 and above is negative.
+        s = length - 8 - qint64(qint32(be32(last)));
+        if (s < kFirstSlot)
+            return {};
+    }
+    char slot[kSlotHeader];
+    if (!in.read(s, kSlotHeader, slot))
+        return {};
+    const qint64 next = s + kSlotHeader + be24(slot + 5);
+    if (n == 0 && next != length - 4)
+        return {};
+    char behind[4];
+    if (!in.read(next, 4, behind))
+        return {};
+    auto hex = [&](int offset, int count) { return BytesToHex(QByteArray(slot + offset, count)); };
+    return {hex(0, 4), hex(4, 1), hex(5, 3), hex(8, 3), hex(11, 1), hex(12, 3), BytesToHex(QByteArray(behind, 4))};
+}
+
+QString GetFlvMetaValue(const QString& path, const QString& name)
+{
+    const bool wantsCount = name.toLower() == QLatin1String("number");
+    QByteArray data;
+    {
+        ByteReader in(path);
+        char size[3];
+        if (in.isOpen() && in.read(14, 3, size)) {
+            // Stated sizes past the end: as much of the data as is there.
+            const qint64 count = std::min<qint64>(be24(size), std::max<qint64>(0, in.length() - 24));
+            data = in.read(24, count).value_or(QByteArray());
+        }
+    }
+    // Data offsets 0 to 12: the string "onMetaData"; 13: the ECMA array marker.
+    if (data.size() < 18)
+        return wantsCount ? QStringLiteral("0") : QString();
+    const auto entries = qint32(be32(data.constData() + 14));
+    if (wantsCount)
+        return QString::number(entries);
+
+    const char* d = data.constData();
+    const qint64 end = data.size();
+    qint64 p = 18;
+    for (qint32 i = 0; i < entries; ++i) {
+        if (p + 2 > end)
+            return {};
+        const qint64 keyLength = be16(d + p);
+        if (p + 3 + keyLength > end)
+            return {};
+        const QString key = platform::AnsiCodec::fromAnsi(d + p + 2, keyLength);
+        const char type = d[p + 2 + keyLength];
+        const qint64 valueAt = p + 3 + keyLength;
+        QString value;
+        switch (type) {
+        case 0: // Number
+            if (valueAt + 8 > end)
+                return {};
+            value = QString::number(HexToDouble(BytesToHex(QByteArray(d + valueAt, 8))), 'g', 15);
+            p = valueAt + 8;
+            break;
+        case 1: // Boolean
+            if (valueAt + 1 > end)
+                return {};
+            value = BytesToHex(QByteArray(d + valueAt, 1));
+            p = valueAt + 1;
+            break;
+        case 2: { // String
+            if (valueAt + 2 > end)
+                return {};
+            const qint64 textLength = be16(d + valueAt);
+            if (valueAt + 2 + textLength > end)
+                return {};
+            value = platform::AnsiCodec::fromAnsi(d + valueAt + 2, textLength);
+            p = valueAt + 2 + textLength;
+            break;
+        }
+        default:
+            // Its length cannot be told, so nothing behind it can be reached.
+            return {};
+        }
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+bool isJoinable(const QString& path)
+{
+    return walkTags(path).has_value();
+}
+
+bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress)
+{
+    if (files.size() < 2) {
+        platform::msgBox(QStringLiteral("合并文件不得少于两个！"));
+        return false;
+    }
+    const qint32 max = qint32(4 * files.size() + 6);
+    qint32 value = 0;
+    auto step = [&] {
+        ++value;
+        if (progress)
+            progress(max, value);
+    };
+    if (progress)
+        progress(max, 0);
+
+    // Every input is checked before anything is written, and none may be the output.
+    const QString target = canonical(output);
+    std::vector<TagWalk> walks;
+    for (const QString& file : files) {
+        const auto walk = walkTags(file);
+        if (!walk || canonical(file) == target)
+            return false;
+        walks.push_back(*walk);
+    }
+
+    double sum = 0;
+    for (const QString& file : files) {
+        bool ok = false;
+        const double d = GetFlvMetaValue(file, QStringLiteral("duration")).toDouble(&ok);
+        if (ok && std::isfinite(d))
+            sum += d;
+    }
+    step();
+
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray header = joinedHeader(sum);
+    if (out.write(header) != header.size())
+        return false;
+    step();
+
+    std::vector<char> buffer;
+    quint32 last = 0; // the header's script tag has timestamp 0
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // The first file keeps its timestamps; the later ones continue from
+        // the last tag written before them.
+        const quint32 base = i == 0 ? 0 : last;
+        if (i > 0)
+            step();
+        const auto appended = appendTags(files[i], walks[size_t(i)], base, out, buffer);
+        if (!appended)
+            return false;
+        last = *appended;
+        step();
+        step();
+        if (i > 0)
+            step();
+    }
+    if (!out.commit())
+        return false;
+    if (progress)
+        progress(max, max);
+    return true;
+}
+
+} // namespace mipo::web::qorFlv

@@ -1,0 +1,101 @@
+#pragma once
+
+// Small FLV files made byte by byte for the reader, joiner and window tests.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtEndian>
+#include <vector>
+
+namespace FlvTestFiles {
+
+inline QByteArray be(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+inline QByteArray amfString(const QByteArray& text)
+{
+    return be(quint32(text.size()), 2) + text;
+}
+
+// One onMetaData entry: key, type marker and value bytes.
+inline QByteArray numberEntry(const QByteArray& key, double value)
+{
+    char bytes[8];
+    qToBigEndian(value, bytes);
+    return amfString(key) + '\0' + QByteArray(bytes, 8);
+}
+inline QByteArray booleanEntry(const QByteArray& key, bool value)
+{
+    return amfString(key) + '\1' + char(value ? 1 : 0);
+}
+inline QByteArray stringEntry(const QByteArray& key, const QByteArray& value)
+{
+    return amfString(key) + '\2' + amfString(value);
+}
+// An anonymous object holding one number, closed by its end marker.
+inline QByteArray objectEntry(const QByteArray& key)
+{
+    return amfString(key) + '\3' + numberEntry("x", 1) + QByteArray("\0\0\x09", 3);
+}
+
+// The onMetaData script data: the event name, then an ECMA array of the entries.
+inline QByteArray metaData(const std::vector<QByteArray>& entries)
+{
+    QByteArray out = '\2' + amfString("onMetaData") + '\x08' + be(quint32(entries.size()), 4);
+    for (const QByteArray& e : entries)
+        out += e;
+    return out;
+}
+
+struct Tag {
+    quint8 type;
+    QByteArray data;
+    quint32 timestamp;
+};
+
+// A tag with its trailing PreviousTagSize: type, size, timestamp (low 24
+// bits, then the high 8), stream 0, data.
+inline QByteArray tagBytes(const Tag& t)
+{
+    return char(t.type) + be(quint32(t.data.size()), 3) + be(t.timestamp & 0xFFFFFF, 3) + char(t.timestamp >> 24) + be(0, 3)
+        + t.data + be(quint32(11 + t.data.size()), 4);
+}
+
+// The header (audio and video flags), PreviousTagSize0 and the tags.
+inline QByteArray flv(const std::vector<Tag>& tags)
+{
+    QByteArray out = QByteArray("FLV\x01\x05", 5) + be(9, 4) + be(0, 4);
+    for (const Tag& t : tags)
+        out += tagBytes(t);
+    return out;
+}
+
+// A segment: onMetaData with one "duration", then one-byte video tags at the given times.
+inline QByteArray segment(double duration, const std::vector<quint32>& timestamps)
+{
+    std::vector<Tag> tags{{18, metaData({numberEntry("duration", duration)}), 0}};
+    char n = 'a';
+    for (quint32 t : timestamps)
+        tags.push_back({9, QByteArray(1, n++), t});
+    return flv(tags);
+}
+
+inline bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace FlvTestFiles

@@ -1,0 +1,191 @@
+#include "web/FlvTestFiles.h"
+#include "web/qorFlv.h"
+
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+using namespace mipo::web::qorFlv;
+using namespace FlvTestFiles;
+
+namespace {
+
+class QorFlv : public testing::Test {
+protected:
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(write(path, bytes));
+        return path;
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The worked pair: 10.5 s with tags at 0 and 40, 20.25 s with tags at 0 and 33.
+    QStringList workedPair() { return {file("s_01.flv", segment(10.5, {0, 40})), file("s_02.flv", segment(20.25, {0, 33}))}; }
+
+    // Timestamps of every tag behind the joined header, in order.
+    static std::vector<quint32> timestamps(const QByteArray& joined)
+    {
+        std::vector<quint32> out;
+        for (qsizetype s = 61; s + 15 <= joined.size();) {
+            const auto* u = reinterpret_cast<const uchar*>(joined.constData() + s);
+            out.push_back((quint32(u[11]) << 24) | (quint32(u[8]) << 16) | (quint32(u[9]) << 8) | u[10]);
+            s += 15 + ((quint32(u[5]) << 16) | (quint32(u[6]) << 8) | u[7]);
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    mipo::platform::ScopedScriptedMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST(QorFlvText, ConversionsBetweenNumbersBytesAndHex)
+{
+    EXPECT_EQ(DoubleToHex(1.0), "3FF0000000000000");
+    EXPECT_EQ(DoubleToHex(0.0), "0000000000000000");
+    EXPECT_EQ(DoubleToHex(30.75), "403EC00000000000");
+    EXPECT_EQ(HexToDouble("403EC00000000000"), 30.75);
+    // Short texts are filled on the left, long ones cut after 16 digits.
+    EXPECT_EQ(HexToDouble("3FF"), HexToDouble("00000000000003FF"));
+    EXPECT_GT(HexToDouble("3FF"), 0.0);
+    EXPECT_EQ(HexToDouble("3FF0000000000000ABCD"), 1.0);
+    // 15 significant digits: 0.1 + 0.2 comes back as 0.3.
+    EXPECT_NE(0.1 + 0.2, 0.3);
+    EXPECT_EQ(HexToDouble(DoubleToHex(0.1 + 0.2)), 0.3);
+
+    EXPECT_EQ(BytesToHex(QByteArray("\x00\x0F\xAB\xFF", 4)), "000FABFF");
+    EXPECT_EQ(HexToBytes("ABC"), QByteArray("\xAB"));
+    EXPECT_EQ(HexToBytes("00ff1G"), QByteArray("\x00\xFF\x01", 3));
+    EXPECT_EQ(HexToBytes(""), QByteArray());
+}
+
+TEST_F(QorFlv, TheWorkedPairJoinsToTheHeaderAndBothSegmentsTags)
+{
+    const QStringList inputs = workedPair();
+    ASSERT_EQ(read(inputs[0]).size(), 97);
+    // An older file of that name is replaced, not appended to.
+    const QString out = file("s.flv", QByteArray(500, 'x'));
+    std::vector<std::pair<qint32, qint32>> progress;
+    ASSERT_TRUE(JoinFlvFiles(inputs, out, [&](qint32 max, qint32 value) { progress.emplace_back(max, value); }));
+
+    const QByteArray joined = read(out);
+    ASSERT_EQ(joined.size(), 129);
+    EXPECT_EQ(BytesToHex(joined.left(65)),
+              "464C56010500000009000000001200002500000000000000"
+              "02000A6F6E4D65746144617461080000000100086475726174696F6E00"
+              "403EC00000000000"
+              "00000030");
+    // The first appended tag sits right behind the header; the inputs' own
+    // onMetaData tags are gone, their one-byte tags follow in order.
+    EXPECT_EQ(joined.at(65), '\x09');
+    EXPECT_EQ(joined.count("onMetaData"), 1);
+    EXPECT_EQ(timestamps(joined), (std::vector<quint32>{0, 40, 40, 73}));
+    for (qsizetype s = 65 + 12; s < joined.size(); s += 16)
+        EXPECT_EQ(BytesToHex(joined.mid(s, 4)), "0000000C") << s;
+    EXPECT_EQ(read(inputs[0]), segment(10.5, {0, 40}));
+
+    // 4 × 2 + 6 steps, one at a time up to 4 × 2, then the maximum.
+    ASSERT_FALSE(progress.empty());
+    std::vector<qint32> values;
+    for (const auto& [max, value] : progress) {
+        EXPECT_EQ(max, 14);
+        values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<qint32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 14}));
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST_F(QorFlv, LaterSegmentsCarryIntoTheTimestampExtensionAndFailPast32Bits)
+{
+    // Base 1 (the first segment's last tag) plus FFFFFF gives 000000 with extension 01.
+    const QStringList carry = {file("c_01.flv", segment(1, {0, 1})), file("c_02.flv", segment(1, {0xFFFFFF}))};
+    ASSERT_TRUE(JoinFlvFiles(carry, path("c.flv")));
+    const QByteArray joined = read(path("c.flv"));
+    EXPECT_EQ(timestamps(joined), (std::vector<quint32>{0, 1, 0x1000000}));
+    EXPECT_EQ(BytesToHex(joined.mid(65 + 32 + 4, 4)), "00000001");
+
+    // Three segments: the third continues from the second's rebased last tag.
+    const QStringList three = {file("t_01.flv", segment(1, {0, 40})), file("t_02.flv", segment(1, {0, 33})),
+                               file("t_03.flv", segment(1, {5, 10}))};
+    ASSERT_TRUE(JoinFlvFiles(three, path("t.flv")));
+    EXPECT_EQ(timestamps(read(path("t.flv"))), (std::vector<quint32>{0, 40, 40, 73, 78, 83}));
+
+    // A sum past 32 bits fails and writes nothing.
+    const QStringList over = {file("o_01.flv", segment(1, {0, 0xFFFFFFF0})), file("o_02.flv", segment(1, {0, 0x10}))};
+    EXPECT_FALSE(JoinFlvFiles(over, path("o.flv")));
+    EXPECT_FALSE(QFile::exists(path("o.flv")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("o.flv").size(), 0);
+}
+
+TEST_F(QorFlv, FewerThanTwoFilesAreRefusedWithAMessage)
+{
+    const QString one = file("a_01.flv", segment(1, {0}));
+    EXPECT_FALSE(JoinFlvFiles({one}, path("a.flv")));
+    EXPECT_FALSE(JoinFlvFiles({}, path("a.flv")));
+    EXPECT_EQ(boxes->texts(), QStringList({"合并文件不得少于两个！", "合并文件不得少于两个！"}));
+    EXPECT_FALSE(QFile::exists(path("a.flv")));
+}
+
+TEST_F(QorFlv, TagInfoOfTheFirstTheLastAndMissingTags)
+{
+    const QString s = file("s.flv", segment(10.5, {0, 40}));
+    const FlvTagInfo first = GetFlvTagInfo(s, 1);
+    EXPECT_EQ(first, (FlvTagInfo{"00000000", "12", "000025", "000000", "00", "000000", "00000030"}));
+    const FlvTagInfo last = GetFlvTagInfo(s, 0);
+    EXPECT_EQ(last, (FlvTagInfo{"0000000C", "09", "000001", "000028", "00", "000000", "0000000C"}));
+    EXPECT_EQ(last[6], BytesToHex(read(s).right(4)));
+    EXPECT_EQ(GetFlvTagInfo(s, 3), last);
+
+    const FlvTagInfo none{};
+    EXPECT_EQ(GetFlvTagInfo(s, 4), none);      // beyond the last tag
+    EXPECT_EQ(GetFlvTagInfo(s, 100000), none); // far beyond
+    EXPECT_EQ(GetFlvTagInfo(path("missing.flv"), 1), none);
+    // Cut inside the last tag: its final size leads nowhere, and tag 3 ends past the file.
+    const QString cut = file("cut.flv", segment(10.5, {0, 40}).chopped(6));
+    EXPECT_EQ(GetFlvTagInfo(cut, 0), none);
+    EXPECT_EQ(GetFlvTagInfo(cut, 3), none);
+    EXPECT_EQ(GetFlvTagInfo(cut, 1), first);
+    // A final size that points before the first slot.
+    QByteArray huge = segment(1, {0});
+    huge.replace(huge.size() - 4, 4, be(0x7FFFFFF0, 4));
+    EXPECT_EQ(GetFlvTagInfo(file("huge.flv", huge), 0), none);
+}
+
+TEST_F(QorFlv, MetadataEntriesByNameAndType)
+{
+    const QString meta = file(
+        "meta.flv",
+        flv({{18,
+              metaData({booleanEntry("hasVideo", true), booleanEntry("stereo", false), stringEntry("encoder", "Lavf58.76.100"),
+                        numberEntry("duration", 30.75), objectEntry("keyframes"), numberEntry("width", 320)}),
+              0}}));
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"number", "6"},   {"Number", "6"},       {"NUMBER", "6"},  {"hasVideo", "01"},
+        {"stereo", "00"},  {"duration", "30.75"}, {"Duration", ""}, {"encoder", "Lavf58.76.100"},
+        {"keyframes", ""}, {"width", ""},         {"absent", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFlvMetaValue(meta, QString::fromUtf8(c.name)), QString::fromUtf8(c.value)) << c.name;
+
+    // Texts in the file are code page 936.
+    const QString gbk = file("gbk.flv", flv({{18, metaData({stringEntry("title", "\xD6\xD0")}), 0}}));
+    EXPECT_EQ(GetFlvMetaValue(gbk, "title"), QStringLiteral("中"));
+
+    EXPECT_EQ(GetFlvMetaValue(path("missing.flv"), "duration"), "");
+    EXPECT_EQ(GetFlvMetaValue(path("missing.flv"), "number"), "0");
+    // Sizes past the data: a count of many entries, the file cut inside the second.
+    QByteArray cut = flv({{18, metaData({numberEntry("a", 1), numberEntry("duration", 2)}), 0}});
+    cut.chop(4 + 5);
+    const QString cutPath = file("cutmeta.flv", cut);
+    EXPECT_EQ(GetFlvMetaValue(cutPath, "a"), "1");
+    EXPECT_EQ(GetFlvMetaValue(cutPath, "duration"), "");
+}
