@@ -5,10 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -144,11 +145,58 @@ QString canonical(const QString& path)
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
+// The output is written under a name of its own beside the target and
+// takes the target's name only when the whole join succeeded; until then it
+// is removed again on any way out.
+class PartFile {
+public:
+    explicit PartFile(const QString& target)
+        : target_(target)
+    {
+        for (int attempt = 0; attempt < 8 && !file_.isOpen(); ++attempt) {
+            file_.setFileName(target
+                              + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            // A new file only, so a name that exists already is never written over.
+            created_ = file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+        }
+    }
+    ~PartFile()
+    {
+        if (created_ && !committed_)
+            file_.remove();
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool isOpen() const { return file_.isOpen(); }
+    qint64 write(const char* data, qint64 count) { return file_.write(data, count); }
+    // Closes the file and gives it the target's name, replacing an older file.
+    bool commit()
+    {
+        if (!file_.flush())
+            return false;
+        file_.close();
+        if (file_.error() != QFileDevice::NoError)
+            return false;
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(), QFile::encodeName(target_).toStdString(),
+                                error);
+        committed_ = !error;
+        return committed_;
+    }
+
+private:
+    QString target_;
+    QFile file_;
+    bool created_ = false;
+    bool committed_ = false;
+};
+
 // Copies one file's tags from its second tag on into the output, moving
 // each timestamp on by `base` as the bytes pass. Answers the last timestamp
 // written, or nothing when a read or write failed or a timestamp would pass
 // 32 bits.
-std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quint32 base, QSaveFile& out,
+std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quint32 base, PartFile& out,
                                   std::vector<char>& buffer)
 {
     ByteReader in(path);
@@ -381,11 +429,11 @@ bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinPro
     }
     step();
 
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly))
+    PartFile out(output);
+    if (!out.isOpen())
         return false;
     const QByteArray header = joinedHeader(sum);
-    if (out.write(header) != header.size())
+    if (out.write(header.constData(), header.size()) != header.size())
         return false;
     step();
 
