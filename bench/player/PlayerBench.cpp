@@ -56,7 +56,7 @@ struct Fixture {
         s.endProcess = [](int) {};
         s.closeWindowByTitle = [](const QString&) {};
         s.openUrl = [](const QString&) {};
-        s.showJoiner = [] {};
+        s.showJoiner = [](mipo::app::frmJoinFlv&) {};
         window = std::make_unique<frmMain>(std::move(s));
         window->startUp();
         window->imgTools_Click(1);

@@ -1,9 +1,7 @@
 #include "app/download/DownloadToolsPage.h"
 
-#include "app/window/ClickLabel.h"
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
-#include "app/window/SkinButton.h"
 #include "platform/Twips.h"
 #include "platform/media/WebPane.h"
 
@@ -39,16 +37,6 @@ DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* p
 
     WebBrowserFLV = panes.create(QStringLiteral("WebBrowserFLV"), f);
     WebBrowserFLV->setGeometry(platform::pxRect(2940, 5640, 825, 285));
-
-    auto* cmdShowJoin = new SkinButton(SkinButton::Look::Command, QString(), f);
-    cmdShowJoin->setObjectName(QStringLiteral("cmdShowJoin"));
-    cmdShowJoin->setGeometry(platform::pxRect(9960, 6600, 975, 375));
-    auto* lblShowJoin = new ClickLabel(QStringLiteral("合并视频"), f);
-    lblShowJoin->setObjectName(QStringLiteral("lblShowJoin"));
-    lblShowJoin->setAlignment(Qt::AlignCenter);
-    lblShowJoin->setGeometry(platform::pxRect(9960, 6660, 975, 255));
-    connect(cmdShowJoin, &QAbstractButton::clicked, this, &DownloadToolsPage::showJoinClicked);
-    connect(lblShowJoin, &ClickLabel::clicked, this, &DownloadToolsPage::showJoinClicked);
 }
 
 void DownloadToolsPage::blankPanes()

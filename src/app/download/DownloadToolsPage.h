@@ -10,8 +10,7 @@ class WebPaneFactory;
 namespace mipo::app {
 
 // The download tools page ("下载辅助工具"): the address parser's frame with
-// its options, the hidden pane of the play-address list, and the button that
-// opens the FLV joiner.
+// its options and the hidden pane of the play-address list.
 class DownloadToolsPage : public QWidget {
     Q_OBJECT
 public:
@@ -19,10 +18,6 @@ public:
 
     // Offline: the play-address pane shows nothing.
     void blankPanes();
-
-signals:
-    // "合并视频": the joiner is to be shown.
-    void showJoinClicked();
 
 private:
     platform::WebPane* WebBrowserFLV = nullptr;

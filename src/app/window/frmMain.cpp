@@ -9,6 +9,7 @@
 #include "app/player/PlayerHost.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsPage.h"
+#include "app/join/frmJoinFlv.h"
 #include "app/window/ProgramName.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"

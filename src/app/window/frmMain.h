@@ -25,6 +25,7 @@ class AppSettings;
 class CollectionPanel;
 class DiyPage;
 class DownloadToolsPage;
+class frmJoinFlv;
 class LibraryPanel;
 class OnlinePages;
 class PlayerHost;
@@ -61,6 +62,13 @@ public:
     void cmdShowJoin_Click();
     void lblShowJoin_Click();
     void TimerShow_Timer();
+    // The FLV joiner window, made on first use and kept.
+    frmJoinFlv& joiner();
+    // A partly fetched set of segments is being continued: the joiner's list
+    // is emptied (loaded first when needed), so its next showing starts empty.
+    void clearJoinerList();
+    // The full paths of the library's entries (its hidden list lstMip).
+    QStringList libraryPaths() const;
     void ShowPage(const QString& title);
     // Upgrade check of the upgrade page (filled in by the web services).
     void cmdUpdate_Click();
@@ -149,6 +157,7 @@ private:
     DiyPage* diy_ = nullptr;
     DownloadToolsPage* download_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
+    std::unique_ptr<frmJoinFlv> joiner_;
 };
 
 } // namespace mipo::app

@@ -1,10 +1,10 @@
 #include "app/window/frmMainServices.h"
 
+#include "app/join/frmJoinFlv.h"
 #include "platform/media/WebEnginePane.h"
 #include "platform/gui/X11Windows.h"
 
 #include <QDesktopServices>
-#include <QDialog>
 #include <QUrl>
 #include <cstdio>
 #include <unistd.h>
@@ -22,14 +22,7 @@ frmMainServices frmMainServices::real(const QString& commandLine)
     };
     s.closeWindowByTitle = [](const QString& title) { platform::closeTopLevelWindow(title); };
     s.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    s.showJoiner = [] {
-        // The joiner window itself comes with the download tools.
-        QDialog joiner;
-        joiner.setObjectName(QStringLiteral("frmJoinFlv"));
-        joiner.setWindowTitle(QStringLiteral("合并Flv视频文件"));
-        joiner.resize(480, 320);
-        joiner.exec();
-    };
+    s.showJoiner = [](frmJoinFlv& joiner) { joiner.showModal(); };
     return s;
 }
 

@@ -11,6 +11,8 @@ class WebPaneFactory;
 
 namespace mipo::app {
 
+class frmJoinFlv;
+
 // Everything the main window needs from the world outside the process that a
 // test must be able to replace. The registry, the connection state, the
 // program paths, message boxes and file dialogs are process-wide services of
@@ -26,8 +28,8 @@ struct frmMainServices {
     std::function<void(const QString& title)> closeWindowByTitle;
     // Starts the user's web browser on an address.
     std::function<void(const QString& url)> openUrl;
-    // Shows the FLV joiner window modally.
-    std::function<void()> showJoiner;
+    // Shows the FLV joiner window modally; returns once it has closed.
+    std::function<void(frmJoinFlv& joiner)> showJoiner;
 
     // The real ones; the Flash factory is left for the caller to set.
     static frmMainServices real(const QString& commandLine);

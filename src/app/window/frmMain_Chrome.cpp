@@ -1,6 +1,9 @@
 // Title bar, tool strip, page colours, site links and the joiner hand-over.
 #include "app/window/frmMain.h"
 
+#include "app/join/frmJoinFlv.h"
+#include "app/library/LibraryPanel.h"
+#include "app/settings/AppSettings.h"
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
@@ -170,9 +173,32 @@ void frmMain::cmdShowJoin_Click()
 {
     hide();
     if (services_.showJoiner)
-        services_.showJoiner();
-    // The joiner has closed: bring the window back once its events are done.
+        services_.showJoiner(joiner());
+    // The joiner starts TimerShow as it unloads; started here as well, the
+    // window comes back however the joiner ended.
     TimerShow->start();
+}
+
+frmJoinFlv& frmMain::joiner()
+{
+    if (!joiner_) {
+        JoinerHost host;
+        host.libraryPaths = [this] { return libraryPaths(); };
+        host.downloadFolderText = [this] { return settings_->folderText(FolderSettings::XZML); };
+        host.unloaded = [this] { TimerShow->start(); };
+        joiner_ = std::make_unique<frmJoinFlv>(std::move(host));
+    }
+    return *joiner_;
+}
+
+void frmMain::clearJoinerList()
+{
+    joiner().emptyList();
+}
+
+QStringList frmMain::libraryPaths() const
+{
+    return library_->libraryPaths();
 }
 
 void frmMain::lblShowJoin_Click()

@@ -48,7 +48,6 @@ void frmMain::buildPages()
     collection_ = new CollectionPanel(picTJXYX_Right, picTJXYX_Center, this);
     diy_ = new DiyPage(online_->centerPanel());
     download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
-    connect(download_, &DownloadToolsPage::showJoinClicked, this, &frmMain::cmdShowJoin_Click);
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();
     buildAboutPage();
@@ -70,25 +69,36 @@ void frmMain::buildOfflineFrames()
     picTJXYX_Left = makePanel(QStringLiteral("picTJXYX_Left"), online_->leftPanel(), platform::pxRect(-30, 0, 2655, 7500), page);
     auto* mipoview = new ClickLabel(QString(), picTJXYX_Left);
     mipoview->setObjectName(QStringLiteral("imgMipoview"));
-    mipoview->setGeometry(platform::pxRect(115, 6660, 2400, 660));
+    // The logo shares its row with the joiner button.
+    mipoview->setGeometry(platform::pxRect(115, 6660, 1380, 660));
     mipoview->setToolTip(QStringLiteral("访问官方网站"));
     {
         QPixmap pm(mipoview->size());
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        const int h = pm.height() - 8;
-        Skin::paintLogo(p, QRect(6, 4, h, h));
+        const int h = pm.height() - 18;
+        Skin::paintLogo(p, QRect(0, 9, h, h));
         QFont f = p.font();
-        f.setPixelSize(18);
+        f.setPixelSize(12);
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(20, 90, 32));
-        p.drawText(QRect(h + 14, 0, pm.width() - h - 14, pm.height()), Qt::AlignVCenter, QStringLiteral("mipoview"));
+        p.drawText(QRect(h + 4, 0, pm.width() - h - 4, pm.height()), Qt::AlignVCenter, QStringLiteral("mipoview"));
         p.end();
         mipoview->setPixmap(pm);
     }
     connect(mipoview, &ClickLabel::clicked, this, &frmMain::imgMipoview_Click);
+
+    auto* cmdShowJoin = new SkinButton(SkinButton::Look::Command, QString(), picTJXYX_Left);
+    cmdShowJoin->setObjectName(QStringLiteral("cmdShowJoin"));
+    cmdShowJoin->setGeometry(platform::pxRect(1530, 6795, 975, 375));
+    auto* lblShowJoin = new ClickLabel(QStringLiteral("合并视频"), picTJXYX_Left);
+    lblShowJoin->setObjectName(QStringLiteral("lblShowJoin"));
+    lblShowJoin->setAlignment(Qt::AlignCenter);
+    lblShowJoin->setGeometry(platform::pxRect(1530, 6855, 975, 255));
+    connect(cmdShowJoin, &QAbstractButton::clicked, this, &frmMain::cmdShowJoin_Click);
+    connect(lblShowJoin, &ClickLabel::clicked, this, &frmMain::lblShowJoin_Click);
 }
 
 void frmMain::buildUpgradePage()

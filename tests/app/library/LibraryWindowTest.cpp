@@ -67,7 +67,7 @@ protected:
         services.endProcess = [](int) {};
         services.closeWindowByTitle = [](const QString&) {};
         services.openUrl = [](const QString&) {};
-        services.showJoiner = [] {};
+        services.showJoiner = [](app::frmJoinFlv&) {};
         win = std::make_unique<frmMain>(services);
         // The start-up steps the offline page needs: the page names and an empty strip.
         win->qorInitBJ();

@@ -49,7 +49,7 @@ protected:
         s.endProcess = [](int) {};
         s.closeWindowByTitle = [](const QString&) {};
         s.openUrl = [](const QString&) {};
-        s.showJoiner = [] {};
+        s.showJoiner = [](mipo::app::frmJoinFlv&) {};
         window = std::make_unique<mipo::app::frmMain>(std::move(s));
         window->startUp();
         return *window;

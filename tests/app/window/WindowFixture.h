@@ -61,9 +61,11 @@ protected:
         s.endProcess = [this](int code) { ended.push_back(code); };
         s.closeWindowByTitle = [this](const QString& title) { closeRequests << title; };
         s.openUrl = [this](const QString& url) { opened << url; };
-        s.showJoiner = [this] {
+        s.showJoiner = [this](mipo::app::frmJoinFlv& shown) {
             if (joiner)
                 joiner();
+            if (joinerWindow)
+                joinerWindow(shown);
         };
         window = std::make_unique<mipo::app::frmMain>(std::move(s));
         return *window;
@@ -115,5 +117,7 @@ protected:
     QStringList closeRequests;
     QStringList opened;
     std::function<void()> joiner;
+    // What the joiner window's showing does with the real window.
+    std::function<void(mipo::app::frmJoinFlv&)> joinerWindow;
     std::unique_ptr<mipo::app::frmMain> window;
 };
