@@ -24,6 +24,9 @@ public:
     const QString& caption() const { return caption_; }
     void setPlaying(bool playing);
     void setPosition(qint64 ms, qint64 durationMs);
+    // What the panel's time shows: where the media stands and how long it is.
+    qint64 position() const { return position_; }
+    qint64 duration() const { return duration_; }
     void setVolume(double volume);
     void setFullScreen(bool on);
     void setBackground(const QColor& colour);
