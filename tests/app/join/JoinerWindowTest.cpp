@@ -87,7 +87,11 @@ TEST_F(JoinerWindow, OpensWithTheLibrarysUnjoinedSegmentsAndEachLoadFillsAgain)
         });
         j.showModal();
     };
-    w.cmdShowJoin_Click();
+    // The button lies on the offline page, no longer on the download tools page.
+    auto* button = part<QAbstractButton>(w, "cmdShowJoin");
+    EXPECT_TRUE(part(w, "picTJXYX_Left")->isAncestorOf(button));
+    EXPECT_FALSE(part(w, "picXZFZGJ")->findChild<QWidget*>("lblShowJoin"));
+    button->click();
     EXPECT_FALSE(mainVisible);
     EXPECT_EQ(shown, QStringList({in("a_01.flv"), in("a_02.flv")}));
     EXPECT_TRUE(ticked);
@@ -321,6 +325,34 @@ TEST_F(JoinerWindow, ASegmentThatCannotBeDeletedIsNamedAndStaysListed)
     EXPECT_FALSE(boxes->texts()[1].contains(list[2]));
     EXPECT_EQ(j.entries(), QStringList({list[1]}));
     EXPECT_FALSE(QFile::exists(list[2]));
+}
+
+TEST_F(JoinerWindow, CommandsWaitWhileAJoinRuns)
+{
+    const QStringList list = {segmentFile("w_01.flv"), segmentFile("w_02.flv")};
+    frmJoinFlv& j = joinerWith(list);
+    dialogs->answerSave(in("w.flv"));
+    j.cmdJoin_Click();
+    // Clicks that arrive while the join lets events run.
+    bool joining = false;
+    QTimer::singleShot(0, &j, [&] {
+        joining = j.isJoining();
+        boxes->answer(MsgResult::Yes);
+        j.cmdDeleteAll_Click();
+        j.cmdJoin_Click();
+        j.cmdMoveUp_Click();
+        j.cmdClose_Click();
+        j.Timer2_Timer();
+    });
+    boxes->answer(MsgResult::No); // keep the segments
+    j.Timer1_Timer();
+    EXPECT_TRUE(joining);
+    EXPECT_EQ(boxes->texts(), QStringList({"合并成功，是否要删除被合并的分段视频？（是/否）"}));
+    EXPECT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(j.entries(), list);
+    EXPECT_TRUE(j.isLoaded());
+    EXPECT_FALSE(j.isJoining());
+    EXPECT_TRUE(part(j, "cmdJoin")->isEnabled());
 }
 
 TEST_F(JoinerWindow, MovesAndRemovals)
