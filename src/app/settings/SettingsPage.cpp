@@ -382,14 +382,12 @@ void SettingsPage::cmdGL_Click()
     XdgAssociations xdg = XdgAssociations::forCurrentUser();
     const QCheckBox* boxes[] = {chkMip, chkFlv, chkSwf};
     QStringList problems;
+    // Only ticked types are written; an unticked one keeps whatever
+    // association it has, this program's included.
     for (int i = 0; i < 3; ++i) {
-        const FileAssociations::Type& type = FileAssociations::types().at(i);
-        QString problem;
-        if (boxes[i]->isChecked())
-            problem = FileAssociations::associate(registry, xdg, type);
-        else if (FileAssociations::isAssociated(registry, type))
-            // The page showed this type as ours and the user took the tick away.
-            problem = FileAssociations::dissociate(registry, xdg, type);
+        if (!boxes[i]->isChecked())
+            continue;
+        const QString problem = FileAssociations::associate(registry, xdg, FileAssociations::types().at(i));
         if (!problem.isEmpty())
             problems << problem;
     }
