@@ -307,7 +307,8 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
 
 void SettingsPage::chooseFolder(FolderSettings::Folder folder)
 {
-    const QString chosen = qorCD::BrowseFolder(window(), FolderSettings::info(folder).browseTitle);
+    // The browser opens at the folder the box names now.
+    const QString chosen = qorCD::BrowseFolder(window(), FolderSettings::info(folder).browseTitle, settings_.folderPath(folder));
     if (!chosen.isEmpty())
         folderBox(folder)->setText(chosen);
 }

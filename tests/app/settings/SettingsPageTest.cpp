@@ -216,6 +216,20 @@ TEST_F(SettingsWindowTest, FolderButtonsResetChooseAndStore)
     ASSERT_EQ(dialogs->requests().size(), 2u);
     EXPECT_EQ(dialogs->requests()[0].title, QStringLiteral("选择固定目录（一）"));
     EXPECT_EQ(dialogs->requests()[1].title, QStringLiteral("选择默认下载保存目录"));
+    // The browser opens at the folder the box names; an empty box or a
+    // folder not made yet ("{程序所在目录}\download") opens it at home.
+    EXPECT_EQ(dialogs->requests()[0].folder, QDir::homePath());
+    EXPECT_EQ(dialogs->requests()[1].folder, QDir::homePath());
+    const QString projects = dir.filePath(QStringLiteral("my projects"));
+    ASSERT_TRUE(QDir().mkpath(projects));
+    box("txtGCML")->setText(projects);
+    box("txtMip")->setText(QStringLiteral("{程序所在目录}"));
+    mipo::platform::AppPaths::setExecutableFile(dir.filePath(QStringLiteral("mipoview")));
+    button("cmdSelectGCML")->click();
+    button("cmdSelectMip")->click();
+    ASSERT_EQ(dialogs->requests().size(), 4u);
+    EXPECT_EQ(dialogs->requests()[2].folder, projects);
+    EXPECT_EQ(dialogs->requests()[3].folder, dir.path());
 
     box("txtZD01")->setText(QStringLiteral("  /srv/games  "));
     boxes->answer(MsgResult::No);
