@@ -366,31 +366,48 @@ TEST_F(DesktopToolsTest, OpenersStartTheProgramWithTheFile)
 
 TEST_F(DesktopToolsTest, TypesTheSystemKnowsAreNotDefinedAgain)
 {
-    XdgAssociations xdg = associations(QStringLiteral("/opt/games/mipoview"));
-    QString error;
-    for (const char* extension : {".flv", ".swf", ".mip"})
-        ASSERT_TRUE(xdg.associate(QString::fromLatin1(extension), &error)) << error.toStdString();
-
     // update-mime-database writes one file for each type the user's
     // database defines, and there the type's name as programs show it.
-    QStringList defined;
-    QDirIterator it(home.filePath(QStringLiteral("data/mime")), {QStringLiteral("*.xml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.contains(QStringLiteral("/packages/")))
-            defined << QDir(home.filePath(QStringLiteral("data/mime"))).relativeFilePath(path);
-    }
-    EXPECT_EQ(defined, QStringList{QStringLiteral("application/x-mipoview-collection.xml")});
+    const QString mime = home.filePath(QStringLiteral("data/mime"));
+    const auto defined = [&] {
+        QStringList types;
+        QDirIterator it(mime, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.contains(QStringLiteral("/packages/")))
+                types << QDir(mime).relativeFilePath(path);
+        }
+        types.sort();
+        return types;
+    };
 
-    QString output;
-    ASSERT_EQ(run(QStringLiteral("gio"),
-                  {QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("standard::content-type"), flv, swf}, {},
-                  &output),
-              0)
-        << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("content-type: video/x-flv"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("content-type: application/vnd.adobe.flash.movie"))) << output.toStdString();
+    // What an earlier version left: FLV and SWF renamed "mipoPlay".
+    XdgAssociations xdg = associations(QStringLiteral("/opt/games/mipoview"));
+    writeBytes(xdg.mimePackageFile(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"video/x-flv\"><comment>mipoPlay</comment><glob pattern=\"*.flv\"/></mime-type>\n"
+               "  <mime-type type=\"application/vnd.adobe.flash.movie\"><comment>mipoPlay</comment>"
+               "<glob pattern=\"*.swf\"/></mime-type>\n"
+               "</mime-info>\n");
+    ASSERT_EQ(run(QStringLiteral("update-mime-database"), {mime}), 0);
+    ASSERT_EQ(defined(),
+              (QStringList{QStringLiteral("application/vnd.adobe.flash.movie.xml"), QStringLiteral("video/x-flv.xml")}));
+
+    const struct {
+        const char* extension;
+        QStringList defined;
+    } steps[] = {
+        {".flv", {}},
+        {".swf", {}},
+        {".mip", {QStringLiteral("application/x-mipoview-collection.xml")}},
+        {".flv", {QStringLiteral("application/x-mipoview-collection.xml")}},
+    };
+    for (const auto& step : steps) {
+        QString error;
+        ASSERT_TRUE(xdg.associate(QString::fromLatin1(step.extension), &error)) << error.toStdString();
+        EXPECT_EQ(defined(), step.defined) << step.extension;
+    }
 }
 
 TEST_F(DesktopToolsTest, ProgramInAFolderThatNeedsQuotingStillStarts)
