@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
-    mipo::platform::installChineseQtTranslations(app);
+    mipo::platform::useChineseLocale(app);
     mipo::platform::MessageBoxes::install(std::make_unique<mipo::platform::QtMessageBoxes>());
 
     // The whole command line after the program's name, as one text.

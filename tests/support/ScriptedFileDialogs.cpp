@@ -40,9 +40,9 @@ std::optional<QString> ScriptedFileDialogs::saveFile(QWidget* owner, const QStri
     return a.values.constFirst();
 }
 
-std::optional<QString> ScriptedFileDialogs::browseFolder(QWidget* owner, const QString& title)
+std::optional<QString> ScriptedFileDialogs::browseFolder(QWidget* owner, const QString& title, const QString& folder)
 {
-    requests_.push_back({Request::Folder, owner, title, {}, 0, {}, {}});
+    requests_.push_back({Request::Folder, owner, title, {}, 0, {}, folder});
     const Answer a = next(folders_);
     if (a.cancelled || a.values.isEmpty())
         return std::nullopt;

@@ -34,7 +34,7 @@ public:
                                          const QString& folder) override;
     std::optional<QString> saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                     const QString& defaultName, const QString& folder) override;
-    std::optional<QString> browseFolder(QWidget* owner, const QString& title) override;
+    std::optional<QString> browseFolder(QWidget* owner, const QString& title, const QString& folder) override;
 
 private:
     struct Answer {

@@ -307,7 +307,8 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
 
 void SettingsPage::chooseFolder(FolderSettings::Folder folder)
 {
-    const QString chosen = qorCD::BrowseFolder(window(), FolderSettings::info(folder).browseTitle);
+    // The browser opens at the folder the box names now.
+    const QString chosen = qorCD::BrowseFolder(window(), FolderSettings::info(folder).browseTitle, settings_.folderPath(folder));
     if (!chosen.isEmpty())
         folderBox(folder)->setText(chosen);
 }
@@ -382,14 +383,12 @@ void SettingsPage::cmdGL_Click()
     XdgAssociations xdg = XdgAssociations::forCurrentUser();
     const QCheckBox* boxes[] = {chkMip, chkFlv, chkSwf};
     QStringList problems;
+    // Only ticked types are written; an unticked one keeps whatever
+    // association it has, this program's included.
     for (int i = 0; i < 3; ++i) {
-        const FileAssociations::Type& type = FileAssociations::types().at(i);
-        QString problem;
-        if (boxes[i]->isChecked())
-            problem = FileAssociations::associate(registry, xdg, type);
-        else if (FileAssociations::isAssociated(registry, type))
-            // The page showed this type as ours and the user took the tick away.
-            problem = FileAssociations::dissociate(registry, xdg, type);
+        if (!boxes[i]->isChecked())
+            continue;
+        const QString problem = FileAssociations::associate(registry, xdg, FileAssociations::types().at(i));
         if (!problem.isEmpty())
             problems << problem;
     }

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <iterator>
 
 namespace mipo::app {
 namespace {
@@ -41,6 +42,9 @@ bool removeFile(const QString& path, QString* error)
 
 bool runUpdateMimeDatabase(const QString& mimeFolder)
 {
+    // No folder: the user's database never held a type of ours.
+    if (!QFileInfo(mimeFolder).isDir())
+        return true;
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
     if (tool.isEmpty())
         return true; // nothing to refresh with; the package is still in place for the next refresh
@@ -73,29 +77,51 @@ XdgAssociations XdgAssociations::forCurrentUser()
 
 const QList<XdgAssociations::FileType>& XdgAssociations::fileTypes()
 {
+    // SWF files go by two names: shared-mime-info's and the alias that
+    // file(1), and so xdg-mime and xdg-open, report.
     static const QList<FileType> types{
-        {QStringLiteral(".mip"), QStringLiteral("application/x-mipoview-collection")},
-        {QStringLiteral(".flv"), QStringLiteral("video/x-flv")},
-        {QStringLiteral(".swf"), QStringLiteral("application/vnd.adobe.flash.movie")},
+        {QStringLiteral(".mip"), {QStringLiteral("application/x-mipoview-collection")}, true},
+        {QStringLiteral(".flv"), {QStringLiteral("video/x-flv")}, false},
+        {QStringLiteral(".swf"),
+         {QStringLiteral("application/vnd.adobe.flash.movie"), QStringLiteral("application/x-shockwave-flash")},
+         false},
     };
     return types;
 }
 
 QString XdgAssociations::execLine(const QString& executable)
 {
-    // Quoted for the Exec field, where ", `, $ and \ need a backslash inside
-    // quotes, then escaped for the entry's string format, where \ is doubled,
-    // and % is doubled so that only the file code stays a field code.
-    QString quoted = QStringLiteral("\"");
+    // An argument holding one of the format's reserved characters must be
+    // quoted, and inside the quotes ", `, $ and \ take a backslash; one
+    // without them stays bare, which is also the only form that xdg-open's
+    // own reading of the line (first word = the command) can start. Then %
+    // is doubled, so that only the file code stays a field code, and the
+    // entry's string format escapes \ and the control characters.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool quote = std::any_of(executable.begin(), executable.end(), [](QChar c) { return reserved.contains(c); });
+    QString argument;
+    if (quote)
+        argument += QLatin1Char('"');
     for (QChar c : executable) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
+        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
+            argument += QLatin1Char('\\');
+        argument += c;
     }
-    quoted += QLatin1Char('"');
-    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
-    return quoted + QStringLiteral(" %f");
+    if (quote)
+        argument += QLatin1Char('"');
+    argument.replace(QLatin1String("%"), QLatin1String("%%"));
+
+    QString line;
+    for (QChar c : argument) {
+        switch (c.unicode()) {
+        case '\\': line += QLatin1String("\\\\"); break;
+        case '\n': line += QLatin1String("\\n"); break;
+        case '\t': line += QLatin1String("\\t"); break;
+        case '\r': line += QLatin1String("\\r"); break;
+        default: line += c;
+        }
+    }
+    return line + QStringLiteral(" %f");
 }
 
 QString XdgAssociations::desktopFile() const
@@ -131,7 +157,9 @@ bool XdgAssociations::isAssociated(const QString& extension) const
     const MimeAppsList list(QString::fromUtf8(file.readAll()));
     for (const FileType& type : fileTypes())
         if (type.extension.compare(extension, Qt::CaseInsensitive) == 0)
-            return list.entries(QLatin1String(MimeAppsList::DefaultGroup), type.mimeType).value(0) == desktopId();
+            return std::all_of(type.mimeTypes.begin(), type.mimeTypes.end(), [&](const QString& mimeType) {
+                return list.entries(QLatin1String(MimeAppsList::DefaultGroup), mimeType).value(0) == desktopId();
+            });
     return false;
 }
 
@@ -157,19 +185,21 @@ bool XdgAssociations::change(const QString& extension, bool associate, QString* 
         existing.close();
     }
     MimeAppsList list(text);
-    if (associate)
-        list.makeDefault(found->mimeType, desktopId());
-    else
-        list.forget(found->mimeType, desktopId());
+    for (const QString& mimeType : found->mimeTypes) {
+        if (associate)
+            list.makeDefault(mimeType, desktopId());
+        else
+            list.forget(mimeType, desktopId());
+    }
 
     // The desktop entry and the MIME package name exactly the types that
     // still point at this program.
     QList<FileType> ours;
     QStringList mimeTypes;
     for (const FileType& type : fileTypes()) {
-        if (list.entries(QLatin1String(MimeAppsList::DefaultGroup), type.mimeType).contains(desktopId())) {
+        if (list.entries(QLatin1String(MimeAppsList::DefaultGroup), type.mimeTypes.constFirst()).contains(desktopId())) {
             ours << type;
-            mimeTypes << type.mimeType;
+            mimeTypes << type.mimeTypes;
         }
     }
 
@@ -208,13 +238,17 @@ bool XdgAssociations::writeDesktopEntry(const QStringList& mimeTypes, QString* e
 
 bool XdgAssociations::writeMimePackage(const QList<FileType>& types, QString* error) const
 {
-    if (types.isEmpty())
+    // Only the types of this program's own: a package that named FLV or SWF
+    // would rename them for every program the user runs.
+    QList<FileType> own;
+    std::copy_if(types.begin(), types.end(), std::back_inserter(own), [](const FileType& type) { return type.ownType; });
+    if (own.isEmpty())
         return removeFile(mimePackageFile(), error);
     QString xml;
     xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     xml += QStringLiteral("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
-    for (const FileType& type : types) {
-        xml += QStringLiteral("  <mime-type type=\"%1\">\n").arg(xmlEscaped(type.mimeType));
+    for (const FileType& type : own) {
+        xml += QStringLiteral("  <mime-type type=\"%1\">\n").arg(xmlEscaped(type.mimeTypes.constFirst()));
         xml += QStringLiteral("    <comment>mipoPlay</comment>\n");
         xml += QStringLiteral("    <glob pattern=\"*%1\"/>\n").arg(xmlEscaped(type.extension));
         xml += QStringLiteral("  </mime-type>\n");

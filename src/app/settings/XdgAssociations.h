@@ -6,14 +6,17 @@
 
 namespace mipo::app {
 
-// Makes the desktop open files with this program: a desktop entry for it, a
-// MIME package naming the extensions, and the user's default-application
-// entries, all under the user's XDG data and configuration folders.
+// Makes the desktop open files with this program: a desktop entry for it,
+// the user's default-application entries and, for the collection type that
+// only this program knows, a MIME package, all under the user's XDG data and
+// configuration folders. Types the system already knows (FLV, SWF) are only
+// associated, never defined again.
 class XdgAssociations {
 public:
     struct FileType {
-        QString extension; // ".mip"
-        QString mimeType;
+        QString extension;     // ".mip"
+        QStringList mimeTypes; // the type's name and the aliases that tools report for it
+        bool ownType;          // defined by this program's MIME package
     };
 
     // Rebuilds the MIME cache of a data folder's "mime" folder; returns
@@ -29,15 +32,16 @@ public:
     // The three types this program opens.
     static const QList<FileType>& fileTypes();
     static QString desktopId() { return QStringLiteral("mipoview.desktop"); }
-    // The Exec line's command: the executable quoted for the desktop entry
-    // format, then the file argument.
+    // The Exec line's command: the executable, quoted only where the desktop
+    // entry format requires it, then the file argument.
     static QString execLine(const QString& executable);
 
-    // Makes this program the type's default; false with a reason on failure.
+    // Makes this program the default of the type and of its aliases; false
+    // with a reason on failure.
     bool associate(const QString& extension, QString* error = nullptr);
     // Takes back what associate() wrote for the type.
     bool dissociate(const QString& extension, QString* error = nullptr);
-    // This program is the type's default application.
+    // This program is the default application of the type and its aliases.
     bool isAssociated(const QString& extension) const;
 
     QString desktopFile() const;

@@ -12,10 +12,10 @@ namespace {
 
 // Callers pass folders as stored, often Windows ones such as "D:\"; a
 // folder that does not exist here starts the dialog in the home folder.
-QString startFolder(const QString& initialFolder)
+QString localFolder(const QString& initialFolder)
 {
     const QString local = platform::AppPaths::expand(initialFolder);
-    if (!local.isEmpty() && QFileInfo(local).isDir())
+    if (QDir::isAbsolutePath(local) && QFileInfo(local).isDir())
         return local;
     return QDir::homePath();
 }
@@ -61,15 +61,15 @@ QStringList selectedPaths(const QString& answer)
     return paths;
 }
 
-QString BrowseFolder(QWidget* owner, const QString& title)
+QString BrowseFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    return platform::FileDialogs::current().browseFolder(owner, title).value_or(QString());
+    return platform::FileDialogs::current().browseFolder(owner, title, localFolder(startFolder)).value_or(QString());
 }
 
 QString ShowOpen(QWidget* owner, const QString& filter, const QString& /*unused*/, const QString& initialFolder)
 {
     const auto chosen = platform::FileDialogs::current().openFiles(owner, QStringLiteral("打开文件"), dialogFilters(filter),
-                                                                   startFolder(initialFolder));
+                                                                   localFolder(initialFolder));
     if (!chosen || chosen->isEmpty())
         return kCancelled;
     return MultiSelectResult(*chosen);
@@ -78,7 +78,7 @@ QString ShowOpen(QWidget* owner, const QString& filter, const QString& /*unused*
 QString ShowSave(QWidget* owner, const QString& filter, const QString& defaultName, const QString& initialFolder, int filterIndex)
 {
     const auto chosen = platform::FileDialogs::current().saveFile(owner, QStringLiteral("保存文件"), dialogFilters(filter),
-                                                                  filterIndex, defaultName, startFolder(initialFolder));
+                                                                  filterIndex, defaultName, localFolder(initialFolder));
     if (!chosen || chosen->isEmpty())
         return kCancelled;
     return *chosen;

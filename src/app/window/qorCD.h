@@ -12,8 +12,9 @@ inline const QString kCancelled = QStringLiteral("qorERROR");
 // Separator of a multiple selection: folder, then each file name.
 inline const QString kMultiSeparator = QStringLiteral("#|#");
 
-// The folder browser; an empty text when cancelled.
-QString BrowseFolder(QWidget* owner, const QString& title);
+// The folder browser, opened at startFolder (the home folder when that is
+// not a folder here); an empty text when cancelled.
+QString BrowseFolder(QWidget* owner, const QString& title, const QString& startFolder = QString());
 
 // The open dialog, several files allowed. One file: its full path; several:
 // the folder and the names joined by "#|#"; cancelled: "qorERROR". The third

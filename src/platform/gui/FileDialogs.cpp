@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace mipo::platform {
@@ -31,12 +34,48 @@ std::unique_ptr<FileDialogs> FileDialogs::install(std::unique_ptr<FileDialogs> d
 
 namespace {
 
+// Qt's file model writes sizes and dates in the system's locale (English
+// on most machines); the dialogs show them in the program's own, like every
+// other text in them.
+class LocaleFileModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            break;
+        case 3: return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default: break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Where a dialog opens: the folder asked for, or the home folder when that
+// is empty or no folder here (a relative or missing one would otherwise
+// open it in the process's working folder).
+QString startFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
 // Qt's own dialog: the same look and behaviour on every desktop, and no
 // waiting on a desktop service that may not answer.
 void useOwnDialog(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new LocaleFileModel(&dialog));
 }
 
 // The open dialog takes a typed name of a file that does not exist yet once
@@ -70,7 +109,7 @@ public:
 std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
                                                     const QString& folder)
 {
-    OpenDialog dialog(owner, title, folder);
+    OpenDialog dialog(owner, title, startFolder(folder));
     useOwnDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(filters);
@@ -82,7 +121,7 @@ std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QStrin
 std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                                const QString& defaultName, const QString& folder)
 {
-    QFileDialog dialog(owner, title, folder);
+    QFileDialog dialog(owner, title, startFolder(folder));
     useOwnDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -96,13 +135,15 @@ std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& ti
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtFileDialogs::browseFolder(QWidget* owner, const QString& title)
+std::optional<QString> QtFileDialogs::browseFolder(QWidget* owner, const QString& title, const QString& folder)
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (folder.isEmpty())
+    QFileDialog dialog(owner, title, startFolder(folder));
+    useOwnDialog(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().constFirst().isEmpty())
         return std::nullopt;
-    return folder;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace mipo::platform

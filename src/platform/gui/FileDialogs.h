@@ -13,6 +13,8 @@ namespace mipo::platform {
 // The open, save and folder dialogs. The program installs the Qt dialogs;
 // tests install a double of their own, which records every request and
 // answers from a script. Filters are in Qt's form ("FLV视频 (*.flv)", one per entry).
+// Each dialog opens at the folder given; an empty text or one that is not a
+// folder here opens it at the user's home folder.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -23,7 +25,7 @@ public:
     virtual std::optional<QString> saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                             const QString& defaultName, const QString& folder) = 0;
     // A folder; nothing when cancelled.
-    virtual std::optional<QString> browseFolder(QWidget* owner, const QString& title) = 0;
+    virtual std::optional<QString> browseFolder(QWidget* owner, const QString& title, const QString& folder) = 0;
 
     static FileDialogs& current();
     // Installs a new implementation; returns the old one so a test can put it back.
@@ -36,7 +38,7 @@ public:
                                          const QString& folder) override;
     std::optional<QString> saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                     const QString& defaultName, const QString& folder) override;
-    std::optional<QString> browseFolder(QWidget* owner, const QString& title) override;
+    std::optional<QString> browseFolder(QWidget* owner, const QString& title, const QString& folder) override;
 };
 
 } // namespace mipo::platform

@@ -6,8 +6,12 @@
 #include "platform/AppPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,16 +78,20 @@ TEST(MimeAppsListEdit, OursBecomesFirstChoiceAndOthersStay)
                              "[Added Associations]\n"));
 }
 
-TEST(DesktopExecLine, ExecutableIsQuotedAndEscapedForTheEntryFormat)
+TEST(DesktopExecLine, ExecutableIsQuotedOnlyWhereTheEntryFormatRequires)
 {
     const struct {
         const char* executable;
         const char* exec;
     } cases[] = {
-        {"/opt/mipoview/mipoview", R"("/opt/mipoview/mipoview" %f)"},
+        {"/opt/mipoview/mipoview", R"(/opt/mipoview/mipoview %f)"},
+        {"/opt/mipo-view_2.0/mipoview", R"(/opt/mipo-view_2.0/mipoview %f)"},
         {"/home/a b/mipoview", R"("/home/a b/mipoview" %f)"},
         {"/x/$HOME/100%/mipoview", R"("/x/\\$HOME/100%%/mipoview" %f)"},
         {"/x/q\"uote\\/mipoview", R"("/x/q\\"uote\\\\/mipoview" %f)"},
+        {"/x/tab\there/mipoview", R"("/x/tab\there/mipoview" %f)"},
+        {"/x/new\nline/mipoview", R"("/x/new\nline/mipoview" %f)"},
+        {"/x/50%/mipoview", R"(/x/50%%/mipoview %f)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(XdgAssociations::execLine(QString::fromUtf8(c.executable)), QString::fromUtf8(c.exec)) << c.executable;
@@ -113,7 +121,7 @@ TEST_F(XdgTest, AssociatingWritesEntryMimePackageAndDefaultsThenRemovingTakesThe
 
     const QString entry = readText(files.desktopFile());
     EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/games/mipoview\" %f\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=/opt/games/mipoview %f\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=application/x-mipoview-collection;video/x-flv;\n")));
     EXPECT_TRUE(files.isAssociated(QStringLiteral(".mip")));
     EXPECT_TRUE(files.isAssociated(QStringLiteral(".flv")));
@@ -121,11 +129,11 @@ TEST_F(XdgTest, AssociatingWritesEntryMimePackageAndDefaultsThenRemovingTakesThe
     EXPECT_TRUE(readText(files.mimeAppsFile()).contains(QStringLiteral("text/plain=gedit.desktop;")));
 
     // The system's MIME tool compiled our package: the file manager now
-    // knows *.mip.
+    // knows *.mip, and FLV stays the system's own type.
     if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
         const QString globs = readText(home.filePath(QStringLiteral("data/mime/globs2")));
         EXPECT_TRUE(globs.contains(QStringLiteral("application/x-mipoview-collection:*.mip"))) << globs.toStdString();
-        EXPECT_TRUE(globs.contains(QStringLiteral("video/x-flv:*.flv")));
+        EXPECT_FALSE(globs.contains(QStringLiteral("video/x-flv"))) << globs.toStdString();
     }
 
     ASSERT_TRUE(files.dissociate(QStringLiteral(".flv"), &error));
@@ -232,6 +240,197 @@ TEST_F(RegistryAssociationTest, BothHalvesTogetherAndAFailedStoreIsReported)
     writeText(registry->fileName(), QStringLiteral("damaged\n"));
     const QString problem = FileAssociations::associate(*registry, xdg, flv);
     EXPECT_TRUE(problem.contains(QStringLiteral(".flv"))) << problem.toStdString();
+}
+
+// The desktop's own tools, run as in a session with no desktop environment:
+// the user's XDG folders in a private home, the system's MIME database, a
+// display variable (the tools only look whether there is one) and no
+// desktop names, so that xdg-open takes its generic way. The program is a
+// stand-in that writes the arguments it was started with.
+class DesktopToolsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        for (const char* tool : {"xdg-open", "xdg-mime", "gio", "update-mime-database", "desktop-file-validate"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is missing: scripts/setup installs it";
+        flv = home.filePath(QStringLiteral("a video.flv"));
+        swf = home.filePath(QStringLiteral("a game.swf"));
+        writeBytes(flv, QByteArray("FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13));
+        writeBytes(swf, QByteArray("FWS\x0a\x20\x00\x00\x00\x78\x00\x05\x5f\x00\x00\x0f\xa0\x00\x00\x0c\x01\x00", 21));
+    }
+
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The stand-in program at `path`.
+    static void writeStub(const QString& path)
+    {
+        writeBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$MIPO_STUB_OUT\"\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    XdgAssociations associations(const QString& executable) const
+    {
+        return XdgAssociations(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")), executable);
+    }
+
+    // Runs a tool to its end in the session; the stand-in, if started,
+    // writes to `out`. Answers the exit code and leaves the output in *output.
+    int run(const QString& tool, const QStringList& args, const QString& out = QString(), QString* output = nullptr) const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("etc")));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65535"));
+        env.insert(QStringLiteral("MIPO_STUB_OUT"), out.isEmpty() ? home.filePath(QStringLiteral("unused")) : out);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(tool, args);
+        if (!process.waitForFinished(20000))
+            return -1;
+        if (output)
+            *output = QString::fromUtf8(process.readAll());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // What the stand-in was started with; gio starts it without waiting.
+    static QStringList startedWith(const QString& out)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(out) && clock.elapsed() < 5000)
+            QThread::msleep(20);
+        QThread::msleep(50); // the stand-in's one write
+        return readText(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir home;
+    QString flv, swf;
+};
+
+TEST_F(DesktopToolsTest, OpenersStartTheProgramWithTheFile)
+{
+    const QString program = home.filePath(QStringLiteral("bin/mipoview"));
+    writeStub(program);
+    XdgAssociations xdg = associations(program);
+    QString error;
+    for (const char* extension : {".mip", ".flv", ".swf"})
+        ASSERT_TRUE(xdg.associate(QString::fromLatin1(extension), &error)) << error.toStdString();
+
+    QString output;
+    EXPECT_EQ(run(QStringLiteral("desktop-file-validate"), {xdg.desktopFile()}, {}, &output), 0) << output.toStdString();
+
+    // Every name a tool may report for the types answers this program.
+    for (const char* mimeType : {"video/x-flv", "application/vnd.adobe.flash.movie", "application/x-shockwave-flash",
+                                 "application/x-mipoview-collection"}) {
+        EXPECT_EQ(run(QStringLiteral("xdg-mime"),
+                      {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(mimeType)}, {}, &output),
+                  0);
+        EXPECT_EQ(output.trimmed(), XdgAssociations::desktopId()) << mimeType;
+    }
+
+    const struct {
+        const char* tool;
+        const char* command;
+        QString file;
+    } cases[] = {
+        {"xdg-open", nullptr, flv},
+        {"xdg-open", nullptr, swf},
+        {"gio", "open", flv},
+        {"gio", "open", swf},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString out = home.filePath(QStringLiteral("started-%1").arg(++n));
+        QStringList args;
+        if (c.command)
+            args << QString::fromLatin1(c.command);
+        args << c.file;
+        EXPECT_EQ(run(QString::fromLatin1(c.tool), args, out, &output), 0) << c.tool << " " << output.toStdString();
+        EXPECT_EQ(startedWith(out), QStringList{c.file}) << c.tool << " " << c.file.toStdString();
+    }
+}
+
+TEST_F(DesktopToolsTest, TypesTheSystemKnowsAreNotDefinedAgain)
+{
+    // update-mime-database writes one file for each type the user's
+    // database defines, and there the type's name as programs show it.
+    const QString mime = home.filePath(QStringLiteral("data/mime"));
+    const auto defined = [&] {
+        QStringList types;
+        QDirIterator it(mime, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.contains(QStringLiteral("/packages/")))
+                types << QDir(mime).relativeFilePath(path);
+        }
+        types.sort();
+        return types;
+    };
+
+    // What an earlier version left: FLV and SWF renamed "mipoPlay".
+    XdgAssociations xdg = associations(QStringLiteral("/opt/games/mipoview"));
+    writeBytes(xdg.mimePackageFile(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"video/x-flv\"><comment>mipoPlay</comment><glob pattern=\"*.flv\"/></mime-type>\n"
+               "  <mime-type type=\"application/vnd.adobe.flash.movie\"><comment>mipoPlay</comment>"
+               "<glob pattern=\"*.swf\"/></mime-type>\n"
+               "</mime-info>\n");
+    ASSERT_EQ(run(QStringLiteral("update-mime-database"), {mime}), 0);
+    ASSERT_EQ(defined(),
+              (QStringList{QStringLiteral("application/vnd.adobe.flash.movie.xml"), QStringLiteral("video/x-flv.xml")}));
+
+    const struct {
+        const char* extension;
+        QStringList defined;
+    } steps[] = {
+        {".flv", {}},
+        {".swf", {}},
+        {".mip", {QStringLiteral("application/x-mipoview-collection.xml")}},
+        {".flv", {QStringLiteral("application/x-mipoview-collection.xml")}},
+    };
+    for (const auto& step : steps) {
+        QString error;
+        ASSERT_TRUE(xdg.associate(QString::fromLatin1(step.extension), &error)) << error.toStdString();
+        EXPECT_EQ(defined(), step.defined) << step.extension;
+    }
+}
+
+TEST_F(DesktopToolsTest, ProgramInAFolderThatNeedsQuotingStillStarts)
+{
+    // Names with the characters the entry format reserves; gio reads the
+    // line as desktop environments do. (A "%" stays out: the format wants it
+    // doubled, and gio looks for the program under the doubled name.)
+    const char* folders[] = {"with space", "dollar$HOME `tick`", "quote\"and\\backslash", "semi;colon (paren) #hash ~tilde"};
+    int n = 0;
+    for (const char* folder : folders) {
+        const QString program =
+            home.filePath(QStringLiteral("bin%1/").arg(++n) + QString::fromUtf8(folder) + QStringLiteral("/mipoview"));
+        writeStub(program);
+        XdgAssociations xdg = associations(program);
+        QString error;
+        ASSERT_TRUE(xdg.associate(QStringLiteral(".flv"), &error)) << error.toStdString();
+        QString output;
+        EXPECT_EQ(run(QStringLiteral("desktop-file-validate"), {xdg.desktopFile()}, {}, &output), 0)
+            << folder << " " << output.toStdString();
+        const QString out = home.filePath(QStringLiteral("started-%1").arg(n));
+        EXPECT_EQ(run(QStringLiteral("gio"), {QStringLiteral("open"), flv}, out, &output), 0) << output.toStdString();
+        EXPECT_EQ(startedWith(out), QStringList{flv}) << folder;
+    }
 }
 
 } // namespace

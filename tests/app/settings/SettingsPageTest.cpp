@@ -7,6 +7,8 @@
 #include "platform/gui/HotKeyQueue.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -21,6 +23,12 @@ using mipo::platform::ScriptedHotKey;
 namespace {
 
 constexpr int BossId = 0xBFFF;
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QString keyTitle(const QString& title, const char* key)
 {
@@ -208,6 +216,20 @@ TEST_F(SettingsWindowTest, FolderButtonsResetChooseAndStore)
     ASSERT_EQ(dialogs->requests().size(), 2u);
     EXPECT_EQ(dialogs->requests()[0].title, QStringLiteral("选择固定目录（一）"));
     EXPECT_EQ(dialogs->requests()[1].title, QStringLiteral("选择默认下载保存目录"));
+    // The browser opens at the folder the box names; an empty box or a
+    // folder not made yet ("{程序所在目录}\download") opens it at home.
+    EXPECT_EQ(dialogs->requests()[0].folder, QDir::homePath());
+    EXPECT_EQ(dialogs->requests()[1].folder, QDir::homePath());
+    const QString projects = dir.filePath(QStringLiteral("my projects"));
+    ASSERT_TRUE(QDir().mkpath(projects));
+    box("txtGCML")->setText(projects);
+    box("txtMip")->setText(QStringLiteral("{程序所在目录}"));
+    mipo::platform::AppPaths::setExecutableFile(dir.filePath(QStringLiteral("mipoview")));
+    button("cmdSelectGCML")->click();
+    button("cmdSelectMip")->click();
+    ASSERT_EQ(dialogs->requests().size(), 4u);
+    EXPECT_EQ(dialogs->requests()[2].folder, projects);
+    EXPECT_EQ(dialogs->requests()[3].folder, dir.path());
 
     box("txtZD01")->setText(QStringLiteral("  /srv/games  "));
     boxes->answer(MsgResult::No);
@@ -263,7 +285,7 @@ TEST_F(SettingsWindowTest, FolderStoreFailureIsNotReportedAsSuccess)
 
 // ---- file associations ----
 
-TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndTakenAway)
+TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndNeverTakenAway)
 {
     window->ShowPage(QStringLiteral("系统设置"));
     EXPECT_FALSE(check("chkMip")->isChecked() || check("chkFlv")->isChecked() || check("chkSwf")->isChecked());
@@ -292,13 +314,26 @@ TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndTakenAway)
     EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".swf")));
     EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".flv")));
 
-    check("chkMip")->setChecked(false);
-    button("cmdGL")->click();
-    window->ShowPage(QStringLiteral("系统设置"));
-    EXPECT_FALSE(check("chkMip")->isChecked());
-    EXPECT_TRUE(check("chkSwf")->isChecked());
-    EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".mip")));
-    EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\.mip\\")).status, mipo::platform::RegStatus::NotFound);
+    // An unticked type keeps its association, ours included; with no box
+    // ticked the question still comes and nothing changes.
+    const QString mimeApps = readText(xdg.mimeAppsFile());
+    const QString entry = readText(xdg.desktopFile());
+    const std::vector<std::vector<const char*>> unticked = {{"chkMip"}, {"chkMip", "chkSwf"}};
+    for (const auto& boxesOff : unticked) {
+        for (const char* off : boxesOff)
+            check(off)->setChecked(false);
+        const char* untick = boxesOff.back();
+        button("cmdGL")->click();
+        window->ShowPage(QStringLiteral("系统设置"));
+        EXPECT_TRUE(check("chkMip")->isChecked()) << untick;
+        EXPECT_TRUE(check("chkSwf")->isChecked()) << untick;
+        EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".mip"))) << untick;
+        EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".swf"))) << untick;
+        EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\.mip\\")).value, QStringLiteral("doveRov")) << untick;
+    }
+    EXPECT_EQ(boxes->texts().size(), 4);
+    EXPECT_EQ(readText(xdg.mimeAppsFile()), mimeApps);
+    EXPECT_EQ(readText(xdg.desktopFile()), entry);
 }
 
 TEST_F(SettingsWindowTest, AssociationFailureIsReported)
