@@ -79,6 +79,10 @@ QByteArray DeclaredCharset(const QByteArray& contentType, const QByteArray& page
         if (end < 0)
             end = head.size();
         name = charsetIn(head, meta, end);
+        // A page read byte by byte to find its meta element cannot be UTF-16;
+        // browsers take such a declaration as UTF-8.
+        if (name.startsWith("utf-16"))
+            return "utf-8";
         if (!name.isEmpty())
             return name;
     }

@@ -13,8 +13,9 @@
 
 // The stand-in web server (tools/site_standin) in a process of its own,
 // serving a fresh temporary folder on a loopback port, named in
-// MIPO_SITE_ROOT while the fixture lives. The server dies with the test
-// process, so a test that crashes leaves none behind.
+// MIPO_SITE_ROOT while the fixture lives. The server dies with the thread
+// that started it (so a test that crashes leaves none behind): create the
+// fixture on a thread that outlives it.
 class SiteFixture {
 public:
     SiteFixture();

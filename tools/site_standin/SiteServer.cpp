@@ -126,6 +126,12 @@ private:
                 }
             }
         }
+        // A client that asks before sending a larger body would otherwise
+        // wait a second for this.
+        for (const auto& [name, value] : headers_) {
+            if (name.toLower() == "expect" && value.toLower() == "100-continue" && bodyLength_ > 0)
+                socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
         return true;
     }
 
