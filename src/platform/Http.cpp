@@ -73,6 +73,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         // A new answer (an interim 1xx or the next hop of a redirect) replaces the last one.
         t->answer.headers.clear();
         t->answer.status = 0;
+        t->answer.answered = false;
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() >= 2)
             t->answer.status = parts[1].toLong();
