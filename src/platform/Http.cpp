@@ -1,0 +1,256 @@
+#include "platform/Http.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/PageText.h"
+
+#include <QList>
+#include <QPair>
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+
+namespace mipo::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initialiseCurlOnce()
+{
+    // curl_global_init is not thread-safe; a function-local static runs it
+    // exactly once, before the first handle exists.
+    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)initialised;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Request {
+    bool followRedirects = false;
+    bool headersOnly = false; // stop once the final answer's headers are in
+    bool noCache = false;
+    const char* userAgent = "Mozilla/4.0 (compatible; mipoview)";
+};
+
+struct Answer {
+    bool answered = false; // a final status line and its headers arrived
+    bool complete = false; // ... and the whole body (always false for headersOnly)
+    long status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers; // of the last answer, names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& lowerName) const
+    {
+        for (const auto& [name, value] : headers) {
+            if (name == lowerName)
+                return value;
+        }
+        return {};
+    }
+};
+
+// What the callbacks share during one transfer.
+struct Transfer {
+    Request request;
+    Answer answer;
+    Clock::duration stallLimit{};
+    Clock::time_point lastProgress = Clock::now();
+    curl_off_t lastDown = -1;
+    curl_off_t lastUp = -1;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    t->lastProgress = Clock::now();
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new answer (an interim 1xx or the next hop of a redirect) replaces the last one.
+        t->answer.headers.clear();
+        t->answer.status = 0;
+        t->answer.answered = false;
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() >= 2)
+            t->answer.status = parts[1].toLong();
+        return length;
+    }
+    if (line.isEmpty()) {
+        if (t->answer.status >= 200) {
+            t->answer.answered = true;
+            if (t->request.headersOnly) {
+                // Ending the transfer here keeps the body unread: returning
+                // less than given makes libcurl stop with a write error.
+                return 0;
+            }
+        }
+        return length;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        t->answer.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    return length;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    if (t->request.headersOnly)
+        return 0;
+    t->answer.body.append(data, static_cast<qsizetype>(length));
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const Clock::time_point now = Clock::now();
+    if (downNow != t->lastDown || upNow != t->lastUp) {
+        t->lastDown = downNow;
+        t->lastUp = upNow;
+        t->lastProgress = now;
+        return 0;
+    }
+    return now - t->lastProgress > t->stallLimit ? 1 : 0;
+}
+
+// Called once the connection stands, before the request goes out: the wait
+// for the first byte starts now, not when the name lookup began.
+int onConnected(void* user, char*, char*, int, int)
+{
+    static_cast<Transfer*>(user)->lastProgress = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+// One GET, blocking until it ends or a limit runs out.
+Answer fetch(const QString& url, const HttpTimeouts& timeouts, const Request& request)
+{
+    Transfer transfer;
+    transfer.request = request;
+    transfer.stallLimit = timeouts.stallLimit();
+
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return transfer.answer;
+    const QByteArray encodedUrl = parsed.toEncoded();
+
+    initialiseCurlOnce();
+    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy)
+        return transfer.answer;
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
+    // Only web addresses, also after a redirect: a page must not lead to a local file.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectLimit().count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.totalLimit().count()));
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    if (request.noCache) {
+        for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+            if (curl_slist* grown = curl_slist_append(headers.get(), line)) {
+                (void)headers.release();
+                headers.reset(grown);
+            }
+        }
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    }
+
+    // Cut off, stalled or timed out: what arrived is kept, but the answer is
+    // not complete. Stopping after the headers on purpose is no failure.
+    const CURLcode code = curl_easy_perform(h);
+    transfer.answer.complete = code == CURLE_OK && transfer.answer.answered;
+    return transfer.answer;
+}
+
+} // namespace
+
+QString GetHtml(const QString& url, const HttpTimeouts& timeouts)
+{
+    Request request;
+    request.followRedirects = true;
+    const Answer answer = fetch(url, timeouts, request);
+    if (!answer.complete || answer.status != 200)
+        return {};
+    return PageText(answer.body, answer.header("content-type"));
+}
+
+QString GetRedirectUrl(const QString& url, const HttpTimeouts& timeouts)
+{
+    Request request;
+    request.headersOnly = true;
+    const Answer answer = fetch(url, timeouts, request);
+    if (!answer.answered || (answer.status != 200 && answer.status != 302))
+        return url;
+    const QByteArray location = answer.header("location");
+    if (location.isEmpty())
+        return url;
+    const QUrl target = QUrl::fromEncoded(location, QUrl::TolerantMode);
+    if (!target.isValid())
+        return url;
+    if (!target.isRelative())
+        return QString::fromUtf8(location);
+    return QUrl(url).resolved(target).toString(QUrl::FullyEncoded);
+}
+
+QString GetUrlStr(const QString& url, const HttpTimeouts& timeouts)
+{
+    Request request;
+    request.followRedirects = true;
+    request.noCache = true;
+    request.userAgent = "Microsoft Internet Explorer 6.0";
+    return AnsiCodec::fromAnsi(fetch(url, timeouts, request).body);
+}
+
+void StrToPostData(QByteArray& bytes, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(c == u' ' ? '+' : static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // A run of other characters goes through the code page in one piece,
+        // so surrogate pairs stay together.
+        qsizetype end = i;
+        while (end < text.size() && text[end].unicode() >= 0x80)
+            ++end;
+        for (const char b : AnsiCodec::toAnsi(text.mid(i, end - i))) {
+            const auto u = static_cast<unsigned char>(b);
+            out.append('%');
+            out.append(hex[u >> 4]);
+            out.append(hex[u & 15]);
+        }
+        i = end;
+    }
+    bytes = out;
+}
+
+} // namespace mipo::platform
