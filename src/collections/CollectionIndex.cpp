@@ -122,7 +122,8 @@ std::optional<CollectionIndex> CollectionIndex::fromIndexText(const QByteArray& 
     index.pictureAreaSize_ = h[5] - h[3];
     index.payloadAreaSize_ = h[7] - h[5];
     if (h[0] != HeaderSize + 1 || h[1] != HeaderSize + x || h[2] != HeaderSize + x + 1 || h[4] != h[3] + 1 || h[6] != h[5] + 1
-        || index.albumInfoSize_ <= 0 || index.albumInfoSize_ > MaxAlbumInfoSize || index.albumInfoSize_ % 8 != 0 || index.pictureAreaSize_ < 0 || index.payloadAreaSize_ < 0)
+        || index.albumInfoSize_ <= 0 || index.albumInfoSize_ > MaxAlbumInfoSize || index.albumInfoSize_ % 8 != 0
+        || index.pictureAreaSize_ < 0 || index.payloadAreaSize_ < 0)
         return std::nullopt;
 
     const int64_t pictures = checkArea(index.table_, 0, static_cast<size_t>(n) + 2);

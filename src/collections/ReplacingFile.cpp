@@ -166,11 +166,12 @@ void ReplacingFile::removeDeadLeftovers() const
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened { }, named { };
+        struct stat opened {
+        }, named{};
         // Only a file no writer holds, and still the one that was opened.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
-            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
             ::unlink(path.constData());
         ::close(fd);
     }
