@@ -55,6 +55,8 @@ void CollectionPanel::buildStrip(QWidget* area)
     first.imgList->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
     first.imgList->setCursor(Qt::PointingHandCursor);
     first.lblTitle = new PressLabel(QStringLiteral("zeviz"), first.picScroll);
+    // Titles come from the collection file: markup in them is shown, not obeyed.
+    first.lblTitle->setTextFormat(Qt::PlainText);
     first.lblTitle->setAlignment(Qt::AlignCenter);
     first.picScroll->hide();
     elements_.push_back(first);
@@ -98,6 +100,9 @@ void CollectionPanel::buildAlbumPanel(QWidget* center)
     qorURL_->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
     qorURL_->onClick = [this] { qorURL_Click(); };
     qorLabel_ = named(new QLabel(center), "qorLabel");
+    // Every text of the album panel comes from the collection file.
+    for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})
+        label->setTextFormat(Qt::PlainText);
     qorZJJS_ = named(new QPlainTextEdit(center), "qorZJJS");
     qorZJJS_->setReadOnly(true);
     qorZJJS_->hide();
@@ -134,9 +139,12 @@ void CollectionPanel::openCollection(const QString& path, bool countdown)
     for (QWidget* w : std::initializer_list<QWidget*>{lblZJMC_, lblBQ_, lblZZNC_, lblZZWZ_, lblZJJS_, qorDJS_, qorZJJST_,
                                                       qorZJJS_, imgSelected_})
         w->show();
-    if (countdown) {
+    // A collection that could not be opened has nothing to count down to.
+    if (countdown && stripCollection_ == path) {
         playTimers_.startCountdown(path);
         TimerLX.start();
+    } else {
+        stopCountdown();
     }
 }
 
@@ -144,6 +152,7 @@ void CollectionPanel::stopCountdown()
 {
     TimerLX.stop();
     playTimers_.stopCountdown();
+    qorDJS_->setText(playTimers_.countdownText());
 }
 
 void CollectionPanel::stepToElement(const PlayerReaction& step)
@@ -175,6 +184,7 @@ void CollectionPanel::qorListCSH(int n)
         el.imgList->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
         el.imgList->setCursor(first.imgList->cursor());
         el.lblTitle = new PressLabel(first.lblTitle->text(), el.picScroll);
+        el.lblTitle->setTextFormat(Qt::PlainText);
         el.lblTitle->setFont(first.lblTitle->font());
         el.lblTitle->setAlignment(first.lblTitle->alignment());
         el.picScroll->hide();
@@ -319,14 +329,15 @@ void CollectionPanel::TimerLSHJ_Timer()
 
 void CollectionPanel::TimerLX_Timer()
 {
-    switch (playTimers_.TimerLX_Timer()) {
+    const CollectionPlayTimers::Tick tick = playTimers_.TimerLX_Timer();
+    switch (tick) {
     case CollectionPlayTimers::Tick::Idle: TimerLX.stop(); break;
-    case CollectionPlayTimers::Tick::Counted: qorDJS_->setText(playTimers_.countdownText()); break;
-    case CollectionPlayTimers::Tick::Expired:
-        TimerLX.stop();
-        emit countdownExpired(playTimers_.countdownPath());
-        break;
+    case CollectionPlayTimers::Tick::Counted: break;
+    case CollectionPlayTimers::Tick::Expired: TimerLX.stop(); break;
     }
+    qorDJS_->setText(playTimers_.countdownText());
+    if (tick == CollectionPlayTimers::Tick::Expired)
+        emit countdownExpired(playTimers_.countdownPath());
 }
 
 // ---------------------------------------------------------------------------
@@ -362,8 +373,13 @@ void CollectionPanel::LoadMipInfo(const QString& path)
         if (!item.thumbnail.isEmpty())
             elements_[size_t(k + 1)].imgList->setPixmap(picture(item.thumbnail));
     }
-    if (!info.hasAlbumText)
+    if (!info.hasAlbumText) {
+        // The panel must not go on naming the collection opened before.
+        for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})
+            label->clear();
+        qorZJJS_->clear();
         return;
+    }
     qorZJMC_->setText(info.albumName);
     qorZZNC_->setText(info.authorNickname);
     elements_[0].lblTitle->setText(info.authorNickname);
