@@ -10,7 +10,9 @@
 #include "platform/RunFolder.h"
 #include "platform/Twips.h"
 
+#include <QBuffer>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -18,6 +20,14 @@
 namespace mipo::app {
 
 using platform::px;
+
+namespace {
+
+// The pixels the pictures of one collection may decode to in all: a
+// thousand thumbnails of 128 x 128, or a few pictures of a screen's size.
+constexpr qint64 PictureBudgetPixels = qint64(4096) * 4096;
+
+} // namespace
 
 CollectionPanel::CollectionPanel(QWidget* stripArea, QWidget* albumArea, QObject* parent)
     : QObject(parent)
@@ -360,19 +370,36 @@ void CollectionPanel::LoadMipInfo(const QString& path)
     // A collection without an avatar or album picture shows the placeholders,
     // not the pictures of the collection opened before it.
     // Pictures are shown from their bytes; nothing else needs them as files.
-    auto picture = [](const QByteArray& bytes) {
-        QPixmap pixmap;
-        pixmap.loadFromData(bytes);
-        return pixmap;
+    // A few kilobytes of a picture file can stand for an image of hundreds of
+    // megabytes: each is measured from its header first, none beyond a
+    // budget of pixels for the whole collection is decoded, and each is kept
+    // at the size it is shown at.
+    qint64 pixelBudget = PictureBudgetPixels;
+    auto picture = [&pixelBudget](const QByteArray& bytes, QSize shown) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (size.isEmpty() || pixels > pixelBudget)
+            return QPixmap();
+        pixelBudget -= pixels;
+        if (size.width() > shown.width() || size.height() > shown.height())
+            reader.setScaledSize(size.scaled(shown, Qt::KeepAspectRatio));
+        return QPixmap::fromImage(reader.read());
     };
+    const QSize thumbnail(px(strip_.design().thumbWidth), px(strip_.design().thumbHeight));
     const QPixmap placeholder = QPixmap::fromImage(LibraryArtwork::placeholderThumbnail());
-    elements_[0].imgList->setPixmap(info.avatar.isEmpty() ? placeholder : picture(info.avatar));
-    qorZJJST_->setPixmap(info.albumPicture.isEmpty() ? placeholder : picture(info.albumPicture));
-    for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(elements_.size()); ++k) {
-        const collections::MipStripItem& item = info.items[size_t(k)];
-        if (!item.thumbnail.isEmpty())
-            elements_[size_t(k + 1)].imgList->setPixmap(picture(item.thumbnail));
-    }
+    // A picture that cannot be shown leaves the placeholder in its place.
+    auto show = [&](QLabel* label, const QByteArray& bytes, QSize shown) {
+        const QPixmap pixmap = bytes.isEmpty() ? QPixmap() : picture(bytes, shown);
+        label->setPixmap(pixmap.isNull() ? placeholder : pixmap);
+    };
+    show(elements_[0].imgList, info.avatar, thumbnail);
+    show(qorZJJST_, info.albumPicture, qorZJJST_->size());
+    for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(elements_.size()); ++k)
+        show(elements_[size_t(k + 1)].imgList, info.items[size_t(k)].thumbnail, thumbnail);
     if (!info.hasAlbumText) {
         // The panel must not go on naming the collection opened before.
         for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@
 #include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace mipo;
 using app::frmMain;
@@ -645,6 +647,42 @@ TEST_F(LibraryWindowTest, LoadingFilesSaysSoWhenTheLoadListCannotBeWritten)
         win->library().cmdLoadmip_Click();
         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("无法写入加载列表，文件没有加载：\n") + list.path()});
     }
+}
+
+TEST_F(LibraryWindowTest, PicturesThatUnpackToHugeImagesCostNeitherTimeNorMemory)
+{
+    // A few kilobytes of PNG that decode to nine million pixels each.
+    QImage huge(3000, 3000, QImage::Format_RGB32);
+    huge.fill(Qt::darkGreen);
+    const QString picture = tmp.path() + "/src/huge.png";
+    QDir().mkpath(tmp.path() + "/src");
+    ASSERT_TRUE(huge.save(picture, "PNG"));
+    huge = QImage();
+    ASSERT_LT(QFileInfo(picture).size(), 1 << 20);
+    collections::AlbumInfo texts;
+    texts.name = QStringLiteral("大图");
+    texts.avatarFile = picture;
+    const QString file = tmp.path() + "/src/m.swf";
+    writeFile(file, "FWSm");
+    for (int i = 0; i < 30; ++i)
+        texts.items << collections::ItemEntry{QStringLiteral("单曲"), file, QString(), picture}.join();
+    ASSERT_TRUE(collections::CollectionWriter::Write(texts, prog + "/mip/Huge.mip").ok);
+
+    win->imgTools_Click(1);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer took;
+    took.start();
+    clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+    const qint64 ms = took.elapsed();
+    ::getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(album("qorZJMC")->text(), QStringLiteral("大图"));
+    ASSERT_EQ(strip().strip().count(), 31);
+    EXPECT_LT(ms, 1500);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes more at the peak";
+    // The pictures that were decoded are kept at the size they are shown at.
+    for (int e = 0; e < strip().strip().count(); ++e)
+        EXPECT_LE(strip().element(e).imgList->pixmap().width(), strip().element(e).imgList->width()) << e;
 }
 
 } // namespace
