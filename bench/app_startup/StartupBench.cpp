@@ -48,6 +48,8 @@ void BM_ProgramStartToWindowShown(benchmark::State& state)
     env.insert(QStringLiteral("HOME"), home().path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home().filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home().filePath(QStringLiteral("data")));
+    // The program's run folder, and its sweep of dead runs' folders, stay out of the user's own.
+    env.insert(QStringLiteral("TMPDIR"), home().path());
     env.remove(QStringLiteral("DISPLAY"));
     for (auto _ : state) {
         QProcess p;

@@ -46,9 +46,11 @@ bool CollectionFile::open(const QString& path)
     const int64_t plainSize = BytesToLong(prefix, 0);
     const int64_t blockSize = BytesToLong(prefix, 4);
     // The index block is the hex text of the plain index enciphered as it
-    // stands, so it is always exactly three times as long; checking that
-    // first keeps a lying size from costing more than the file holds.
-    if (plainSize < 64 || blockSize != 3 * plainSize || CollectionIndex::PrefixSize + blockSize > size_)
+    // stands, so it is always exactly three times as long; checking that and
+    // the size of the largest index first keeps a lying size from costing
+    // more than a collection can hold.
+    if (plainSize < 64 || plainSize > CollectionIndex::MaxPlainSize || blockSize != 3 * plainSize
+        || CollectionIndex::PrefixSize + blockSize > size_)
         return damaged();
 
     QByteArray block;
@@ -57,15 +59,26 @@ bool CollectionFile::open(const QString& path)
     QByteArray indexText;
     qorCLS().qorDecode(block, IndexBlockKey, indexText);
     index_ = CollectionIndex::fromIndexText(indexText);
-    if (!index_ || index_->plainSize() != plainSize || index_->fileSize() > size_)
+    if (!index_ || index_->plainSize() != plainSize)
         return damaged();
 
+    // A file cut short, or one whose last ranges run past its end, still
+    // shows what lies inside it; only without its album text is nothing of
+    // it left to show. The index bounds the album text's size.
     QByteArray albumBytes;
     if (!readExactly(index_->albumInfoOffset(), index_->albumInfoSize(), albumBytes))
         return damaged();
     albumInfoText_ = decipherText(albumBytes, AlbumInfoKey);
     error_.clear();
     return true;
+}
+
+bool CollectionFile::inside(int entry) const
+{
+    if (!index_)
+        return false;
+    const int64_t length = index_->length(entry);
+    return length > 0 && index_->offset(entry) + length <= size_;
 }
 
 QByteArray CollectionFile::read(int entry)
@@ -79,9 +92,9 @@ QByteArray CollectionFile::read(int entry)
 bool CollectionFile::extract(int entry, const QString& target, QString* error)
 {
     const int64_t length = index_ ? index_->length(entry) : 0;
-    if (length <= 0) {
+    if (!inside(entry)) {
         if (error)
-            *error = QStringLiteral("nothing stored for entry %1").arg(entry);
+            *error = length <= 0 ? QStringLiteral("合集中没有这个文件") : QStringLiteral("文件不在合集文件中，合集文件不完整");
         return false;
     }
     ReplacingFile out(target, ReplacingFile::Access::Private);

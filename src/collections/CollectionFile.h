@@ -13,7 +13,8 @@ namespace mipo::collections {
 // stays open while the object lives. Nothing in the file is trusted: every
 // size it claims is checked against the file's real size before anything is
 // allocated or read, and an index whose parts do not fit together marks the
-// whole file as damaged.
+// whole file as damaged. A file cut short opens as long as its album text is
+// inside it; the pictures and items beyond its end are left out.
 class CollectionFile {
 public:
     static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
@@ -32,6 +33,9 @@ public:
     // replaced by another of the same size gets a new inode or time stamp.
     int64_t inode() const { return inode_; }
     int64_t modifiedNs() const { return modifiedNs_; }
+
+    // True when the entry is not empty and all its bytes lie inside the file.
+    bool inside(int entry) const;
 
     // An entry's bytes, for the small ones (pictures); empty when the entry
     // is empty or cannot be read.

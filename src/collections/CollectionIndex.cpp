@@ -68,7 +68,7 @@ std::optional<CollectionIndex> CollectionIndex::build(const Sizes& sizes)
             return std::nullopt;
         total += sizes.thumbnails[i] + sizes.items[i];
     }
-    if (n > static_cast<size_t>(MaxPosition / 48))
+    if (n > static_cast<size_t>(MaxItems) || sizes.albumInfo > MaxAlbumInfoSize)
         return std::nullopt;
 
     CollectionIndex index;
@@ -104,7 +104,7 @@ std::optional<CollectionIndex> CollectionIndex::fromIndexText(const QByteArray& 
 
     CollectionIndex index;
     const int64_t n = (plain - HeaderSize) / 16 - 1;
-    if (n > MaxPosition / 48)
+    if (n > MaxItems)
         return std::nullopt;
     index.n_ = static_cast<int>(n);
     const size_t entries = 2 * (static_cast<size_t>(n) + 1);
@@ -122,7 +122,8 @@ std::optional<CollectionIndex> CollectionIndex::fromIndexText(const QByteArray& 
     index.pictureAreaSize_ = h[5] - h[3];
     index.payloadAreaSize_ = h[7] - h[5];
     if (h[0] != HeaderSize + 1 || h[1] != HeaderSize + x || h[2] != HeaderSize + x + 1 || h[4] != h[3] + 1 || h[6] != h[5] + 1
-        || index.albumInfoSize_ <= 0 || index.albumInfoSize_ % 8 != 0 || index.pictureAreaSize_ < 0 || index.payloadAreaSize_ < 0)
+        || index.albumInfoSize_ <= 0 || index.albumInfoSize_ > MaxAlbumInfoSize || index.albumInfoSize_ % 8 != 0
+        || index.pictureAreaSize_ < 0 || index.payloadAreaSize_ < 0)
         return std::nullopt;
 
     const int64_t pictures = checkArea(index.table_, 0, static_cast<size_t>(n) + 2);

@@ -29,6 +29,12 @@ class CollectionIndex {
 public:
     static constexpr int64_t PrefixSize = 8;
     static constexpr int64_t HeaderSize = 32;
+    // The most a collection holds: far more than the editor is ever asked to
+    // put in one, and little enough that any file, however large it claims
+    // to be, is read and deciphered in milliseconds.
+    static constexpr int MaxItems = 1024;
+    static constexpr int64_t MaxAlbumInfoSize = 1 << 20; // enciphered bytes, a multiple of 8
+    static constexpr int64_t MaxPlainSize = HeaderSize + 16 * (int64_t(MaxItems) + 1);
 
     // Byte sizes; 0 marks an absent picture. Item files must not be empty.
     struct Sizes {
@@ -40,8 +46,9 @@ public:
     };
 
     // No value when the sizes make no collection (no items, an empty or
-    // negative size, thumbnails and items of different counts) or when some
-    // position would not fit the format's signed 32-bit integers.
+    // negative size, thumbnails and items of different counts), exceed what
+    // a collection holds, or when some position would not fit the format's
+    // signed 32-bit integers.
     static std::optional<CollectionIndex> build(const Sizes& sizes);
 
     // Reads the deciphered index text: three characters per byte of which the

@@ -3,6 +3,7 @@
 #include "cipher/qorCLS.h"
 #include "collections/CipherKeys.h"
 #include "collections/CollectionIndex.h"
+#include "collections/ErrorText.h"
 #include "collections/ItemEntry.h"
 #include "collections/MipBytes.h"
 #include "collections/RegularFile.h"
@@ -125,6 +126,11 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     ProgressSteps steps(progress, progressMaximum(n));
 
     const QByteArray albumBytes = encipherText(project.join(), AlbumInfoKey);
+    // Beyond these the readers refuse the file, so it is not written at all.
+    if (n > CollectionIndex::MaxItems)
+        return failure(QStringLiteral("一个合集最多只能放%1个单曲，无法生成！").arg(CollectionIndex::MaxItems));
+    if (albumBytes.size() > CollectionIndex::MaxAlbumInfoSize)
+        return failure(QStringLiteral("合集的名称、介绍和单曲信息文字太多，无法生成！"));
     steps.advance();
 
     // Pictures, in the order of the picture area: avatar, album picture, thumbnails.
@@ -198,7 +204,7 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
         return failure(QStringLiteral("无法写入合集文件：%1").arg(replacing.errorText()));
     QFile& out = replacing.device();
     if (out.write(head) != head.size())
-        return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, out.errorString()));
+        return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, fileErrorText(out)));
     for (const Source& picture : pictures)
         if (const QString e = picture.copyTo(out); !e.isEmpty())
             return failure(e);

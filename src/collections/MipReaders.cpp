@@ -12,6 +12,12 @@ namespace {
 
 const QString NoWorkFolderMessage = QStringLiteral("无法创建临时文件夹，不能打开合集！");
 
+// Pictures are read whole for the album panel and the strip; one larger than
+// this, or one past the budget of all together, is left out, so that a file
+// claiming huge pictures costs no more memory or time than a real one.
+constexpr int64_t MaxPictureSize = 16 << 20;
+constexpr int64_t PictureBudget = 64 << 20;
+
 // The extension of an extracted item comes from text inside the file, so it
 // must not be able to name anything but a plain three-character suffix.
 bool isSafeExtension(const QString& ext)
@@ -41,11 +47,20 @@ MipInfo LoadMipInfo(const QString& path)
     info.itemCount = index.itemCount();
     info.items.resize(static_cast<size_t>(info.itemCount));
 
-    // A picture that cannot be read is left out; the panel keeps its old one.
-    info.avatar = file.read(CollectionIndex::avatarEntry());
-    info.albumPicture = file.read(CollectionIndex::albumPictureEntry());
+    // A picture that cannot be read, lies past the end of the file or is too
+    // large is left out.
+    int64_t budget = PictureBudget;
+    auto picture = [&](int entry) {
+        const int64_t length = index.length(entry);
+        if (length > MaxPictureSize || length > budget || !file.inside(entry))
+            return QByteArray();
+        budget -= length;
+        return file.read(entry);
+    };
+    info.avatar = picture(CollectionIndex::avatarEntry());
+    info.albumPicture = picture(CollectionIndex::albumPictureEntry());
     for (int i = 0; i < info.itemCount; ++i)
-        info.items[i].thumbnail = file.read(index.thumbnailEntry(i));
+        info.items[i].thumbnail = picture(index.thumbnailEntry(i));
 
     const std::optional<AlbumInfo> album = AlbumInfo::split(file.albumInfoText());
     if (!album)
@@ -95,6 +110,11 @@ MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cach
     if (length <= 0) {
         play.status = MipItemPlay::Status::EmptyItem;
         play.message = QStringLiteral("该单曲文件是空的，无法播放！");
+        return play;
+    }
+    if (!file.inside(index.itemEntry(k))) {
+        play.status = MipItemPlay::Status::Incomplete;
+        play.message = IncompleteItemMessage;
         return play;
     }
     const QString ext = trimSpaces(itemPath).right(3);

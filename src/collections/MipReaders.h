@@ -36,12 +36,16 @@ struct MipInfo {
     std::vector<MipStripItem> items; // itemCount elements, in strip order
 };
 
+inline const QString IncompleteItemMessage = QStringLiteral("合集文件不完整，这个单曲无法播放！");
+
 // Reads a collection for the album panel and the item strip, pictures and all.
+// A collection cut short shows what lies inside the file.
 MipInfo LoadMipInfo(const QString& path);
 
 // The outcome of extracting an item for playback.
 struct MipItemPlay {
-    enum class Status { Ready, Damaged, NoSuchItem, EmptyItem, WriteFailed };
+    // Incomplete: the item lies past the end of a collection cut short.
+    enum class Status { Ready, Damaged, NoSuchItem, EmptyItem, Incomplete, WriteFailed };
     Status status = Status::Damaged;
     QString message;    // for the user, when not Ready
     int itemIndex = -1; // the item number given, counted from 0

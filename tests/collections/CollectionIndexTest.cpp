@@ -120,12 +120,17 @@ TEST(CollectionIndex, OlderFilesWithAnEmptyPictureReadItAsAbsent)
 TEST(CollectionIndex, LimitsAreTheFormatsSigned32BitPositions)
 {
     const int64_t max = std::numeric_limits<int32_t>::max();
-    // Far more items than the old hex conversion allowed.
-    CollectionIndex::Sizes many{0, 0, std::vector<int64_t>(5000, 0), std::vector<int64_t>(5000, 1), 8};
+    // Far more items than the old hex conversion allowed, up to what a collection holds.
+    const size_t most = CollectionIndex::MaxItems;
+    ASSERT_GT(most, 224u);
+    CollectionIndex::Sizes many{0, 0, std::vector<int64_t>(most, 0), std::vector<int64_t>(most, 1), 8};
     const auto big = CollectionIndex::build(many);
     ASSERT_TRUE(big);
-    EXPECT_EQ(big->itemCount(), 5000);
+    EXPECT_EQ(big->itemCount(), int(most));
     EXPECT_TRUE(CollectionIndex::fromIndexText(textOf(*big)));
+    EXPECT_FALSE(CollectionIndex::build({0, 0, std::vector<int64_t>(most + 1, 0), std::vector<int64_t>(most + 1, 1), 8}));
+    EXPECT_TRUE(CollectionIndex::build({0, 0, {0}, {1}, CollectionIndex::MaxAlbumInfoSize}));
+    EXPECT_FALSE(CollectionIndex::build({0, 0, {0}, {1}, CollectionIndex::MaxAlbumInfoSize + 8}));
 
     // The last position, PayloadEnd = 32 + X + L + P + W, must fit.
     const int64_t fixed = 32 + 32 + 8;

@@ -2,13 +2,18 @@
 
 #include "cipher/qorCLS.h"
 #include "collections/CipherKeys.h"
+#include "collections/CollectionIndex.h"
 #include "collections/CollectionWriter.h"
 #include "collections/MipBytes.h"
+#include "collections/MipReaders.h"
+#include "collections/ReplacingFile.h"
 #include "platform/AnsiCodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -240,4 +245,108 @@ TEST_F(CollectionWriterTest, ProjectsWithMoreFilesThanMayBeOpenAtOnceAreCompiled
     const QByteArray file = readAll(target);
     EXPECT_EQ(file.right(3), pattern(3, 249));
     EXPECT_EQ(file.size(), 8 + 3 * (32 + 16 * 151) + (AnsiCodec::toAnsi(album.join()).size() + 7) / 8 * 8 + 150 * 5);
+}
+
+TEST_F(CollectionWriterTest, AWriterKilledPartWayLeavesTheOldFileAndNothingElseForGood)
+{
+    const QString first = write(QStringLiteral("甲.swf"), pattern(300000, 5));
+    const QString second = write(QStringLiteral("乙.swf"), pattern(200000, 6));
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "file system without unnamed files" : "unnamed file");
+        const QString out = path(named ? QStringLiteral("named") : QStringLiteral("unnamed"));
+        QDir().mkpath(out);
+        const QString target = out + QStringLiteral("/合集.mip");
+        write(QStringLiteral("%1/合集.mip").arg(QFileInfo(out).fileName()), QByteArray("the old collection"));
+        const QStringList onlyTarget{QStringLiteral("合集.mip")};
+
+        QProcess driver;
+        driver.start(QStringLiteral(COLLECTION_WRITE_DRIVER),
+                     {named ? QStringLiteral("named") : QStringLiteral("unnamed"), target, first, second});
+        ASSERT_TRUE(driver.waitForFinished(20000));
+        ASSERT_EQ(driver.exitStatus(), QProcess::CrashExit) << "the writer must die part-way";
+        EXPECT_EQ(readAll(target), QByteArray("the old collection"));
+        const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (named)
+            EXPECT_EQ(left.size(), 2) << "the dead writer's file is there to be removed: " << left.join(' ').toStdString();
+        else
+            EXPECT_EQ(left, onlyTarget);
+
+        // The next write to the same target leaves the new file alone.
+        ReplacingFile::setNamedOnly(named);
+        AlbumInfo album = project({10}, {0}, 0, 0);
+        const auto result = CollectionWriter::Write(album, target);
+        ReplacingFile::setNamedOnly(false);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), onlyTarget);
+        EXPECT_TRUE(LoadMipInfo(target).ok);
+    }
+}
+
+TEST_F(CollectionWriterTest, AWriteGoingOnIsNotTakenForADeadOnesLeftover)
+{
+    const QString target = path(QStringLiteral("both.mip"));
+    ReplacingFile::setNamedOnly(true);
+    ReplacingFile slow(target, ReplacingFile::Access::Shared);
+    ASSERT_TRUE(slow.open());
+    slow.device().write("slow");
+    ReplacingFile quick(target, ReplacingFile::Access::Shared);
+    ASSERT_TRUE(quick.open());
+    quick.device().write("quick");
+    EXPECT_TRUE(quick.commit()) << quick.errorText().toStdString();
+    EXPECT_TRUE(slow.commit()) << slow.errorText().toStdString();
+    ReplacingFile::setNamedOnly(false);
+    EXPECT_EQ(readAll(target), QByteArray("slow"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("both.mip*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("both.mip")});
+}
+
+TEST_F(CollectionWriterTest, ProjectsBeyondWhatACollectionHoldsAreRefusedBeforeAnythingIsWritten)
+{
+    const QString target = write(QStringLiteral("old.mip"), QByteArray("the old collection"));
+    struct Case {
+        const char* what;
+        std::function<void(AlbumInfo&)> grow;
+        QString message;
+    };
+    const Case cases[] = {
+        {"too many items",
+         [](AlbumInfo& a) {
+             while (a.items.size() <= CollectionIndex::MaxItems)
+                 a.items << a.items.front();
+         },
+         QStringLiteral("一个合集最多只能放1024个单曲，无法生成！")},
+        {"too long an album text",
+         [](AlbumInfo& a) { a.introduction = QString(CollectionIndex::MaxAlbumInfoSize / 2 + 1, QChar(u'长')); },
+         QStringLiteral("合集的名称、介绍和单曲信息文字太多，无法生成！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlbumInfo album = project({10}, {0}, 0, 0);
+        c.grow(album);
+        const auto result = CollectionWriter::Write(album, target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(readAll(target), QByteArray("the old collection"));
+    }
+}
+
+TEST_F(CollectionWriterTest, FailuresAreToldInChineseWithNothingButThePathInLatinLetters)
+{
+    const QString notAFolder = write(QStringLiteral("plain-file"), QByteArray("x"));
+    // What is left of a message once the path named in it is taken out.
+    auto withoutPath = [](QString message, const QString& path) { return message.remove(path); };
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+
+    const QString intoFile = notAFolder + QStringLiteral("/x.mip");
+    const auto written = CollectionWriter::Write(project({10}, {0}, 0, 0), intoFile);
+    ASSERT_FALSE(written.ok);
+    EXPECT_FALSE(withoutPath(written.message, intoFile).contains(latin)) << written.message.toStdString();
+
+    const QString mip = path(QStringLiteral("good.mip"));
+    ASSERT_TRUE(CollectionWriter::Write(project({10}, {0}, 0, 0), mip).ok);
+    ItemCacheKeys cache;
+    const MipItemPlay played = PlayMipItem(mip, 1, cache, notAFolder);
+    ASSERT_EQ(played.status, MipItemPlay::Status::WriteFailed);
+    EXPECT_FALSE(withoutPath(played.message, notAFolder + QStringLiteral("/qorMipFile_1.swf")).contains(latin))
+        << played.message.toStdString();
 }

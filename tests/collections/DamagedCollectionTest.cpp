@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,20 +62,88 @@ QByteArray withLong(QByteArray bytes, qsizetype at, int32_t value)
 
 } // namespace
 
-TEST_F(DamagedCollectionTest, FileCutAtEveryRegionBoundaryIsRefused)
+TEST_F(DamagedCollectionTest, FileCutAtEveryRegionBoundaryShowsWhatLiesInside)
 {
     const QByteArray file = good();
-    // n = 2: A = 80, B = 240; then the album text, 35 bytes of pictures, 70 of items.
+    // n = 2: A = 80, B = 240; then the album text, 35 bytes of pictures
+    // (avatar 10, album picture 5, thumbnail of item 1 20), 70 of items (40, 30).
     const qsizetype albumStart = 8 + 240;
     const qsizetype pictureStart = file.size() - 70 - 35;
     const qsizetype payloadStart = file.size() - 70;
-    for (const qsizetype cut :
-         {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(8), qsizetype(9), albumStart - 1, albumStart, albumStart + 8,
-          pictureStart - 1, pictureStart, pictureStart + 10, payloadStart - 1, payloadStart, payloadStart + 40, file.size() - 1})
+    // Without the whole album text nothing of the collection can be shown.
+    for (const qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(8), qsizetype(9), albumStart - 1, albumStart,
+                                albumStart + 8, pictureStart - 1})
         expectRefused(file.left(cut), "cut at " + std::to_string(cut));
-    // Left whole, it opens: the table above really is cutting a good file.
-    const QString mip = write(QStringLiteral("whole.mip"), file);
-    EXPECT_TRUE(LoadMipInfo(mip).ok);
+
+    struct Case {
+        const char* what;
+        qsizetype cut;
+        bool avatar, albumPicture, thumbnail;
+        MipItemPlay::Status first, second;
+    };
+    using S = MipItemPlay::Status;
+    const Case cases[] = {
+        {"after the album text", pictureStart, false, false, false, S::Incomplete, S::Incomplete},
+        {"inside the avatar", pictureStart + 9, false, false, false, S::Incomplete, S::Incomplete},
+        {"after the avatar", pictureStart + 10, true, false, false, S::Incomplete, S::Incomplete},
+        {"inside the thumbnail", payloadStart - 1, true, true, false, S::Incomplete, S::Incomplete},
+        {"after the pictures", payloadStart, true, true, true, S::Incomplete, S::Incomplete},
+        {"after the first item", payloadStart + 40, true, true, true, S::Ready, S::Incomplete},
+        {"one byte short", file.size() - 1, true, true, true, S::Ready, S::Incomplete},
+        {"whole", file.size(), true, true, true, S::Ready, S::Ready},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString work = path(QStringLiteral("work-cut-") + QString::number(c.cut));
+        QDir().mkpath(work);
+        const QString mip = write(QStringLiteral("cut.mip"), file.left(c.cut));
+        const MipInfo info = LoadMipInfo(mip);
+        ASSERT_TRUE(info.ok) << info.message.toStdString();
+        EXPECT_TRUE(info.hasAlbumText);
+        EXPECT_EQ(info.albumName, QStringLiteral("经典小游戏合集"));
+        ASSERT_EQ(info.items.size(), 2u);
+        EXPECT_EQ(info.items[1].title, QStringLiteral("坦克1"));
+        EXPECT_EQ(info.avatar, c.avatar ? pattern(10, 1) : QByteArray());
+        EXPECT_EQ(info.albumPicture, c.albumPicture ? pattern(5, 2) : QByteArray());
+        EXPECT_EQ(info.items[0].thumbnail, c.thumbnail ? pattern(20, 200) : QByteArray());
+
+        const S expected[] = {c.first, c.second};
+        for (int item = 1; item <= 2; ++item) {
+            ItemCacheKeys cache;
+            const MipItemPlay played = PlayMipItem(mip, item, cache, work);
+            EXPECT_EQ(played.status, expected[item - 1]) << "item " << item;
+            if (played.status == S::Ready)
+                EXPECT_EQ(readAll(played.extractedFile), pattern(item == 1 ? 40 : 30, 99 + item));
+            else
+                EXPECT_EQ(played.message, QStringLiteral("合集文件不完整，这个单曲无法播放！"));
+            // The introduction is in the album text, which is whole.
+            EXPECT_EQ(played.introduction, QStringLiteral("介绍%1").arg(item - 1));
+        }
+        if (c.first != S::Ready) {
+            EXPECT_TRUE(QDir(work).isEmpty()) << "nothing is extracted from past the end of the file";
+        }
+    }
+}
+
+TEST_F(DamagedCollectionTest, ItemRangesPastTheEndOfTheFileAreLeftOutAlone)
+{
+    // One item; L = 40; areas of 5 bytes of pictures and 15 of payload,
+    // but the index claims 21 bytes of payload.
+    HandBuilt mip;
+    mip.albumText = QStringLiteral("a|*|b|*||*||*||*||*||*|n||C:\\a.swf||i||");
+    mip.header = {33, 64, 65, 104, 105, 109, 110, 130};
+    mip.ranges = {{1, 5}, {5, 5}, {5, 5}, {1, 21}};
+    mip.areas = pattern(20, 3);
+    const QString file = write(QStringLiteral("long.mip"), mip.bytes());
+    const MipInfo info = LoadMipInfo(file);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.albumName, "a");
+    EXPECT_EQ(info.avatar, pattern(20, 3).left(5));
+    ItemCacheKeys cache;
+    const MipItemPlay played = PlayMipItem(file, 1, cache, workFolder());
+    EXPECT_EQ(played.status, MipItemPlay::Status::Incomplete);
+    EXPECT_EQ(played.message, QStringLiteral("合集文件不完整，这个单曲无法播放！"));
+    EXPECT_TRUE(QDir(workFolder()).isEmpty());
 }
 
 TEST_F(DamagedCollectionTest, LyingPrefixIsRefusedBeforeAnythingIsAllocated)
@@ -122,7 +191,6 @@ TEST_F(DamagedCollectionTest, IndexThatDoesNotDescribeTheFileIsRefused)
         std::vector<std::pair<int32_t, int32_t>> ranges;
     };
     const Case cases[] = {
-        {"item range past the end of the file", {33, 64, 65, 104, 105, 109, 110, 130}, {{1, 5}, {5, 5}, {5, 5}, {1, 21}}},
         {"item range past its area", header, {{1, 5}, {5, 5}, {5, 5}, {1, 16}}},
         {"picture range past its area", header, {{1, 6}, {6, 6}, {6, 6}, {1, 15}}},
         {"album text past the end of the file", {33, 64, 65, 1000104, 1000105, 1000109, 1000110, 1000124}, ranges},
@@ -132,6 +200,61 @@ TEST_F(DamagedCollectionTest, IndexThatDoesNotDescribeTheFileIsRefused)
     };
     for (const Case& c : cases)
         expectRefused(handBuilt(c.header, c.ranges), c.what);
+}
+
+TEST_F(DamagedCollectionTest, HugeClaimsOfASparseFileCostNeitherTimeNorMemory)
+{
+    // Files of a gigabyte and more that take almost nothing on the disk.
+    auto sparse = [&](const QByteArray& head, int64_t size) {
+        const QString file = write(QStringLiteral("sparse.mip"), head);
+        EXPECT_TRUE(QFile(file).resize(size));
+        return file;
+    };
+    auto prefix = [](int32_t plain, int32_t block) {
+        QByteArray bytes;
+        appendLong(bytes, plain);
+        appendLong(bytes, block);
+        return bytes;
+    };
+    // One item of 10 bytes after an album text of L bytes and P bytes of pictures.
+    auto oneItem = [](int32_t l, int32_t p, std::vector<std::pair<int32_t, int32_t>> pictures) {
+        HandBuilt mip;
+        mip.albumText = QStringLiteral("a|*|b|*||*||*||*||*||*|n||C:\\a.swf||i||");
+        mip.header = {33, 64, 65, 64 + l, 65 + l, 64 + l + p, 65 + l + p, 74 + l + p};
+        mip.ranges = std::move(pictures);
+        mip.ranges.push_back({1, 10});
+        return mip.bytes();
+    };
+    constexpr int32_t GiB = 1 << 30;
+    struct Case {
+        const char* what;
+        QByteArray head;
+        int64_t size;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"an index block of 1.5 GiB", prefix(0x20000000, 0x60000000), 0x60000010, false},
+        {"an index of 2,000 items", prefix(32 + 16 * 2001, 3 * (32 + 16 * 2001)), int64_t(GiB), false},
+        {"an album text of 512 MiB", oneItem(GiB / 2, 0, {{0, 0}, {0, 0}, {0, 0}}), 8 + 192 + GiB / 2 + 10, false},
+        {"an avatar of 1 GiB", oneItem(40, GiB, {{1, GiB}, {GiB, GiB}, {GiB, GiB}}), 8 + 192 + 40 + int64_t(GiB) + 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = sparse(c.head, c.size);
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        const MipInfo info = LoadMipInfo(file);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(info.ok, c.opens) << info.message.toStdString();
+        if (!c.opens) {
+            EXPECT_EQ(info.message, QStringLiteral("合集文件已经破坏，无法打开！"));
+        }
+        EXPECT_TRUE(info.avatar.isEmpty());
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak";
+    }
 }
 
 TEST_F(DamagedCollectionTest, GarbageAndForeignIndexesAreRefused)

@@ -10,7 +10,9 @@
 #include "platform/RunFolder.h"
 #include "platform/Twips.h"
 
+#include <QBuffer>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -18,6 +20,14 @@
 namespace mipo::app {
 
 using platform::px;
+
+namespace {
+
+// The pixels the pictures of one collection may decode to in all: a
+// thousand thumbnails of 128 x 128, or a few pictures of a screen's size.
+constexpr qint64 PictureBudgetPixels = qint64(4096) * 4096;
+
+} // namespace
 
 CollectionPanel::CollectionPanel(QWidget* stripArea, QWidget* albumArea, QObject* parent)
     : QObject(parent)
@@ -55,6 +65,8 @@ void CollectionPanel::buildStrip(QWidget* area)
     first.imgList->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
     first.imgList->setCursor(Qt::PointingHandCursor);
     first.lblTitle = new PressLabel(QStringLiteral("zeviz"), first.picScroll);
+    // Titles come from the collection file: markup in them is shown, not obeyed.
+    first.lblTitle->setTextFormat(Qt::PlainText);
     first.lblTitle->setAlignment(Qt::AlignCenter);
     first.picScroll->hide();
     elements_.push_back(first);
@@ -98,6 +110,9 @@ void CollectionPanel::buildAlbumPanel(QWidget* center)
     qorURL_->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
     qorURL_->onClick = [this] { qorURL_Click(); };
     qorLabel_ = named(new QLabel(center), "qorLabel");
+    // Every text of the album panel comes from the collection file.
+    for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})
+        label->setTextFormat(Qt::PlainText);
     qorZJJS_ = named(new QPlainTextEdit(center), "qorZJJS");
     qorZJJS_->setReadOnly(true);
     qorZJJS_->hide();
@@ -134,9 +149,12 @@ void CollectionPanel::openCollection(const QString& path, bool countdown)
     for (QWidget* w : std::initializer_list<QWidget*>{lblZJMC_, lblBQ_, lblZZNC_, lblZZWZ_, lblZJJS_, qorDJS_, qorZJJST_,
                                                       qorZJJS_, imgSelected_})
         w->show();
-    if (countdown) {
+    // A collection that could not be opened has nothing to count down to.
+    if (countdown && stripCollection_ == path) {
         playTimers_.startCountdown(path);
         TimerLX.start();
+    } else {
+        stopCountdown();
     }
 }
 
@@ -144,6 +162,7 @@ void CollectionPanel::stopCountdown()
 {
     TimerLX.stop();
     playTimers_.stopCountdown();
+    qorDJS_->setText(playTimers_.countdownText());
 }
 
 void CollectionPanel::stepToElement(const PlayerReaction& step)
@@ -175,6 +194,7 @@ void CollectionPanel::qorListCSH(int n)
         el.imgList->setPixmap(QPixmap::fromImage(LibraryArtwork::placeholderThumbnail()));
         el.imgList->setCursor(first.imgList->cursor());
         el.lblTitle = new PressLabel(first.lblTitle->text(), el.picScroll);
+        el.lblTitle->setTextFormat(Qt::PlainText);
         el.lblTitle->setFont(first.lblTitle->font());
         el.lblTitle->setAlignment(first.lblTitle->alignment());
         el.picScroll->hide();
@@ -319,14 +339,15 @@ void CollectionPanel::TimerLSHJ_Timer()
 
 void CollectionPanel::TimerLX_Timer()
 {
-    switch (playTimers_.TimerLX_Timer()) {
+    const CollectionPlayTimers::Tick tick = playTimers_.TimerLX_Timer();
+    switch (tick) {
     case CollectionPlayTimers::Tick::Idle: TimerLX.stop(); break;
-    case CollectionPlayTimers::Tick::Counted: qorDJS_->setText(playTimers_.countdownText()); break;
-    case CollectionPlayTimers::Tick::Expired:
-        TimerLX.stop();
-        emit countdownExpired(playTimers_.countdownPath());
-        break;
+    case CollectionPlayTimers::Tick::Counted: break;
+    case CollectionPlayTimers::Tick::Expired: TimerLX.stop(); break;
     }
+    qorDJS_->setText(playTimers_.countdownText());
+    if (tick == CollectionPlayTimers::Tick::Expired)
+        emit countdownExpired(playTimers_.countdownPath());
 }
 
 // ---------------------------------------------------------------------------
@@ -349,21 +370,43 @@ void CollectionPanel::LoadMipInfo(const QString& path)
     // A collection without an avatar or album picture shows the placeholders,
     // not the pictures of the collection opened before it.
     // Pictures are shown from their bytes; nothing else needs them as files.
-    auto picture = [](const QByteArray& bytes) {
-        QPixmap pixmap;
-        pixmap.loadFromData(bytes);
-        return pixmap;
+    // A few kilobytes of a picture file can stand for an image of hundreds of
+    // megabytes: each is measured from its header first, none beyond a
+    // budget of pixels for the whole collection is decoded, and each is kept
+    // at the size it is shown at.
+    qint64 pixelBudget = PictureBudgetPixels;
+    auto picture = [&pixelBudget](const QByteArray& bytes, QSize shown) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (size.isEmpty() || pixels > pixelBudget)
+            return QPixmap();
+        pixelBudget -= pixels;
+        if (size.width() > shown.width() || size.height() > shown.height())
+            reader.setScaledSize(size.scaled(shown, Qt::KeepAspectRatio));
+        return QPixmap::fromImage(reader.read());
     };
+    const QSize thumbnail(px(strip_.design().thumbWidth), px(strip_.design().thumbHeight));
     const QPixmap placeholder = QPixmap::fromImage(LibraryArtwork::placeholderThumbnail());
-    elements_[0].imgList->setPixmap(info.avatar.isEmpty() ? placeholder : picture(info.avatar));
-    qorZJJST_->setPixmap(info.albumPicture.isEmpty() ? placeholder : picture(info.albumPicture));
-    for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(elements_.size()); ++k) {
-        const collections::MipStripItem& item = info.items[size_t(k)];
-        if (!item.thumbnail.isEmpty())
-            elements_[size_t(k + 1)].imgList->setPixmap(picture(item.thumbnail));
-    }
-    if (!info.hasAlbumText)
+    // A picture that cannot be shown leaves the placeholder in its place.
+    auto show = [&](QLabel* label, const QByteArray& bytes, QSize shown) {
+        const QPixmap pixmap = bytes.isEmpty() ? QPixmap() : picture(bytes, shown);
+        label->setPixmap(pixmap.isNull() ? placeholder : pixmap);
+    };
+    show(elements_[0].imgList, info.avatar, thumbnail);
+    show(qorZJJST_, info.albumPicture, qorZJJST_->size());
+    for (int k = 0; k < static_cast<int>(info.items.size()) && k + 1 < static_cast<int>(elements_.size()); ++k)
+        show(elements_[size_t(k + 1)].imgList, info.items[size_t(k)].thumbnail, thumbnail);
+    if (!info.hasAlbumText) {
+        // The panel must not go on naming the collection opened before.
+        for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})
+            label->clear();
+        qorZJJS_->clear();
         return;
+    }
     qorZJMC_->setText(info.albumName);
     qorZZNC_->setText(info.authorNickname);
     elements_[0].lblTitle->setText(info.authorNickname);

@@ -4,7 +4,7 @@ namespace mipo::app {
 
 void CollectionPlayTimers::clickElement(int element)
 {
-    // Any element click ends the countdown for good and leaves "9秒" showing.
+    // Any element click ends the countdown for good.
     countdownRunning_ = false;
     countdown_ = 9;
     CollectionItemNo_ = element;
@@ -29,6 +29,8 @@ void CollectionPlayTimers::startCountdown(const QString& collectionPath)
 
 QString CollectionPlayTimers::countdownText() const
 {
+    if (!countdownRunning_)
+        return {};
     return QString::number(countdown_) + QStringLiteral("秒");
 }
 

@@ -30,7 +30,8 @@ public:
     void stopCountdown() { countdownRunning_ = false; }
     bool countdownRunning() const { return countdownRunning_; }
     int LXCountdown() const { return countdown_; }
-    // "9秒": the label text for the current count.
+    // "9秒": the label text for the current count; empty once the countdown
+    // has stopped, so that no number is left behind.
     QString countdownText() const;
     const QString& countdownPath() const { return countdownPath_; }
 

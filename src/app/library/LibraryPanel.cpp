@@ -34,6 +34,15 @@ std::optional<LoadList> loadListOf(const AppSettings& settings)
     return LoadList::inFolder(download);
 }
 
+// A tip shows its text as it is: names come from file names and the load
+// list, and markup in them must not be obeyed.
+QString plainTip(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
 } // namespace
 
 LibraryPanel::LibraryPanel(AppSettings& settings, QWidget* area, QObject* parent)
@@ -146,12 +155,12 @@ void LibraryPanel::Picasa_ItemClick(qint32 Relative, qint32 Index)
 
 void LibraryPanel::Picasa_ItemMove(qint32 Relative, qint32 Index)
 {
-    Picasa_->setNToolTipText(Picasa_->ItemData(Relative, Index));
+    Picasa_->setNToolTipText(plainTip(Picasa_->ItemData(Relative, Index)));
 }
 
 void LibraryPanel::Picasa_HeaderMove(qint32 Index)
 {
-    Picasa_->setNToolTipText(Picasa_->HeadText(Index));
+    Picasa_->setNToolTipText(plainTip(Picasa_->HeadText(Index)));
 }
 
 void LibraryPanel::Picasa_HeaderClick(qint32)
@@ -231,9 +240,12 @@ void LibraryPanel::cmdLoadmip_Click()
         return;
 
     const std::optional<LoadList> loaded = loadListOf(settings_);
-    if (!loaded)
+    if (!loaded) {
+        msgBox(QStringLiteral("没有设置下载目录，无法加载文件！"));
         return;
+    }
     const LoadList& list = *loaded;
+    const QString failed = QStringLiteral("无法写入加载列表，文件没有加载：\n%1").arg(list.path());
     if (chosen->size() == 1) {
         const QString& path = chosen->first();
         const QString name = LoadList::nameFromChosenFile(path);
@@ -241,11 +253,22 @@ void LibraryPanel::cmdLoadmip_Click()
             msgBox(QStringLiteral("所选择的文件已经存在于列表当中！"));
             return;
         }
-        list.append(name, path);
+        if (!list.append(name, path)) {
+            msgBox(failed);
+            return;
+        }
     } else {
         // Several files go in as chosen, duplicates included, and the page is built once at the end.
-        for (const QString& path : *chosen)
-            list.append(LoadList::nameFromChosenFile(path), path);
+        qsizetype added = 0;
+        for (const QString& path : *chosen) {
+            if (!list.append(LoadList::nameFromChosenFile(path), path))
+                break;
+            ++added;
+        }
+        if (added < chosen->size())
+            msgBox(failed);
+        if (added == 0)
+            return;
     }
     emit loadListChanged();
 }

@@ -95,7 +95,8 @@ bool LoadList::append(const QString& name, const QString& path) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray bytes = wide ? utf16le(line) : narrow;
-    return file.write(bytes) == bytes.size();
+    // A full disk shows only when the buffered bytes go out.
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
 bool LoadList::rewrite(const QString& text) const

@@ -18,6 +18,7 @@ TEST(CollectionPlayTimers, CountdownShowsNineToZeroThenExpiresOnTheEleventhTick)
         shown << t.countdownText();
     EXPECT_EQ(shown, (QStringList{"9秒", "8秒", "7秒", "6秒", "5秒", "4秒", "3秒", "2秒", "1秒", "0秒"}));
     EXPECT_FALSE(t.countdownRunning());
+    EXPECT_EQ(t.countdownText(), "");
     EXPECT_EQ(t.countdownPath(), "/lib/a.mip");
     EXPECT_EQ(t.TimerLX_Timer(), Tick::Idle);
 }
@@ -30,7 +31,7 @@ TEST(CollectionPlayTimers, AnElementClickStopsTheCountdownForGood)
     t.TimerLX_Timer();
     t.clickElement(3);
     EXPECT_FALSE(t.countdownRunning());
-    EXPECT_EQ(t.countdownText(), "9秒");
+    EXPECT_EQ(t.countdownText(), "") << "a stopped countdown shows no number";
     EXPECT_EQ(t.TimerLX_Timer(), Tick::Idle);
 }
 

@@ -16,7 +16,10 @@
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
 #include "controls/pcsListBox.h"
+#include "collections/MipReaders.h"
 #include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
+#include "support/PrivateTempFolder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "platform/Registry.h"
 #include "support/ScriptedFileDialogs.h"
@@ -26,10 +29,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace mipo;
 using app::frmMain;
@@ -46,6 +52,10 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 class LibraryWindowTest : public ::testing::Test {
 protected:
+    // Items are extracted into a run folder of the test's own, as main() makes
+    // one for the program, never into the user's.
+    PrivateTempFolder privateTmp;
+    platform::RunFolder runFolder;
     QTemporaryDir tmp;
     QString prog = tmp.path() + "/prog";
     platform::ScopedScriptedMessageBoxes boxes;
@@ -56,6 +66,7 @@ protected:
 
     void SetUp() override
     {
+        runFolder.makeCurrent();
         QDir().mkpath(prog);
         platform::AppPaths::setExecutableFile(prog + "/mipoview");
         oldRegistry = platform::Registry::install(std::make_unique<platform::Registry>(tmp.path() + "/registry"));
@@ -148,6 +159,7 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
     QTest::mouseClick(strip().element(2).imgList, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 1 && flash->last(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "D:\\games\\second");
+    EXPECT_TRUE(flash->loaded().last().startsWith(privateTmp.path() + "/")) << flash->loaded().last().toStdString();
     EXPECT_EQ(win->player().itemIntroduction(), QStringLiteral("D:\\games\\second 的介绍"));
 
     flash->last()->report("onVideoPlayerComplete");
@@ -168,9 +180,11 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
     const struct {
         const char* what;
         std::function<void()> spoil;
+        QString message;
     } cases[] = {
-        {"cut short after it was opened", [&] { QFile(trio).resize(QFileInfo(trio).size() - 2); }},
-        {"gone after it was opened", [&] { QFile::remove(trio); }},
+        {"cut short after it was opened", [&] { QFile(trio).resize(QFileInfo(trio).size() - 2); },
+         collections::IncompleteItemMessage},
+        {"gone after it was opened", [&] { QFile::remove(trio); }, collections::CollectionFile::DamagedMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,7 +197,7 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         const qsizetype playedBefore = flash->loaded().size();
         QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 3000));
-        EXPECT_EQ(boxes->texts(), QStringList{collections::CollectionFile::DamagedMessage});
+        EXPECT_EQ(boxes->texts(), QStringList{c.message});
         EXPECT_EQ(flash->loaded().size(), playedBefore);
     }
 }
@@ -478,6 +492,192 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     for (QLabel* shown :
          {static_cast<QLabel*>(strip().element(0).imgList), static_cast<QLabel*>(strip().element(1).imgList), album("qorZJJST")})
         EXPECT_EQ(shown->pixmap().toImage().pixelColor(2, 2), placeholder.pixelColor(2, 2));
+}
+
+// A label shows its text as it stands: the text of a label in plain format,
+// or of one in automatic format that Qt does not take for markup.
+bool showsAsWritten(const QLabel* label)
+{
+    return label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+// What a tool tip shows of its text.
+QString tipAsShown(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+TEST_F(LibraryWindowTest, TextsFromFilesAndFileNamesAreShownAsWrittenNotAsMarkup)
+{
+    collections::AlbumInfo texts;
+    texts.name = QStringLiteral("<b>粗体</b>合集");
+    texts.author = QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\">作者");
+    texts.url = QStringLiteral("<a href=\"http://evil.invalid/\">http://example.com/</a>");
+    texts.urlLabel = QStringLiteral("<font color=red>主页</font>");
+    texts.introduction = QStringLiteral("<h1>介绍</h1>");
+    const QString file = tmp.path() + "/src/m.swf";
+    writeFile(file, "FWSm");
+    texts.items << collections::ItemEntry{QStringLiteral("D:\\<i>斜体</i>"), file, QString(), QString()}.join();
+    ASSERT_TRUE(collections::CollectionWriter::Write(texts, prog + "/mip/Markup.mip").ok);
+    writeFile(prog + "/<u>下划线.swf", "FWS");
+
+    win->imgTools_Click(1);
+    clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+    ASSERT_EQ(album("qorZJMC")->text(), texts.name);
+    const struct {
+        const char* what;
+        QLabel* label;
+        QString text;
+    } labels[] = {
+        {"album name", album("qorZJMC"), texts.name},
+        {"author", album("qorZZNC"), texts.author},
+        {"address", album("qorURL"), texts.url},
+        {"label", album("qorLabel"), texts.urlLabel},
+        {"author element", strip().element(0).lblTitle, texts.author},
+        {"item title", strip().element(1).lblTitle, QStringLiteral("<i>斜体</i>")},
+    };
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(l.label->text(), l.text);
+        EXPECT_TRUE(showsAsWritten(l.label));
+    }
+    EXPECT_EQ(part<QPlainTextEdit>(*win, "qorZJJS")->toPlainText(), texts.introduction);
+
+    // The hover tip of a row names the file as it is called.
+    const int h = headerOf(QStringLiteral("程序文件夹"));
+    ASSERT_GE(h, 0);
+    lib().Picasa_ItemMove(h, 1);
+    const QString row = lib().list().ItemData(h, 1);
+    ASSERT_TRUE(row.startsWith(QStringLiteral("<u>下划线"))) << row.toStdString();
+    EXPECT_EQ(tipAsShown(lib().list().nToolTipText()), row);
+}
+
+// A collection whose album text cannot be read, made from a good one.
+void spoilAlbumText(const QString& mip)
+{
+    collections::CollectionFile file;
+    ASSERT_TRUE(file.open(mip));
+    const qint64 at = file.index().albumInfoOffset(), size = file.index().albumInfoSize();
+    QFile f(mip);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(at);
+    f.write(QByteArray(size, '\0'));
+}
+
+TEST_F(LibraryWindowTest, ACollectionWithoutAlbumTextShowsNothingOfTheOneBefore)
+{
+    makeCollection(prog + "/mip/Zed.mip", {"zed one"});
+    spoilAlbumText(prog + "/mip/Zed.mip");
+    ASSERT_FALSE(collections::LoadMipInfo(prog + "/mip/Zed.mip").hasAlbumText);
+    win->imgTools_Click(1);
+    const int h = headerOf(QStringLiteral("mip-根目录"));
+    clickRow(h, 1);
+    ASSERT_EQ(album("qorZJMC")->text(), QStringLiteral("三个游戏"));
+
+    clickRow(h, 2);
+    ASSERT_EQ(strip().strip().count(), 2);
+    for (const char* name : {"qorZJMC", "qorZZNC", "qorURL", "qorLabel"})
+        EXPECT_EQ(album(name)->text(), QString()) << name;
+    EXPECT_EQ(part<QPlainTextEdit>(*win, "qorZJJS")->toPlainText(), QString());
+    EXPECT_NE(strip().element(0).lblTitle->text(), QStringLiteral("作者"));
+    QStringList opened;
+    app::AuthorLink::Launcher old = app::AuthorLink::installLauncher([&](const QString& program, const QStringList& args) {
+        opened << program + " " + args.join(' ');
+        return true;
+    });
+    QTest::mouseClick(album("qorURL"), Qt::LeftButton);
+    app::AuthorLink::installLauncher(std::move(old));
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+}
+
+TEST_F(LibraryWindowTest, AStoppedCountdownLeavesNoNumberBehind)
+{
+    writeFile(prog + "/mip/Broken.mip", QByteArray(300, 'x'));
+    const struct {
+        const char* what;
+        int row; // of the collection in its group: Broken, Trio
+        std::function<void()> stop;
+    } cases[] = {
+        {"a click on the author element", 2, [&] { QTest::mouseClick(strip().element(0).imgList, Qt::LeftButton); }},
+        {"the countdown ran out", 2,
+         [&] {
+             for (int i = 0; i < 11; ++i)
+                 win->collection().TimerLX_Timer();
+         }},
+        {"a damaged collection", 1,
+         [&] {
+             for (int i = 0; i < 11; ++i)
+                 win->collection().TimerLX_Timer();
+         }},
+    };
+    part<QCheckBox>(*win, "chkLBLX")->setChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        win->imgTools_Click(1);
+        const int h = headerOf(QStringLiteral("mip-根目录"));
+        ASSERT_EQ(lib().list().ItemText(h, c.row), c.row == 1 ? "Broken" : "Trio");
+        clickRow(h, c.row);
+        win->collection().TimerLX_Timer();
+        c.stop();
+        EXPECT_FALSE(strip().countdownRunning());
+        EXPECT_EQ(album("qorDJS")->text(), QString());
+        win->collection().TimerLX_Timer();
+        EXPECT_EQ(album("qorDJS")->text(), QString());
+        QTest::qWait(300);
+    }
+}
+
+TEST_F(LibraryWindowTest, LoadingFilesSaysSoWhenTheLoadListCannotBeWritten)
+{
+    const QString game = tmp.path() + "/elsewhere/run.swf";
+    writeFile(game, "FWS");
+    // A folder where the list file should be: nothing can be written there, not even by root.
+    const app::LoadList list = app::LoadList::inFolder(prog + "/download");
+    QDir().mkpath(list.path());
+    win->imgTools_Click(1);
+    for (const QStringList& chosen : {QStringList{game}, QStringList{game, game}}) {
+        SCOPED_TRACE(chosen.size());
+        boxes->clear();
+        dialogs->answerOpen(chosen);
+        win->library().cmdLoadmip_Click();
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("无法写入加载列表，文件没有加载：\n") + list.path()});
+    }
+}
+
+TEST_F(LibraryWindowTest, PicturesThatUnpackToHugeImagesDoNotFillTheMemory)
+{
+    // A few kilobytes of PNG that decode to nine million pixels each.
+    QImage huge(3000, 3000, QImage::Format_RGB32);
+    huge.fill(Qt::darkGreen);
+    const QString picture = tmp.path() + "/src/huge.png";
+    QDir().mkpath(tmp.path() + "/src");
+    ASSERT_TRUE(huge.save(picture, "PNG"));
+    huge = QImage();
+    ASSERT_LT(QFileInfo(picture).size(), 1 << 20);
+    collections::AlbumInfo texts;
+    texts.name = QStringLiteral("大图");
+    texts.avatarFile = picture;
+    const QString file = tmp.path() + "/src/m.swf";
+    writeFile(file, "FWSm");
+    for (int i = 0; i < 30; ++i)
+        texts.items << collections::ItemEntry{QStringLiteral("单曲"), file, QString(), picture}.join();
+    ASSERT_TRUE(collections::CollectionWriter::Write(texts, prog + "/mip/Huge.mip").ok);
+
+    win->imgTools_Click(1);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
+    ::getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(album("qorZJMC")->text(), QStringLiteral("大图"));
+    ASSERT_EQ(strip().strip().count(), 31);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes more at the peak";
+    // The pictures that were decoded are kept at the size they are shown at.
+    for (int e = 0; e < strip().strip().count(); ++e)
+        EXPECT_LE(strip().element(e).imgList->pixmap().width(), strip().element(e).imgList->width()) << e;
 }
 
 } // namespace
