@@ -65,6 +65,8 @@ protected:
             if (joiner)
                 joiner();
         };
+        s.showScreenshot = [this] { diyWindows << QStringLiteral("screenshot"); };
+        s.showWebcam = [this] { diyWindows << QStringLiteral("webcam"); };
         window = std::make_unique<mipo::app::frmMain>(std::move(s));
         return *window;
     }
@@ -115,5 +117,6 @@ protected:
     QStringList closeRequests;
     QStringList opened;
     std::function<void()> joiner;
+    QStringList diyWindows; // "screenshot", "webcam": the DIY page's windows opened, in order
     std::unique_ptr<mipo::app::frmMain> window;
 };
