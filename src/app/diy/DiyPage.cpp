@@ -77,7 +77,9 @@ QString boxText(const QPlainTextEdit* box)
 void setBoxText(QPlainTextEdit* box, QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    box->setPlainText(text);
+    // Like a one-line box, a change is reported only when the text changes.
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
 }
 
 // A settings folder made usable and created when missing; empty when unset.

@@ -116,7 +116,7 @@ private:
     AppSettings& settings_;
     Windows windows_;
     EditorGlobals globals_;
-    QString qorZJName;   // the project chosen in the list, waiting to be opened
+    QString qorZJName; // the project chosen in the list, waiting to be opened
     QString chosenProject_;
     QString ProjectFile; // the project's file; empty while never saved
     bool qorPmiChange = false;

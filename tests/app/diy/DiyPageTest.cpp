@@ -1,7 +1,7 @@
 // The DIY page on the real main window, headless: the item list editor, the
 // project commands, the build, the choosers and the batch import, with
 // scripted message boxes and file dialogs.
-#include "WindowFixture.h"
+#include "DiyPageFixture.h"
 
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
@@ -29,75 +29,6 @@ using platform::MsgIcon;
 using platform::MsgResult;
 
 namespace {
-
-class DiyPageTest : public WindowFixture {
-protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        QDir().mkpath(files());
-    }
-
-    app::DiyPage& page()
-    {
-        if (!window) {
-            auto& w = start();
-            w.ShowPage(QStringLiteral("DIY游戏合集"));
-        }
-        return window->diy();
-    }
-    // New project, answering its question Yes.
-    app::DiyPage& fresh()
-    {
-        app::DiyPage& p = page();
-        boxes->answer(MsgResult::Yes);
-        p.imgNew_Click();
-        boxes->clear();
-        return p;
-    }
-    QString files() const { return dir.filePath(QStringLiteral("files")); }
-    QString file(const QString& name, const QByteArray& bytes = "FWS-item") const
-    {
-        const QString path = files() + QLatin1Char('/') + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    QString picture(const QString& name, QColor colour = Qt::red) const
-    {
-        const QString path = files() + QLatin1Char('/') + name;
-        QImage image(8, 6, QImage::Format_RGB32);
-        image.fill(colour);
-        EXPECT_TRUE(image.save(path));
-        return path;
-    }
-    template <class T = QWidget> T* w(const char* name) const { return part<T>(*window, name); }
-    QLineEdit* box(const char* name) const { return w<QLineEdit>(name); }
-    QStringList texts(const char* list) const
-    {
-        QStringList out;
-        for (int i = 0; i < w<QListWidget>(list)->count(); ++i)
-            out << w<QListWidget>(list)->item(i)->text();
-        return out;
-    }
-    QStringList entries() const { return texts("lstDSLB"); }
-    QStringList records() const { return texts("lstZJList"); }
-    int selected() const { return w<QListWidget>("lstDSLB")->currentRow(); }
-    void addItem(const QString& name, const QString& path, const QString& intro = {})
-    {
-        box("txtDSName")->setText(name);
-        box("txtDSFile")->setText(path);
-        w<QPlainTextEdit>("txtDSJS")->setPlainText(intro);
-        page().imgAdd_Click();
-    }
-    QString lastMessage() { return boxes->shown().empty() ? QString() : boxes->shown().back().text; }
-    bool pictureShown(const char* name) const { return !w<QLabel>(name)->pixmap().isNull(); }
-
-    platform::ScopedScriptedFileDialogs dialogs;
-    PrivateTempFolder temp;
-};
 
 // ---------------------------------------------------------------- controls
 
@@ -552,7 +483,7 @@ TEST_F(DiyPageTest, NewOffersTheSaveOnlyForABoundChangedProjectAndSetsTheCommand
               (QStringList{QStringLiteral("合集文件“") + pmi + QStringLiteral("”可能已经被修改，是否要保存修改？（是/否）"),
                            QStringLiteral("保存成功！"), QStringLiteral("新建合集将清除当前内容，是否新建？（是/否）")}));
 
-    // Opened, then only moved: moves count as changes too.
+    // Opened: unchanged, Modify and Delete off.
     addItem(QStringLiteral("B"), QStringLiteral("/g/b.swf"));
     p.imgSave_Click();
     dialogs->answerOpen({pmi});
@@ -560,12 +491,18 @@ TEST_F(DiyPageTest, NewOffersTheSaveOnlyForABoundChangedProjectAndSetsTheCommand
     EXPECT_FALSE(p.projectChanged());
     EXPECT_FALSE(w("imgDSDelete")->isEnabled()) << "after Open";
     EXPECT_TRUE(w("imgSave")->isEnabled());
-    p.selectItem(0);
-    ASSERT_EQ(entries().size(), 1);
+
+    // Saved with an item selected, then only moved: the new order is a change New offers to save.
+    addItem(QStringLiteral("C"), QStringLiteral("/g/c.swf"));
+    p.imgSave_Click();
+    ASSERT_FALSE(p.projectChanged());
+    p.imgDSUp_Click();
+    EXPECT_TRUE(p.projectChanged());
     boxes->clear();
     boxes->answer(MsgResult::No);
+    boxes->answer(MsgResult::No);
     p.imgNew_Click();
-    EXPECT_EQ(boxes->shown().size(), 2u) << "the selection's shown item changed the fields";
+    EXPECT_EQ(boxes->shown().size(), 2u);
 }
 
 TEST_F(DiyPageTest, ProjectListOpensEachEntrysOwnFileAndForgetsAMissingOne)
