@@ -474,7 +474,7 @@ TEST_F(DiyPageTest, NewOffersTheSaveOnlyForABoundChangedProjectAndSetsTheCommand
     const QString pmi = dir.filePath(QStringLiteral("pmi/bound.pmi"));
     dialogs->answerSave(pmi);
     p.imgSave_Click();
-    p.selectItem(0); // showing an item counts as a change
+    box("txtCreater")->setText(QStringLiteral("改"));
     boxes->clear();
     boxes->answer(MsgResult::Yes);
     boxes->answer(MsgResult::No);
