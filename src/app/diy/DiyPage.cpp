@@ -163,7 +163,10 @@ ClickLabel* pictureBox(const char* boxName, const char* imageName, QWidget* pare
     box->setObjectName(QLatin1String(boxName));
     box->setGeometry(geometry);
     box->setFrameShape(QFrame::Box);
-    box->setStyleSheet(QStringLiteral("background: white;"));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    box->setPalette(pal);
+    box->setAutoFillBackground(true);
     auto* image = new ClickLabel(QString(), box);
     image->setObjectName(QLatin1String(imageName));
     image->setGeometry(box->rect().adjusted(1, 1, -1, -1));
