@@ -29,6 +29,10 @@ bool recordSurvives(const QString& record)
 
 bool itemValueSurvives(int field, const QString& value)
 {
+    // Every separator begins and ends with "|": a value without one cannot
+    // start a separator of its own, and the one after it matches first.
+    if (!value.contains(QLatin1Char('|')))
+        return true;
     QStringList fields(4, kFiller);
     fields[field] = value;
     return survives(fields, ItemEntry::Separator) && recordSurvives(fields.join(ItemEntry::Separator));
@@ -36,6 +40,8 @@ bool itemValueSurvives(int field, const QString& value)
 
 bool albumValueSurvives(int field, const QString& value)
 {
+    if (!value.contains(QLatin1Char('|')))
+        return true;
     QStringList fields(7, kFiller);
     fields[field] = value;
     fields << QStringList(4, kFiller).join(ItemEntry::Separator);
