@@ -9,6 +9,8 @@
 #include "collections/CipherKeys.h"
 #include "collections/ProjectData.h"
 #include "collections/TextCipher.h"
+
+#include <QTest>
 #include "controls/Xp_ProgressBar.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ScriptedFileDialogs.h"
@@ -529,6 +531,14 @@ TEST_F(DiyPageTest, ProjectListOpensEachEntrysOwnFileAndForgetsAMissingOne)
     EXPECT_EQ(names[1].toLower(), QStringLiteral("racing"));
     p.lstZJLB_MouseMove(list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(list->toolTip(), QStringLiteral("02、racing　位置：") + dir.filePath(QStringLiteral("pmi/%1.pmi").arg(names[1])));
+
+    // After New, a click on the entry still chosen opens it again.
+    boxes->answer(MsgResult::Yes);
+    p.imgNew_Click();
+    ASSERT_TRUE(box("txtName")->text().isEmpty());
+    ASSERT_EQ(list->currentRow(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(box("txtName")->text(), names[1]);
 
     // A listed file removed since: the message once, then Open asks again.
     QFile::remove(dir.filePath(QStringLiteral("pmi/%1.pmi").arg(names[0])));
