@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <optional>
 
 namespace mipo::app {
 
@@ -95,14 +96,12 @@ QString settingFolder(const AppSettings& settings, FolderSettings::Folder folder
 }
 
 // A picture shown stretched in its frame; false when the file gives none.
-bool loadPicture(QLabel* image, const QString& path, QImage* loaded = nullptr)
+bool loadPicture(QLabel* image, const QString& path)
 {
     QImage picture;
     if (path.isEmpty() || !picture.load(path))
         return false;
     image->setPixmap(QPixmap::fromImage(picture));
-    if (loaded)
-        *loaded = picture;
     return true;
 }
 
@@ -493,7 +492,6 @@ void DiyPage::imgNew_Click()
             box->clear();
     for (QLabel* picture : {imgZZTX, imgZJSLT, imgDSSLT})
         picture->clear();
-    avatar_ = QImage();
     {
         const QSignalBlocker b1(lstZJList), b2(lstDSLB);
         lstZJList->clear();
@@ -541,8 +539,7 @@ void DiyPage::imgOpen_Click()
     // A text with fewer fields than written leaves the missing pictures empty, without a message.
     globals_.AvatarFile = upToNul(album.avatarFile);
     imgZZTX->clear();
-    avatar_ = QImage();
-    if (!globals_.AvatarFile.isEmpty() && !loadPicture(imgZZTX, globals_.AvatarFile, &avatar_))
+    if (!globals_.AvatarFile.isEmpty() && !loadPicture(imgZZTX, globals_.AvatarFile))
         msgBox(QStringLiteral("作者头像文件已经不存在，请重新加载定位！"));
     globals_.AlbumThumbFile = upToNul(album.albumThumbFile);
     imgZJSLT->clear();
@@ -975,7 +972,7 @@ void DiyPage::imgSelectTX_Click()
         msgBox(refusal);
         return;
     }
-    loadPicture(imgZZTX, path, &avatar_);
+    loadPicture(imgZZTX, path);
     globals_.AvatarFile = path;
     changed();
 }
@@ -995,7 +992,7 @@ void DiyPage::imgSaveAs_Click()
         return;
     }
     // Written whole or not at all: a failed save leaves no partial file.
-    const QImage picture = imgZZTX->pixmap().isNull() ? QImage() : avatar_;
+    const QImage picture = imgZZTX->pixmap().toImage(); // the picture as loaded, not as stretched
     QSaveFile file(target);
     bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly);
     if (saved) {
@@ -1012,47 +1009,39 @@ void DiyPage::imgPLDR_Click()
         msgBox(QStringLiteral("没有选中文件！"));
         return;
     }
-    const QStringList chosen = qorCD::selectedPaths(answer);
-    QStringList paths;
-    if (chosen.size() != 1) {
-        paths = chosen; // several files: all of them, no question
-    } else {
-        const QString path = chosen.first();
-        const QFileInfo info(path);
+    QStringList paths = qorCD::selectedPaths(answer); // several files: all of them, no question
+    std::optional<QString> albumName;
+    if (paths.size() == 1) {
+        const QString chosen = paths.first();
+        const QFileInfo info(chosen);
         const QString folder = info.absolutePath();
         const QString extension = BatchImport::listingExtension(info.fileName());
         // A name without an extension has no folder mates to list.
         const QStringList listing = extension.isEmpty() ? QStringList() : BatchImport::listFolder(folder, extension);
-        QStringList names;
-        if (listing.size() < 2) {
-            names = listing;
-            if (names.isEmpty())
-                paths << path;
-        } else if (msgBox(QStringLiteral("当前目录下有多个视频，是否一次性全部加载？(是/否)"), MsgButtons::YesNo,
-                          MsgIcon::Question, kQuestionTitle)
-                   != MsgResult::Yes) {
-            paths << path;
-        } else {
-            const BatchImport::AllFiles all = BatchImport::takeAll(ItemLists::itemNameOfFile(path), listing);
-            names = all.names;
-            if (all.namesAlbum) {
-                QStringList joined;
-                for (const QString& name : names)
-                    joined << ItemLists::joinPath(folder, name);
-                if (!pathsStorable(joined))
-                    return;
-                appendItems(joined);
-                txtName->setText(all.albumName);
-                changed();
-                return;
+        QStringList names = listing;
+        if (listing.size() >= 2) {
+            if (msgBox(QStringLiteral("当前目录下有多个视频，是否一次性全部加载？(是/否)"), MsgButtons::YesNo, MsgIcon::Question,
+                       kQuestionTitle)
+                == MsgResult::Yes) {
+                const BatchImport::AllFiles all = BatchImport::takeAll(ItemLists::itemNameOfFile(chosen), listing);
+                names = all.names;
+                if (all.namesAlbum)
+                    albumName = all.albumName;
+            } else {
+                names = {info.fileName()};
             }
         }
-        for (const QString& name : names)
-            paths << ItemLists::joinPath(folder, name);
+        if (!names.isEmpty()) {
+            paths.clear();
+            for (const QString& name : names)
+                paths << ItemLists::joinPath(folder, name);
+        }
     }
     if (!pathsStorable(paths))
         return;
     appendItems(paths);
+    if (albumName)
+        txtName->setText(*albumName);
     changed();
 }
 

@@ -3,7 +3,6 @@
 #include "app/diy/EditorGlobals.h"
 #include "collections/AlbumInfo.h"
 
-#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -122,7 +121,6 @@ private:
     bool qorPmiChange = false;
     bool building_ = false;
     bool zjlbChangedSincePress_ = false;
-    QImage avatar_; // the avatar as loaded, for saving it as a bitmap
 
     // Project frame.
     QListWidget* lstZJLB = nullptr;

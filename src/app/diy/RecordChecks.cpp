@@ -52,7 +52,7 @@ bool albumValueSurvives(int field, const QString& value)
 
 QString separatorMessage(const QString& place)
 {
-    return QStringLiteral("%1中含有分隔符“||”、“|*|”或“|#|”（或以“|”开头、结尾），保存后会被拆开，请修改后再试！").arg(place);
+    return QStringLiteral("%1中的竖线“|”会与分隔符“||”、“|*|”、“|#|”混淆，保存后无法按原样读回，请修改后再试！").arg(place);
 }
 
 QString itemValue(int field, const QString& value)
