@@ -33,6 +33,16 @@ struct AlbumInfo {
     // an album. Missing fields stay empty, extra fields are dropped, and an
     // empty items field gives no record.
     static std::optional<AlbumInfo> split(const QString& text);
+
+    // Album field 0 to 6 as the DIY page captions it ("专辑名称" ...).
+    static QString fieldLabel(int field);
+    // Files hold the text in code page 936, where a character it lacks
+    // becomes "?" and a reopened project would name files that do not exist.
+    // Empty when every value can be stored; otherwise the message for the
+    // user, naming the first value that cannot.
+    QString codePageProblem() const;
+    // "“专辑名称”" or "第2个单曲的“文件”" (item counted from 1).
+    static QString placeName(int field, int item = -1, int itemField = -1);
 };
 
 } // namespace mipo::collections

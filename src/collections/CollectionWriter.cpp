@@ -122,6 +122,8 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
 {
     if (const QString refusal = CheckProject(project); !refusal.isEmpty())
         return failure(refusal);
+    if (const QString refusal = project.codePageProblem(); !refusal.isEmpty())
+        return failure(refusal);
     const int n = static_cast<int>(project.items.size());
     ProgressSteps steps(progress, progressMaximum(n));
 

@@ -32,6 +32,7 @@ public:
     // checked to be readable first; the file is written beside the target
     // and renamed over it only when complete, so a failure leaves an older
     // file of that name as it was. A picture of 0 bytes is stored as absent.
+    // A text the file cannot hold (AlbumInfo::codePageProblem) is refused.
     static Result Write(const AlbumInfo& project, const QString& target, const Progress& progress = {});
 };
 

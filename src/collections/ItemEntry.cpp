@@ -23,6 +23,12 @@ QString ItemEntry::stripTitle() const
     return name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
+QString ItemEntry::fieldLabel(int field)
+{
+    static const char* const labels[] = {"名称", "文件", "介绍", "缩略图"};
+    return QString::fromUtf8(labels[field >= 0 && field < 4 ? field : 0]);
+}
+
 QString trimSpaces(const QString& text)
 {
     qsizetype first = 0;

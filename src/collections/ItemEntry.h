@@ -25,6 +25,9 @@ struct ItemEntry {
 
     // The name as the item strip shows it: what follows its last "\".
     QString stripTitle() const;
+
+    // Field 0 to 3 as the DIY page captions it: "名称", "文件", "介绍", "缩略图".
+    static QString fieldLabel(int field);
 };
 
 // Trims spaces only, as the editor's checks do: tabs and line breaks stay.

@@ -25,6 +25,8 @@ std::optional<AlbumInfo> ProjectData::decode(const QByteArray& bytes)
 
 ProjectData::SaveResult ProjectData::Save(const QString& path, const AlbumInfo& album)
 {
+    if (const QString refusal = album.codePageProblem(); !refusal.isEmpty())
+        return {false, refusal, {}};
     QSaveFile file(path);
     const QByteArray bytes = encode(album);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -23,10 +23,11 @@ public:
 
     struct SaveResult {
         bool ok = false;
-        QString message; // SavedMessage or SaveFailedMessage
+        QString message; // SavedMessage, SaveFailedMessage, or why the text cannot be stored
         QString detail;  // why it failed
     };
-    // Replaces the file only once the new content is completely written.
+    // Replaces the file only once the new content is completely written; a
+    // text the file cannot hold (AlbumInfo::codePageProblem) writes nothing.
     static SaveResult Save(const QString& path, const AlbumInfo& album);
 
     struct OpenResult {

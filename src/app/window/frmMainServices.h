@@ -30,6 +30,10 @@ struct frmMainServices {
     std::function<void(const QString& url)> openUrl;
     // Shows the FLV joiner window modally; returns once it has closed.
     std::function<void(frmJoinFlv& joiner)> showJoiner;
+    // Shows the screenshot window of the DIY page modally.
+    std::function<void()> showScreenshot;
+    // Shows the webcam window of the DIY page modally.
+    std::function<void()> showWebcam;
 
     // The real ones; the Flash factory is left for the caller to set.
     static frmMainServices real(const QString& commandLine);

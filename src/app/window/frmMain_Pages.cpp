@@ -46,7 +46,7 @@ void frmMain::buildPages()
     player_ = new PlayerHost(services_.flash, {picTJXYX, picTJXYX_Left, picTJXYX_Center, picTJXYX_Right, dragPicBase}, this);
     library_ = new LibraryPanel(*settings_, picTJXYX_Left, this);
     collection_ = new CollectionPanel(picTJXYX_Right, picTJXYX_Center, this);
-    diy_ = new DiyPage(online_->centerPanel());
+    diy_ = new DiyPage(*settings_, {services_.showScreenshot, services_.showWebcam}, this, online_->centerPanel());
     download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();

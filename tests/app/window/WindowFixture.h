@@ -67,6 +67,8 @@ protected:
             if (joinerWindow)
                 joinerWindow(shown);
         };
+        s.showScreenshot = [this] { diyWindows << QStringLiteral("screenshot"); };
+        s.showWebcam = [this] { diyWindows << QStringLiteral("webcam"); };
         window = std::make_unique<mipo::app::frmMain>(std::move(s));
         return *window;
     }
@@ -119,5 +121,6 @@ protected:
     std::function<void()> joiner;
     // What the joiner window's showing does with the real window.
     std::function<void(mipo::app::frmJoinFlv&)> joinerWindow;
+    QStringList diyWindows; // "screenshot", "webcam": the DIY page's windows opened, in order
     std::unique_ptr<mipo::app::frmMain> window;
 };
