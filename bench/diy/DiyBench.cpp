@@ -51,7 +51,7 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> browseFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
 };
 
 class Yes : public mipo::platform::MessageBoxes {
