@@ -1,0 +1,105 @@
+// The real program on a private X server, handled as a user would: with no
+// window manager and with a light one (openbox), through the pointer and the
+// keyboard, and ended by a signal while a box is open.
+#include "support/RealProgram.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+
+// Xlib's macros clash with Qt's names: its headers come last.
+#include "UserDesktop.h"
+
+namespace {
+
+// Places inside the main window (961 x 605), from its top-left corner.
+const QPoint kTitleBand(400, 13);
+const QPoint kMinimise(921, 12);
+const QPoint kFullScreenLabel(361, 556); // "全 屏" on the band under the player
+const QPoint kLibraryList(90, 300);      // the white list of the offline page
+const QPoint kLoadFiles(47, 109);        // "加载文件"
+const QPoint kSettingsTab(480, 84);      // "系统设置"
+const QPoint kSetDownloadFolder(852, 427);
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kReturnPlate = qRgb(240, 250, 240);
+
+// The window opens (and comes back from full screen) centred for its size.
+const QRect kCentred((UserDesktop::Width - 961) / 2, (UserDesktop::Height - 605) / 2, 961, 605);
+
+std::string show(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    // The desktop, the program on it and its main window; false when any of them did not come up.
+    bool start(bool windowManager)
+    {
+        desktop = std::make_unique<UserDesktop>(windowManager);
+        if (!desktop->ready(windowManager)) {
+            ADD_FAILURE() << "no private X server" << (windowManager ? " with openbox" : "");
+            return false;
+        }
+        program =
+            std::make_unique<RealProgram>(RealProgram::Options{dir.filePath(QStringLiteral("home")), {}, desktop->display()});
+        if (!program->waitFor(QStringLiteral("page "))) {
+            ADD_FAILURE() << "the program did not start: " << program->err.toStdString();
+            return false;
+        }
+        main = desktop->waitForMainWindow();
+        if (main == 0) {
+            ADD_FAILURE() << "no main window";
+            return false;
+        }
+        return true;
+    }
+    QRect where() { return desktop->geometry(main); }
+    QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<UserDesktop> desktop;
+    std::unique_ptr<RealProgram> program;
+    Window main = 0;
+};
+
+} // namespace
+
+TEST_F(DesktopTest, FullScreenCoversTheScreenAndTheReturnButtonBringsTheWindowBack)
+{
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+        ASSERT_TRUE(start(windowManager));
+        const QRect normal = where();
+        if (!windowManager) {
+            EXPECT_EQ(normal, kCentred) << show(normal);
+        }
+        const QRect screen(0, 0, UserDesktop::Width, UserDesktop::Height);
+        // The return button: the top-right corner of the player, which now fills the screen.
+        const QPoint returnButton(screen.right() - 60, 12);
+
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            desktop->click(at(kFullScreenLabel));
+            EXPECT_TRUE(waitUntil([&] { return where() == screen; })) << show(where());
+            if (windowManager) {
+                EXPECT_TRUE(waitUntil([&] { return desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"); }))
+                    << "the window manager never learnt of full screen";
+            }
+            ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(returnButton), kReturnPlate); }))
+                << "no return button at the top right";
+
+            desktop->click(returnButton);
+            EXPECT_TRUE(waitUntil([&] { return where() == normal; })) << show(where());
+            EXPECT_FALSE(desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"));
+            EXPECT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }))
+                << "the library is not back";
+        }
+        program.reset();
+        desktop.reset();
+    }
+}
