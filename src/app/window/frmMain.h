@@ -53,7 +53,8 @@ public:
     void imgTools_Click(int Index);
     void imgTools2_Click(int Index);
     void imgMin_Click();
-    void imgMove_MouseMove();
+    // Hands the window to the window manager's move; false when none takes it.
+    bool imgMove_MouseMove();
     void lblOpenURL_Click();
     void Image1_Click();
     void Label34_Click();

@@ -103,3 +103,44 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndTheReturnButtonBringsTheWindowBa
         desktop.reset();
     }
 }
+
+TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
+{
+    ASSERT_TRUE(start(true));
+    // Where the window comes to rest (the window manager moves it on its own time).
+    const auto settled = [&] {
+        QPoint last = where().topLeft();
+        waitUntil([&] {
+            return holdsFor(
+                [&] {
+                    const QPoint now = where().topLeft();
+                    return std::exchange(last, now) == now;
+                },
+                300);
+        });
+        return last;
+    };
+    // A drag as a hand makes it; the window follows the pointer, give or
+    // take the first step it made before the window manager took over.
+    const auto drag = [&](QPoint by) {
+        const QPoint from = where().topLeft();
+        const QPoint grip = at(kTitleBand);
+        desktop->moveTo(grip);
+        desktop->button(true);
+        desktop->glide(grip, grip + by);
+        desktop->button(false);
+        const QPoint moved = settled() - from;
+        EXPECT_LE((moved - by).manhattanLength(), by.manhattanLength() / 4) << "moved by " << moved.x() << "," << moved.y();
+    };
+
+    drag(QPoint(80, 60));
+    const QPoint released = settled();
+    // The button is up: the pointer moves on alone.
+    const QPoint pointer = at(kTitleBand);
+    desktop->glide(pointer, pointer + QPoint(200, 150));
+    EXPECT_TRUE(holdsFor([&] { return where().topLeft() == released; }, 600))
+        << "the window follows the pointer after the release: " << show(where());
+
+    // The next press moves it again.
+    drag(QPoint(-80, -60));
+}
