@@ -44,6 +44,9 @@ public:
     void Form_Activate();
     void CheckOnline();
     void BossKeyLoop();
+    // What a boss-key press does to the window: hides it, or shows it
+    // normal (not minimised) and on top.
+    void bossKeyShowWindow(bool shown);
     void Form_Unload();
     void imgClose_Click();
     void appExit(const QString& formName);

@@ -144,3 +144,32 @@ TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
     // The next press moves it again.
     drag(QPoint(-80, -60));
 }
+
+TEST_F(DesktopTest, BossKeyAfterAMinimiseShowsTheWindowNormalAndOnTop)
+{
+    for (const bool restoredFirst : {true, false}) {
+        SCOPED_TRACE(restoredFirst ? "minimised, restored" : "minimised");
+        ASSERT_TRUE(start(true));
+        desktop->click(at(kMinimise));
+        ASSERT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }));
+        if (restoredFirst) {
+            desktop->activate(main); // as a task bar does
+            ASSERT_TRUE(waitUntil([&] { return desktop->wmState(main) == NormalState && desktop->viewable(main); }));
+        }
+
+        desktop->type({XK_Alt_L}, XK_a);
+        // The first press hides the window, whether it was shown or an icon.
+        ASSERT_TRUE(waitUntil([&] { return !desktop->viewable(main) && desktop->wmState(main) != IconicState; }));
+        const Window other = desktop->openOtherWindow(QRect(100, 100, 600, 400));
+        ASSERT_TRUE(waitUntil([&] { return desktop->topmost() == other; }));
+
+        desktop->type({XK_Alt_L}, XK_a);
+        EXPECT_TRUE(waitUntil([&] {
+            return desktop->viewable(main) && desktop->wmState(main) == NormalState && desktop->topmost() == main;
+        })) << "state "
+            << desktop->wmState(main) << ", viewable " << desktop->viewable(main);
+        EXPECT_FALSE(desktop->hasNetState(main, "_NET_WM_STATE_HIDDEN"));
+        program.reset();
+        desktop.reset();
+    }
+}
