@@ -173,3 +173,34 @@ TEST_F(DesktopTest, BossKeyAfterAMinimiseShowsTheWindowNormalAndOnTop)
         desktop.reset();
     }
 }
+
+TEST_F(DesktopTest, ASignalClosesTheOpenBoxAndEndsTheProgramThroughItsUnload)
+{
+    const struct {
+        const char* what;
+        int signal;
+        std::vector<QPoint> clicks;
+    } cases[] = {
+        {"question, SIGTERM", SIGTERM, {kSettingsTab, kSetDownloadFolder}},
+        {"file dialog, SIGINT", SIGINT, {kLoadFiles}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start(false));
+        for (QPoint click : c.clicks)
+            desktop->click(at(click));
+        ASSERT_TRUE(waitUntil([&] { return desktop->programWindows().size() == 2; })) << "the box did not open";
+
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(program->process.processId()), c.signal);
+        ASSERT_TRUE(program->process.waitForFinished(5000)) << "still running with the box open";
+        EXPECT_LT(clock.elapsed(), 2000);
+        program->trace();
+        EXPECT_EQ(program->process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->process.exitCode(), 0);
+        EXPECT_TRUE(program->err.contains(QStringLiteral("mipoview: unloaded"))) << program->err.toStdString();
+        program.reset();
+        desktop.reset();
+    }
+}
