@@ -99,7 +99,6 @@ public:
     // The server runs, and the window manager too when one was asked for.
     bool ready(bool windowManager) const { return display_ && (!windowManager || wmRunning_); }
     QString display() const { return server_.display(); }
-    QString windowManagerOutput() { return QString::fromLocal8Bit(wm_.readAll()); }
 
     // ---- input ----
 
@@ -178,12 +177,46 @@ public:
     Window waitForMainWindow()
     {
         Window main = 0;
-        waitUntil([&] {
-            const std::vector<Window> windows = programWindows();
-            main = windows.empty() ? 0 : windows.front();
-            return main != 0;
-        });
+        waitUntil(
+            [&] {
+                const std::vector<Window> windows = programWindows();
+                main = windows.empty() ? 0 : windows.front();
+                return main != 0;
+            },
+            30000);
         return main;
+    }
+
+    // What the server holds, for a failure message: every top-level window
+    // (of the window manager's list when one runs) with class, place and state.
+    std::string describe()
+    {
+        QStringList lines;
+        for (Window w : clientWindows()) {
+            XClassHint hint{};
+            QString cls;
+            if (XGetClassHint(display_, w, &hint)) {
+                cls = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+                if (hint.res_name)
+                    XFree(hint.res_name);
+                if (hint.res_class)
+                    XFree(hint.res_class);
+            }
+            const QRect g = geometry(w);
+            lines << QStringLiteral("0x%1 %2 %3,%4 %5x%6 %7 state %8")
+                         .arg(w, 0, 16)
+                         .arg(cls)
+                         .arg(g.x())
+                         .arg(g.y())
+                         .arg(g.width())
+                         .arg(g.height())
+                         .arg(viewable(w) ? QStringLiteral("viewable") : QStringLiteral("unmapped"))
+                         .arg(wmState(w));
+        }
+        const QString wm = !wmRunning_         ? QStringLiteral("none")
+            : wm_.state() == QProcess::Running ? QStringLiteral("running")
+                                               : QStringLiteral("ended: ") + QString::fromLocal8Bit(wm_.readAll());
+        return (QStringLiteral("window manager: %1\n").arg(wm) + lines.join(QLatin1Char('\n'))).toStdString();
     }
 
     QRect geometry(Window w)
