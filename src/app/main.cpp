@@ -6,6 +6,7 @@
 #include "platform/media/FlashUrlScheme.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
+#include "platform/gui/ShutDown.h"
 #include "platform/media/RealFlashControlFactory.h"
 
 #include <QApplication>
@@ -34,7 +35,8 @@ void prepareWebEngine()
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
-// SIGTERM and SIGINT close the window the ordinary way, unload steps and all.
+// SIGTERM and SIGINT close the window the ordinary way, unload steps and all,
+// after closing whatever box or dialog is open.
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -51,7 +53,7 @@ void closeOnSignals(mipo::app::frmMain& window)
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char c;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
-        window.close();
+        mipo::platform::ShutDown::request(&window);
     });
     struct sigaction sa { };
     sa.sa_handler = onSignal;

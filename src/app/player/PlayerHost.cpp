@@ -495,13 +495,17 @@ void PlayerHost::showWin_Click()
 void PlayerHost::showFull_Click()
 {
     QWidget& w = *window_;
+    // The window's size is fixed while it is a window; the screen's size is not its own.
+    w.setMinimumSize(0, 0);
+    w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Without a window manager nobody acts on the full-screen state: cover
+    // the screen ourselves. First, since a new geometry drops that state.
+    if (const QScreen* s = w.screen(); s && w.isVisible() && w.geometry() != s->geometry())
+        w.setGeometry(s->geometry());
     // The window manager's own full-screen state covers panels and task bars,
     // and gives them back by itself should the program end without leaving it.
     if (!(w.windowState() & Qt::WindowFullScreen))
         w.setWindowState(w.windowState() | Qt::WindowFullScreen);
-    // Without a window manager nobody acts on that state: cover the screen ourselves.
-    if (const QScreen* s = w.screen(); s && w.isVisible() && w.geometry() != s->geometry())
-        w.setGeometry(s->geometry());
     fullScreenMode_ = true;
     const QSize screen = screenTwips(w);
     PlayerLayout l = ViewModes::fullScreen(currentLayout(), screen.width(), screen.height());
@@ -525,6 +529,7 @@ void PlayerHost::showReturn_Click()
         if (!flagSkin_) {
             const QSize screen = screenTwips(w);
             const TwipRect r = ViewModes::returnedWindow(screen.width(), screen.height());
+            w.setFixedSize(platform::px(r.width), platform::px(r.height));
             w.setGeometry(platform::pxRect(r.left, r.top, r.width, r.height));
         }
         fullScreenMode_ = false;

@@ -209,8 +209,16 @@ void SettingsPage::setPlainTitle(const QString& title)
 
 void SettingsPage::showCaption()
 {
-    emit captionChanged(settings_.bossKeyInTitle() ? BossKeySettings::titleWithKey(plainTitle_, settings_.bossKey())
-                                                   : plainTitle_);
+    const bool withKey = settings_.bossKeyInTitle() && bossKeyHeld_;
+    emit captionChanged(withKey ? BossKeySettings::titleWithKey(plainTitle_, settings_.bossKey()) : plainTitle_);
+}
+
+bool SettingsPage::grabBossKey(int modifiers, int keyCode)
+{
+    const bool held = hotKey_->registerHotKey(BossKeySettings::BossHotKeyId, modifiers, keyCode);
+    // A refused change keeps the key held before, if there was one.
+    bossKeyHeld_ = held || bossKeyHeld_;
+    return held;
 }
 
 void SettingsPage::startUpBossKey()
@@ -218,18 +226,22 @@ void SettingsPage::startUpBossKey()
     settings_.loadBossKey(platform::Registry::current());
     txtLBJ->setText(settings_.bossKey());
     chkShowLBJ->setChecked(settings_.bossKeyInTitle());
-    showCaption();
 
     // A key that cannot be grabbed (empty, modifiers alone) is left
-    // unregistered: key code 0 would take every key.
+    // unregistered: key code 0 would take every key. A key the system
+    // refuses (no X display, Wayland, held by another program) stays out of
+    // the title, which would otherwise promise a key that does nothing.
+    releaseBossKey();
     const BossKeyCombination key = BossKeyText::parse(settings_.bossKey());
     if (BossKeyText::isRegistrable(key))
-        hotKey_->registerHotKey(BossKeySettings::BossHotKeyId, key.modifiers, key.keyCode);
+        grabBossKey(key.modifiers, key.keyCode);
+    showCaption();
 }
 
 void SettingsPage::releaseBossKey()
 {
     hotKey_->unregisterHotKey(BossKeySettings::BossHotKeyId);
+    bossKeyHeld_ = false;
 }
 
 void SettingsPage::txtLBJ_KeyDown(int KeyCode, int Shift)
@@ -258,22 +270,21 @@ void SettingsPage::cmdLBJ_Click()
 
     // The new key is grabbed before the old one goes, so a refused key
     // leaves the old one working.
-    if (!hotKey_->registerHotKey(BossKeySettings::BossHotKeyId, key.modifiers, key.keyCode)) {
+    if (!grabBossKey(key.modifiers, key.keyCode)) {
         msgBox(BossKeySettings::registerFailedMessage(hotKey_->errorText()));
         return;
     }
     if (settings_.storeBossKey(platform::Registry::current(), txtLBJ->text()) != platform::RegStatus::Ok) {
         const BossKeyCombination old = BossKeyText::parse(settings_.bossKey());
+        releaseBossKey();
         if (BossKeyText::isRegistrable(old))
-            hotKey_->registerHotKey(BossKeySettings::BossHotKeyId, old.modifiers, old.keyCode);
-        else
-            hotKey_->unregisterHotKey(BossKeySettings::BossHotKeyId);
+            grabBossKey(old.modifiers, old.keyCode);
+        showCaption();
         msgBox(BossKeySettings::storeFailedMessage());
         return;
     }
 
-    if (settings_.bossKeyInTitle())
-        showCaption();
+    showCaption();
     msgBox(BossKeySettings::savedMessage());
     // The window shows itself and goes back to the wait loop that is already
     // running: a loop of its own here would keep this handler from ever returning.

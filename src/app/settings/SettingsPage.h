@@ -66,6 +66,8 @@ signals:
 private:
     void build();
     void showCaption();
+    // Registers the boss key under its id and remembers whether it is held.
+    bool grabBossKey(int modifiers, int keyCode);
     QLineEdit* folderBox(FolderSettings::Folder folder) const;
     void storeFolder(FolderSettings::Folder folder);
     void chooseFolder(FolderSettings::Folder folder);
@@ -73,6 +75,8 @@ private:
     AppSettings& settings_;
     std::unique_ptr<platform::HotKey> hotKey_;
     QString plainTitle_;
+    // The title advertises the key only while the system holds it for us.
+    bool bossKeyHeld_ = false;
 
     QLabel* Label8 = nullptr;
     QLineEdit* txtLBJ = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 #include "platform/gui/HotKeyQueue.h"
+#include "platform/gui/X11Windows.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -230,11 +231,28 @@ void frmMain::BossKeyLoop()
     while (!AppClosing) {
         platform::waitForEvents();
         if (platform::HotKeyQueue::takeOne(this)) {
-            setVisible(BossKeyShow);
+            bossKeyShowWindow(BossKeyShow);
             BossKeyShow = !BossKeyShow;
         }
         platform::processPendingEvents();
     }
+}
+
+void frmMain::bossKeyShowWindow(bool shown)
+{
+    if (!shown) {
+        hide();
+        return;
+    }
+    // Back as the user left it before minimising, in front of everything: a
+    // window still marked minimised would be mapped iconified again and
+    // never appear.
+    if (windowHandle())
+        platform::showNextTimeNormal(winId());
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void frmMain::Form_Unload()

@@ -45,6 +45,9 @@ public:
     void Form_Activate();
     void CheckOnline();
     void BossKeyLoop();
+    // What a boss-key press does to the window: hides it, or shows it
+    // normal (not minimised) and on top.
+    void bossKeyShowWindow(bool shown);
     void Form_Unload();
     void imgClose_Click();
     void appExit(const QString& formName);
@@ -54,7 +57,8 @@ public:
     void imgTools_Click(int Index);
     void imgTools2_Click(int Index);
     void imgMin_Click();
-    void imgMove_MouseMove();
+    // Hands the window to the window manager's move; false when none takes it.
+    bool imgMove_MouseMove();
     void lblOpenURL_Click();
     void Image1_Click();
     void Label34_Click();

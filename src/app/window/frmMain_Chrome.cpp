@@ -22,7 +22,11 @@ namespace mipo::app {
 
 namespace {
 
-// The title bar's drag area: holding the left button over it moves the window.
+// The title bar's drag area: holding the left button over it moves the
+// window. One press starts one move of the window manager's: once it has
+// taken the pointer, this widget sees neither the moves nor the release, and
+// a move started again from a stale "button held" would leave the window
+// following the pointer after the button is up.
 class DragArea : public QWidget {
 public:
     DragArea(frmMain* window, QWidget* parent)
@@ -36,16 +40,19 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
-            window_->imgMove_MouseMove();
+            moving_ = window_->imgMove_MouseMove();
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (e->buttons() & Qt::LeftButton)
-            window_->imgMove_MouseMove();
+        // Without a window manager nothing takes the move; asking again is harmless.
+        if ((e->buttons() & Qt::LeftButton) && !moving_)
+            moving_ = window_->imgMove_MouseMove();
     }
+    void mouseReleaseEvent(QMouseEvent*) override { moving_ = false; }
 
 private:
     frmMain* window_;
+    bool moving_ = false; // this press has started its move
 };
 
 } // namespace
@@ -136,11 +143,11 @@ void frmMain::imgMin_Click()
     setWindowState(windowState() | Qt::WindowMinimized);
 }
 
-void frmMain::imgMove_MouseMove()
+bool frmMain::imgMove_MouseMove()
 {
     // The window manager's own move runs while the left button is held.
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
+    QWindow* w = windowHandle();
+    return w && w->startSystemMove();
 }
 
 void frmMain::openUrlInBrowser(const QString& url)

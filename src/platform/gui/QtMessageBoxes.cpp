@@ -1,10 +1,26 @@
 #include "platform/gui/QtMessageBoxes.h"
 
+#include "platform/gui/ShutDown.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace mipo::platform {
+
+namespace {
+
+// The answer of a box closed without a button: its own escape answer.
+MsgResult escapeAnswer(MsgButtons buttons)
+{
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    if (buttons == MsgButtons::YesNo)
+        return MsgResult::No;
+    return MsgResult::Cancel;
+}
+
+} // namespace
 
 MsgResult QtMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
 {
@@ -14,6 +30,9 @@ MsgResult QtMessageBoxes::show(const QString& text, const QString& title, MsgBut
 MsgResult QtMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
                                           MsgDefault defaultButton)
 {
+    // The program is ending: nobody is there to answer.
+    if (ShutDown::requested())
+        return escapeAnswer(buttons);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     box.setText(text);
@@ -71,12 +90,8 @@ MsgResult QtMessageBoxes::showWithDefault(const QString& text, const QString& ti
         return MsgResult::Ok;
     if (clicked && clicked == cancel)
         return MsgResult::Cancel;
-    // Closed by the window manager: the box's own escape answer.
-    if (buttons == MsgButtons::Ok)
-        return MsgResult::Ok;
-    if (buttons == MsgButtons::YesNo)
-        return MsgResult::No;
-    return MsgResult::Cancel;
+    // Closed by the window manager, or by the program's end.
+    return escapeAnswer(buttons);
 }
 
 } // namespace mipo::platform

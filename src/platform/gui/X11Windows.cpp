@@ -1,5 +1,7 @@
 #include "platform/gui/X11Windows.h"
 
+#include <QGuiApplication>
+
 #ifdef MIPO_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -116,6 +118,29 @@ bool closeTopLevelWindow(const QString& title)
 #else
     Q_UNUSED(title);
     return false;
+#endif
+}
+
+void showNextTimeNormal(WId window)
+{
+#ifdef MIPO_HAVE_X11
+    // The program's own connection, so that the hint is in place before the
+    // map request that follows on the same connection.
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* dpy = x11 ? x11->display() : nullptr;
+    if (!dpy || window == 0)
+        return;
+    XWMHints* hints = XGetWMHints(dpy, Window(window));
+    XWMHints fresh{};
+    XWMHints* h = hints ? hints : &fresh;
+    h->flags |= StateHint;
+    h->initial_state = NormalState;
+    XSetWMHints(dpy, Window(window), h);
+    XFlush(dpy);
+    if (hints)
+        XFree(hints);
+#else
+    Q_UNUSED(window);
 #endif
 }
 

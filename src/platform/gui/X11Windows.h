@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGui/qwindowdefs.h>
 
 namespace mipo::platform {
 
@@ -9,5 +10,11 @@ namespace mipo::platform {
 // window WM_DELETE_WINDOW itself. Does not wait. Returns whether such a
 // window was found; without an X display it does nothing.
 bool closeTopLevelWindow(const QString& title);
+
+// Asks the window manager to map one of this program's top-level windows in
+// the normal state the next time it is shown. A window that was once
+// minimised keeps asking for the iconified state, so that hiding and showing
+// it again would bring it back as an icon. Does nothing off X11.
+void showNextTimeNormal(WId window);
 
 } // namespace mipo::platform

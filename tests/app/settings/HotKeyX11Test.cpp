@@ -2,11 +2,13 @@
 #include "support/XvfbServer.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "XClient.h"
+#include <X11/Xatom.h>
 
 using mipo::platform::HotKey;
 using mipo::platform::X11HotKey;
@@ -122,6 +124,44 @@ TEST_F(X11HotKeyTest, UnregisterAndDestructionReleaseTheGrab)
         ASSERT_TRUE(hotKey.registerHotKey(BossId, HotKey::ModAlt, 'Q'));
     }
     EXPECT_TRUE(other.canGrab(XK_q, Mod1Mask));
+}
+
+// The tests of a suite share one server: when the last client of one test
+// has gone, the next test's clients must find the server as it was, not in
+// the middle of a reset that refuses or drops them and their grabs.
+TEST(PrivateXServer, KeepsItsStateWhenTheLastClientLeaves)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.running());
+    const QByteArray name = server.display().toLatin1();
+    {
+        Display* first = XOpenDisplay(name.constData());
+        ASSERT_TRUE(first);
+        const long mark = 42;
+        XChangeProperty(first, DefaultRootWindow(first), XInternAtom(first, "MIPO_TEST_MARK", False), XA_INTEGER, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&mark), 1);
+        XCloseDisplay(first);
+    }
+    // Nothing tells a client that the server has seen the last one go; a
+    // reset would follow at once.
+    QThread::msleep(300);
+    Display* next = nullptr;
+    for (int i = 0; i < 100 && !next; ++i) {
+        next = XOpenDisplay(name.constData());
+        if (!next)
+            QThread::msleep(50); // refused during a reset
+    }
+    ASSERT_TRUE(next);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(next, DefaultRootWindow(next), XInternAtom(next, "MIPO_TEST_MARK", False), 0, 1, False, XA_INTEGER, &type,
+                       &format, &count, &after, &data);
+    EXPECT_EQ(count, 1u) << "the server reset when its last client left";
+    if (data)
+        XFree(data);
+    XCloseDisplay(next);
 }
 
 TEST(X11HotKeyWithoutDisplay, RegistrationFailsWithAReason)

@@ -160,6 +160,26 @@ TEST_F(SettingsWindowTest, RefusedSavesSaySoAndKeepTheOldKey)
     expectOldKept("store refused");
 }
 
+TEST_F(SettingsWindowTest, TitleShowsTheKeyOnlyWhileTheSystemHoldsIt)
+{
+    // Start-up without a usable X display: the choice is kept, the title stays plain.
+    hotKeys.last()->refuseWith(QStringLiteral("找不到X11显示，无法注册全局热键。"));
+    page().startUpBossKey();
+    EXPECT_TRUE(check("chkShowLBJ")->isChecked());
+    EXPECT_EQ(stored("showLBJ"), QStringLiteral("true"));
+    EXPECT_EQ(caption()->text(), window->qorTitle);
+    check("chkShowLBJ")->click();
+    check("chkShowLBJ")->click();
+    EXPECT_TRUE(check("chkShowLBJ")->isChecked());
+    EXPECT_EQ(caption()->text(), window->qorTitle) << "the switch must not bring back a key that does nothing";
+
+    // A save that gets the key held puts it in the title.
+    hotKeys.last()->refuseWith({});
+    box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
+    page().cmdLBJ_Click();
+    EXPECT_EQ(caption()->text(), keyTitle(window->qorTitle, "Ctrl+F7"));
+}
+
 TEST_F(SettingsWindowTest, HotKeyPressesToggleTheWindowThroughTheWaitLoop)
 {
     page().startUpBossKey();

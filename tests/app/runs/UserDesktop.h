@@ -1,0 +1,349 @@
+#pragma once
+
+// A private X server as a user sees and handles it: optionally with a light
+// window manager (openbox), the pointer and keys driven through XTest, and
+// the program's windows, their places and states read back from the server.
+
+#include "support/XvfbServer.h"
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+// Xlib's macros clash with Qt's names: its headers come last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+// Polls until the condition holds; false after `ms` without it.
+inline bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+// Holds for `ms` (a check that something does not happen has no event to wait for).
+inline bool holdsFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!condition())
+            return false;
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+class UserDesktop {
+public:
+    static constexpr int Width = 1280, Height = 800;
+
+    explicit UserDesktop(bool windowManager)
+        : server_(QStringLiteral("%1x%2x24").arg(Width).arg(Height))
+    {
+        if (!server_.running())
+            return;
+        display_ = XOpenDisplay(server_.display().toLatin1().constData());
+        if (!display_ || !windowManager)
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), server_.display());
+        env.insert(QStringLiteral("HOME"), home_.path()); // the default configuration, none of the user's
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+        wm_.setProcessEnvironment(env);
+        wm_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        wmRunning_ = wm_.waitForStarted(5000) && waitUntil([this] { return windowManagerAnswers(); });
+    }
+
+    ~UserDesktop()
+    {
+        if (wm_.state() != QProcess::NotRunning) {
+            wm_.terminate();
+            if (!wm_.waitForFinished(3000))
+                wm_.kill();
+        }
+        for (Window w : ownWindows_)
+            XDestroyWindow(display_, w);
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    UserDesktop(const UserDesktop&) = delete;
+    UserDesktop& operator=(const UserDesktop&) = delete;
+
+    // The server runs, and the window manager too when one was asked for.
+    bool ready(bool windowManager) const { return display_ && (!windowManager || wmRunning_); }
+    QString display() const { return server_.display(); }
+
+    // ---- input ----
+
+    void moveTo(QPoint at)
+    {
+        XTestFakeMotionEvent(display_, 0, at.x(), at.y(), 0);
+        XSync(display_, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display_, 1, down ? True : False, 0);
+        XSync(display_, False);
+    }
+    void click(QPoint at)
+    {
+        // The pointer rests a moment before the press, as a hand's would.
+        moveTo(at);
+        QThread::msleep(100);
+        button(true);
+        button(false);
+    }
+    // Moves the pointer in small steps, as a hand drags.
+    void glide(QPoint from, QPoint to)
+    {
+        constexpr int steps = 10;
+        for (int i = 1; i <= steps; ++i) {
+            moveTo(from + (to - from) * i / steps);
+            QThread::msleep(25);
+        }
+    }
+    void type(std::initializer_list<KeySym> held, KeySym key)
+    {
+        for (KeySym modifier : held)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, modifier), True, 0);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
+        for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *it), False, 0);
+        XSync(display_, False);
+    }
+
+    // ---- what the server shows ----
+
+    QRgb pixel(QPoint at)
+    {
+        XImage* image = XGetImage(display_, root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
+    }
+    static bool near(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 && std::abs(qBlue(a) - qBlue(b)) < 12;
+    }
+
+    // The program's top-level windows that are on screen, biggest first
+    // ignoring the tiny helper windows Qt keeps.
+    std::vector<Window> programWindows()
+    {
+        std::vector<Window> found;
+        for (Window w : clientWindows()) {
+            if (!isProgram(w) || !viewable(w))
+                continue;
+            const QRect g = geometry(w);
+            if (g.width() > 16 && g.height() > 16)
+                found.push_back(w);
+        }
+        std::sort(found.begin(), found.end(), [this](Window a, Window b) {
+            return geometry(a).width() * geometry(a).height() > geometry(b).width() * geometry(b).height();
+        });
+        return found;
+    }
+    // The main window, once it is on screen; 0 when it does not appear.
+    Window waitForMainWindow()
+    {
+        Window main = 0;
+        waitUntil(
+            [&] {
+                const std::vector<Window> windows = programWindows();
+                main = windows.empty() ? 0 : windows.front();
+                return main != 0;
+            },
+            30000);
+        return main;
+    }
+
+    // What the server holds, for a failure message: every top-level window
+    // (of the window manager's list when one runs) with class, place and state.
+    std::string describe()
+    {
+        QStringList lines;
+        for (Window w : clientWindows()) {
+            XClassHint hint{};
+            QString cls;
+            if (XGetClassHint(display_, w, &hint)) {
+                cls = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+                if (hint.res_name)
+                    XFree(hint.res_name);
+                if (hint.res_class)
+                    XFree(hint.res_class);
+            }
+            const QRect g = geometry(w);
+            lines << QStringLiteral("0x%1 %2 %3,%4 %5x%6 %7 state %8")
+                         .arg(w, 0, 16)
+                         .arg(cls)
+                         .arg(g.x())
+                         .arg(g.y())
+                         .arg(g.width())
+                         .arg(g.height())
+                         .arg(viewable(w) ? QStringLiteral("viewable") : QStringLiteral("unmapped"))
+                         .arg(wmState(w));
+        }
+        const QString wm = !wmRunning_         ? QStringLiteral("none")
+            : wm_.state() == QProcess::Running ? QStringLiteral("running")
+                                               : QStringLiteral("ended: ") + QString::fromLocal8Bit(wm_.readAll());
+        return (QStringLiteral("window manager: %1\n").arg(wm) + lines.join(QLatin1Char('\n'))).toStdString();
+    }
+
+    QRect geometry(Window w)
+    {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, w, &a))
+            return {};
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, w, root(), 0, 0, &x, &y, &child);
+        return {x, y, a.width, a.height};
+    }
+    bool viewable(Window w)
+    {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+    }
+    // WM_STATE as the window manager set it: 1 normal, 3 iconic, 0 none or withdrawn.
+    long wmState(Window w)
+    {
+        const std::vector<long> v = longs(w, "WM_STATE", XInternAtom(display_, "WM_STATE", False));
+        return v.empty() ? 0 : v.front();
+    }
+    bool hasNetState(Window w, const char* state)
+    {
+        const Atom wanted = XInternAtom(display_, state, False);
+        for (long a : longs(w, "_NET_WM_STATE", XA_ATOM))
+            if (Atom(a) == wanted)
+                return true;
+        return false;
+    }
+    // The managed window in front of all others.
+    Window topmost()
+    {
+        const std::vector<long> stack = longs(root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        return stack.empty() ? 0 : Window(stack.back());
+    }
+
+    // ---- what a window manager's task bar or pager would do ----
+
+    void activate(Window w)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2; // from a pager
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(display_, False);
+    }
+
+    // Another program's window, mapped in front.
+    Window openOtherWindow(const QRect& g)
+    {
+        const Window w =
+            XCreateSimpleWindow(display_, root(), g.x(), g.y(), unsigned(g.width()), unsigned(g.height()), 0, 0, 0x808080);
+        XStoreName(display_, w, "other program");
+        XMapRaised(display_, w);
+        XSync(display_, False);
+        ownWindows_.push_back(w);
+        return w;
+    }
+
+private:
+    Window root() const { return DefaultRootWindow(display_); }
+
+    bool windowManagerAnswers() { return !longs(root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }
+
+    std::vector<long> longs(Window w, const char* property, Atom type)
+    {
+        std::vector<long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 4096, False, type, &actual, &format,
+                               &count, &after, &data)
+                == Success
+            && data && format == 32) {
+            const auto* p = reinterpret_cast<const long*>(data);
+            values.assign(p, p + count);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+
+    // Top-level windows of programs: the window manager's list when one
+    // runs, else the root window's children.
+    std::vector<Window> clientWindows()
+    {
+        if (wmRunning_) {
+            std::vector<Window> windows;
+            for (long w : longs(root(), "_NET_CLIENT_LIST", XA_WINDOW))
+                windows.push_back(Window(w));
+            return windows;
+        }
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned n = 0;
+        std::vector<Window> windows;
+        if (XQueryTree(display_, root(), &rootReturn, &parent, &children, &n) && children) {
+            windows.assign(children, children + n);
+            XFree(children);
+        }
+        return windows;
+    }
+
+    bool isProgram(Window w)
+    {
+        XClassHint hint{};
+        if (!XGetClassHint(display_, w, &hint))
+            return false;
+        const bool ours = hint.res_class && QByteArray(hint.res_class).compare("mipoview", Qt::CaseInsensitive) == 0;
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+        return ours;
+    }
+
+    XvfbServer server_;
+    QTemporaryDir home_;
+    QProcess wm_;
+    Display* display_ = nullptr;
+    bool wmRunning_ = false;
+    std::vector<Window> ownWindows_;
+};
