@@ -200,7 +200,8 @@ TEST_F(SettingsWindowTest, HotKeyPressesToggleTheWindowThroughTheWaitLoop)
             window->AppClosing = true;
             return;
         }
-        if (mipo::platform::HotKeyQueue::pending(window.get()) > 0)
+        // The loop may tick the driver again before it sees AppClosing.
+        if (window->AppClosing || mipo::platform::HotKeyQueue::pending(window.get()) > 0)
             return;
         if (step > 0)
             seen.push_back(window->isVisible());
