@@ -1,5 +1,7 @@
 #include "platform/media/PlayerMovieControl.h"
 
+#include "platform/MediaFile.h"
+#include "platform/Trace.h"
 #include "platform/media/PlayerMovieView.h"
 
 #include <QAudioOutput>
@@ -13,6 +15,16 @@
 #include <QVideoSink>
 
 namespace mipo::platform {
+
+namespace {
+
+QString pictureFailureText(const QString& path)
+{
+    return QFileInfo(path).isFile() ? QStringLiteral("无法打开：图片已损坏，或者不是能显示的格式。")
+                                    : QStringLiteral("无法打开：找不到这个文件。");
+}
+
+} // namespace
 
 PlayerMovieControl::PlayerMovieControl(const QString& name, QWidget* container)
     : FlashControlBase(QString::fromLatin1(ProgId), name, container)
@@ -132,7 +144,8 @@ void PlayerMovieControl::playItem(int index)
             reader.setAutoTransform(true);
             const QImage image = reader.read();
             if (image.isNull()) {
-                view_->setCaption(QStringLiteral("无法打开：") + item.source);
+                trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, reader.errorString()));
+                view_->setCaption(pictureFailureText(item.source));
                 return;
             }
             view_->setPicture(image);
@@ -140,6 +153,15 @@ void PlayerMovieControl::playItem(int index)
         view_->setPlaying(list_.autoPlay);
         if (list_.autoPlay)
             pictureTimer_.start();
+        return;
+    }
+
+    // A missing file, a folder or an empty file never reaches the media
+    // player, whose own (English) errors say less than ours.
+    if (const MediaFileState state = checkMediaFile(item.source); state != MediaFileState::Ok) {
+        trace(QStringLiteral("not played: %1").arg(item.source));
+        view_->setCaption(mediaFileText(state));
+        view_->setPlaying(false);
         return;
     }
 
@@ -168,8 +190,12 @@ void PlayerMovieControl::playItem(int index)
         }
     });
     connect(media_.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        // The media player's text is for the trace; the player area says it in the program's words.
+        const QString source = media_->source().toLocalFile();
+        trace(QStringLiteral("not played: %1: %2").arg(source, text));
         view_->clearPicture();
-        view_->setCaption(QStringLiteral("无法播放：") + text);
+        const MediaFileState state = checkMediaFile(source);
+        view_->setCaption(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
         view_->setPlaying(false);
     });
     connect(media_.get(), &QMediaPlayer::positionChanged, this,
