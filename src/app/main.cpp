@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
 #include "platform/media/FlashUrlScheme.h"
+#include "platform/media/QuietConsole.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
 #include "platform/media/RealFlashControlFactory.h"
@@ -65,6 +66,7 @@ void closeOnSignals(mipo::app::frmMain& window)
 
 int main(int argc, char** argv)
 {
+    mipo::platform::quietConsole();
     prepareWebEngine();
     // ---- before the application object: URL schemes of the player hosts ----
     mipo::platform::FlashUrlScheme::registerScheme();
