@@ -1,4 +1,6 @@
 // The program: the main window is the start-up object and runs the wait loop itself.
+#include "app/player/PlayerHost.h"
+#include "app/window/StartFile.h"
 #include "app/window/frmMain.h"
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
     // The whole command line after the program's name, as one text.
     QStringList args = QApplication::arguments();
     args.removeFirst();
+    // The start file's player starts loading now, while the window is built.
+    mipo::app::PlayerHost::startEarly(mipo::app::StartFile::fromCommandLine(args.join(QLatin1Char(' '))));
     // This run's own folder for extracted items, made before the window and
     // removed after it: on return from the wait loop (a closed window, also
     // through SIGTERM or SIGINT) by its destructor, and before the process

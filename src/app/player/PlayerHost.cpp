@@ -10,6 +10,7 @@
 #include "app/window/Skin.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/media/PlayerMovieControl.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -267,6 +268,14 @@ void PlayerHost::buildBand()
         syncingPlayModes_ = was;
     };
     showPlayModes();
+}
+
+void PlayerHost::startEarly(const QString& startFile)
+{
+    // A game's page is not started here: the page's files come through this
+    // thread, busy building the window, and an early page measured slower.
+    if (startFile.right(4).toLower() == QLatin1String(".flv"))
+        platform::PlayerMovieControl::preload(startFile);
 }
 
 void PlayerHost::resetForStartUp()

@@ -44,6 +44,10 @@ public:
     PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, const OfflineFrames& frames, QWidget* window);
     ~PlayerHost() override;
 
+    // Before the window is built: a video named as the start file starts
+    // loading now, while the window is being built.
+    static void startEarly(const QString& startFile);
+
     // Start-up: nothing full screen, the return button hidden and shaped.
     void resetForStartUp();
     // Start-up steps 6-8: the player movie written out and the first

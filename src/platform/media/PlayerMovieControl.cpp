@@ -5,11 +5,13 @@
 #include "platform/media/PlayerMovieView.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMediaPlayer>
 #include <QMovie>
+#include <QPointer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -17,6 +19,19 @@
 namespace mipo::platform {
 
 namespace {
+
+// A video started before the window was built (preload), waiting for the
+// first control that plays that file.
+struct Preloaded {
+    QString path; // absolute
+    QPointer<QMediaPlayer> media;
+};
+
+Preloaded& preloaded()
+{
+    static Preloaded p;
+    return p;
+}
 
 QString pictureFailureText(const QString& path)
 {
@@ -58,6 +73,19 @@ PlayerMovieControl::PlayerMovieControl(const QString& name, QWidget* container)
 PlayerMovieControl::~PlayerMovieControl()
 {
     stop();
+}
+
+void PlayerMovieControl::preload(const QString& path)
+{
+    if (preloaded().media || checkMediaFile(path) != MediaFileState::Ok || !QCoreApplication::instance())
+        return;
+    // Owned by the application until a control takes it over, so one nobody
+    // took goes before the application does.
+    auto* media = new QMediaPlayer(QCoreApplication::instance());
+    auto* audio = new QAudioOutput(media);
+    media->setAudioOutput(audio);
+    media->setSource(QUrl::fromLocalFile(path));
+    preloaded() = {QFileInfo(path).absoluteFilePath(), media};
 }
 
 bool PlayerMovieControl::isPlayerMovie(const QString& path)
@@ -165,13 +193,26 @@ void PlayerMovieControl::playItem(int index)
         return;
     }
 
+    const QUrl url = QUrl::fromLocalFile(item.source);
+    bool adopted = false;
     if (!media_) {
-        media_ = std::make_unique<QMediaPlayer>();
-        // The media player needs a sound output even on a machine without a
-        // sound device, or sound-only files fail to start.
-        audio_ = std::make_unique<QAudioOutput>();
+        Preloaded& early = preloaded();
+        if (early.media && early.path == QFileInfo(item.source).absoluteFilePath()) {
+            // Started while the window was built: take it over as it stands.
+            adopted = true;
+            media_.reset(early.media.data());
+            media_->setParent(nullptr);
+            audio_.reset(media_->audioOutput());
+            audio_->setParent(nullptr);
+            early = {};
+        } else {
+            media_ = std::make_unique<QMediaPlayer>();
+            // The media player needs a sound output even on a machine without a
+            // sound device, or sound-only files fail to start.
+            audio_ = std::make_unique<QAudioOutput>();
+            media_->setAudioOutput(audio_.get());
+        }
         sink_ = std::make_unique<QVideoSink>();
-        media_->setAudioOutput(audio_.get());
         audio_->setVolume(float(list_.volume));
         view_->setVolume(list_.volume);
     }
@@ -202,7 +243,19 @@ void PlayerMovieControl::playItem(int index)
             [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
     connect(media_.get(), &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState s) { view_->setPlaying(s == QMediaPlayer::PlayingState); });
-    const QUrl url = QUrl::fromLocalFile(item.source);
+    if (adopted) {
+        // Loaded already, or the status handler above starts it once it is;
+        // a file it could not load gets the same message as here.
+        if (media_->mediaStatus() == QMediaPlayer::LoadedMedia) {
+            media_->setVideoSink(sink_.get());
+            if (list_.autoPlay)
+                media_->play();
+        } else if (media_->mediaStatus() == QMediaPlayer::InvalidMedia) {
+            view_->setCaption(unplayableFileText());
+            view_->setPlaying(false);
+        }
+        return;
+    }
     if (media_->source() == url && media_->mediaStatus() != QMediaPlayer::InvalidMedia) {
         // The same file again (a repeated list of one): the player keeps it loaded.
         media_->setVideoSink(sink_.get());

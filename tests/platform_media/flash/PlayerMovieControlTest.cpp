@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,5 +249,45 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         control->LoadMovie(0, movie);
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
         EXPECT_TRUE(control->isPlaying());
+    }
+}
+
+// The start file's video starts loading before the window exists; the
+// control that plays it takes that media player over, loaded or not, and
+// what could not be loaded still gets the program's message.
+TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
+{
+    const QString video = TestMedia::flv(dir.path(), "start.flv", "flv1", 1.0);
+    ASSERT_FALSE(video.isEmpty());
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919) >> 3));
+    const QString broken = dir.filePath("broken.flv");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    for (int waitMs : {0, 1500}) {
+        SCOPED_TRACE(waitMs);
+        PlayerMovieControl::preload(video);
+        ASSERT_EQ(qApp->findChildren<QMediaPlayer*>().size(), 1);
+        QTest::qWait(waitMs); // still loading, or loaded already
+        PlayerMovieControl* control = play(flashVars({video}));
+        EXPECT_TRUE(qApp->findChildren<QMediaPlayer*>().isEmpty());
+        QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        EXPECT_TRUE(firstFrame.count() > 0 || firstFrame.wait(5000));
+        EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
+        stage.owned().reset();
+    }
+    for (int waitMs : {0, 1500}) {
+        SCOPED_TRACE(waitMs);
+        PlayerMovieControl::preload(broken);
+        QTest::qWait(waitMs);
+        PlayerMovieControl* control = play(flashVars({broken}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
+            << control->movieView()->caption().toStdString();
+        stage.owned().reset();
     }
 }
