@@ -10,10 +10,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QChildEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QStackedLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 namespace mipo::platform {
 
@@ -33,6 +39,30 @@ void paintDark(QWidget* w, const QColor& colour)
     w->setAutoFillBackground(true);
 }
 
+// The web view draws through a child widget that clears to white before the
+// page's first picture arrives, for a moment also after the cover is gone;
+// it clears to black here instead, whenever the view makes one.
+class DarkClear : public QObject {
+public:
+    explicit DarkClear(QWidget* view)
+        : QObject(view)
+    {
+        view->installEventFilter(this);
+        for (QQuickWidget* w : view->findChildren<QQuickWidget*>())
+            w->setClearColor(Qt::black);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+            if (auto* w = qobject_cast<QQuickWidget*>(static_cast<QChildEvent*>(event)->child()))
+                w->setClearColor(Qt::black);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
@@ -47,6 +77,7 @@ RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
     stack_->setStackingMode(QStackedLayout::StackAll);
     web_ = new QWebEngineView;
     paintDark(web_, Qt::black);
+    new DarkClear(web_);
     page_ = RufflePages::take();
     page_->setParent(web_);
     web_->setPage(page_);
@@ -74,7 +105,7 @@ RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
     ready_ = bridge_->isReady();
     setView(frame_);
     connect(this, &FlashControlBase::firstFrameShown, this, [this] {
-        uncover();
+        uncoverWhenDrawn();
         // The next game finds its page warmed up.
         RufflePages::prepareSpare();
     });
@@ -88,6 +119,48 @@ QString RuffleFlashControl::message() const
 bool RuffleFlashControl::covered() const
 {
     return !cover_->isHidden();
+}
+
+void RuffleFlashControl::uncoverWhenDrawn()
+{
+    // The page has drawn its first frame, but a view that took over a page
+    // drawn elsewhere shows plain white until that frame reaches it: the
+    // cover stays until the view's own picture is something else (and not
+    // empty), or for a second at most (a game whose first frame is white).
+    QQuickWidget* delegate = web_->findChild<QQuickWidget*>();
+    if (!delegate || !delegate->quickWindow()) {
+        uncover();
+        return;
+    }
+    auto* waiting = new QObject(this);
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, waiting, done] {
+        if (std::exchange(*done, true))
+            return;
+        waiting->deleteLater();
+        uncover();
+    };
+    // Drawn: something other than plain white (or nothing) in the middle.
+    auto drawn = [](const QImage& picture) {
+        for (double f : {0.25, 0.5, 0.75}) {
+            const QPoint at(int(picture.width() * f), int(picture.height() * f));
+            const QRgb pixel = picture.rect().contains(at) ? picture.pixel(at) : 0;
+            if (qAlpha(pixel) == 255 && pixel != qRgb(255, 255, 255))
+                return true;
+        }
+        return false;
+    };
+    // The view's own picture and the picture the widget system composes can
+    // differ for a moment (on a screen the former stays white for longer):
+    // both must be drawn. Off screen the view's own picture says nothing.
+    const bool onScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
+    auto check = [this, delegate, drawn, finish, onScreen] {
+        if ((!onScreen || drawn(delegate->grabFramebuffer())) && drawn(web_->grab().toImage()))
+            finish();
+    };
+    connect(delegate->quickWindow(), &QQuickWindow::afterRendering, waiting, check, Qt::QueuedConnection);
+    QTimer::singleShot(1000, waiting, finish);
+    check();
 }
 
 void RuffleFlashControl::uncover()

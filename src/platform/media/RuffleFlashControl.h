@@ -49,6 +49,7 @@ private:
     void startMovie();
     void run(const QString& script);
     void showMessage(const QString& text);
+    void uncoverWhenDrawn();
     void uncover();
 
     QWidget* frame_ = nullptr;

@@ -167,8 +167,10 @@ TEST(RuffleFlashControl, WhatIsNotAGameShowsTheProgramsMessageAndTheNextGamePlay
     EXPECT_TRUE(control->message().isEmpty());
 }
 
-// The web view paints white until its page draws; the player area must stay
-// dark until the game's first frame is there.
+// The web view paints white until its page draws, and a view that takes
+// over the spare page (the next game of a collection) shows white until the
+// page's picture reaches it: the player area stays dark until each game's
+// own first frame is there.
 TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
 {
     mipo::platform::FlashUrlScheme::registerScheme();
@@ -181,23 +183,33 @@ TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(swf.bytes());
     }
-    FlashStage stage;
-    stage.create(RuffleFlashControl::ProgId);
-    auto* control = static_cast<RuffleFlashControl*>(stage.control());
-    QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
-    control->LoadMovie(0, path);
-    QStringList seen;
-    QElapsedTimer t;
-    t.start();
-    while (shown.isEmpty() && t.elapsed() < 30000) {
-        const QImage shot = stage.container()->grab().toImage();
-        for (double f : {0.05, 0.5}) {
-            const QColor c = FlashStage::at(shot, f, f);
-            if (c.lightness() > 160)
-                seen << QString("%1 ms: %2").arg(t.elapsed()).arg(c.name());
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game == 0 ? "first game" : "next game, on the spare page");
+        if (game == 1) {
+            ASSERT_TRUE(mipo::platform::RufflePages::hasSpare());
+            QTest::qWait(1500); // the spare warms up as while a game plays
         }
-        QTest::qWait(5);
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        control->LoadMovie(0, path);
+        QStringList light;
+        bool onScreen = false;
+        QElapsedTimer t;
+        t.start();
+        while (!onScreen && t.elapsed() < 30000) {
+            const QImage shot = stage.container()->grab().toImage();
+            for (double f : {0.05, 0.5}) {
+                const QColor c = FlashStage::at(shot, f, f);
+                onScreen = onScreen || near(c, swf.background, 30);
+                if (c.lightness() > 160)
+                    light << QString("%1 ms: %2%3").arg(t.elapsed()).arg(c.name()).arg(control->covered() ? " covered" : "");
+            }
+            QTest::qWait(5);
+        }
+        EXPECT_TRUE(onScreen);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(light.isEmpty()) << light.join(", ").toStdString();
     }
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
 }
