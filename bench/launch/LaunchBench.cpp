@@ -69,7 +69,7 @@ struct Launcher {
         ffplay = QStandardPaths::findExecutable(QStringLiteral("ffplay"));
 
         env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"MIPO_TRACE", "QT_QPA_PLATFORM", "MIPO_RUFFLE_DIR"})
+        for (const char* name : {"MIPO_TRACE", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("DISPLAY"), xvfb.display());
         env.insert(QStringLiteral("HOME"), home.path());
@@ -200,8 +200,7 @@ int main(int argc, char** argv)
     std::printf("  game   %8.1f ms   target < %.0f ms\n", game, kGameTargetMs);
     std::printf("  FLV    %8.1f ms   target < %.0f ms and <= ffplay\n", flv, kFlvTargetMs);
     std::printf("  ffplay %8.1f ms   (anchor, same FLV)\n", ffplay);
-    if (flv > 0 && ffplay > 0)
-        std::printf("  FLV / ffplay = %.2f (target <= 1.00)\n", flv / ffplay);
+    reporter.printTimeRatio("BM_LaunchFlv/iterations:5/manual_time", "BM_LaunchFfplayFlv/iterations:5/manual_time", 1.0);
     std::printf("first launch in a fresh home (cold):");
     for (const auto& [name, value] : launcher().coldMs)
         std::printf("  %s %.0f ms", name.c_str(), value);
