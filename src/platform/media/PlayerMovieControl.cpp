@@ -86,6 +86,11 @@ void PlayerMovieControl::preload(const QString& path)
     media->setAudioOutput(audio);
     media->setSource(QUrl::fromLocalFile(path));
     preloaded() = {QFileInfo(path).absoluteFilePath(), media};
+    // Nobody came for it (the start file was not played after all): it goes.
+    QTimer::singleShot(30000, media, [media] {
+        if (media->parent() == QCoreApplication::instance())
+            media->deleteLater();
+    });
 }
 
 bool PlayerMovieControl::isPlayerMovie(const QString& path)
