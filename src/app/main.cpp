@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     // ends at once from the close button or a failed start.
     mipo::platform::RunFolder runFolder;
     if (!runFolder.isValid())
-        qWarning("no folder for extracted items: %s", qUtf8Printable(runFolder.errorText()));
+        qCritical("no folder for extracted items: %s", qUtf8Printable(runFolder.errorText()));
     runFolder.makeCurrent();
 
     mipo::app::frmMainServices services = mipo::app::frmMainServices::real(args.join(QLatin1Char(' ')));
