@@ -1,9 +1,12 @@
 // The program: the main window is the start-up object and runs the wait loop itself.
+#include "app/player/PlayerHost.h"
+#include "app/window/StartFile.h"
 #include "app/window/frmMain.h"
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
 #include "platform/media/FlashUrlScheme.h"
+#include "platform/media/QuietConsole.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
 #include "platform/gui/ShutDown.h"
@@ -67,6 +70,7 @@ void closeOnSignals(mipo::app::frmMain& window)
 
 int main(int argc, char** argv)
 {
+    mipo::platform::quietConsole();
     prepareWebEngine();
     // ---- before the application object: URL schemes of the player hosts ----
     mipo::platform::FlashUrlScheme::registerScheme();
@@ -85,13 +89,15 @@ int main(int argc, char** argv)
     // The whole command line after the program's name, as one text.
     QStringList args = QApplication::arguments();
     args.removeFirst();
+    // The start file's player starts loading now, while the window is built.
+    mipo::app::PlayerHost::startEarly(mipo::app::StartFile::fromCommandLine(args.join(QLatin1Char(' '))));
     // This run's own folder for extracted items, made before the window and
     // removed after it: on return from the wait loop (a closed window, also
     // through SIGTERM or SIGINT) by its destructor, and before the process
     // ends at once from the close button or a failed start.
     mipo::platform::RunFolder runFolder;
     if (!runFolder.isValid())
-        qWarning("no folder for extracted items: %s", qUtf8Printable(runFolder.errorText()));
+        qCritical("no folder for extracted items: %s", qUtf8Printable(runFolder.errorText()));
     runFolder.makeCurrent();
 
     mipo::app::frmMainServices services = mipo::app::frmMainServices::real(args.join(QLatin1Char(' ')));

@@ -1,6 +1,7 @@
 #include "app/library/LoadList.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/MediaFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,9 +149,19 @@ QList<LibraryRow> LoadList::libraryRows(const QString& text)
     return rows;
 }
 
+bool LoadList::isRecordableStartFile(const QString& path)
+{
+    if (!isLibraryFile(path))
+        return false;
+    // A game must be one the player takes; the other types only have to be files.
+    if (path.right(4).toLower() == QLatin1String(".swf"))
+        return platform::checkGameFile(path) == platform::MediaFileState::Ok;
+    return QFileInfo(path).isFile();
+}
+
 bool LoadList::insertStartFile(const QString& startFile) const
 {
-    if (!isLibraryFile(startFile))
+    if (!isRecordableStartFile(startFile))
         return false;
     const QString path = QFileInfo(startFile).isRelative() ? QFileInfo(startFile).absoluteFilePath() : startFile;
     if (!exists() && !create())

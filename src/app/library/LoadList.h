@@ -50,7 +50,12 @@ public:
 
     // Records the start file at the head of the entries unless an entry already has its path.
     // A relative path is stored as an absolute one. Returns true when the list was changed.
+    // Only a file worth keeping is recorded (isRecordableStartFile).
     bool insertStartFile(const QString& startFile) const;
+    // An existing regular file of a type the library lists; a game also has
+    // to start as a Flash movie does. A mistyped name, a folder or a
+    // stray text file named on the command line would otherwise stay listed for good.
+    static bool isRecordableStartFile(const QString& path);
     // True when an entry has exactly this name and path.
     bool contains(const QString& name, const QString& path) const;
     // Removes every line equal to name|*|path (whole lines only). Returns true when the list was rewritten.

@@ -6,11 +6,11 @@
 #include "app/player/PlayerMovieFile.h"
 #include "app/window/ClickLabel.h"
 #include "app/window/PageWidgets.h"
-#include "app/window/PressLabel.h"
 #include "app/window/ShapeMe.h"
 #include "app/window/Skin.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/media/PlayerMovieControl.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 namespace mipo::app {
@@ -163,19 +164,21 @@ PlayerHost::PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, con
 
     buildBand();
 
-    // The played item's introduction: a caption over the top of the player
-    // that goes away by itself or at a click.
-    qorDSJS_ = new PressLabel(frames_.dragPicBase);
+    // The played item's introduction: a read-only text box in the middle of
+    // the band, between the view buttons and the library's play modes, so it
+    // stays readable while the item plays without covering it.
+    qorDSJS_ = new QPlainTextEdit(picSJJ_);
     qorDSJS_->setObjectName(QStringLiteral("qorDSJS"));
-    qorDSJS_->setWordWrap(true);
-    qorDSJS_->setMargin(6);
-    qorDSJS_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    qorDSJS_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 170); color: #ffffff;"));
+    qorDSJS_->setReadOnly(true);
+    qorDSJS_->setFrameShape(QFrame::NoFrame);
+    qorDSJS_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    qorDSJS_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    qorDSJS_->setGeometry(206, 2, picSJJ_->width() - 96 - 6 - 206, picSJJ_->height() - 4);
+    QFont small = window_->font();
+    small.setPixelSize(11);
+    qorDSJS_->setFont(small);
+    qorDSJS_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(28, 46, 33); color: #e8f5e9; }"));
     qorDSJS_->hide();
-    qorDSJS_->onClick = [this] { qorDSJS_->hide(); };
-    introTimer_.setInterval(8000);
-    introTimer_.setSingleShot(true);
-    connect(&introTimer_, &QTimer::timeout, qorDSJS_, &QWidget::hide);
 }
 
 PlayerHost::~PlayerHost() = default;
@@ -265,6 +268,14 @@ void PlayerHost::buildBand()
         syncingPlayModes_ = was;
     };
     showPlayModes();
+}
+
+void PlayerHost::startEarly(const QString& startFile)
+{
+    // A game's page is not started here: the page's files come through this
+    // thread, busy building the window, and an early page measured slower.
+    if (startFile.right(4).toLower() == QLatin1String(".flv"))
+        platform::PlayerMovieControl::preload(startFile);
 }
 
 void PlayerHost::resetForStartUp()
@@ -357,9 +368,6 @@ void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* 
         } else {
             ctrl_->LoadMovie(0, flvFile);
         }
-        // The new control must not cover the item's introduction.
-        if (qorDSJS_->isVisible())
-            qorDSJS_->raise();
         return;
     }
     if (type == QLatin1String(".mip"))
@@ -381,22 +389,13 @@ void PlayerHost::playerEvent(const QString& eventName, const QStringList& values
 
 void PlayerHost::showItemIntroduction(const QString& text)
 {
-    qorDSJS_->setText(text);
-    introTimer_.stop();
-    if (text.trimmed().isEmpty()) {
-        qorDSJS_->hide();
-        return;
-    }
-    const int width = dragPic_->width();
-    qorDSJS_->setGeometry(0, 0, width, std::min(qorDSJS_->heightForWidth(width), 96));
-    qorDSJS_->show();
-    qorDSJS_->raise();
-    introTimer_.start();
+    qorDSJS_->setPlainText(text);
+    qorDSJS_->setVisible(!text.trimmed().isEmpty());
 }
 
 QString PlayerHost::itemIntroduction() const
 {
-    return qorDSJS_->text();
+    return qorDSJS_->toPlainText();
 }
 
 void PlayerHost::setReturnVisible(bool visible)

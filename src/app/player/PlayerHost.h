@@ -7,11 +7,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <memory>
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QWidget;
 
 namespace mipo::platform {
@@ -22,7 +22,6 @@ namespace mipo::app {
 
 class PlayModeBoxes;
 class PlayerMovieFile;
-class PressLabel;
 
 // The frames of the offline page, laid out by the window. The player host
 // fills dragPicBase and changes the frames' sizes for the view modes.
@@ -37,13 +36,17 @@ struct OfflineFrames {
 // The player host: the one Flash control "flashplayer" in the player area,
 // the player movie, the view modes ("放 大", "宽 屏", "窗 口", "全 屏") with
 // the return button, the four play-mode boxes, and the played item's
-// introduction over the player.
+// introduction in the band under the player.
 class PlayerHost : public QObject {
     Q_OBJECT
 public:
     // window is the main window: it parents the controls and goes full screen.
     PlayerHost(std::shared_ptr<platform::FlashControlFactory> flash, const OfflineFrames& frames, QWidget* window);
     ~PlayerHost() override;
+
+    // Before the window is built: a video named as the start file starts
+    // loading now, while the window is being built.
+    static void startEarly(const QString& startFile);
 
     // Start-up: nothing full screen, the return button hidden and shaped.
     void resetForStartUp();
@@ -64,7 +67,7 @@ public:
     const QString& SwfFile() const { return swfFile_; }
     bool FullScreenMode() const { return fullScreenMode_; }
 
-    // The played item's introduction over the player; empty hides it.
+    // The played item's introduction, shown while the item plays; empty hides it.
     void showItemIntroduction(const QString& text);
     QString itemIntroduction() const;
     void setReturnVisible(bool visible);
@@ -119,8 +122,7 @@ private:
     QWidget* dragPic_ = nullptr;
     QWidget* picSJJ_ = nullptr;
     QLabel* showReturn_ = nullptr;
-    PressLabel* qorDSJS_ = nullptr;
-    QTimer introTimer_;
+    QPlainTextEdit* qorDSJS_ = nullptr;
     QCheckBox* chkLX_ = nullptr;   // continuous play of the open collection (no caption)
     QCheckBox* chkXF_ = nullptr;   // loop the open collection (no caption)
     QCheckBox* chkLBLX_ = nullptr; // carry on along the library ("连续播放")

@@ -1,5 +1,6 @@
 #include "platform/media/FlashControlBase.h"
 
+#include "platform/Trace.h"
 #include "platform/Twips.h"
 
 #include <QMetaObject>
@@ -12,6 +13,7 @@ FlashControlBase::FlashControlBase(QString progId, QString name, QWidget* contai
     , name_(std::move(name))
     , container_(container)
 {
+    connect(this, &FlashControlBase::firstFrameShown, this, [this] { trace(QStringLiteral("first frame shown")); });
 }
 
 FlashControlBase::~FlashControlBase()

@@ -1,18 +1,45 @@
 #include "platform/media/PlayerMovieControl.h"
 
+#include "platform/MediaFile.h"
+#include "platform/Trace.h"
 #include "platform/media/PlayerMovieView.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMediaPlayer>
 #include <QMovie>
+#include <QPointer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 namespace mipo::platform {
+
+namespace {
+
+// A video started before the window was built (preload), waiting for the
+// first control that plays that file.
+struct Preloaded {
+    QString path; // absolute
+    QPointer<QMediaPlayer> media;
+};
+
+Preloaded& preloaded()
+{
+    static Preloaded p;
+    return p;
+}
+
+QString pictureFailureText(const QString& path)
+{
+    return QFileInfo(path).isFile() ? QStringLiteral("无法打开：图片已损坏，或者不是能显示的格式。")
+                                    : QStringLiteral("无法打开：找不到这个文件。");
+}
+
+} // namespace
 
 PlayerMovieControl::PlayerMovieControl(const QString& name, QWidget* container)
     : FlashControlBase(QString::fromLatin1(ProgId), name, container)
@@ -46,6 +73,24 @@ PlayerMovieControl::PlayerMovieControl(const QString& name, QWidget* container)
 PlayerMovieControl::~PlayerMovieControl()
 {
     stop();
+}
+
+void PlayerMovieControl::preload(const QString& path)
+{
+    if (preloaded().media || checkMediaFile(path) != MediaFileState::Ok || !QCoreApplication::instance())
+        return;
+    // Owned by the application until a control takes it over, so one nobody
+    // took goes before the application does.
+    auto* media = new QMediaPlayer(QCoreApplication::instance());
+    auto* audio = new QAudioOutput(media);
+    media->setAudioOutput(audio);
+    media->setSource(QUrl::fromLocalFile(path));
+    preloaded() = {QFileInfo(path).absoluteFilePath(), media};
+    // Nobody came for it (the start file was not played after all): it goes.
+    QTimer::singleShot(30000, media, [media] {
+        if (media->parent() == QCoreApplication::instance())
+            media->deleteLater();
+    });
 }
 
 bool PlayerMovieControl::isPlayerMovie(const QString& path)
@@ -132,7 +177,8 @@ void PlayerMovieControl::playItem(int index)
             reader.setAutoTransform(true);
             const QImage image = reader.read();
             if (image.isNull()) {
-                view_->setCaption(QStringLiteral("无法打开：") + item.source);
+                trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, reader.errorString()));
+                view_->setCaption(pictureFailureText(item.source));
                 return;
             }
             view_->setPicture(image);
@@ -143,13 +189,35 @@ void PlayerMovieControl::playItem(int index)
         return;
     }
 
+    // A missing file, a folder or an empty file never reaches the media
+    // player, whose own (English) errors say less than ours.
+    if (const MediaFileState state = checkMediaFile(item.source); state != MediaFileState::Ok) {
+        trace(QStringLiteral("not played: %1").arg(item.source));
+        view_->setCaption(mediaFileText(state));
+        view_->setPlaying(false);
+        return;
+    }
+
+    const QUrl url = QUrl::fromLocalFile(item.source);
+    bool adopted = false;
     if (!media_) {
-        media_ = std::make_unique<QMediaPlayer>();
-        // The media player needs a sound output even on a machine without a
-        // sound device, or sound-only files fail to start.
-        audio_ = std::make_unique<QAudioOutput>();
+        Preloaded& early = preloaded();
+        if (early.media && early.path == QFileInfo(item.source).absoluteFilePath()) {
+            // Started while the window was built: take it over as it stands.
+            adopted = true;
+            media_.reset(early.media.data());
+            media_->setParent(nullptr);
+            audio_.reset(media_->audioOutput());
+            audio_->setParent(nullptr);
+            early = {};
+        } else {
+            media_ = std::make_unique<QMediaPlayer>();
+            // The media player needs a sound output even on a machine without a
+            // sound device, or sound-only files fail to start.
+            audio_ = std::make_unique<QAudioOutput>();
+            media_->setAudioOutput(audio_.get());
+        }
         sink_ = std::make_unique<QVideoSink>();
-        media_->setAudioOutput(audio_.get());
         audio_->setVolume(float(list_.volume));
         view_->setVolume(list_.volume);
     }
@@ -168,15 +236,31 @@ void PlayerMovieControl::playItem(int index)
         }
     });
     connect(media_.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        // The media player's text is for the trace; the player area says it in the program's words.
+        const QString source = media_->source().toLocalFile();
+        trace(QStringLiteral("not played: %1: %2").arg(source, text));
         view_->clearPicture();
-        view_->setCaption(QStringLiteral("无法播放：") + text);
+        const MediaFileState state = checkMediaFile(source);
+        view_->setCaption(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
         view_->setPlaying(false);
     });
     connect(media_.get(), &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
     connect(media_.get(), &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState s) { view_->setPlaying(s == QMediaPlayer::PlayingState); });
-    const QUrl url = QUrl::fromLocalFile(item.source);
+    if (adopted) {
+        // Loaded already, or the status handler above starts it once it is;
+        // a file it could not load gets the same message as here.
+        if (media_->mediaStatus() == QMediaPlayer::LoadedMedia) {
+            media_->setVideoSink(sink_.get());
+            if (list_.autoPlay)
+                media_->play();
+        } else if (media_->mediaStatus() == QMediaPlayer::InvalidMedia) {
+            view_->setCaption(unplayableFileText());
+            view_->setPlaying(false);
+        }
+        return;
+    }
     if (media_->source() == url && media_->mediaStatus() != QMediaPlayer::InvalidMedia) {
         // The same file again (a repeated list of one): the player keeps it loaded.
         media_->setVideoSink(sink_.get());

@@ -40,6 +40,10 @@ public:
     ~PlayerMovieControl() override;
 
     static bool isPlayerMovie(const QString& path);
+    // Starts loading a video or sound file before any control exists (the
+    // start file, while the window is built); the first control that plays
+    // the same file takes the loaded media player over.
+    static void preload(const QString& path);
 
     void setBackgroundColor(qint32 color) override;
     void setMenu(bool) override { }

@@ -25,7 +25,7 @@ void RuffleBridge::loaded()
 void RuffleBridge::failed(const QString& reason)
 {
     if (control_)
-        emit control_->loadFailed(reason);
+        control_->pageFailed(reason);
 }
 
 void RuffleBridge::fsCommand(const QString& command, const QString& arguments)

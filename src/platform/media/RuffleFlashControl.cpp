@@ -1,5 +1,7 @@
 #include "platform/media/RuffleFlashControl.h"
 
+#include "platform/MediaFile.h"
+#include "platform/Trace.h"
 #include "platform/media/FlashUrlScheme.h"
 #include "platform/media/RuffleBridge.h"
 #include "platform/media/RufflePages.h"
@@ -8,25 +10,173 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QChildEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QStackedLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 namespace mipo::platform {
+
+namespace {
+
+QString missingEmulatorText()
+{
+    return QStringLiteral("找不到 Flash 播放组件，请重新运行安装脚本。");
+}
+
+void paintDark(QWidget* w, const QColor& colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    pal.setColor(QPalette::Base, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+// The web view draws through a child widget that clears to white before the
+// page's first picture arrives, for a moment also after the cover is gone;
+// it clears to black here instead, whenever the view makes one.
+class DarkClear : public QObject {
+public:
+    explicit DarkClear(QWidget* view)
+        : QObject(view)
+    {
+        view->installEventFilter(this);
+        for (QQuickWidget* w : view->findChildren<QQuickWidget*>())
+            w->setClearColor(Qt::black);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+            if (auto* w = qobject_cast<QQuickWidget*>(static_cast<QChildEvent*>(event)->child()))
+                w->setClearColor(Qt::black);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
     : FlashControlBase(QString::fromLatin1(ProgId), name, container)
 {
+    // The web view, the cover over it until the first frame, and the message
+    // in its place when the game cannot be played, all filling the control.
+    frame_ = new QWidget;
+    paintDark(frame_, Qt::black);
+    stack_ = new QStackedLayout(frame_);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setStackingMode(QStackedLayout::StackAll);
     web_ = new QWebEngineView;
+    paintDark(web_, Qt::black);
+    new DarkClear(web_);
     page_ = RufflePages::take();
     page_->setParent(web_);
     web_->setPage(page_);
     web_->setContextMenuPolicy(Qt::NoContextMenu); // the emulator draws its own menu
+    cover_ = new QWidget;
+    cover_->setObjectName(QStringLiteral("flashCover"));
+    paintDark(cover_, Qt::black);
+    message_ = new QLabel;
+    message_->setObjectName(QStringLiteral("flashMessage"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    paintDark(message_, Qt::black);
+    QPalette text = message_->palette();
+    text.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
+    message_->setPalette(text);
+    stack_->addWidget(web_);
+    stack_->addWidget(message_);
+    stack_->addWidget(cover_);
+    message_->hide();
+    stack_->setCurrentWidget(cover_);
+
     bridge_ = page_->findChild<RuffleBridge*>();
     bridge_->setControl(this);
     ready_ = bridge_->isReady();
-    setView(web_);
-    // The next game finds its page warmed up.
-    connect(this, &FlashControlBase::firstFrameShown, this, [] { RufflePages::prepareSpare(); });
+    setView(frame_);
+    connect(this, &FlashControlBase::firstFrameShown, this, [this] {
+        uncoverWhenDrawn();
+        // The next game finds its page warmed up.
+        RufflePages::prepareSpare();
+    });
+}
+
+QString RuffleFlashControl::message() const
+{
+    return message_->isHidden() ? QString() : message_->text();
+}
+
+bool RuffleFlashControl::covered() const
+{
+    return !cover_->isHidden();
+}
+
+void RuffleFlashControl::uncoverWhenDrawn()
+{
+    // The page has drawn its first frame, but a view that took over a page
+    // drawn elsewhere shows plain white until that frame reaches it: the
+    // cover stays until the view's own picture is something else (and not
+    // empty), or for a second at most (a game whose first frame is white).
+    QQuickWidget* delegate = web_->findChild<QQuickWidget*>();
+    if (!delegate || !delegate->quickWindow()) {
+        uncover();
+        return;
+    }
+    auto* waiting = new QObject(this);
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, waiting, done] {
+        if (std::exchange(*done, true))
+            return;
+        waiting->deleteLater();
+        uncover();
+    };
+    // Drawn: something other than plain white (or nothing) in the middle.
+    auto drawn = [](const QImage& picture) {
+        for (double f : {0.25, 0.5, 0.75}) {
+            const QPoint at(int(picture.width() * f), int(picture.height() * f));
+            const QRgb pixel = picture.rect().contains(at) ? picture.pixel(at) : 0;
+            if (qAlpha(pixel) == 255 && pixel != qRgb(255, 255, 255))
+                return true;
+        }
+        return false;
+    };
+    // The view's own picture and the picture the widget system composes can
+    // differ for a moment (on a screen the former stays white for longer):
+    // both must be drawn. Off screen the view's own picture says nothing.
+    const bool onScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
+    auto check = [this, delegate, drawn, finish, onScreen] {
+        if ((!onScreen || drawn(delegate->grabFramebuffer())) && drawn(web_->grab().toImage()))
+            finish();
+    };
+    connect(delegate->quickWindow(), &QQuickWindow::afterRendering, waiting, check, Qt::QueuedConnection);
+    QTimer::singleShot(1000, waiting, finish);
+    check();
+}
+
+void RuffleFlashControl::uncover()
+{
+    cover_->hide();
+    if (message_->isHidden())
+        stack_->setCurrentWidget(web_);
+}
+
+void RuffleFlashControl::showMessage(const QString& text)
+{
+    message_->setText(text);
+    cover_->hide();
+    web_->hide();
+    message_->show();
+    stack_->setCurrentWidget(message_);
 }
 
 RuffleFlashControl::~RuffleFlashControl()
@@ -39,6 +189,7 @@ void RuffleFlashControl::setBackgroundColor(qint32 color)
 {
     // 0x00BBGGRR; -1: the movie's own colour.
     backgroundColour_ = color < 0 ? QString() : QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF).name();
+    paintDark(cover_, color < 0 ? QColor(Qt::black) : QColor(backgroundColour_));
 }
 
 void RuffleFlashControl::setMenu(bool fullMenu)
@@ -48,9 +199,25 @@ void RuffleFlashControl::setMenu(bool fullMenu)
 
 void RuffleFlashControl::LoadMovie(int, const QString& path)
 {
+    if (const MediaFileState state = checkGameFile(path); state != MediaFileState::Ok) {
+        pendingMovie_.clear();
+        trace(QStringLiteral("game not played: %1").arg(path));
+        showMessage(mediaFileText(state));
+        emit loadFailed(mediaFileText(state));
+        return;
+    }
+    message_->hide();
+    web_->show();
     pendingMovie_ = path;
     if (ready_)
         startMovie();
+}
+
+void RuffleFlashControl::pageFailed(const QString& reason)
+{
+    trace(QStringLiteral("game not played: %1").arg(reason));
+    showMessage(reason == QLatin1String("no-emulator") ? missingEmulatorText() : unplayableFileText());
+    emit loadFailed(reason);
 }
 
 void RuffleFlashControl::pageReady()

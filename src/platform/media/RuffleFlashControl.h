@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QLabel;
+class QStackedLayout;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -11,7 +13,12 @@ namespace mipo::platform {
 
 // "ShockwaveFlash.ShockwaveFlash": a .swf game in the Flash player emulator,
 // running in a web engine view whose page is served by FlashUrlScheme. The
-// movie's FSCommand calls come back over a web channel.
+// movie's FSCommand calls come back over a web channel. A file that is not a
+// Flash movie never reaches the emulator, and a movie the emulator gives up
+// on is not left to its own panels: either way the control shows the
+// program's message. Until the first frame a dark cover (the background
+// colour when one is set) hides the web view, which paints white while it
+// starts.
 class RuffleFlashControl : public FlashControlBase {
     Q_OBJECT
 public:
@@ -26,6 +33,10 @@ public:
     void CallFunction(const QString& invokeXml) override;
 
     QWebEngineView* webView() const { return web_; }
+    // The text shown in place of the game, empty while none is.
+    QString message() const;
+    // Whether the cover still hides the web view.
+    bool covered() const;
 
 signals:
     // The emulator could not load the movie.
@@ -34,9 +45,17 @@ signals:
 private:
     friend class RuffleBridge;
     void pageReady();
+    void pageFailed(const QString& reason);
     void startMovie();
     void run(const QString& script);
+    void showMessage(const QString& text);
+    void uncoverWhenDrawn();
+    void uncover();
 
+    QWidget* frame_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* cover_ = nullptr;
+    QLabel* message_ = nullptr;
     QWebEngineView* web_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     class RuffleBridge* bridge_ = nullptr;

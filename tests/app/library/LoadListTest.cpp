@@ -116,11 +116,16 @@ TEST_F(LoadListTest, RemoveKeepsCharactersOutsideTheNarrowCodePage)
 
 TEST_F(LoadListTest, StartFileIsInsertedOnceAtLineThreeByItsAbsolutePath)
 {
-    writeNarrow({"old|*|/old/g/a.swf"}); // holds the start path as a substring of another path
-    EXPECT_TRUE(list.insertStartFile("/g/a.swf"));
-    EXPECT_FALSE(list.insertStartFile("/g/a.swf"));
-    EXPECT_EQ(list.readAll(), listText({"a|*|/g/a.swf", "old|*|/old/g/a.swf"}));
+    QDir(dir.path()).mkpath("g");
+    QDir(dir.path()).mkpath("rel");
+    const QString game = dir.filePath("g/a.swf"), old = "/old" + game;
+    writeBytes(game, QByteArray("FWS\x0a") + QByteArray(20, '\0'));
+    writeNarrow({"old|*|" + old}); // holds the start path as a substring of another path
+    EXPECT_TRUE(list.insertStartFile(game));
+    EXPECT_FALSE(list.insertStartFile(game));
+    EXPECT_EQ(list.readAll(), listText({"a|*|" + game, "old|*|" + old}));
 
+    writeBytes(dir.filePath("rel/My.Game.SWF"), "CWS\x0a");
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     EXPECT_TRUE(list.insertStartFile("rel/My.Game.SWF"));
@@ -136,8 +141,37 @@ TEST_F(LoadListTest, StartFileCasesThatChangeNothing)
     QByteArray bytes = bytesOf(list.path());
     bytes.replace("\r\n\r\n", "\r\nnot empty\r\n");
     writeBytes(list.path(), bytes);
-    EXPECT_FALSE(list.insertStartFile("/g/a.swf"));
+    const QString game = dir.filePath("a.swf");
+    writeBytes(game, "ZWS\x0a");
+    EXPECT_FALSE(list.insertStartFile(game));
     EXPECT_EQ(bytesOf(list.path()), bytes);
+}
+
+// Only a file that is there, is a file, and is of a type the program plays is
+// kept: anything else named on the command line would stay listed for good.
+TEST_F(LoadListTest, StartFilesThatAreNotPlayableFilesAreNotRecorded)
+{
+    QDir(dir.path()).mkpath("folder.swf");
+    QDir(dir.path()).mkpath("folder.flv");
+    writeBytes(dir.filePath("notes.swf"), "just some text\n");
+    writeBytes(dir.filePath("empty.swf"), {});
+    writeBytes(dir.filePath("good.swf"), "FWS\x0a");
+    writeBytes(dir.filePath("good.flv"), "FLV\x01");
+    writeBytes(dir.filePath("good.mip"), "collection");
+    const struct {
+        const char* name;
+        bool recorded;
+    } cases[] = {
+        {"missing.swf", false}, {"missing.flv", false}, {"missing.mip", false}, {"folder.swf", false}, {"folder.flv", false},
+        {"notes.swf", false},   {"empty.swf", false},   {"good.swf", true},     {"good.flv", true},    {"good.mip", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeNarrow({});
+        const QString path = dir.filePath(c.name);
+        EXPECT_EQ(list.insertStartFile(path), c.recorded);
+        EXPECT_EQ(LoadList::entries(list.readAll()).size(), c.recorded ? 1 : 0);
+    }
 }
 
 TEST_F(LoadListTest, LibraryRowsGroupByTypeWithTheirSeparators)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <sys/stat.h>
@@ -215,6 +216,35 @@ TEST_F(PlayerHost, ViewsInTheWindowAndTheirReturn)
     EXPECT_FALSE(part<QLabel>(w, "showReturn")->isHidden());
     w.player().showReturn_Click();
     EXPECT_EQ(c->calls.size(), 1);
+}
+
+// The played item's introduction is a text box beside the player, not a
+// caption over it: it stays while the item plays, shows markup as the text it
+// is, and goes when the introduction is emptied.
+TEST_F(PlayerHost, TheItemIntroductionStaysInATextBoxWhileTheItemPlays)
+{
+    frmMain& w = startRecorded();
+    w.imgTools_Click(1);
+    w.show();
+    const QString intro = "第一关：用方向键走 <b>到终点</b> <img src=\"/tmp/x.png\">";
+    w.player().showItemIntroduction(intro);
+    w.GotADrop("/g/game.swf", "", &w);
+    auto* box = part<QPlainTextEdit>(w, "qorDSJS");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->toPlainText(), intro);
+    const QRect boxArea(box->mapTo(&w, QPoint(0, 0)), box->size());
+    const QRect playerArea(part(w, "dragPic")->mapTo(&w, QPoint(0, 0)), part(w, "dragPic")->size());
+    EXPECT_FALSE(boxArea.intersects(playerArea));
+    EXPECT_TRUE(w.rect().contains(boxArea));
+
+    QTest::qWait(8500); // longer than any caption would stay
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(w.player().itemIntroduction(), intro);
+
+    w.player().showItemIntroduction(QString());
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(w.player().itemIntroduction().isEmpty());
 }
 
 TEST_F(PlayerHost, PlayModeBoxesKeepEachOtherConsistent)

@@ -4,7 +4,9 @@
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,7 +202,8 @@ TEST_F(PlayerMovie, ARemovedControlReportsNothingMore)
     EXPECT_TRUE(stage.commands().isEmpty());
 }
 
-// A file the player cannot use says so in the player area, ends nothing (no
+// A file the player cannot use says so in the player area in the program's
+// own words (nothing of the media framework's English), ends nothing (no
 // completion report that would move continuous play on) and leaves the
 // control ready for the next file.
 TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
@@ -214,13 +217,20 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
     QByteArray junk;
     for (int i = 0; i < 4096; ++i)
         junk.append(char((i * 7919) >> 3));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder.flv"));
+    const QString missing = "无法播放：找不到这个文件。";
+    const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
     const struct {
         QString path;
-        const char* message;
+        QString message;
     } cases[] = {
-        {write("junk.flv", junk), "无法播放："},     {write("empty.flv", {}), "无法播放："},
-        {dir.filePath("missing.flv"), "无法播放："}, {write("junk.mp3", junk), "无法播放："},
-        {dir.filePath("missing.jpg"), "无法打开："}, {write("junk.gif", junk), "无法打开："},
+        {write("junk.flv", junk), broken},
+        {write("empty.flv", {}), broken},
+        {dir.filePath("missing.flv"), missing},
+        {dir.filePath("folder.flv"), missing},
+        {write("junk.mp3", junk), broken},
+        {dir.filePath("missing.jpg"), "无法打开：找不到这个文件。"},
+        {write("junk.gif", junk), "无法打开：图片已损坏，或者不是能显示的格式。"},
     };
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
     ASSERT_FALSE(red.isEmpty());
@@ -228,9 +238,10 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         SCOPED_TRACE(c.path.toStdString());
         PlayerMovieControl* control = play(flashVars({c.path}));
         const auto* view = control->movieView();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption().startsWith(c.message); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption() == c.message; }, 10000))
             << "caption: " << view->caption().toStdString();
         QTest::qWait(300);
+        EXPECT_EQ(view->caption(), c.message);
         EXPECT_FALSE(control->isPlaying());
         EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
 
@@ -238,5 +249,45 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         control->LoadMovie(0, movie);
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
         EXPECT_TRUE(control->isPlaying());
+    }
+}
+
+// The start file's video starts loading before the window exists; the
+// control that plays it takes that media player over, loaded or not, and
+// what could not be loaded still gets the program's message.
+TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
+{
+    const QString video = TestMedia::flv(dir.path(), "start.flv", "flv1", 1.0);
+    ASSERT_FALSE(video.isEmpty());
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919) >> 3));
+    const QString broken = dir.filePath("broken.flv");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    for (int waitMs : {0, 1500}) {
+        SCOPED_TRACE(waitMs);
+        PlayerMovieControl::preload(video);
+        ASSERT_EQ(qApp->findChildren<QMediaPlayer*>().size(), 1);
+        QTest::qWait(waitMs); // still loading, or loaded already
+        PlayerMovieControl* control = play(flashVars({video}));
+        EXPECT_TRUE(qApp->findChildren<QMediaPlayer*>().isEmpty());
+        QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        EXPECT_TRUE(firstFrame.count() > 0 || firstFrame.wait(5000));
+        EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
+        stage.owned().reset();
+    }
+    for (int waitMs : {0, 1500}) {
+        SCOPED_TRACE(waitMs);
+        PlayerMovieControl::preload(broken);
+        QTest::qWait(waitMs);
+        PlayerMovieControl* control = play(flashVars({broken}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
+            << control->movieView()->caption().toStdString();
+        stage.owned().reset();
     }
 }

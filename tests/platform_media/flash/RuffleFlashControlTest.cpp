@@ -5,6 +5,8 @@
 #include "platform/media/RuffleFlashControl.h"
 #include "platform/media/RufflePages.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,5 +112,104 @@ TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
             EXPECT_TRUE(mipo::platform::RufflePages::hasSpare());
             QTest::qWait(1500); // let the spare warm up, as while a game is played
         }
+    }
+}
+
+// A file that is not a game never reaches the emulator, and a movie the
+// emulator gives up on does not leave its panels (English, with links to
+// outside sites) on the screen: the control shows the program's own message
+// in their place and reports the failure; the next game plays.
+TEST(RuffleFlashControl, WhatIsNotAGameShowsTheProgramsMessageAndTheNextGamePlays)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919) >> 3));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder.swf"));
+    const QString missing = "无法播放：找不到这个文件。";
+    const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
+    const struct {
+        const char* what;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"missing", dir.filePath("missing.swf"), missing},
+        {"a folder", dir.filePath("folder.swf"), missing},
+        {"a text file", write("notes.swf", "<html>not a game</html>\n"), broken},
+        {"empty", write("empty.swf", {}), broken},
+        {"compressed body that is not", write("cws.swf", "CWS\x0a\x00\x10\x00\x00" + junk), broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
+        control->LoadMovie(0, c.path);
+        EXPECT_TRUE(failed.count() > 0 || failed.wait(20000));
+        EXPECT_EQ(control->message(), c.message);
+        EXPECT_FALSE(control->webView()->isVisible());
+        EXPECT_TRUE(stage.events().empty());
+    }
+    TinySwf swf;
+    FlashStage stage;
+    stage.create(RuffleFlashControl::ProgId);
+    auto* control = static_cast<RuffleFlashControl*>(stage.control());
+    control->LoadMovie(0, write("good.swf", swf.bytes()));
+    EXPECT_TRUE(stage.waitForCommand(swf.argument, 30000));
+    EXPECT_TRUE(control->message().isEmpty());
+}
+
+// The web view paints white until its page draws, and a view that takes
+// over the spare page (the next game of a collection) shows white until the
+// page's picture reaches it: the player area stays dark until each game's
+// own first frame is there.
+TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    QTemporaryDir dir;
+    TinySwf swf;
+    swf.background = QColor(0x10, 0xA0, 0x30);
+    const QString path = dir.filePath("game.swf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swf.bytes());
+    }
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game == 0 ? "first game" : "next game, on the spare page");
+        if (game == 1) {
+            ASSERT_TRUE(mipo::platform::RufflePages::hasSpare());
+            QTest::qWait(1500); // the spare warms up as while a game plays
+        }
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
+        control->LoadMovie(0, path);
+        QStringList light;
+        bool onScreen = false;
+        QElapsedTimer t;
+        t.start();
+        while (!onScreen && t.elapsed() < 30000) {
+            const QImage shot = stage.container()->grab().toImage();
+            for (double f : {0.05, 0.5}) {
+                const QColor c = FlashStage::at(shot, f, f);
+                onScreen = onScreen || near(c, swf.background, 30);
+                if (c.lightness() > 160)
+                    light << QString("%1 ms: %2%3").arg(t.elapsed()).arg(c.name()).arg(control->covered() ? " covered" : "");
+            }
+            QTest::qWait(5);
+        }
+        EXPECT_TRUE(onScreen);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(light.isEmpty()) << light.join(", ").toStdString();
     }
 }

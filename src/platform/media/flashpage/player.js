@@ -16,21 +16,51 @@ window.RufflePlayer.config = {
 let host = null;
 let player = null;
 
+// The emulator's own panels (its error pages, with links to outside sites
+// and script stack traces, and its other dialogs) never show; an error page
+// appearing means the movie failed, which the program says in its own words.
+const hiddenPanels =
+  "#panic, #message-overlay, #panic-details-modal, #hardware-acceleration-modal, #clipboard-modal, #video-modal" +
+  " { display: none !important; }";
+
+function fail(which, reason) {
+  if (which !== player) return;
+  player.remove();
+  player = null;
+  if (host) host.failed(reason);
+}
+
+function guard(which) {
+  const root = which.shadowRoot;
+  if (!root) return;
+  const style = document.createElement("style");
+  style.textContent = hiddenPanels;
+  root.appendChild(style);
+  const observer = new MutationObserver(function () {
+    const panel = root.querySelector("#panic, #message-overlay");
+    if (!panel) return;
+    observer.disconnect();
+    fail(which, "the emulator gave up: " + panel.textContent.replace(/\s+/g, " ").trim().slice(0, 300));
+  });
+  observer.observe(root, { childList: true, subtree: true });
+}
+
 function mipoLoad(options) {
   const stage = document.getElementById("stage");
   if (player) { player.remove(); player = null; }
   if (!window.RufflePlayer.newest) {
     stage.textContent = "找不到 Flash 播放组件，请重新运行安装脚本。";
     stage.style.color = "#ddd";
-    if (host) host.failed("the Flash player emulator is missing");
+    if (host) host.failed("no-emulator");
     return;
   }
   player = window.RufflePlayer.newest().createPlayer();
+  const loaded = player;
+  guard(loaded);
   player.onFSCommand = function (command, args) {
     if (host) host.fsCommand(String(command), String(args === undefined ? "" : args));
     return true;
   };
-  const loaded = player;
   player.addEventListener("loadeddata", function () {
     // Two animation frames later the first picture is on the screen.
     requestAnimationFrame(function () {
@@ -46,7 +76,7 @@ function mipoLoad(options) {
   };
   if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
   const api = player.ruffle ? player.ruffle() : player;
-  api.load(config).catch(function (e) { if (host) host.failed(String(e)); });
+  api.load(config).catch(function (e) { fail(loaded, String(e)); });
 }
 
 function mipoCall(name, args) {
@@ -62,6 +92,7 @@ function mipoCall(name, args) {
 function mipoWarm() {
   const blank = new Uint8Array([0x46, 0x57, 0x53, 0x0a, 0x0f, 0, 0, 0, 0x00, 0x00, 0x0c, 0x01, 0x00, 0x00, 0x00]);
   const warm = window.RufflePlayer.newest().createPlayer();
+  guard(warm);
   warm.style.width = "1px";
   warm.style.height = "1px";
   document.body.appendChild(warm);

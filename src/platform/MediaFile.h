@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace mipo::platform {
+
+// What stands at a path handed over for playing, looked at before a player
+// gets it: players given a folder, an empty file or a text file answer with
+// panels and texts of their own, so such files are caught here.
+enum class MediaFileState {
+    Ok,
+    Missing,  // nothing there
+    NotAFile, // a folder or another kind of entry
+    Empty,    // a regular file without a byte
+    NotAGame, // a regular file that does not start as a Flash movie does
+};
+
+// Exists, is a regular file (a link to one counts) and holds something.
+MediaFileState checkMediaFile(const QString& path);
+// As checkMediaFile, and the file starts with a Flash movie's signature:
+// "FWS" (plain), "CWS" (zlib) or "ZWS" (LZMA).
+MediaFileState checkGameFile(const QString& path);
+
+// The player area's texts for a file that cannot be played.
+QString missingFileText();
+QString unplayableFileText();
+// The text for a state other than Ok.
+QString mediaFileText(MediaFileState state);
+
+} // namespace mipo::platform

@@ -1,0 +1,112 @@
+// The real program on a private X server, as a user runs it from a terminal:
+// an ordinary run plays a game and a video without a word on the console;
+// with MIPO_TRACE=1 it says what it did.
+#include "../../platform_media/flash/TestMedia.h"
+#include "../../platform_media/flash/TinySwf.h"
+#include "support/XScreenColour.h"
+#include "support/XvfbServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+const QColor kVideoColour(0xC0, 0x30, 0x90);
+
+class ProgramConsole : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb.running()) << "Xvfb did not start";
+        ASSERT_TRUE(home.isValid());
+        QFile::copy(QStringLiteral(MIPO_BINARY_DIR "/src/app/mipoview"), home.filePath("mipoview"));
+        game = home.filePath("game.swf");
+        QFile f(game);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swf.bytes());
+        f.close();
+        video = TestMedia::make(home.path(), "clip.flv",
+                                {"-f", "lavfi", "-i", "color=c=0xC03090:size=320x240:rate=25:duration=5", "-f", "lavfi", "-i",
+                                 "sine=duration=5", "-c:v", "flv1", "-c:a", "libmp3lame"});
+        ASSERT_FALSE(video.isEmpty());
+    }
+
+    // Starts the program with the file, waits until `done` holds, ends it by
+    // SIGTERM and answers everything it wrote on stderr.
+    QString run(const QString& file, bool traced, const std::function<bool(const QString& err)>& done)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("MIPO_TRACE");
+        if (traced)
+            env.insert("MIPO_TRACE", "1");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", xvfb.display());
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("MIPO_REGISTRY", home.filePath("registry"));
+        env.insert("MIPO_NET_STATE", "0");
+        env.insert("MIPO_SITE_ROOT", "http://127.0.0.1:9");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(home.filePath("mipoview"), {file});
+        EXPECT_TRUE(p.waitForStarted());
+        QString err;
+        QElapsedTimer t;
+        t.start();
+        while (!done(err) && t.elapsed() < 40000 && p.state() == QProcess::Running) {
+            p.waitForReadyRead(20);
+            err += QString::fromUtf8(p.readAllStandardError());
+        }
+        EXPECT_TRUE(done(err)) << err.toStdString();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return err + QString::fromUtf8(p.readAllStandardError());
+    }
+
+    XvfbServer xvfb{QStringLiteral("1024x768x24")};
+    XScreenColour screen{xvfb.display()};
+    QTemporaryDir home;
+    TinySwf swf;
+    QString game, video;
+};
+
+} // namespace
+
+TEST_F(ProgramConsole, AnOrdinaryRunSaysNothingOnTheConsole)
+{
+    // Played until its picture is on the screen, and a moment more.
+    const struct {
+        QString file;
+        QColor colour;
+    } runs[] = {{game, swf.background}, {video, kVideoColour}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.file.toStdString());
+        QElapsedTimer shown;
+        const QString err = run(r.file, false, [&](const QString&) {
+            if (!shown.isValid() && screen.share(r.colour) > 0.03)
+                shown.start();
+            return shown.isValid() && shown.elapsed() > 1500;
+        });
+        EXPECT_EQ(err, QString());
+    }
+}
+
+TEST_F(ProgramConsole, ATracedRunSaysWhatItPlayedAndWhatItCouldNot)
+{
+    const QString played = run(video, true, [](const QString& err) { return err.contains("mipoview: first frame shown"); });
+    EXPECT_TRUE(played.contains("mipoview: window shown\n")) << played.toStdString();
+
+    const QString missing = home.filePath("missing.swf");
+    const QString refused = run(missing, true, [&](const QString& err) { return err.contains("mipoview: game not played: "); });
+    EXPECT_TRUE(refused.contains("mipoview: game not played: " + missing + "\n")) << refused.toStdString();
+    // The web engine's dump of its graphics settings is not among what a trace shows.
+    EXPECT_FALSE(refused.contains("Init Parameters")) << refused.toStdString();
+}
