@@ -53,8 +53,10 @@ public:
     // The clock that names avatars.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
-protected:
+    // Every way out of the window ends here.
     void done(int result) override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

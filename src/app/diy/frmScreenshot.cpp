@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWebEngineView>
+#include <QWindow>
 #include <climits>
 #include <cmath>
 
@@ -387,11 +388,13 @@ void frmScreenshot::imgStart_Click()
         == platform::MsgResult::Yes) {
         lblStart->setText(kStop);
         txtJG->setReadOnly(true);
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Set on the shown window itself: changing the widget's flags would
+        // hide it, and hiding a modal window ends it.
+        if (isVisible() && windowHandle())
+            windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+        else
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
         move(0, 0);
-        if (shown)
-            show();
         Timer2.setInterval(static_cast<int>(ms));
         Timer1.start();
         Timer2.start();

@@ -63,8 +63,10 @@ public:
     // The player area as the window shows it, at kGrabSize.
     QImage grabPlayerArea();
 
-protected:
+    // Every way out of the window ends here.
     void done(int result) override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

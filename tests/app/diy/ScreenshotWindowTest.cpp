@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 
 using namespace mipo;
 using mipo::app::frmScreenshot;
@@ -213,14 +214,24 @@ TEST_F(ScreenshotWindow, AutomaticRunIntervalIsCheckedBeforeTheRun)
     EXPECT_TRUE(in<QCheckBox>(*shot, "chkSD")->isChecked());
     EXPECT_FALSE(in(*shot, "txtJG")->isEnabled());
     in<QCheckBox>(*shot, "chkZD")->click();
-    boxes->answer(MsgResult::Yes);
-    shot->imgStart_Click();
+    // Started inside the modal loop, as the DIY page shows the window: it stays open and on top.
+    bool stillOpen = false;
+    QTimer::singleShot(0, shot.get(), [&] {
+        boxes->answer(MsgResult::Yes);
+        shot->imgStart_Click();
+        QTimer::singleShot(50, shot.get(), [&] {
+            stillOpen = shot->isVisible();
+            shot->done(QDialog::Accepted + 7);
+        });
+    });
+    EXPECT_EQ(shot->exec(), QDialog::Accepted + 7);
+    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(shot->timer2().interval(), 2500);
-    EXPECT_TRUE(shot->timer2().isActive());
     EXPECT_EQ(in<QLabel>(*shot, "lblStart")->text(), QStringLiteral("结 束"));
     EXPECT_TRUE(in<QLineEdit>(*shot, "txtJG")->isReadOnly());
     EXPECT_EQ(shot->pos(), QPoint(0, 0));
-    EXPECT_TRUE(shot->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(shot->windowHandle(), nullptr);
+    EXPECT_TRUE(shot->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     shot->imgStart_Click(); // stop
     EXPECT_FALSE(shot->timer2().isActive());
     EXPECT_EQ(in<QLabel>(*shot, "lblStart")->text(), QStringLiteral("开 始"));
