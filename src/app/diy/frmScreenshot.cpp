@@ -258,6 +258,13 @@ void frmScreenshot::Timer1_Timer()
     playOwnFile();
 }
 
+void frmScreenshot::setStartCaption(const QString& caption)
+{
+    // The button draws its caption under the label's: both say the same.
+    imgStart->setText(caption);
+    lblStart->setText(caption);
+}
+
 void frmScreenshot::setRunControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{lblJG1, lblJG2, txtJG, imgStart, lblStart})
@@ -374,7 +381,7 @@ void frmScreenshot::imgStart_Click()
     if (lblStart->text() != kStart) {
         Timer1.stop();
         Timer2.stop();
-        lblStart->setText(kStart);
+        setStartCaption(kStart);
         return;
     }
     // A timer takes whole milliseconds from 1 up to INT_MAX.
@@ -386,7 +393,7 @@ void frmScreenshot::imgStart_Click()
     if (platform::msgBox(QStringLiteral("系统自动截图将从你当前选中的单曲开始，按设定的播放时间进行自动截图，是否开始？(是/否)"),
                          platform::MsgButtons::YesNo, platform::MsgIcon::Question, kAsk)
         == platform::MsgResult::Yes) {
-        lblStart->setText(kStop);
+        setStartCaption(kStop);
         txtJG->setReadOnly(true);
         // Set on the shown window itself: changing the widget's flags would
         // hide it, and hiding a modal window ends it.
@@ -402,7 +409,7 @@ void frmScreenshot::imgStart_Click()
         chkSD->setChecked(true);
         chkSD_Click();
         txtJG->setReadOnly(false);
-        lblStart->setText(kStart);
+        setStartCaption(kStart);
     }
 }
 

@@ -74,6 +74,7 @@ private:
     void Form_Unload();
     void ApplyScreenshot();
     void setRunControlsEnabled(bool enabled);
+    void setStartCaption(const QString& caption);
     void removeFlashPlayer();
     // The file named by txtFileFlv played when it is a .flv or .swf.
     void playOwnFile();

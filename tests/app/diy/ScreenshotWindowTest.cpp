@@ -228,6 +228,7 @@ TEST_F(ScreenshotWindow, AutomaticRunIntervalIsCheckedBeforeTheRun)
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(shot->timer2().interval(), 2500);
     EXPECT_EQ(in<QLabel>(*shot, "lblStart")->text(), QStringLiteral("结 束"));
+    EXPECT_EQ(in<QAbstractButton>(*shot, "imgStart")->text(), QStringLiteral("结 束"));
     EXPECT_TRUE(in<QLineEdit>(*shot, "txtJG")->isReadOnly());
     EXPECT_EQ(shot->pos(), QPoint(0, 0));
     ASSERT_NE(shot->windowHandle(), nullptr);
