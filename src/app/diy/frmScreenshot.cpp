@@ -226,6 +226,13 @@ void frmScreenshot::GotADrop(const QString& files, const QString& titles)
         removeFlashPlayer();
         if (flash_)
             ctrl_ = flash_->create(progId, kFlashPlayerName, this);
+        // The web engine's view would take a dropped file itself and open it
+        // as a page: drops over the player go to the window.
+        if (auto* ruffle = dynamic_cast<platform::RuffleFlashControl*>(ctrl_.get()); ruffle && ruffle->webView()) {
+            ruffle->webView()->setAcceptDrops(false);
+            for (QWidget* inner : ruffle->webView()->findChildren<QWidget*>())
+                inner->setAcceptDrops(false);
+        }
         return ctrl_.get();
     };
     drop.place = [this](platform::FlashControl& c) {

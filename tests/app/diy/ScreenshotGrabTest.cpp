@@ -10,7 +10,11 @@
 #include "platform_media/flash/TinySwf.h"
 #include "support/PrivateDataHome.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QTest>
 
 using namespace mipo;
@@ -86,6 +90,20 @@ TEST_F(ScreenshotGrab, PlayerAreaOfAPlayingGameIsSavedAsBmp)
     EXPECT_EQ(saved.size(), QSize(381, 285));
     EXPECT_TRUE(near(FlashStage::at(saved, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(saved, 0.5, 0.5).name());
     EXPECT_TRUE(near(FlashStage::at(saved, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(saved, 0.1, 0.1).name());
+
+    // A file dropped over the playing game reaches the window, not the web engine's view.
+    const QString video = file(QStringLiteral("dropped.flv"));
+    QWidget* over = shot->childAt(QPoint(200, 180));
+    ASSERT_NE(over, nullptr);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(video)});
+    QDragEnterEvent enter(over->mapFrom(shot.get(), QPoint(200, 180)), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(over, &enter);
+    QDropEvent drop(QPointF(over->mapFrom(shot.get(), QPoint(200, 180))), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(over, &drop);
+    ASSERT_NE(shot->control(), nullptr);
+    EXPECT_EQ(shot->control()->progId(), QStringLiteral("ShockwaveFlash.ShockwaveFlash.10"));
+    EXPECT_TRUE(shot->control()->FlashVars().contains(video));
 }
 
 } // namespace
