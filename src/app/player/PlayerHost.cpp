@@ -2,6 +2,7 @@
 #include "app/player/PlayerHost.h"
 
 #include "app/player/PlayModeBoxes.h"
+#include "app/player/PlayerDrop.h"
 #include "app/player/PlayerFlashVars.h"
 #include "app/player/PlayerMovieFile.h"
 #include "app/window/ClickLabel.h"
@@ -25,9 +26,7 @@ namespace mipo::app {
 
 namespace {
 
-const QString kFlashPlayer = QStringLiteral("flashplayer");
-const QString kPlayerMovieProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash.10");
-const QString kGameProgId = QStringLiteral("ShockwaveFlash.ShockwaveFlash");
+const QString& kFlashPlayer = kFlashPlayerName;
 const QString kLeaveFullScreen =
     QStringLiteral("<invoke name=\"qorVb2Flash\" returntype=\"xml\"><arguments><string>fulloff</string></arguments></invoke>");
 
@@ -343,36 +342,20 @@ void PlayerHost::restoreDesktop()
 void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* window)
 {
     Q_UNUSED(window); // the control always goes into this window's player area
-    QString flvFile = files;
-    const qsizetype nul = flvFile.indexOf(QChar(0));
-    if (nul >= 0)
-        flvFile.truncate(nul);
-    const QString type = flvFile.right(4).toLower();
-
-    const bool playerMovie = flvFile.contains(QLatin1Char('|')) || type == QLatin1String(".flv") || type == QLatin1String(".mp3")
-        || type == QLatin1String(".jpg") || type == QLatin1String(".gif");
-    if (playerMovie || type == QLatin1String(".swf")) {
-        createFlashPlayer(playerMovie ? kPlayerMovieProgId : kGameProgId);
-        if (!ctrl_)
-            return;
-        ctrl_->setContainer(dragPic_);
-        ctrl_->setLeft(0);
-        ctrl_->setTop(0);
-        ctrl_->setHeight(platform::twips(dragPic_->height()));
-        ctrl_->setWidth(platform::twips(dragPic_->width()));
-        ctrl_->setVisible(true);
-        if (playerMovie) {
-            ctrl_->setBackgroundColor(0);
-            ctrl_->setFlashVars(PlayerFlashVars::text(PlayerFlashVars::items(flvFile, titles)));
-            ctrl_->LoadMovie(0, swfFile_);
-        } else {
-            ctrl_->LoadMovie(0, flvFile);
-        }
-        return;
-    }
-    if (type == QLatin1String(".mip"))
-        return;
-    platform::msgBox(QStringLiteral("暂不支持你所选的文件格式，谢谢！"));
+    PlayerDrop drop;
+    drop.create = [this](const QString& progId) {
+        createFlashPlayer(progId);
+        return ctrl_.get();
+    };
+    drop.place = [this](platform::FlashControl& c) {
+        c.setContainer(dragPic_);
+        c.setLeft(0);
+        c.setTop(0);
+        c.setHeight(platform::twips(dragPic_->height()));
+        c.setWidth(platform::twips(dragPic_->width()));
+    };
+    drop.playerMovie = swfFile_;
+    drop.play(files, titles);
 }
 
 void PlayerHost::playerEvent(const QString& eventName, const QStringList& values)

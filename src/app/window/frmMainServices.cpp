@@ -1,6 +1,9 @@
 #include "app/window/frmMainServices.h"
 
+#include "app/diy/frmPhoto.h"
+#include "app/diy/frmScreenshot.h"
 #include "app/join/frmJoinFlv.h"
+#include "platform/media/CameraSource.h"
 #include "platform/media/WebEnginePane.h"
 #include "platform/gui/X11Windows.h"
 
@@ -23,22 +26,9 @@ frmMainServices frmMainServices::real(const QString& commandLine)
     s.closeWindowByTitle = [](const QString& title) { platform::closeTopLevelWindow(title); };
     s.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     s.showJoiner = [](frmJoinFlv& joiner) { joiner.showModal(); };
-    // The screenshot and webcam windows come with their own work; until then
-    // each opens as an empty window of its name.
-    s.showScreenshot = [] {
-        QDialog shot;
-        shot.setObjectName(QStringLiteral("frmScreenshot"));
-        shot.setWindowTitle(QStringLiteral("截图"));
-        shot.resize(553, 372);
-        shot.exec();
-    };
-    s.showWebcam = [] {
-        QDialog photo;
-        photo.setObjectName(QStringLiteral("frmPhoto"));
-        photo.setWindowTitle(QStringLiteral("拍照"));
-        photo.resize(554, 372);
-        photo.exec();
-    };
+    s.showScreenshot = [](frmScreenshot& shot) { shot.exec(); };
+    s.showWebcam = [](frmPhoto& photo) { photo.exec(); };
+    s.camera = [] { return platform::makeSystemCamera(); };
     return s;
 }
 

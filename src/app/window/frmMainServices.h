@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace mipo::platform {
+class CameraSource;
 class FlashControlFactory;
 class WebPaneFactory;
 } // namespace mipo::platform
@@ -12,6 +13,8 @@ class WebPaneFactory;
 namespace mipo::app {
 
 class frmJoinFlv;
+class frmPhoto;
+class frmScreenshot;
 
 // Everything the main window needs from the world outside the process that a
 // test must be able to replace. The registry, the connection state, the
@@ -30,10 +33,12 @@ struct frmMainServices {
     std::function<void(const QString& url)> openUrl;
     // Shows the FLV joiner window modally; returns once it has closed.
     std::function<void(frmJoinFlv& joiner)> showJoiner;
-    // Shows the screenshot window of the DIY page modally.
-    std::function<void()> showScreenshot;
-    // Shows the webcam window of the DIY page modally.
-    std::function<void()> showWebcam;
+    // Shows the screenshot window of the DIY page modally; returns once it has closed.
+    std::function<void(frmScreenshot& window)> showScreenshot;
+    // Shows the webcam window of the DIY page modally; returns once it has closed.
+    std::function<void(frmPhoto& window)> showWebcam;
+    // The camera the webcam window shows; empty: no camera.
+    std::function<std::unique_ptr<platform::CameraSource>()> camera;
 
     // The real ones; the Flash factory is left for the caller to set.
     static frmMainServices real(const QString& commandLine);

@@ -3,6 +3,8 @@
 
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
+#include "app/diy/frmPhoto.h"
+#include "app/diy/frmScreenshot.h"
 #include "app/download/DownloadToolsPage.h"
 #include "app/library/LibraryPanel.h"
 #include "app/online/OnlinePages.h"
@@ -14,6 +16,7 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "platform/SiteRoot.h"
+#include "platform/media/CameraSource.h"
 #include "platform/Twips.h"
 
 #include <QGroupBox>
@@ -46,7 +49,19 @@ void frmMain::buildPages()
     player_ = new PlayerHost(services_.flash, {picTJXYX, picTJXYX_Left, picTJXYX_Center, picTJXYX_Right, dragPicBase}, this);
     library_ = new LibraryPanel(*settings_, picTJXYX_Left, this);
     collection_ = new CollectionPanel(picTJXYX_Right, picTJXYX_Center, this);
-    diy_ = new DiyPage(*settings_, {services_.showScreenshot, services_.showWebcam}, this, online_->centerPanel());
+    // Each opening makes a new window, so nothing of an earlier opening is handed over again.
+    DiyPage::Windows diyWindows;
+    diyWindows.showScreenshot = [this] {
+        frmScreenshot shot(*diy_, services_.flash, services_.commandLine, this);
+        if (services_.showScreenshot)
+            services_.showScreenshot(shot);
+    };
+    diyWindows.showWebcam = [this] {
+        frmPhoto photo(*diy_, services_.camera ? services_.camera() : nullptr, this);
+        if (services_.showWebcam)
+            services_.showWebcam(photo);
+    };
+    diy_ = new DiyPage(*settings_, std::move(diyWindows), this, online_->centerPanel());
     download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();

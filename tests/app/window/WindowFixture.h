@@ -3,6 +3,9 @@
 #include "support/FindPart.h"
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
+#include "app/diy/frmPhoto.h"
+#include "app/diy/frmScreenshot.h"
+#include "platform/media/CameraSource.h"
 #include "app/library/LibraryPanel.h"
 #include "app/player/PlayerHost.h"
 #include "app/settings/AppSettings.h"
@@ -67,8 +70,17 @@ protected:
             if (joinerWindow)
                 joinerWindow(shown);
         };
-        s.showScreenshot = [this] { diyWindows << QStringLiteral("screenshot"); };
-        s.showWebcam = [this] { diyWindows << QStringLiteral("webcam"); };
+        s.showScreenshot = [this](mipo::app::frmScreenshot& shown) {
+            diyWindows << QStringLiteral("screenshot");
+            if (screenshotWindow)
+                screenshotWindow(shown);
+        };
+        s.showWebcam = [this](mipo::app::frmPhoto& shown) {
+            diyWindows << QStringLiteral("webcam");
+            if (webcamWindow)
+                webcamWindow(shown);
+        };
+        s.camera = camera;
         window = std::make_unique<mipo::app::frmMain>(std::move(s));
         return *window;
     }
@@ -122,5 +134,10 @@ protected:
     // What the joiner window's showing does with the real window.
     std::function<void(mipo::app::frmJoinFlv&)> joinerWindow;
     QStringList diyWindows; // "screenshot", "webcam": the DIY page's windows opened, in order
+    // What a test does with the DIY page's windows while they are shown.
+    std::function<void(mipo::app::frmScreenshot&)> screenshotWindow;
+    std::function<void(mipo::app::frmPhoto&)> webcamWindow;
+    // The camera the webcam window gets; none by default.
+    std::function<std::unique_ptr<mipo::platform::CameraSource>()> camera;
     std::unique_ptr<mipo::app::frmMain> window;
 };

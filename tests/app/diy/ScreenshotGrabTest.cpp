@@ -1,0 +1,109 @@
+// Grabs of the screenshot window on the real Flash hosts: the player movie
+// playing a generated video and the emulator playing a tiny game.
+#include "DiyPageFixture.h"
+
+#include "app/diy/frmScreenshot.h"
+#include "platform/media/FlashControlBase.h"
+#include "platform/media/RealFlashControlFactory.h"
+#include "platform_media/flash/FlashTestSupport.h"
+#include "platform_media/flash/TestMedia.h"
+#include "platform_media/flash/TinySwf.h"
+#include "support/PrivateDataHome.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QTest>
+
+using namespace mipo;
+using mipo::app::frmScreenshot;
+
+namespace {
+
+class ScreenshotGrab : public DiyPageTest {
+protected:
+    // The window open on a file, shown, once its control has drawn a picture.
+    std::unique_ptr<frmScreenshot> openShowing(const QString& movie)
+    {
+        auto& p = fresh();
+        p.globals().ThumbMode = QStringLiteral("DXSLT");
+        p.globals().ShotFile = movie;
+        box("txtDSFile")->setText(movie);
+        auto shot = std::make_unique<frmScreenshot>(p, real, QString());
+        shot->Timer1_Timer();
+        shot->show();
+        auto* control = dynamic_cast<platform::FlashControlBase*>(shot->control());
+        EXPECT_NE(control, nullptr);
+        if (control) {
+            QSignalSpy shown(control, &platform::FlashControlBase::firstFrameShown);
+            EXPECT_TRUE(shown.wait(30000)) << "no picture from " << movie.toStdString();
+        }
+        return shot;
+    }
+    QImage grabbedUntil(frmScreenshot& shot, const std::function<bool(const QImage&)>& ready)
+    {
+        QImage saved;
+        (void)QTest::qWaitFor(
+            [&] {
+                shot.imgScreenshot_Click();
+                saved = QImage(shot.ShotBmp());
+                return ready(saved);
+            },
+            10000);
+        return saved;
+    }
+
+    PrivateTempFolder temp;
+    PrivateDataHome data;
+    std::shared_ptr<platform::FlashControlFactory> real = std::make_shared<platform::RealFlashControlFactory>();
+};
+
+TEST_F(ScreenshotGrab, PlayerAreaOfAPlayingVideoIsSavedAsBmp)
+{
+    const QColor red(0xE0, 0x20, 0x20);
+    const QString video =
+        TestMedia::make(files(), QStringLiteral("red.flv"),
+                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=3", "-c:v", "flv1"});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
+    auto shot = openShowing(video);
+    const QImage saved = grabbedUntil(*shot, [&](const QImage& i) { return near(FlashStage::at(i, 0.5, 0.5), red); });
+    EXPECT_EQ(saved.size(), QSize(381, 285));
+    EXPECT_TRUE(near(FlashStage::at(saved, 0.5, 0.5), red)) << qPrintable(FlashStage::at(saved, 0.5, 0.5).name());
+    EXPECT_TRUE(shot->ShotBmp().endsWith(QStringLiteral(".bmp")));
+    // A second grab in the same second is a new file; the first stays.
+    const QString first = shot->ShotBmp();
+    shot->imgScreenshot_Click();
+    EXPECT_NE(shot->ShotBmp(), first);
+    EXPECT_TRUE(QFileInfo::exists(first));
+}
+
+TEST_F(ScreenshotGrab, PlayerAreaOfAPlayingGameIsSavedAsBmp)
+{
+    TinySwf swf;
+    swf.background = QColor(0x10, 0xA0, 0x30);
+    swf.shape = QColor(0xF0, 0xE0, 0x10);
+    const QString game = file(QStringLiteral("tiny.swf"), swf.bytes());
+    auto shot = openShowing(game);
+    const QImage saved = grabbedUntil(*shot, [&](const QImage& i) { return near(FlashStage::at(i, 0.5, 0.5), swf.shape); });
+    EXPECT_EQ(saved.size(), QSize(381, 285));
+    EXPECT_TRUE(near(FlashStage::at(saved, 0.5, 0.5), swf.shape)) << qPrintable(FlashStage::at(saved, 0.5, 0.5).name());
+    EXPECT_TRUE(near(FlashStage::at(saved, 0.1, 0.1), swf.background)) << qPrintable(FlashStage::at(saved, 0.1, 0.1).name());
+
+    // A file dropped over the playing game reaches the window, not the web engine's view.
+    const QString video = file(QStringLiteral("dropped.flv"));
+    QWidget* over = shot->childAt(QPoint(200, 180));
+    ASSERT_NE(over, nullptr);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(video)});
+    QDragEnterEvent enter(over->mapFrom(shot.get(), QPoint(200, 180)), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(over, &enter);
+    QDropEvent drop(QPointF(over->mapFrom(shot.get(), QPoint(200, 180))), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(over, &drop);
+    ASSERT_NE(shot->control(), nullptr);
+    EXPECT_EQ(shot->control()->progId(), QStringLiteral("ShockwaveFlash.ShockwaveFlash.10"));
+    EXPECT_TRUE(shot->control()->FlashVars().contains(video));
+}
+
+} // namespace
