@@ -29,14 +29,7 @@ constexpr int kFrameWidth = 3600, kFrameHeight = 2700;
 void imageButton(const char* name, const char* labelName, const QString& caption, QWidget* parent, int left, int top,
                  frmPhoto* window, void (frmPhoto::*run)())
 {
-    auto* button = new SkinButton(SkinButton::Look::Command, caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(pxRect(left, top, 975, 375));
-    auto* label = new ClickLabel(caption, parent);
-    label->setObjectName(QLatin1String(labelName));
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(button->geometry());
-    label->setAttribute(Qt::WA_TranslucentBackground);
+    const auto [button, label] = makeImageButton(name, labelName, caption, parent, pxRect(left, top, 975, 375));
     QObject::connect(button, &QAbstractButton::clicked, window, run);
     QObject::connect(label, &ClickLabel::clicked, window, run);
 }

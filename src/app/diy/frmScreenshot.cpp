@@ -47,21 +47,6 @@ bool playableOwnFile(const QString& path)
     return !path.trimmed().isEmpty() && (type == QLatin1String(".flv") || type == QLatin1String(".swf"));
 }
 
-// An image button with its caption laid over it; both run the command.
-std::pair<SkinButton*, ClickLabel*> imageButton(const char* name, const char* labelName, const QString& caption, QWidget* parent,
-                                                int left, int top)
-{
-    auto* button = new SkinButton(SkinButton::Look::Command, caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(pxRect(left, top, 975, 375));
-    auto* label = new ClickLabel(caption, parent);
-    label->setObjectName(QLatin1String(labelName));
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(button->geometry());
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return {button, label};
-}
-
 template <typename T> T* pagePart(DiyPage& page, const char* name)
 {
     return page.findChild<T*>(QLatin1String(name));
@@ -112,7 +97,7 @@ frmScreenshot::frmScreenshot(DiyPage& page, std::shared_ptr<platform::FlashContr
     txtJG = makeLineEdit(QStringLiteral("txtJG"), QStringLiteral("5"), Frame1, pxRect(690, 1020, 495, 330));
     lblJG2 = makeLabel(QStringLiteral("秒后截图"), Frame1, pxRect(1230, 1080, 900, 255));
     lblJG2->setObjectName(QStringLiteral("lblJG2"));
-    std::tie(imgStart, lblStart) = imageButton("imgStart", "lblStart", kStart, Frame1, 600, 1560);
+    std::tie(imgStart, lblStart) = makeImageButton("imgStart", "lblStart", kStart, Frame1, pxRect(600, 1560, 975, 375));
     setRunControlsEnabled(false);
     connect(chkSD, &QCheckBox::clicked, this, &frmScreenshot::chkSD_Click);
     connect(chkZD, &QCheckBox::clicked, this, &frmScreenshot::chkZD_Click);
@@ -132,7 +117,7 @@ frmScreenshot::frmScreenshot(DiyPage& page, std::shared_ptr<platform::FlashContr
         {"imgReset", "lblReset", QStringLiteral("清空返回"), 6000, 4950, &frmScreenshot::imgReset_Click},
     };
     for (const auto& c : commands) {
-        auto [button, label] = imageButton(c.button, c.label, c.caption, this, c.left, c.top);
+        auto [button, label] = makeImageButton(c.button, c.label, c.caption, this, pxRect(c.left, c.top, 975, 375));
         connect(button, &QAbstractButton::clicked, this, c.run);
         connect(label, &ClickLabel::clicked, this, c.run);
     }

@@ -1,6 +1,7 @@
 #include "app/join/frmJoinFlv.h"
 
 #include "app/window/ClickLabel.h"
+#include "app/window/DragArea.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "app/window/qorCD.h"
@@ -41,32 +42,6 @@ void letEventsRun()
     QCoreApplication::processEvents();
 }
 
-// The drag handle across the top: holding the left button over it moves the window.
-class DragHandle : public QWidget {
-public:
-    DragHandle(frmJoinFlv* window, QWidget* parent)
-        : QWidget(parent)
-        , window_(window)
-    {
-        setCursor(Qt::SizeAllCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            window_->imgMove_MouseMove();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (e->buttons() & Qt::LeftButton)
-            window_->imgMove_MouseMove();
-    }
-
-private:
-    frmJoinFlv* window_;
-};
-
 } // namespace
 
 frmJoinFlv::frmJoinFlv(JoinerHost host)
@@ -83,7 +58,7 @@ frmJoinFlv::~frmJoinFlv() = default;
 
 void frmJoinFlv::build()
 {
-    auto* imgMove = new DragHandle(this, this);
+    auto* imgMove = new DragArea([this] { return imgMove_MouseMove(); }, this);
     imgMove->setObjectName(QStringLiteral("imgMove"));
     imgMove->setGeometry(0, 0, width() - 30, kTitleBand);
 
@@ -278,10 +253,10 @@ void frmJoinFlv::reject()
     cmdClose_Click();
 }
 
-void frmJoinFlv::imgMove_MouseMove()
+bool frmJoinFlv::imgMove_MouseMove()
 {
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
+    QWindow* w = windowHandle();
+    return w && w->startSystemMove();
 }
 
 // ---------------------------------------------------------------------------

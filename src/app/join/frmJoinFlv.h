@@ -62,7 +62,7 @@ public:
     void imgClose_Click();
     void Timer1_Timer();
     void Timer2_Timer();
-    void imgMove_MouseMove();
+    bool imgMove_MouseMove();
     // The tip of the list shows the full path of the entry under the mouse.
     void lstFlv_MouseMove(const QPoint& position);
     // Removes the last entry of the list that equals the name exactly.

@@ -1,6 +1,8 @@
 #include "app/window/PageWidgets.h"
 
+#include "app/window/ClickLabel.h"
 #include "app/window/Skin.h"
+#include "app/window/SkinButton.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -60,6 +62,20 @@ void paintPageColour(QWidget* widget)
     pal.setColor(QPalette::Button, Skin::pageColour());
     widget->setPalette(pal);
     widget->setAutoFillBackground(true);
+}
+
+std::pair<SkinButton*, ClickLabel*> makeImageButton(const char* name, const char* labelName, const QString& caption,
+                                                    QWidget* parent, const QRect& geometry)
+{
+    auto* button = new SkinButton(SkinButton::Look::Command, caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    auto* label = new ClickLabel(caption, parent);
+    label->setObjectName(QLatin1String(labelName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(geometry);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return {button, label};
 }
 
 } // namespace mipo::app

@@ -4,11 +4,18 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
+
+namespace mipo::app {
+class ClickLabel;
+class SkinButton;
+}
 
 namespace mipo::app {
 
@@ -23,5 +30,9 @@ QGroupBox* makeFrame(int index, const QString& caption, QWidget* parent, const Q
 // Background (and button face) in the page colour, as the pages show their
 // panels, frames and check boxes.
 void paintPageColour(QWidget* widget);
+// An image button with its caption laid over it, both named; the caller
+// connects both to the command, so a click on either runs it.
+std::pair<SkinButton*, ClickLabel*> makeImageButton(const char* name, const char* labelName, const QString& caption,
+                                                    QWidget* parent, const QRect& geometry);
 
 } // namespace mipo::app

@@ -4,6 +4,7 @@
 #include "app/join/frmJoinFlv.h"
 #include "app/library/LibraryPanel.h"
 #include "app/settings/AppSettings.h"
+#include "app/window/DragArea.h"
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
@@ -20,46 +21,9 @@
 
 namespace mipo::app {
 
-namespace {
-
-// The title bar's drag area: holding the left button over it moves the
-// window. One press starts one move of the window manager's: once it has
-// taken the pointer, this widget sees neither the moves nor the release, and
-// a move started again from a stale "button held" would leave the window
-// following the pointer after the button is up.
-class DragArea : public QWidget {
-public:
-    DragArea(frmMain* window, QWidget* parent)
-        : QWidget(parent)
-        , window_(window)
-    {
-        setCursor(Qt::SizeAllCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            moving_ = window_->imgMove_MouseMove();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        // Without a window manager nothing takes the move; asking again is harmless.
-        if ((e->buttons() & Qt::LeftButton) && !moving_)
-            moving_ = window_->imgMove_MouseMove();
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { moving_ = false; }
-
-private:
-    frmMain* window_;
-    bool moving_ = false; // this press has started its move
-};
-
-} // namespace
-
 void frmMain::buildChrome()
 {
-    imgMove = new DragArea(this, this);
+    imgMove = new DragArea([this] { return imgMove_MouseMove(); }, this);
     imgMove->setObjectName(QStringLiteral("imgMove"));
     imgMove->setGeometry(platform::pxRect(450, 0, 13245, 405));
 
