@@ -2,7 +2,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Http.h"
 #include "platform/PageText.h"
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -16,17 +16,8 @@ namespace {
 // Waits short enough that a stall costs well under a second.
 constexpr HttpTimeouts Short{100, 100, 100, 200};
 
-class HttpHelpers : public testing::Test {
+class HttpHelpers : public SiteTest {
 protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(site_->running());
-        site_->clearRequests();
-    }
-    static SiteFixture& site() { return *site_; }
-
     // An address on which nothing listens.
     static QString closedPort()
     {
@@ -36,9 +27,6 @@ protected:
         probe.close();
         return QStringLiteral("http://127.0.0.1:%1/a.flv").arg(port);
     }
-
-private:
-    static inline std::unique_ptr<SiteFixture> site_;
 };
 
 const QString chinese = QStringLiteral("视频名称：小游戏合集");

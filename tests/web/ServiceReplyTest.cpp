@@ -1,7 +1,7 @@
 // The maker's three service replies fetched from the stand-in web server and
 // unwrapped: envelope, key, line breaks, padding and the record split.
 #include "platform/AnsiCodec.h"
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 #include "web/ServiceReply.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,7 @@ using mipo::site::Envelope;
 
 namespace {
 
-class ServiceReplies : public testing::Test {
-protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
-    void SetUp() override { ASSERT_TRUE(site_->running()); }
-    static SiteFixture& site() { return *site_; }
-
-private:
-    static inline std::unique_ptr<SiteFixture> site_;
-};
+class ServiceReplies : public SiteTest { };
 
 struct Service3 {
     const char* name;

@@ -1,7 +1,7 @@
 // The stand-in web server itself, spoken to over raw sockets, so that what
 // the other tests rely on (bytes as stored, lengths, the built-in answers,
 // the request log, concurrency, its end) holds.
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -86,20 +86,7 @@ QByteArray unchunk(const QByteArray& body)
     return out;
 }
 
-class SiteStandin : public testing::Test {
-protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(site_->running());
-        site_->clearRequests();
-    }
-    static SiteFixture& site() { return *site_; }
-
-private:
-    static inline std::unique_ptr<SiteFixture> site_;
-};
+class SiteStandin : public SiteTest { };
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include "platform/Twips.h"
 #include "platform/media/RealFlashControlFactory.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -47,4 +49,20 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString writeTestFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile f(QDir(folder).filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    EXPECT_EQ(f.write(bytes), bytes.size()) << name.toStdString();
+    return f.fileName();
+}
+
+QByteArray junkBytes()
+{
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919) >> 3));
+    return junk;
 }

@@ -34,5 +34,10 @@ private:
     std::vector<QStringList> events_;
 };
 
+// Writes a file of the given bytes into a folder and gives its path.
+QString writeTestFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// 4 KB of bytes that are no media format's.
+QByteArray junkBytes();
+
 // True when two colours are within `tolerance` on every channel.
 bool near(const QColor& a, const QColor& b, int tolerance = 40);

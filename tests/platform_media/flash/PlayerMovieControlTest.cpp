@@ -208,15 +208,8 @@ TEST_F(PlayerMovie, ARemovedControlReportsNothingMore)
 // control ready for the next file.
 TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
 {
-    auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    };
-    QByteArray junk;
-    for (int i = 0; i < 4096; ++i)
-        junk.append(char((i * 7919) >> 3));
+    auto write = [&](const QString& name, const QByteArray& bytes) { return writeTestFile(dir.path(), name, bytes); };
+    const QByteArray junk = junkBytes();
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.flv"));
     const QString missing = "无法播放：找不到这个文件。";
     const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
@@ -259,15 +252,7 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
 {
     const QString video = TestMedia::flv(dir.path(), "start.flv", "flv1", 1.0);
     ASSERT_FALSE(video.isEmpty());
-    QByteArray junk;
-    for (int i = 0; i < 4096; ++i)
-        junk.append(char((i * 7919) >> 3));
-    const QString broken = dir.filePath("broken.flv");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(junk);
-    }
+    const QString broken = writeTestFile(dir.path(), "broken.flv", junkBytes());
     for (int waitMs : {0, 1500}) {
         SCOPED_TRACE(waitMs);
         PlayerMovieControl::preload(video);

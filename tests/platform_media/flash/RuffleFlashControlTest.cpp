@@ -123,15 +123,8 @@ TEST(RuffleFlashControl, WhatIsNotAGameShowsTheProgramsMessageAndTheNextGamePlay
 {
     mipo::platform::FlashUrlScheme::registerScheme();
     QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    };
-    QByteArray junk;
-    for (int i = 0; i < 4096; ++i)
-        junk.append(char((i * 7919) >> 3));
+    auto write = [&](const QString& name, const QByteArray& bytes) { return writeTestFile(dir.path(), name, bytes); };
+    const QByteArray junk = junkBytes();
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.swf"));
     const QString missing = "无法播放：找不到这个文件。";
     const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
