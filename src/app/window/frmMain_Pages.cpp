@@ -47,7 +47,7 @@ void frmMain::buildPages()
     library_ = new LibraryPanel(*settings_, picTJXYX_Left, this);
     collection_ = new CollectionPanel(picTJXYX_Right, picTJXYX_Center, this);
     diy_ = new DiyPage(online_->centerPanel());
-    download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
+    download_ = new DownloadToolsPage(*services_.webPanes, *settings_, online_->centerPanel());
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();
     buildAboutPage();
