@@ -15,6 +15,7 @@
 #include "web/PageParser.h"
 #include "web/PlayAddressList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -215,14 +216,23 @@ void DownloadToolsPage::parseOnce()
     platform::processPendingEvents();
 
     const QString address = txtPlayUrl->currentText();
-    if (!blank(address))
+    // Disabling the box hands its focus to the next widget in the chain
+    // (the user name box, say): it comes back afterwards unless the user
+    // has gone elsewhere meanwhile, so that typing goes on where it was.
+    const bool hadFocus = txtPlayUrl->hasFocus();
+    QPointer<QWidget> focusWhileParsing;
+    if (!blank(address)) {
         txtPlayUrl->setEnabled(false);
+        focusWhileParsing = QApplication::focusWidget();
+    }
     web::ParserHooks hooks;
     hooks.fetchPage = [](const QString& url) { return platform::GetHtml(url); };
     hooks.redirectTarget = [](const QString& url) { return platform::GetRedirectUrl(url); };
     hooks.letEventsRun = [] { platform::processPendingEvents(); };
     hooks.notice = [](const QString& text) { platform::msgBox(text); };
     apply(web::ParsePageAddress({address, txtPsd->text()}, hooks));
+    if (hadFocus && txtPlayUrl->isEnabled() && QApplication::focusWidget() == focusWhileParsing)
+        txtPlayUrl->setFocus(Qt::OtherFocusReason);
 }
 
 void DownloadToolsPage::apply(const web::ParseResult& r)

@@ -10,6 +10,7 @@
 #include "support/SiteFixture.h"
 #include "web/PageParser.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -143,6 +144,21 @@ TEST_F(DownloadPage, ParseFillsTheResultBoxesAndARefusalOrFailureEmptiesThem)
         EXPECT_TRUE(name().isEmpty());
         EXPECT_TRUE(box()->isEnabled());
     }
+}
+
+TEST_F(DownloadPage, TypingGoesOnInTheAddressBoxAfterAParse)
+{
+    window->imgTools_Click(3);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    box()->setFocus();
+    ASSERT_TRUE(box()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://v.test/a.htm"));
+    EXPECT_EQ(list("txtFlvUrlT")->count(), 2) << "parsed";
+    EXPECT_TRUE(box()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("l"));
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/a.html"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtPsd")->text(), QStringLiteral("默认值"));
 }
 
 TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterAlways)
