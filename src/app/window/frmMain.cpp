@@ -261,6 +261,7 @@ void frmMain::Form_Unload()
         return;
     unloaded_ = true;
     player_->removeFlashPlayer();
+    download_->stopClipboardWatch();
     online_->logOut();
     player_->restoreDesktop();
     AppClosing = true;

@@ -62,7 +62,7 @@ void frmMain::buildPages()
             services_.showWebcam(photo);
     };
     diy_ = new DiyPage(*settings_, std::move(diyWindows), this, online_->centerPanel());
-    download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
+    download_ = new DownloadToolsPage(*services_.webPanes, *settings_, online_->centerPanel());
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();
     buildAboutPage();
