@@ -153,7 +153,9 @@ void frmDnLoad::showWindow()
 
 void frmDnLoad::setTitle(const QString& text)
 {
+    // A long path shows from its start.
     txtTitle->setText(text);
+    txtTitle->setCursorPosition(0);
 }
 
 void frmDnLoad::setProgress(qint32 max, qint32 value)
