@@ -47,8 +47,11 @@ public:
 class MemoryFetcher : public web::Fetcher {
 public:
     std::function<void()> during;
+    QString folder; // every file written must lie inside
     platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) override
     {
+        if (!path.startsWith(folder + QLatin1Char('/')) || path.contains(QChar(0)))
+            __builtin_trap();
         const QByteArray bytes = url.toUtf8();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -92,9 +95,9 @@ inline QString confined(const QDir& dir, const QString& path)
     QString name = path.left(60);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.remove(QChar(0));
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name += QLatin1Char('_');
-    return dir.filePath(name);
+    return dir.path() + QLatin1Char('/') + name; // not filePath: a name starting with ":" would stay as it is
 }
 
 } // namespace download
@@ -138,6 +141,7 @@ inline void readDownloadInput(const QByteArray& input)
 
     CheckingWindow window;
     MemoryFetcher fetcher;
+    fetcher.folder = dir.path();
     Flags flags;
     web::DownloadQueue queue(window, fetcher, flags);
     int events = 0;
@@ -158,7 +162,7 @@ inline void readDownloadInput(const QByteArray& input)
     if (flags.down || flags.oldDown || !queue.DownQueue().isEmpty())
         __builtin_trap();
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (name.endsWith(QLatin1String("_mipo")) && !safeList.contains(dir.filePath(name)))
+        if (name.endsWith(QLatin1String("_mipo")) && !safeList.contains(dir.path() + QLatin1Char('/') + name))
             __builtin_trap();
     }
 }

@@ -117,6 +117,9 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy)
         return DownloadResult::Failed;
+    // A NUL would end the name the system sees early: another file.
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return DownloadResult::Failed;
     OutFile file(path);
     if (!file.isOpen())
         return DownloadResult::Failed;

@@ -78,6 +78,14 @@ QString DownloadQueue::progressErrorLine(qint64 now, qint32 barValue, qint64 tot
     return QStringLiteral("下载出错: %1/%2/%3/%4").arg(now).arg(barValue).arg(total).arg(barMax) + CrLf;
 }
 
+QString DownloadQueue::DownQueue() const
+{
+    QString text;
+    for (const QString& batch : batches_)
+        text += batch + BatchEnd;
+    return text;
+}
+
 void DownloadQueue::log(const QString& line) const
 {
     if (log_)
@@ -88,7 +96,7 @@ void DownloadQueue::ShowDownLoad(const QString& list)
 {
     if (flags_.oldDownBusy() || IsBlank(list) || !flags_.netOnline())
         return;
-    queue_ += list + BatchEnd;
+    batches_.append(list);
     if (flags_.downBusy())
         return;
     flags_.setDownBusy(true);
@@ -99,10 +107,9 @@ void DownloadQueue::ShowDownLoad(const QString& list)
     });
 
     for (;;) {
-        // Requests that arrive meanwhile go behind the batch's end, which is
-        // found here once; only the head is cut off afterwards.
-        const qsizetype end = queue_.indexOf(BatchEnd);
-        const QList<DownloadTriple> triples = ReadDownloadList(queue_.left(end));
+        // Requests that arrive meanwhile go behind the batch; only the head
+        // is cut off afterwards.
+        const QList<DownloadTriple> triples = ReadDownloadList(batches_.first());
         window_.setUp();
         window_.showWindow();
         for (const DownloadTriple& triple : triples) {
@@ -113,14 +120,12 @@ void DownloadQueue::ShowDownLoad(const QString& list)
                 log(failedLine());
         }
         if (interrupted_) {
-            queue_.clear();
+            batches_.clear();
             return;
         }
-        queue_ = queue_.mid(end + BatchEnd.size());
-        if (IsBlank(queue_)) {
-            queue_.clear();
+        batches_.removeFirst();
+        if (batches_.isEmpty())
             return;
-        }
     }
 }
 
@@ -174,7 +179,8 @@ DownloadQueue::Step DownloadQueue::fileStep(const DownloadTriple& triple, bool r
     window_.setProgress(barMax_, barValue_);
     clearCache(triple);
     window_.setTitle(triple.path);
-    if (triple.address.isEmpty() || triple.path.isEmpty()) {
+    // A NUL would end the name the system sees early: another file.
+    if (triple.address.isEmpty() || triple.path.isEmpty() || triple.path.contains(QChar(0))) {
         log(skippedLine());
         return Step::Malformed;
     }

@@ -4,6 +4,7 @@
 #include "web/DownloadList.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -84,7 +85,7 @@ public:
 
     // The batches still to do, each a list followed by "|#|"; the batch being
     // worked on stays at the head until it is done.
-    const QString& DownQueue() const { return queue_; }
+    QString DownQueue() const;
 
     // The log lines.
     static QString cacheRemovedLine();
@@ -105,7 +106,10 @@ private:
     Fetcher& fetcher_;
     DownloadFlags& flags_;
     std::function<void(const QString&)> log_;
-    QString queue_;
+    // Kept apart rather than found again at "|#|" in one text, so that a
+    // list holding "|#|" (in an address from a web page) cannot shift the
+    // fields of the batches after it.
+    QStringList batches_;
     bool interrupted_ = false;
     qint32 barMax_ = 100;
     qint32 barValue_ = 0;

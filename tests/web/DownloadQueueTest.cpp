@@ -301,3 +301,24 @@ TEST_F(DownloadQueueTest, EveryWayOutOfARunClearsItsFlagAndTakesTheWindowDown)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("inner"))));
     expectIdle();
 }
+
+TEST_F(DownloadQueueTest, AListHoldingTheBatchEndOrANulWritesOnlyWhereItSays)
+{
+    // An address from a web page may hold "|#|": the batches after it keep
+    // their fields, so no address is ever taken for a path.
+    const QString odd = QStringLiteral("http://v/a|#|b,") + path(QStringLiteral("x")) + QStringLiteral(",0");
+    serve(QStringLiteral("http://v/a|#|b"), "odd", DownloadResult::Done,
+          [&] { queue.ShowDownLoad(QStringLiteral("http://v/c,") + path(QStringLiteral("y")) + QStringLiteral(",0")); });
+    serve(QStringLiteral("http://v/c"), "next");
+    queue.ShowDownLoad(odd);
+    EXPECT_EQ(fetcher.fetched, (QStringList{QStringLiteral("http://v/a|#|b"), QStringLiteral("http://v/c")}));
+    EXPECT_EQ(read(path(QStringLiteral("x"))), "odd");
+    EXPECT_EQ(read(path(QStringLiteral("y"))), "next");
+
+    // A NUL in a path would make the system see a shorter name: skipped.
+    logged.clear();
+    queue.ShowDownLoad(QStringLiteral("http://v/c,") + path(QStringLiteral("z")) + QChar(0) + QStringLiteral("/../w,0"));
+    EXPECT_EQ(logged, QStringList{DownloadQueue::skippedLine()});
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    expectIdle();
+}

@@ -33,7 +33,7 @@ public:
     void ShowDownLoad(const QString& fileList) { queue_.ShowDownLoad(fileList); }
     std::optional<bool> ShowDownLoadOld(const QString& fileList) { return queue_.ShowDownLoadOld(fileList); }
     // The batches still queued (each ending in "|#|").
-    const QString& DownQueue() const { return queue_.DownQueue(); }
+    QString DownQueue() const { return queue_.DownQueue(); }
     // Where the log lines go (each ending in CR LF); the download tools page
     // hands in its log box.
     void setLog(std::function<void(const QString&)> sink) { queue_.setLog(std::move(sink)); }
