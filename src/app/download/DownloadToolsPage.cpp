@@ -44,4 +44,9 @@ void DownloadToolsPage::blankPanes()
     WebBrowserFLV->Navigate(QStringLiteral("about:blank"));
 }
 
+void DownloadToolsPage::setPlayUrl(const QString& text)
+{
+    playUrl_ = text;
+}
+
 } // namespace mipo::app

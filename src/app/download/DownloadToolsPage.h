@@ -19,7 +19,12 @@ public:
     // Offline: the play-address pane shows nothing.
     void blankPanes();
 
+    // The address box's text (set by the site's download command).
+    void setPlayUrl(const QString& text);
+    QString playUrl() const { return playUrl_; }
+
 private:
+    QString playUrl_;
     platform::WebPane* WebBrowserFLV = nullptr;
 };
 
