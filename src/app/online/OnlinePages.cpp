@@ -227,11 +227,13 @@ void OnlinePages::applyLayout(const web::OnlineLayout& l)
         // The window manager's own full-screen state covers the desktop's
         // panels and gives them back by itself, even should the program end
         // without leaving it.
-        if (!(w.windowState() & Qt::WindowFullScreen))
-            w.setWindowState(w.windowState() | Qt::WindowFullScreen);
-        // Without a window manager nobody acts on that state: cover the screen ourselves.
+        // Without a window manager nobody acts on that state: the window
+        // covers the screen first (a move or resize clears the state, so the
+        // state is asked for after it).
         if (const QScreen* s = w.screen(); s && w.isVisible() && w.geometry() != s->geometry())
             w.setGeometry(s->geometry());
+        if (!(w.windowState() & Qt::WindowFullScreen))
+            w.setWindowState(w.windowState() | Qt::WindowFullScreen);
     } else if (l.window) {
         w.setGeometry(platform::pxRect(l.window->left, l.window->top, l.window->width, l.window->height));
     }
