@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -107,6 +108,9 @@ void useChineseInTheEngine()
     QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
 }
 
+// The engine's error code of a navigation that was stopped (net::ERR_ABORTED).
+constexpr int kAborted = -3;
+
 // The address of the focused element's link, or null.
 const QString kActiveHref =
     QStringLiteral("(function(){var e=document.activeElement;return e&&typeof e.href==='string'?e.href:null;})()");
@@ -143,11 +147,24 @@ void WebEnginePane::makeView()
         if (!url.isEmpty())
             location_ = url.toString();
     });
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        emit NavigateComplete(location_, ok);
-        if (!ok)
-            emit NavigateError(location_);
-        emit DownloadComplete();
+    connect(view_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            emit NavigateComplete(location_, true);
+            emit DownloadComplete();
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // A navigation stopped before it loaded (a handler cancelled it,
+            // or a newer one took its place) is no failure of the page.
+            if (info.errorCode() == kAborted)
+                break;
+            emit NavigateComplete(location_, false);
+            emit NavigateError(info.url().isEmpty() ? location_ : info.url().toString());
+            emit DownloadComplete();
+            break;
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+        case QWebEngineLoadingInfo::LoadStoppedStatus: break;
+        }
     });
 }
 

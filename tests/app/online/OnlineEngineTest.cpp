@@ -124,6 +124,8 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
     run(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
     EXPECT_EQ(before, QStringList{server.url(QStringLiteral("/zodirezo/flash/game1.htm"))});
+    // The tree pane's cancelled navigation is no failed tree page: the poll stays off.
+    EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
     EXPECT_EQ(pane("WebBrowser1")->LocationURL(), server.url(QStringLiteral("/zodirezo/mipotree.htm")));
     EXPECT_EQ(run(pane("WebBrowser2"), QStringLiteral("document.title")).toString(), QStringLiteral("泡泡龙"));
 
