@@ -207,6 +207,11 @@ void OnlinePages::popupNavigates(const QString& url, bool& cancel)
         // whatever the desktop's panels covered.
         if (window_->windowState() & Qt::WindowFullScreen)
             window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
+        if (sizeLimits_) {
+            window_->setMinimumSize(sizeLimits_->first);
+            window_->setMaximumSize(sizeLimits_->second);
+            sizeLimits_.reset();
+        }
         applyLayout(web::normalLayout(screen.width(), screen.height(), platform::twips(window_->width()),
                                       platform::twips(window_->height()), platform::twips(picLeft->width()),
                                       platform::twips(picTop->height()), flagSkin));
@@ -223,6 +228,12 @@ void OnlinePages::popupNavigates(const QString& url, bool& cancel)
 void OnlinePages::applyLayout(const web::OnlineLayout& l)
 {
     QWidget& w = *window_;
+    if (l.fullScreen && !sizeLimits_) {
+        // The window keeps one size of its own; the screen's is another.
+        sizeLimits_ = std::pair(w.minimumSize(), w.maximumSize());
+        w.setMinimumSize(0, 0);
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     if (l.fullScreen) {
         // The window manager's own full-screen state covers the desktop's
         // panels and gives them back by itself, even should the program end

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -86,6 +88,8 @@ private:
     // The window has no skin of its own: the normal layout puts it back in
     // the middle of the screen.
     bool flagSkin = false;
+    // The window's own size limits while full screen lifts them.
+    std::optional<std::pair<QSize, QSize>> sizeLimits_;
     // The pane whose document completed last: it opens no context menu.
     platform::WebPane* M_Dom = nullptr;
 

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 using namespace mipo;
@@ -177,6 +178,8 @@ TEST_F(OnlinePanes, CommandPagesSwitchTheLayout)
     // Full screen: asked of the window manager; the page area covers the screen.
     EXPECT_FALSE(popup->pageNavigates(site(QStringLiteral("/zodirezo/qorFull.htm?qorOld.htm"))));
     EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    // Its fixed size no longer holds it: it covers the screen (here, with no window manager, by itself).
+    EXPECT_EQ(window->geometry(), window->screen()->geometry());
     EXPECT_EQ(widget("picCenter")->geometry(), twipRect(30, 15, 19320, 14520));
     EXPECT_EQ(widget("WebBrowser2")->geometry(), twipRect(0, 0, 19320, 14520));
 
@@ -184,6 +187,7 @@ TEST_F(OnlinePanes, CommandPagesSwitchTheLayout)
     EXPECT_FALSE(popup->pageNavigates(site(QStringLiteral("/zodirezo/qorOld.htm"))));
     EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
     EXPECT_EQ(window->geometry(), twipRect(2392, 2660, 14415, 9080));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_TRUE(widget("picLeft")->isVisible());
     EXPECT_TRUE(widget("picTop")->isVisible());
     EXPECT_EQ(widget("picCenter")->geometry(), twipRect(2750, 1390, 11605, 7450));
