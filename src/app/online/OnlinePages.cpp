@@ -68,8 +68,11 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
         return p;
     };
 
-    // Under the other online panels, so it is never seen.
+    // Under the other online panels, so it is never seen; the top panel lets
+    // the window's band show through, so the pane is hidden as well (a
+    // hidden pane still loads its pages and runs their scripts).
     WebBrowser4 = pane(QStringLiteral("WebBrowser4"), window, platform::pxRect(12600, 540, 1515, 435));
+    WebBrowser4->hide();
 
     picLeft = framedPanel(QStringLiteral("picLeft"), window, platform::pxRect(70, 1400, 2640, 7440));
     WebBrowser1 = pane(QStringLiteral("WebBrowser1"), picLeft, platform::pxRect(-30, 0, 2685, 7695));
