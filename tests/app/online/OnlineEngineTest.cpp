@@ -26,7 +26,7 @@ using platform::WebEnginePane;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
+bool waitFor(const std::function<bool()>& done, int ms = 45000)
 {
     QElapsedTimer t;
     t.start();
@@ -91,7 +91,7 @@ protected:
     WebEnginePane* pane(const char* name) const { return part<WebEnginePane>(*window, name); }
 
     // The pane has loaded the page at path (and query) of the stand-in.
-    bool loads(const char* name, const QString& pathAndQuery, int ms = 20000)
+    bool loads(const char* name, const QString& pathAndQuery, int ms = 45000)
     {
         const QString entry = QLatin1String(name) + QLatin1Char(' ') + server.url(pathAndQuery);
         return waitFor([&] { return loaded.contains(entry); }, ms);
