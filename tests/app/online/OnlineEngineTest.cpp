@@ -165,12 +165,18 @@ TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
     part<QLineEdit>(w, "username")->setText(QStringLiteral("小明 2"));
     part<QLineEdit>(w, "password")->setText(QStringLiteral("a&b=c"));
     w.online().cmdLogin_Click();
-    ASSERT_TRUE(requested("POST", "/user/mmuser.asp?act=login"));
-    for (const auto& r : server.requests()) {
-        if (r.method != "POST")
-            continue;
-        EXPECT_EQ(r.body, QByteArray("username=%D0%A1%C3%F7+2&password=a%26b%3Dc"));
-        EXPECT_EQ(r.header("Content-Type"), std::optional<QByteArray>("application/x-www-form-urlencoded"));
+    // The log line of a request may still be on its way: wait for the whole of it.
+    std::optional<SiteFixture::Request> post;
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& r : server.requests()) {
+            if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login"
+                && r.body == QByteArray("username=%D0%A1%C3%F7+2&password=a%26b%3Dc"))
+                post = r;
+        }
+        return post.has_value();
+    }));
+    if (post) {
+        EXPECT_EQ(post->header("Content-Type"), std::optional<QByteArray>("application/x-www-form-urlencoded"));
     }
     ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
     EXPECT_TRUE(pane("WebBrowser3")->isVisible());
