@@ -9,8 +9,6 @@ class QWebEnginePage;
 
 namespace mipo::platform {
 
-class WebEnginePane;
-
 // A pane over Qt WebEngine. The engine view is made on the first navigation
 // to a real address, so panes that stay on "about:blank" cost nothing; their
 // navigations still raise BeforeNavigate2.
@@ -37,7 +35,6 @@ protected:
 private:
     friend class EnginePage;
     friend class PopupPage;
-    enum class Start { Own, Page };
     bool raiseBeforeNavigate(const QString& url);
     void makeView();
     // The engine's questions, from the pages.
