@@ -94,7 +94,8 @@ private:
 namespace {
 
 // The engine's own pages (a page that cannot be reached, for example) speak
-// the program's language. The engine reads the flag once, when it starts.
+// the program's language. The engine reads its flags once, when it starts,
+// which may be before the first pane makes a view (another part's page).
 void useChineseInTheEngine()
 {
     static bool done = false;
@@ -105,7 +106,6 @@ void useChineseInTheEngine()
         flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
-    QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
 }
 
 // The engine's error code of a navigation that was stopped (net::ERR_ABORTED).
@@ -138,6 +138,7 @@ void WebEnginePane::makeView()
     if (view_)
         return;
     useChineseInTheEngine();
+    QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
     view_ = new QWebEngineView(this);
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
     view_->setContextMenuPolicy(contextMenuShown_ ? Qt::DefaultContextMenu : Qt::NoContextMenu);
@@ -272,6 +273,11 @@ void WebEnginePane::resizeEvent(QResizeEvent* event)
     WebPane::resizeEvent(event);
     if (view_)
         view_->setGeometry(rect());
+}
+
+WebEnginePaneFactory::WebEnginePaneFactory()
+{
+    useChineseInTheEngine();
 }
 
 WebPane* WebEnginePaneFactory::create(const QString& name, QWidget* parent)
