@@ -192,6 +192,8 @@ void DownloadToolsPage::setPlayUrl(const QString& text)
     txtPlayUrl->setEditText(text);
 }
 
+QString DownloadToolsPage::playUrl() const { return txtPlayUrl->currentText(); }
+
 void DownloadToolsPage::cmdGO_Click()
 {
     // A request made while a parse lets events run (the clipboard, the

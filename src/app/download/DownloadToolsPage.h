@@ -47,6 +47,8 @@ public:
     // Puts a text into the address box as code does (the clipboard watch,
     // the online page's download command): it may start a parse.
     void setPlayUrl(const QString& text);
+    // The address box's text.
+    QString playUrl() const;
     // Ends the clipboard watch (the window unloads).
     void stopClipboardWatch();
     // A parse is running (its pending events included).

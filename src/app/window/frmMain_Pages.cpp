@@ -19,7 +19,9 @@
 #include "platform/media/CameraSource.h"
 #include "platform/Twips.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QPainter>
 
@@ -71,6 +73,19 @@ void frmMain::buildPages()
         w->hide();
     picTJXYX->hide();
     picTJXYX_Left->hide();
+
+    OnlinePages::Hooks hooks;
+    hooks.showOnlinePage = [this] { imgTools_Click(0); };
+    hooks.onlinePageShown = [this] { return !imgTools[0]->isHidden(); };
+    hooks.startPoll = [this] { Timer1->start(); };
+    hooks.download = [this](const std::optional<QString>& url) {
+        // Direct download: a successful parse of the address goes on to the download.
+        if (auto* direct = download_->findChild<QCheckBox*>(QStringLiteral("chkZJXZ")))
+            direct->setChecked(true);
+        if (url)
+            download_->setPlayUrl(*url);
+    };
+    online_->setHooks(std::move(hooks));
 }
 
 void frmMain::buildOfflineFrames()
