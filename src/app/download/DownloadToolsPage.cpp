@@ -1,10 +1,12 @@
 #include "app/download/DownloadToolsPage.h"
 
 #include "app/settings/AppSettings.h"
+#include "app/window/qorCD.h"
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "controls/cSubclass.h"
+#include "platform/AppPaths.h"
 #include "platform/Http.h"
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
@@ -12,6 +14,7 @@
 #include "platform/gui/HotKeyQueue.h"
 #include "platform/gui/WindowProc.h"
 #include "platform/media/WebPane.h"
+#include "web/DownloadListBuilder.h"
 #include "web/PageParser.h"
 #include "web/PlayAddressList.h"
 
@@ -19,6 +22,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -192,7 +197,10 @@ void DownloadToolsPage::setPlayUrl(const QString& text)
     txtPlayUrl->setEditText(text);
 }
 
-QString DownloadToolsPage::playUrl() const { return txtPlayUrl->currentText(); }
+QString DownloadToolsPage::playUrl() const
+{
+    return txtPlayUrl->currentText();
+}
 
 void DownloadToolsPage::cmdGO_Click()
 {
@@ -285,7 +293,110 @@ void DownloadToolsPage::apply(const web::ParseResult& r)
     }
 }
 
-void DownloadToolsPage::cmdLoad_Click() { }
+void DownloadToolsPage::appendLog(const QString& line)
+{
+    txtMS->moveCursor(QTextCursor::End);
+    txtMS->insertPlainText(line);
+}
+
+void DownloadToolsPage::cmdLoad_Click()
+{
+    // Every way out leaves no set in preparation.
+    struct SetBack {
+        int& value;
+        ~SetBack() { value = 0; }
+    } setBack{qorDI_};
+
+    const int count = txtFlvUrlT->count();
+    if (count == 1 && chkAll->isChecked())
+        chkAll->setChecked(false);
+    const bool segments = chkAll->isChecked() && count > 1;
+    // The name comes from a web page: it must not climb out of the folder
+    // or name something else than a file.
+    const QString baseName = web::CleanFileName(txtFlvName->text());
+    QString address;
+    QString name;
+    if (segments) {
+        qorDI_ = 1;
+        address = txtFlvUrlT->item(0)->text();
+        name = baseName + QStringLiteral("_01");
+    } else {
+        address = txtFlvUrlTD->toPlainText();
+        name = baseName;
+    }
+    if (count == 0) {
+        platform::msgBox(QStringLiteral("请先解析有效地址！"));
+        return;
+    }
+    if (baseName.isEmpty() || (!chkAll->isChecked() && address.isEmpty())) {
+        platform::msgBox(QStringLiteral("下载文件地址及文件名不能为空！"));
+        return;
+    }
+
+    const QString extension = web::AddressExtension(address);
+    const int index = web::FileTypeIndex(extension);
+    const QString defaultName = web::DefaultName(name, extension);
+    QString folder;
+    const QString folderText = settings_.folderText(FolderSettings::XZML);
+    if (!folderText.isEmpty()) {
+        folder = platform::AppPaths::expand(folderText);
+        if (!QFileInfo::exists(folder))
+            QDir().mkdir(folder);
+    }
+    // Without a download folder there is no default path: the file goes
+    // where the save dialog says, never to the top of the file system.
+    const QString defaultPath = folder.isEmpty() ? QString() : web::DefaultPath(folder, name, extension);
+
+    QString target;
+    bool continuing = false;
+    if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
+        if (!segments) {
+            platform::msgBox(QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"));
+            return;
+        }
+        if (web::AllSegmentsExist(defaultPath, count)) {
+            platform::msgBox(QStringLiteral("全部分段下载文件都已经存在，无需再下载！"));
+            return;
+        }
+        if (platform::msgBox(QStringLiteral("部分分段视频还未下载，是否继续下载？（是/否)"), platform::MsgButtons::YesNo,
+                             platform::MsgIcon::Question)
+            != platform::MsgResult::Yes)
+            return;
+        target = defaultPath;
+        continuing = true;
+        if (hooks_.clearJoinerList)
+            hooks_.clearJoinerList();
+    }
+    bool chosenInDialog = false;
+    if (!continuing) {
+        if (chkMLSave->isChecked() && !defaultPath.isEmpty()) {
+            target = defaultPath;
+        } else {
+            target = qorCD::ShowSave(window(), web::SaveFilter(), defaultName, folder, index);
+            chosenInDialog = true;
+        }
+    }
+    qorDN_ = target;
+    if (target == qorCD::kCancelled) {
+        platform::msgBox(QStringLiteral("请选择要保存文件的位置！"));
+        return;
+    }
+
+    // The save dialog asked before a file there is replaced: the user's yes
+    // is handed on, as the download window otherwise keeps the old file.
+    const QString list = segments ? web::SegmentSetList(
+                             [this] {
+                                 QStringList all;
+                                 for (int i = 0; i < txtFlvUrlT->count(); ++i)
+                                     all << txtFlvUrlT->item(i)->text();
+                                 return all;
+                             }(),
+                             target)
+                                  : web::SingleFileList(address, target, chosenInDialog && QFileInfo::exists(target));
+    qorDI_ = 0;
+    if (hooks_.showDownLoad)
+        hooks_.showDownLoad(list);
+}
 
 void DownloadToolsPage::txtPlayUrl_Change()
 {

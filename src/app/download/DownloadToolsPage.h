@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -41,6 +42,19 @@ public:
     DownloadToolsPage(platform::WebPaneFactory& panes, const AppSettings& settings, QWidget* parent);
     ~DownloadToolsPage() override;
 
+    // What the download button needs of the main window.
+    struct Hooks {
+        // Queues a download list in the download window.
+        std::function<void(const QString& list)> showDownLoad;
+        // A partly fetched segment set is continued: the joiner's list empties.
+        std::function<void()> clearJoinerList;
+    };
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    const Hooks& hooks() const { return hooks_; }
+
+    // A line of the download window's log (ending in CR LF) for txtMS.
+    void appendLog(const QString& line);
+
     // Offline: the play-address pane shows nothing.
     void blankPanes();
 
@@ -57,8 +71,14 @@ public:
     // The parser. Asked for while a parse runs, it runs once more when that
     // one ends, on the address box's text as it is then.
     void cmdGO_Click();
-    // The download button: builds the download list (not here yet).
+    // The download button: turns the parsed addresses and name into a
+    // download list (one file, or every numbered segment) placed in the
+    // download folder or where the user saves it, and queues it.
     void cmdLoad_Click();
+    // 1 while a segment set is being prepared; 0 once the click is done.
+    int qorDI() const { return qorDI_; }
+    // The target path of the last click ("qorERROR" when the dialog was cancelled).
+    const QString& qorDN() const { return qorDN_; }
 
     void txtPlayUrl_Change();
     void txtPlayUrl_Click();
@@ -103,6 +123,9 @@ private:
 
     bool parsing_ = false;
     bool parseAgain_ = false;
+    Hooks hooks_;
+    int qorDI_ = 0;
+    QString qorDN_;
 
     // The clipboard watch: the hook on the main window while chkJS is ticked.
     std::unique_ptr<controls::cSubclass> objSC;

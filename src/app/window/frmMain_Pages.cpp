@@ -6,6 +6,7 @@
 #include "app/diy/frmPhoto.h"
 #include "app/diy/frmScreenshot.h"
 #include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
 #include "app/library/LibraryPanel.h"
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
@@ -65,6 +66,10 @@ void frmMain::buildPages()
     };
     diy_ = new DiyPage(*settings_, std::move(diyWindows), this, online_->centerPanel());
     download_ = new DownloadToolsPage(*services_.webPanes, *settings_, online_->centerPanel());
+    DownloadToolsPage::Hooks downloadHooks;
+    downloadHooks.showDownLoad = [this](const QString& list) { downloadWindow().ShowDownLoad(list); };
+    downloadHooks.clearJoinerList = [this] { clearJoinerList(); };
+    download_->setHooks(std::move(downloadHooks));
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();
     buildAboutPage();

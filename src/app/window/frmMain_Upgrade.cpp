@@ -2,6 +2,7 @@
 // and start of the updater.
 #include "app/window/frmMain.h"
 
+#include "app/download/DownloadToolsPage.h"
 #include "app/download/frmDnLoad.h"
 #include "app/settings/AppSettings.h"
 #include "app/window/SkinButton.h"
@@ -38,8 +39,11 @@ bool startUpdater(const QString& updater)
 
 frmDnLoad& frmMain::downloadWindow()
 {
-    if (!dnLoad_)
+    if (!dnLoad_) {
         dnLoad_ = new frmDnLoad(*settings_, this);
+        // The log goes to the download tools page's hidden box.
+        dnLoad_->setLog([this](const QString& line) { download_->appendLog(line); });
+    }
     return *dnLoad_;
 }
 

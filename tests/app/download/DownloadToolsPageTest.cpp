@@ -5,8 +5,10 @@
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
+#include "app/join/frmJoinFlv.h"
 #include "platform/AnsiCodec.h"
 #include "platform/gui/WindowProc.h"
+#include "support/ScriptedFileDialogs.h"
 #include "support/SiteFixture.h"
 #include "web/PageParser.h"
 
@@ -14,6 +16,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -320,4 +325,214 @@ TEST_F(DownloadPage, ResultListsSelectTogetherAndTheTipShowsTheEntryUnderTheMous
     EXPECT_EQ(t->toolTip(), t->item(1)->text()) << "below the last entry";
     page().txtFlvUrlT_MouseMove(QPoint(-5, 3));
     EXPECT_EQ(t->toolTip(), t->item(1)->text());
+}
+
+namespace {
+
+// The download button on a filled page: the lists it hands to the download
+// window are recorded, the dialogs and boxes scripted, the download folder
+// "dl" inside the program folder.
+class DownloadButton : public DownloadPage {
+protected:
+    void SetUp() override
+    {
+        DownloadPage::SetUp();
+        window->settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+        app::DownloadToolsPage::Hooks hooks = page().hooks();
+        hooks.showDownLoad = [this](const QString& list) {
+            EXPECT_EQ(page().qorDI(), 0);
+            queued << list;
+        };
+        page().setHooks(std::move(hooks));
+        boxes->clear();
+    }
+    QString dl() const { return programFolder() + QStringLiteral("/dl"); }
+    // The parse's result as the boxes show it.
+    void fill(const QStringList& addresses, const QString& flvName = QStringLiteral("片名"))
+    {
+        list("txtFlvUrlT")->clear();
+        list("txtFlvUrlT")->addItems(addresses);
+        part<QPlainTextEdit>(*window, "txtFlvUrlTD")->setPlainText(addresses.value(0));
+        part<QLineEdit>(*window, "txtFlvName")->setText(flvName);
+    }
+    void options(bool all, bool save)
+    {
+        check("chkMLSave")->setChecked(save);
+        check("chkAll")->setChecked(all);
+    }
+    static void touch(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    static QStringList numbered(int n)
+    {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << QStringLiteral("http://v.test/s%1.flv").arg(i);
+        return out;
+    }
+
+    platform::ScopedScriptedFileDialogs dialogs;
+    QStringList queued;
+};
+
+} // namespace
+
+TEST_F(DownloadButton, ListsAreExactForOneFileAndForNumberedSegments)
+{
+    // One file, saved by default: download-all goes off for a single address.
+    fill({QStringLiteral("http://v.test/a.flv")});
+    options(true, true);
+    page().cmdLoad_Click();
+    EXPECT_FALSE(check("chkAll")->isChecked());
+    EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/a.flv,%1/片名.flv,0").arg(dl())});
+    EXPECT_TRUE(QFileInfo(dl()).isDir()) << "the download folder is made";
+
+    // Three segments: three triples, each followed by ",".
+    queued.clear();
+    fill(numbered(3));
+    options(true, true);
+    page().cmdLoad_Click();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0],
+              QStringLiteral("http://v.test/s1.flv,%1/片名_01.flv,0,http://v.test/s2.flv,%1/片名_02.flv,0,"
+                             "http://v.test/s3.flv,%1/片名_03.flv,0,")
+                  .arg(dl()));
+    EXPECT_TRUE(dialogs->requests().empty());
+    EXPECT_EQ(page().qorDN(), dl() + QStringLiteral("/片名_01.flv"));
+
+    // Twelve: 01 to 09, then 10, 11, 12.
+    queued.clear();
+    fill(numbered(12));
+    page().cmdLoad_Click();
+    ASSERT_EQ(queued.size(), 1);
+    QString twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve += QStringLiteral("http://v.test/s%1.flv,%2/片名_%3.flv,0,").arg(i).arg(dl()).arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(queued[0], twelve);
+    EXPECT_TRUE(boxes->texts().isEmpty());
+}
+
+TEST_F(DownloadButton, SaveDialogOffersTheTypeOfTheAddressAndItsAnswerIsListed)
+{
+    const struct {
+        const char* address;
+        int index;
+        const char* defaultName;
+    } cases[] = {
+        {"http://v.test/A.FLV?x=1", 1, "片名"},
+        {"http://v.test/g.swf", 4, "片名"},
+        {"http://v.test/p.ogg?a.flv", 6, "片名.ogg"},
+        {"http://v.test/dir.flv/play", 6, "片名"}, // a "." before the last segment names no type
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const size_t before = dialogs->requests().size();
+        fill({QString::fromLatin1(c.address)});
+        options(false, false);
+        dialogs->answerSave(dl() + QStringLiteral("/a,b.flv"));
+        queued.clear();
+        page().cmdLoad_Click();
+        ASSERT_EQ(dialogs->requests().size(), before + 1);
+        const auto& asked = dialogs->requests().back();
+        EXPECT_EQ(asked.kind, platform::ScriptedFileDialogs::Request::Save);
+        EXPECT_EQ(asked.filterIndex, c.index);
+        EXPECT_EQ(asked.filters.size(), 6);
+        EXPECT_EQ(asked.defaultName, QString::fromUtf8(c.defaultName));
+        EXPECT_EQ(QDir(asked.folder), QDir(dl()));
+        // A "," in the chosen path is written full-width; the address keeps its place.
+        EXPECT_EQ(queued, QStringList{QString::fromLatin1(c.address) + QStringLiteral(",%1/a，b.flv,0").arg(dl())});
+    }
+
+    // Cancelled: a message, nothing queued.
+    boxes->clear();
+    queued.clear();
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请选择要保存文件的位置！")});
+    EXPECT_EQ(page().qorDN(), QStringLiteral("qorERROR"));
+    EXPECT_TRUE(queued.isEmpty());
+
+    // Replacing a file the dialog agreed to replace: the list says so.
+    touch(dl() + QStringLiteral("/old.flv"));
+    fill({QStringLiteral("http://v.test/new.flv")});
+    dialogs->answerSave(dl() + QStringLiteral("/old.flv"));
+    page().cmdLoad_Click();
+    EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/new.flv,%1/old.flv,2").arg(dl())});
+}
+
+TEST_F(DownloadButton, FilesAlreadyOnDiskAreNotFetchedAgainAndAPartSetAsksToContinue)
+{
+    // Single file at the default path: a message even when the dialog would come.
+    touch(dl() + QStringLiteral("/片名.flv"));
+    fill({QStringLiteral("http://v.test/a.flv"), QStringLiteral("http://v.test/b.flv")});
+    options(false, false);
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("下载文件已经存在于“%1”目录下！").arg(dl())});
+    EXPECT_TRUE(dialogs->requests().empty());
+
+    // Segments: 01 and the last there but not 02 is no complete set.
+    fill(numbered(3));
+    options(true, false);
+    touch(dl() + QStringLiteral("/片名_01.flv"));
+    touch(dl() + QStringLiteral("/片名_03.flv"));
+    QListWidget* joined = window->joiner().list();
+    const struct {
+        bool all;
+        platform::MsgResult answer;
+        const char* message;
+        bool queues;
+    } cases[] = {
+        {false, platform::MsgResult::No, "部分分段视频还未下载，是否继续下载？（是/否)", false},
+        {false, platform::MsgResult::Yes, "部分分段视频还未下载，是否继续下载？（是/否)", true},
+        {true, platform::MsgResult::Yes, "全部分段下载文件都已经存在，无需再下载！", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.all)
+            touch(dl() + QStringLiteral("/片名_02.flv"));
+        joined->clear();
+        joined->addItem(QStringLiteral("/v/x_01.flv"));
+        boxes->clear();
+        boxes->answer(c.answer);
+        queued.clear();
+        page().cmdLoad_Click();
+        ASSERT_EQ(boxes->texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(boxes->shown()[0].buttons, c.all ? platform::MsgButtons::Ok : platform::MsgButtons::YesNo);
+        EXPECT_EQ(queued.size(), c.queues ? 1 : 0);
+        EXPECT_EQ(joined->count(), c.queues ? 0 : 1) << "the joiner's list empties when the set goes on";
+        EXPECT_EQ(page().qorDI(), 0);
+    }
+    EXPECT_TRUE(dialogs->requests().empty());
+}
+
+TEST_F(DownloadButton, NamesFromThePageStayInsideTheDownloadFolder)
+{
+    const struct {
+        const char* name;
+        const char* file; // nullptr: refused
+    } cases[] = {
+        {"..", nullptr},           {"/:*?\"<>|\\", nullptr},    {"../../etc/x", "etcx.flv"},
+        {"..\\..\\a:b", "ab.flv"}, {"\t.hidden", "hidden.flv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill({QStringLiteral("http://v.test/a.flv")}, QString::fromUtf8(c.name));
+        options(false, true);
+        boxes->clear();
+        queued.clear();
+        page().cmdLoad_Click();
+        if (!c.file) {
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("下载文件地址及文件名不能为空！")});
+            EXPECT_TRUE(queued.isEmpty());
+        } else {
+            EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/a.flv,%1/%2,0").arg(dl(), QLatin1String(c.file))});
+        }
+    }
+    // Nothing parsed yet.
+    fill({});
+    boxes->clear();
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请先解析有效地址！")});
 }
