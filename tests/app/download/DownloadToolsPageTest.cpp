@@ -5,6 +5,7 @@
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
 #include "app/join/frmJoinFlv.h"
 #include "platform/AnsiCodec.h"
 #include "platform/gui/WindowProc.h"
@@ -535,4 +536,34 @@ TEST_F(DownloadButton, NamesFromThePageStayInsideTheDownloadFolder)
     boxes->clear();
     page().cmdLoad_Click();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请先解析有效地址！")});
+}
+
+TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
+{
+    window->settings().setNetOnline(true);
+    window->settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+    check("chkMLSave")->setChecked(true);
+    site().writeFile(QStringLiteral("/1.flv"), "first segment");
+    site().writeFile(QStringLiteral("/2.flv"), "second segment");
+    // The third segment is missing on the server.
+    servePage(QStringLiteral("/search"),
+              {site().url(QStringLiteral("/1.flv")), site().url(QStringLiteral("/2.flv")), site().url(QStringLiteral("/3.flv"))});
+
+    // A page of the site opens the command in the pop-up pane.
+    auto* popup = part<platform::RecordingWebPane>(*window, "WebBrowser4");
+    EXPECT_TRUE(popup->pageNavigates(site().url(QStringLiteral("/zodirezo/qorDownload.htm?url=http://v.test/a.htm"))));
+
+    EXPECT_TRUE(check("chkZJXZ")->isChecked());
+    EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/a.htm")});
+    const QString dl = programFolder() + QStringLiteral("/dl/");
+    for (const auto& [file, body] : {std::pair{"片名_01.flv", "first segment"}, std::pair{"片名_02.flv", "second segment"}}) {
+        QFile f(dl + QString::fromUtf8(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        EXPECT_EQ(f.readAll(), QByteArray(body));
+    }
+    EXPECT_EQ(QDir(dl).entryList(QDir::Files).size(), 2) << "no partial file left";
+    EXPECT_TRUE(window->downloadWindow().DownQueue().isEmpty());
+    // The download window's log lands in the page's hidden box.
+    EXPECT_EQ(part<QPlainTextEdit>(*window, "txtMS")->toPlainText(), QStringLiteral("文件下载失败!\n"));
+    EXPECT_TRUE(boxes->texts().isEmpty());
 }
