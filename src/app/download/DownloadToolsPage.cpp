@@ -89,6 +89,7 @@ DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, const AppS
 
     WebBrowserFLV = panes.create(QStringLiteral("WebBrowserFLV"), f);
     WebBrowserFLV->setGeometry(platform::pxRect(2940, 5640, 825, 285));
+    connect(WebBrowserFLV, &platform::WebPane::NavigateError, this, &DownloadToolsPage::WebBrowserFLV_NavigateError);
 
     // The clipboard's text goes into the box after the notification is done
     // with, so that a parse never runs inside the window's message handling.
@@ -521,6 +522,16 @@ void DownloadToolsPage::txtFlvUrlT_MouseMove(const QPoint& pos)
     const QModelIndex at = txtFlvUrlT->indexAt(pos);
     const int row = at.isValid() ? at.row() : txtFlvUrlT->count() - 1;
     txtFlvUrlT->setToolTip(txtFlvUrlT->item(row)->text());
+}
+
+void DownloadToolsPage::WebBrowserFLV_NavigateError(const QString& url)
+{
+    for (int row = 0; row < txtFlvUrlT->count(); ++row) {
+        if (txtFlvUrlT->item(row)->text() == url) {
+            txtFlvUrlT->setCurrentRow(row);
+            return;
+        }
+    }
 }
 
 bool DownloadToolsPage::eventFilter(QObject* watched, QEvent* event)

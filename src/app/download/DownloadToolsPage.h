@@ -93,6 +93,9 @@ public:
     void txtFlvUrlT_Click();
     // pos in the list's viewport, in pixels.
     void txtFlvUrlT_MouseMove(const QPoint& pos);
+    // The page's small pane failed to load an address: the download-address
+    // list selects the entry of that address, when it holds one.
+    void WebBrowserFLV_NavigateError(const QString& url);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -567,3 +567,18 @@ TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
     EXPECT_EQ(part<QPlainTextEdit>(*window, "txtMS")->toPlainText(), QStringLiteral("文件下载失败!\n"));
     EXPECT_TRUE(boxes->texts().isEmpty());
 }
+
+TEST_F(DownloadPage, AFailedLoadInTheSmallPaneSelectsThatDownloadAddress)
+{
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    QListWidget* t = list("txtFlvUrlT");
+    ASSERT_EQ(t->count(), 2);
+    auto* small = part<platform::RecordingWebPane>(*window, "WebBrowserFLV");
+    small->loadEnds(t->item(1)->text(), false);
+    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(chosen(), t->item(1)->text());
+    // An address the list does not hold changes nothing.
+    small->loadEnds(QStringLiteral("http://v.test/other.flv"), false);
+    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(t->count(), 2);
+}
