@@ -4,6 +4,7 @@
 
 #include "app/download/DownloadToolsPage.h"
 #include "app/online/OnlinePages.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Twips.h"
 #include "platform/media/WebEnginePane.h"
 #include "support/SiteFixture.h"
@@ -142,12 +143,29 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
     for (const auto& r : server.requests())
         EXPECT_FALSE(r.target.contains("qorFull") || r.target.contains("qorOld")) << r.target.constData();
 
-    // The download command hands a page address of the site to the download tools.
+    // The download command hands a page address of the site to the download
+    // tools, whose parse finds the game's file and downloads it at once.
+    server.writeServiceReply(
+        web::Service::ParseRules,
+        QStringLiteral(
+            "%1|*|<body>([\\s\\S]*)</body>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>|*||*||*||*||*||*||*||*||*||*|")
+            .arg(server.url(QStringLiteral("/files/list.htm?kw=[kw]"))));
+    server.writeFile(
+        QStringLiteral("/files/list.htm"),
+        platform::AnsiCodec::toAnsi(
+            QStringLiteral("<body><h1>泡泡龙</h1><a href=\"%1\"></body>").arg(server.url(QStringLiteral("/files/game1.swf")))));
+    server.writeFile(QStringLiteral("/files/game1.swf"), "FWS game");
+    w.settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+    part<QCheckBox>(w, "chkMLSave")->setChecked(true);
     run(pane("WebBrowser2"), QStringLiteral("document.getElementById('down').click()"));
     ASSERT_TRUE(waitFor([&] { return !w.downloadTools().playUrl().isEmpty(); }));
     EXPECT_EQ(w.downloadTools().playUrl(), server.url(QStringLiteral("/zodirezo/flash/game1.htm")));
     EXPECT_TRUE(part<QCheckBox>(w, "chkZJXZ")->isChecked());
     EXPECT_TRUE(pane("WebBrowser1")->openedWindows().isEmpty());
+    QFile fetched(programFolder() + QStringLiteral("/dl/泡泡龙.swf"));
+    ASSERT_TRUE(waitFor([&] { return fetched.exists(); }));
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), QByteArray("FWS game"));
 
     // A focused link opening a new window from the tree opens lower-cased in the main pane.
     server.clearRequests();
