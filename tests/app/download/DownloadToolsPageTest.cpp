@@ -461,6 +461,17 @@ TEST_F(DownloadButton, SaveDialogOffersTheTypeOfTheAddressAndItsAnswerIsListed)
     dialogs->answerSave(dl() + QStringLiteral("/old.flv"));
     page().cmdLoad_Click();
     EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/new.flv,%1/old.flv,2").arg(dl())});
+
+    // Without a download folder there is no default place: the dialog asks
+    // even when saving by default, rather than writing at the top of the disk.
+    window->settings().setFolderText(app::FolderSettings::XZML, QString());
+    options(false, true);
+    queued.clear();
+    const size_t before = dialogs->requests().size();
+    dialogs->answerSave(dl() + QStringLiteral("/chosen.flv"));
+    page().cmdLoad_Click();
+    ASSERT_EQ(dialogs->requests().size(), before + 1);
+    EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/new.flv,%1/chosen.flv,0").arg(dl())});
 }
 
 TEST_F(DownloadButton, FilesAlreadyOnDiskAreNotFetchedAgainAndAPartSetAsksToContinue)
