@@ -1,6 +1,7 @@
 #include "platform/Http.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/FormText.h"
 #include "platform/PageText.h"
 
 #include <QList>
@@ -226,31 +227,7 @@ void StrToPostData(QByteArray& bytes, const QString& text)
 {
     if (text.isEmpty())
         return;
-    static constexpr char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            out.append(c == u' ' ? '+' : static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        // A run of other characters goes through the code page in one piece,
-        // so surrogate pairs stay together.
-        qsizetype end = i;
-        while (end < text.size() && text[end].unicode() >= 0x80)
-            ++end;
-        for (const char b : AnsiCodec::toAnsi(text.mid(i, end - i))) {
-            const auto u = static_cast<unsigned char>(b);
-            out.append('%');
-            out.append(hex[u >> 4]);
-            out.append(hex[u & 15]);
-        }
-        i = end;
-    }
-    bytes = out;
+    bytes = FormEncode(text, AsciiPass::All);
 }
 
 } // namespace mipo::platform

@@ -1,17 +1,60 @@
 #include "app/download/DownloadToolsPage.h"
 
+#include "app/settings/AppSettings.h"
+#include "app/window/qorCD.h"
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
+#include "app/window/SkinButton.h"
+#include "controls/cSubclass.h"
+#include "platform/AppPaths.h"
+#include "platform/Http.h"
+#include "platform/MessageBox.h"
+#include "platform/SiteRoot.h"
 #include "platform/Twips.h"
+#include "platform/gui/HotKeyQueue.h"
+#include "platform/gui/WindowProc.h"
 #include "platform/media/WebPane.h"
+#include "web/DownloadListBuilder.h"
+#include "web/PageParser.h"
+#include "web/PlayAddressList.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace mipo::app {
 
-DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* parent)
+namespace {
+
+bool blank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, const AppSettings& settings, QWidget* parent)
     : QWidget(parent)
+    , settings_(settings)
 {
     setObjectName(QStringLiteral("picXZFZGJ"));
     setGeometry(platform::pxRect(0, 0, 11640, 7455));
@@ -34,14 +77,477 @@ DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* p
     for (const auto& b : boxes)
         paintPageColour(makeCheckBox(QString::fromLatin1(b.name), b.caption, f, b.geometry, b.ticked));
     f->findChild<QCheckBox*>(QStringLiteral("chkJoin"))->hide();
+    chkMLSave = f->findChild<QCheckBox*>(QStringLiteral("chkMLSave"));
+    chkJS = f->findChild<QCheckBox*>(QStringLiteral("chkJS"));
+    chkZJXZ = f->findChild<QCheckBox*>(QStringLiteral("chkZJXZ"));
+    chkAll = f->findChild<QCheckBox*>(QStringLiteral("chkAll"));
+    connect(chkMLSave, &QCheckBox::toggled, this, &DownloadToolsPage::chkMLSave_Click);
+    connect(chkZJXZ, &QCheckBox::toggled, this, &DownloadToolsPage::chkZJXZ_Click);
+    connect(chkJS, &QCheckBox::toggled, this, &DownloadToolsPage::chkJS_Click);
+
+    buildParserControls(f);
 
     WebBrowserFLV = panes.create(QStringLiteral("WebBrowserFLV"), f);
     WebBrowserFLV->setGeometry(platform::pxRect(2940, 5640, 825, 285));
+    connect(WebBrowserFLV, &platform::WebPane::NavigateError, this, &DownloadToolsPage::WebBrowserFLV_NavigateError);
+
+    // The clipboard's text goes into the box after the notification is done
+    // with, so that a parse never runs inside the window's message handling.
+    clipboardTimer_ = new QTimer(this);
+    clipboardTimer_->setSingleShot(true);
+    clipboardTimer_->setInterval(0);
+    connect(clipboardTimer_, &QTimer::timeout, this, &DownloadToolsPage::takeClipboardText);
+}
+
+DownloadToolsPage::~DownloadToolsPage()
+{
+    objSC.reset();
+}
+
+void DownloadToolsPage::buildParserControls(QWidget* f)
+{
+    makeLabel(QStringLiteral("游戏/视频网址："), f, platform::pxRect(240, 480, 1500, 255))
+        ->setObjectName(QStringLiteral("Label3"));
+    txtPlayUrl = new QComboBox(f);
+    txtPlayUrl->setObjectName(QStringLiteral("txtPlayUrl"));
+    txtPlayUrl->setEditable(true);
+    // The list only offers addresses; what is typed stays out of it, and no
+    // completion fills in text the user did not type.
+    txtPlayUrl->setInsertPolicy(QComboBox::NoInsert);
+    txtPlayUrl->setCompleter(nullptr);
+    txtPlayUrl->setGeometry(platform::pxRect(1740, 420, 6480, 330));
+    txtPlayUrl->setToolTip(QStringLiteral("直接把有视频或小游戏的网址粘贴到这里即可解析（不保证所有网址都能解析）"));
+    txtPlayUrl->installEventFilter(this);
+    connect(txtPlayUrl, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        // A chosen entry shown in full: the choice follows and keeps only
+        // its address, which is what may start a parse.
+        const int i = txtPlayUrl->currentIndex();
+        if (i >= 0 && text == txtPlayUrl->itemText(i) && web::EntryAddress(text))
+            return;
+        txtPlayUrl_Change();
+    });
+    connect(txtPlayUrl, &QComboBox::activated, this, [this](int) { txtPlayUrl_Click(); });
+
+    cmdGO = new SkinButton(SkinButton::Look::Command, QStringLiteral("解析"), f);
+    cmdGO->setObjectName(QStringLiteral("cmdGO"));
+    cmdGO->setGeometry(platform::pxRect(8340, 398, 975, 375));
+    cmdGO->hide();
+    connect(cmdGO, &QAbstractButton::clicked, this, &DownloadToolsPage::cmdGO_Click);
+
+    makeLabel(QStringLiteral("密码："), f, platform::pxRect(8400, 480, 600, 255))->setObjectName(QStringLiteral("Label27"));
+    txtPsd = makeLineEdit(QStringLiteral("txtPsd"), QStringLiteral("默认值"), f, platform::pxRect(9000, 420, 2160, 330));
+    txtPsd->setToolTip(QStringLiteral("无需输入，极少数有加密网页需输入密码"));
+
+    lblRead = makeLabel(QString(), f, platform::pxRect(1740, 840, 6480, 255));
+    lblRead->setObjectName(QStringLiteral("lblRead"));
+
+    makeLabel(QStringLiteral("游戏/视频名称："), f, platform::pxRect(240, 2100, 1500, 255))
+        ->setObjectName(QStringLiteral("Label6"));
+    txtFlvName = makeLineEdit(QStringLiteral("txtFlvName"), QString(), f, platform::pxRect(1740, 2040, 6480, 330));
+    txtFlvName->setReadOnly(true);
+    txtFlvName->setToolTip(QStringLiteral("默认视频名称"));
+
+    cmdLoad = new SkinButton(SkinButton::Look::Command, QStringLiteral("下载"), f);
+    cmdLoad->setObjectName(QStringLiteral("cmdLoad"));
+    cmdLoad->setGeometry(platform::pxRect(8400, 2018, 975, 375));
+    cmdLoad->setToolTip(QStringLiteral("单击下载解析视频"));
+    connect(cmdLoad, &QAbstractButton::clicked, this, &DownloadToolsPage::cmdLoad_Click);
+
+    makeLabel(QStringLiteral("所有地址列表："), f, platform::pxRect(240, 2640, 1500, 255))
+        ->setObjectName(QStringLiteral("Label4"));
+    txtFlvUrlT = new QListWidget(f);
+    txtFlvUrlT->setObjectName(QStringLiteral("txtFlvUrlT"));
+    txtFlvUrlT->setGeometry(platform::pxRect(240, 2940, 10920, 2520));
+    txtFlvUrlT->viewport()->setMouseTracking(true);
+    txtFlvUrlT->viewport()->installEventFilter(this);
+    connect(txtFlvUrlT, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            txtFlvUrlT_Click();
+    });
+
+    txtFlvUrlTD = new QPlainTextEdit(f);
+    txtFlvUrlTD->setObjectName(QStringLiteral("txtFlvUrlTD"));
+    txtFlvUrlTD->setReadOnly(true);
+    txtFlvUrlTD->setGeometry(platform::pxRect(240, 5640, 2520, 735));
+    txtFlvUrlTD->hide();
+
+    txtFlvUrl = new QListWidget(f);
+    txtFlvUrl->setObjectName(QStringLiteral("txtFlvUrl"));
+    txtFlvUrl->setGeometry(platform::pxRect(4080, 5640, 3600, 735));
+    for (const char* path : {"/download/mipoview.rar", "/download/mipoview_flv.rar", "/download/mipoview_swf.rar"})
+        txtFlvUrl->addItem(platform::SiteRoot() + QLatin1String(path));
+    txtFlvUrl->hide();
+    connect(txtFlvUrl, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            txtFlvUrl_Click();
+    });
+
+    txtMS = new QPlainTextEdit(f);
+    txtMS->setObjectName(QStringLiteral("txtMS"));
+    txtMS->setGeometry(platform::pxRect(7800, 5640, 3360, 735));
+    txtMS->hide();
 }
 
 void DownloadToolsPage::blankPanes()
 {
     WebBrowserFLV->Navigate(QStringLiteral("about:blank"));
+}
+
+void DownloadToolsPage::setPlayUrl(const QString& text)
+{
+    txtPlayUrl->setEditText(text);
+}
+
+QString DownloadToolsPage::playUrl() const
+{
+    return txtPlayUrl->currentText();
+}
+
+void DownloadToolsPage::cmdGO_Click()
+{
+    // A request made while a parse lets events run (the clipboard, the
+    // online page, Enter) would otherwise run inside it and both would write
+    // the same boxes: it waits, and of several only the newest counts.
+    if (parsing_) {
+        parseAgain_ = true;
+        return;
+    }
+    parsing_ = true;
+    do {
+        parseAgain_ = false;
+        parseOnce();
+    } while (parseAgain_);
+    parsing_ = false;
+}
+
+void DownloadToolsPage::parseOnce()
+{
+    lblRead->setText(web::parser_text::Busy);
+    lblRead->repaint();
+    platform::processPendingEvents();
+
+    const QString address = txtPlayUrl->currentText();
+    // Disabling the box hands its focus to the next widget in the chain
+    // (the user name box, say): it comes back afterwards unless the user
+    // has gone elsewhere meanwhile, so that typing goes on where it was.
+    const bool hadFocus = txtPlayUrl->hasFocus();
+    QPointer<QWidget> focusWhileParsing;
+    if (!blank(address)) {
+        txtPlayUrl->setEnabled(false);
+        focusWhileParsing = QApplication::focusWidget();
+    }
+    web::ParserHooks hooks;
+    hooks.fetchPage = [](const QString& url) { return platform::GetHtml(url); };
+    hooks.redirectTarget = [](const QString& url) { return platform::GetRedirectUrl(url); };
+    hooks.letEventsRun = [] { platform::processPendingEvents(); };
+    hooks.notice = [](const QString& text) { platform::msgBox(text); };
+    apply(web::ParsePageAddress({address, txtPsd->text()}, hooks));
+    if (hadFocus && txtPlayUrl->isEnabled() && QApplication::focusWidget() == focusWhileParsing)
+        txtPlayUrl->setFocus(Qt::OtherFocusReason);
+}
+
+void DownloadToolsPage::apply(const web::ParseResult& r)
+{
+    using Outcome = web::ParseResult::Outcome;
+    lblRead->clear();
+    switch (r.outcome) {
+    case Outcome::EmptyAddress: break;
+    case Outcome::SiteRule:
+        txtFlvUrlT->clear();
+        txtFlvUrlT->addItems(r.downloadAddresses);
+        txtFlvUrlTD->setPlainText(r.chosenAddress);
+        txtFlvName->setText(r.name);
+        break;
+    case Outcome::GenericRule:
+        txtFlvUrl->clear();
+        txtFlvUrl->addItems(r.rawAddresses);
+        txtFlvName->setText(r.name);
+        txtFlvUrlT->clear();
+        txtFlvUrlT->addItems(r.downloadAddresses);
+        if (txtFlvUrlT->count() > 0) {
+            if (txtFlvUrlT->count() > 1)
+                chkAll->setChecked(true);
+            // Through the lists' click behaviour: both select their first
+            // entry and the chosen address is the first download address.
+            txtFlvUrl->setCurrentRow(0);
+            txtFlvUrlT_Click();
+        }
+        break;
+    case Outcome::MultiFileRefused:
+    case Outcome::Failed:
+        txtFlvUrl->clear();
+        txtFlvUrlT->clear();
+        txtFlvUrlTD->setPlainText(QString());
+        txtFlvName->clear();
+        break;
+    }
+    txtPlayUrl->setEnabled(true);
+    if (!r.message.isEmpty())
+        platform::msgBox(r.message);
+    if (r.outcome == Outcome::SiteRule || r.outcome == Outcome::GenericRule) {
+        cmdLoad->setEnabled(true);
+        if (chkZJXZ->isChecked()) {
+            if (r.outcome == Outcome::GenericRule)
+                chkAll->setChecked(true);
+            cmdLoad_Click();
+        }
+    }
+}
+
+void DownloadToolsPage::appendLog(const QString& line)
+{
+    txtMS->moveCursor(QTextCursor::End);
+    txtMS->insertPlainText(line);
+}
+
+void DownloadToolsPage::cmdLoad_Click()
+{
+    // Every way out leaves no set in preparation.
+    struct SetBack {
+        int& value;
+        ~SetBack() { value = 0; }
+    } setBack{qorDI_};
+
+    const int count = txtFlvUrlT->count();
+    if (count == 1 && chkAll->isChecked())
+        chkAll->setChecked(false);
+    const bool segments = chkAll->isChecked() && count > 1;
+    // The name comes from a web page: it must not climb out of the folder
+    // or name something else than a file.
+    const QString baseName = web::CleanFileName(txtFlvName->text());
+    QString address;
+    QString name;
+    if (segments) {
+        qorDI_ = 1;
+        address = txtFlvUrlT->item(0)->text();
+        name = baseName + QStringLiteral("_01");
+    } else {
+        address = txtFlvUrlTD->toPlainText();
+        name = baseName;
+    }
+    if (count == 0) {
+        platform::msgBox(QStringLiteral("请先解析有效地址！"));
+        return;
+    }
+    if (baseName.isEmpty() || (!chkAll->isChecked() && address.isEmpty())) {
+        platform::msgBox(QStringLiteral("下载文件地址及文件名不能为空！"));
+        return;
+    }
+
+    const QString extension = web::AddressExtension(address);
+    const int index = web::FileTypeIndex(extension);
+    const QString defaultName = web::DefaultName(name, extension);
+    QString folder;
+    const QString folderText = settings_.folderText(FolderSettings::XZML);
+    if (!folderText.isEmpty()) {
+        folder = platform::AppPaths::expand(folderText);
+        if (!QFileInfo::exists(folder))
+            QDir().mkdir(folder);
+    }
+    // Without a download folder there is no default path: the file goes
+    // where the save dialog says, never to the top of the file system.
+    const QString defaultPath = folder.isEmpty() ? QString() : web::DefaultPath(folder, name, extension);
+
+    QString target;
+    bool continuing = false;
+    if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
+        if (!segments) {
+            platform::msgBox(QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"));
+            return;
+        }
+        if (web::AllSegmentsExist(defaultPath, count)) {
+            platform::msgBox(QStringLiteral("全部分段下载文件都已经存在，无需再下载！"));
+            return;
+        }
+        if (platform::msgBox(QStringLiteral("部分分段视频还未下载，是否继续下载？（是/否)"), platform::MsgButtons::YesNo,
+                             platform::MsgIcon::Question)
+            != platform::MsgResult::Yes)
+            return;
+        target = defaultPath;
+        continuing = true;
+        if (hooks_.clearJoinerList)
+            hooks_.clearJoinerList();
+    }
+    bool chosenInDialog = false;
+    if (!continuing) {
+        if (chkMLSave->isChecked() && !defaultPath.isEmpty()) {
+            target = defaultPath;
+        } else {
+            target = qorCD::ShowSave(window(), web::SaveFilter(), defaultName, folder, index);
+            chosenInDialog = true;
+        }
+    }
+    qorDN_ = target;
+    if (target == qorCD::kCancelled) {
+        platform::msgBox(QStringLiteral("请选择要保存文件的位置！"));
+        return;
+    }
+
+    // The save dialog asked before a file there is replaced: the user's yes
+    // is handed on, as the download window otherwise keeps the old file.
+    const QString list = segments ? web::SegmentSetList(
+                             [this] {
+                                 QStringList all;
+                                 for (int i = 0; i < txtFlvUrlT->count(); ++i)
+                                     all << txtFlvUrlT->item(i)->text();
+                                 return all;
+                             }(),
+                             target)
+                                  : web::SingleFileList(address, target, chosenInDialog && QFileInfo::exists(target));
+    qorDI_ = 0;
+    if (hooks_.showDownLoad)
+        hooks_.showDownLoad(list);
+}
+
+void DownloadToolsPage::txtPlayUrl_Change()
+{
+    if (web::StartsParseByItself(txtPlayUrl->currentText()))
+        cmdGO_Click();
+}
+
+void DownloadToolsPage::txtPlayUrl_Click()
+{
+    if (const std::optional<QString> address = web::EntryAddress(txtPlayUrl->currentText()))
+        setPlayUrl(*address);
+}
+
+void DownloadToolsPage::txtPlayUrl_GotFocus()
+{
+    if (!settings_.netOnline() || txtPlayUrl->count() > 0)
+        return;
+    const std::optional<web::ServiceRecords> records = web::FetchServiceReply(web::Service::PlayList);
+    const QStringList entries = records ? web::PlayListEntries(*records) : QStringList();
+    // The text in the box is the user's (or the clipboard's): the list
+    // arrives beside it and changes nothing there.
+    const QString typed = txtPlayUrl->currentText();
+    const QSignalBlocker block(txtPlayUrl);
+    txtPlayUrl->clear();
+    txtPlayUrl->addItems(entries);
+    txtPlayUrl->setCurrentIndex(-1);
+    txtPlayUrl->setEditText(typed);
+}
+
+void DownloadToolsPage::txtPlayUrl_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        cmdGO_Click();
+}
+
+void DownloadToolsPage::chkJS_Click()
+{
+    if (!chkJS->isChecked()) {
+        stopClipboardWatch();
+        return;
+    }
+    if (objSC)
+        return;
+    QWidget* main = window();
+    watchedWindow_ = main;
+    platform::WindowProc::watchClipboard(main, true);
+    objSC = std::make_unique<controls::cSubclass>();
+    connect(objSC.get(), &controls::cSubclass::MsgCome, this, &DownloadToolsPage::objSC_MsgCome);
+    objSC->AddWindowMsgs(main);
+}
+
+void DownloadToolsPage::stopClipboardWatch()
+{
+    if (objSC) {
+        objSC->DeleteWindowMsg(watchedWindow_);
+        objSC.reset();
+    }
+    if (watchedWindow_)
+        platform::WindowProc::watchClipboard(watchedWindow_, false);
+    watchedWindow_ = nullptr;
+    clipboardTimer_->stop();
+}
+
+void DownloadToolsPage::objSC_MsgCome(bool bBefore, bool& /*bHandled*/, qint32& /*lReturn*/, QWidget*& /*lng_hWnd*/, qint32& uMsg,
+                                      qint32& /*wParam*/, qint32& /*lParam*/)
+{
+    if (!bBefore || static_cast<quint32>(uMsg) != platform::wm::DrawClipboard)
+        return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText())
+        return;
+    clipboardText_ = mime->text();
+    clipboardTimer_->start();
+}
+
+void DownloadToolsPage::takeClipboardText()
+{
+    setPlayUrl(clipboardText_);
+}
+
+void DownloadToolsPage::chkMLSave_Click()
+{
+    if (chkMLSave->isChecked())
+        chkAll->setChecked(true);
+}
+
+void DownloadToolsPage::chkZJXZ_Click()
+{
+    if (chkZJXZ->isChecked())
+        chkAll->setChecked(true);
+}
+
+void DownloadToolsPage::txtFlvUrl_Click()
+{
+    const int row = txtFlvUrl->currentRow();
+    if (row < 0)
+        return;
+    if (txtFlvUrl->count() == txtFlvUrlT->count()) {
+        if (txtFlvUrlT->currentRow() != row)
+            txtFlvUrlT->setCurrentRow(row);
+        txtFlvUrlT_Click();
+    } else {
+        txtFlvUrlTD->setPlainText(txtFlvUrl->item(row)->text());
+    }
+}
+
+void DownloadToolsPage::txtFlvUrlT_Click()
+{
+    const int row = txtFlvUrlT->currentRow();
+    if (row < 0 || txtFlvUrlT->count() != txtFlvUrl->count())
+        return;
+    if (txtFlvUrl->currentRow() != row)
+        txtFlvUrl->setCurrentRow(row);
+    txtFlvUrlTD->setPlainText(txtFlvUrlT->item(row)->text());
+}
+
+void DownloadToolsPage::txtFlvUrlT_MouseMove(const QPoint& pos)
+{
+    if (!txtFlvUrlT->viewport()->rect().contains(pos) || txtFlvUrlT->count() == 0)
+        return;
+    // Below the last entry the nearest entry is the last one.
+    const QModelIndex at = txtFlvUrlT->indexAt(pos);
+    const int row = at.isValid() ? at.row() : txtFlvUrlT->count() - 1;
+    txtFlvUrlT->setToolTip(txtFlvUrlT->item(row)->text());
+}
+
+void DownloadToolsPage::WebBrowserFLV_NavigateError(const QString& url)
+{
+    for (int row = 0; row < txtFlvUrlT->count(); ++row) {
+        if (txtFlvUrlT->item(row)->text() == url) {
+            txtFlvUrlT->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+bool DownloadToolsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtPlayUrl) {
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            txtPlayUrl_GotFocus();
+        else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                txtPlayUrl_KeyPress(13);
+        }
+    } else if (watched == txtFlvUrlT->viewport() && event->type() == QEvent::MouseMove) {
+        txtFlvUrlT_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace mipo::app

@@ -1,26 +1,142 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTimer;
+
+namespace mipo::controls {
+class cSubclass;
+}
 
 namespace mipo::platform {
 class WebPane;
 class WebPaneFactory;
 } // namespace mipo::platform
 
+namespace mipo::web {
+struct ParseResult;
+}
+
 namespace mipo::app {
 
-// The download tools page ("下载辅助工具"): the address parser's frame with
-// its options and the hidden pane of the play-address list.
+class AppSettings;
+class SkinButton;
+
+// The download tools page ("下载辅助工具"): the address box that takes a
+// video or game page's address (typed, chosen from the play-address list or
+// copied to the clipboard while the watch is on), the parser that turns it
+// into file addresses and a name, the result lists, the download options and
+// the hidden pane of the play-address list.
 class DownloadToolsPage : public QWidget {
     Q_OBJECT
 public:
-    DownloadToolsPage(platform::WebPaneFactory& panes, QWidget* parent);
+    DownloadToolsPage(platform::WebPaneFactory& panes, const AppSettings& settings, QWidget* parent);
+    ~DownloadToolsPage() override;
+
+    // What the download button needs of the main window.
+    struct Hooks {
+        // Queues a download list in the download window.
+        std::function<void(const QString& list)> showDownLoad;
+        // A partly fetched segment set is continued: the joiner's list empties.
+        std::function<void()> clearJoinerList;
+    };
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    const Hooks& hooks() const { return hooks_; }
+
+    // A line of the download window's log (ending in CR LF) for txtMS.
+    void appendLog(const QString& line);
 
     // Offline: the play-address pane shows nothing.
     void blankPanes();
 
+    // Puts a text into the address box as code does (the clipboard watch,
+    // the online page's download command): it may start a parse.
+    void setPlayUrl(const QString& text);
+    // The address box's text.
+    QString playUrl() const;
+    // Ends the clipboard watch (the window unloads).
+    void stopClipboardWatch();
+    // A parse is running (its pending events included).
+    bool parsing() const { return parsing_; }
+
+    // The parser. Asked for while a parse runs, it runs once more when that
+    // one ends, on the address box's text as it is then.
+    void cmdGO_Click();
+    // The download button: turns the parsed addresses and name into a
+    // download list (one file, or every numbered segment) placed in the
+    // download folder or where the user saves it, and queues it.
+    void cmdLoad_Click();
+    // 1 while a segment set is being prepared; 0 once the click is done.
+    int qorDI() const { return qorDI_; }
+    // The target path of the last click ("qorERROR" when the dialog was cancelled).
+    const QString& qorDN() const { return qorDN_; }
+
+    void txtPlayUrl_Change();
+    void txtPlayUrl_Click();
+    void txtPlayUrl_GotFocus();
+    void txtPlayUrl_KeyPress(int KeyAscii);
+    void chkJS_Click();
+    void objSC_MsgCome(bool bBefore, bool& bHandled, qint32& lReturn, QWidget*& lng_hWnd, qint32& uMsg, qint32& wParam,
+                       qint32& lParam);
+    void chkMLSave_Click();
+    void chkZJXZ_Click();
+    void txtFlvUrl_Click();
+    void txtFlvUrlT_Click();
+    // pos in the list's viewport, in pixels.
+    void txtFlvUrlT_MouseMove(const QPoint& pos);
+    // The page's small pane failed to load an address: the download-address
+    // list selects the entry of that address, when it holds one.
+    void WebBrowserFLV_NavigateError(const QString& url);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildParserControls(QWidget* frame);
+    void parseOnce();
+    void apply(const web::ParseResult& result);
+    void takeClipboardText();
+
+    const AppSettings& settings_;
     platform::WebPane* WebBrowserFLV = nullptr;
+
+    QComboBox* txtPlayUrl = nullptr;
+    SkinButton* cmdGO = nullptr;
+    QLabel* lblRead = nullptr;
+    QLineEdit* txtPsd = nullptr;
+    QLineEdit* txtFlvName = nullptr;
+    SkinButton* cmdLoad = nullptr;
+    QListWidget* txtFlvUrlT = nullptr;
+    QPlainTextEdit* txtFlvUrlTD = nullptr;
+    QListWidget* txtFlvUrl = nullptr;
+    QPlainTextEdit* txtMS = nullptr;
+    QCheckBox* chkMLSave = nullptr;
+    QCheckBox* chkJS = nullptr;
+    QCheckBox* chkZJXZ = nullptr;
+    QCheckBox* chkAll = nullptr;
+
+    bool parsing_ = false;
+    bool parseAgain_ = false;
+    Hooks hooks_;
+    int qorDI_ = 0;
+    QString qorDN_;
+
+    // The clipboard watch: the hook on the main window while chkJS is ticked.
+    std::unique_ptr<controls::cSubclass> objSC;
+    QPointer<QWidget> watchedWindow_;
+    // Text taken from the clipboard, put into the address box from the
+    // timer once the notification has been handled.
+    QString clipboardText_;
+    QTimer* clipboardTimer_ = nullptr;
 };
 
 } // namespace mipo::app

@@ -3,13 +3,17 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
+#include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
+#include "platform/gui/ScreenSize.h"
 #include "platform/media/WebPane.h"
+#include "web/OnlineRoutes.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 
 namespace mipo::app {
 
@@ -55,6 +59,7 @@ SkinButton* commandButton(const QString& name, const QString& caption, QWidget* 
 
 OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
     : QObject(window)
+    , window_(window)
 {
     setObjectName(QStringLiteral("OnlinePages"));
     auto pane = [&panes](const QString& name, QWidget* parent, const QRect& geometry) {
@@ -63,8 +68,11 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
         return p;
     };
 
-    // Under the other online panels, so it is never seen.
+    // Under the other online panels, so it is never seen; the top panel lets
+    // the window's band show through, so the pane is hidden as well (a
+    // hidden pane still loads its pages and runs their scripts).
     WebBrowser4 = pane(QStringLiteral("WebBrowser4"), window, platform::pxRect(12600, 540, 1515, 435));
+    WebBrowser4->hide();
 
     picLeft = framedPanel(QStringLiteral("picLeft"), window, platform::pxRect(70, 1400, 2640, 7440));
     WebBrowser1 = pane(QStringLiteral("WebBrowser1"), picLeft, platform::pxRect(-30, 0, 2685, 7695));
@@ -90,6 +98,192 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
 
     picCenter = framedPanel(QStringLiteral("picCenter"), window, platform::pxRect(2700, 1395, 11640, 7455));
     WebBrowser2 = pane(QStringLiteral("WebBrowser2"), picCenter, platform::pxRect(0, 0, 11655, 7440));
+
+    connect(cmdReg, &QAbstractButton::clicked, this, &OnlinePages::cmdReg_Click);
+    connect(cmdSearch, &QAbstractButton::clicked, this, &OnlinePages::cmdSearch_Click);
+    connect(cmdLogin, &QAbstractButton::clicked, this, &OnlinePages::cmdLogin_Click);
+    connectPanes();
+}
+
+void OnlinePages::connectPanes()
+{
+    using platform::NewWindowRequest;
+    using platform::WebPane;
+    const auto direct = Qt::DirectConnection;
+    // The tree pane keeps only the tree page; everything else opens in the main pane.
+    connect(
+        WebBrowser1, &WebPane::BeforeNavigate2, this,
+        [this](const QString& url, bool& cancel) { apply(web::treeNavigation(platform::SiteRoot(), url), cancel); }, direct);
+    connect(
+        WebBrowser1, &WebPane::NewWindow2, this,
+        [this](NewWindowRequest& request) { answerWindow(web::treeNewWindow(request.href), request); }, direct);
+    // A tree page that cannot be loaded: the connection poll tries again.
+    connect(WebBrowser1, &WebPane::NavigateError, this, [this] {
+        if (hooks_.startPoll)
+            hooks_.startPoll();
+    });
+    connect(
+        WebBrowser2, &WebPane::NewWindow2, this,
+        [this](NewWindowRequest& request) { answerWindow(web::mainNewWindow(platform::SiteRoot(), request.href), request); },
+        direct);
+    connect(WebBrowser2, &WebPane::NavigateComplete, this, [this](const QString& url) { mainNavigateComplete(url); });
+    connect(
+        WebBrowser3, &WebPane::BeforeNavigate2, this,
+        [this](const QString& url, bool& cancel) { apply(web::userNavigation(platform::SiteRoot(), url), cancel); }, direct);
+    connect(
+        WebBrowser3, &WebPane::NewWindow2, this,
+        [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
+    connect(WebBrowser4, &WebPane::BeforeNavigate2, this, &OnlinePages::popupNavigates, direct);
+    for (WebPane* p : {WebBrowser1, WebBrowser2, WebBrowser3})
+        connect(p, &WebPane::DownloadComplete, this, [this, p] { documentCompleted(p); });
+}
+
+void OnlinePages::apply(const web::PaneActions& actions, bool& cancel)
+{
+    if (actions.hideUserPane)
+        showUserPane(false);
+    if (actions.cancel)
+        cancel = true;
+    for (const QString& url : actions.mainNavigations)
+        WebBrowser2->Navigate(url);
+    if (actions.showOnlinePage && hooks_.showOnlinePage)
+        hooks_.showOnlinePage();
+    if (actions.refreshPopup)
+        WebBrowser4->Refresh();
+}
+
+void OnlinePages::answerWindow(const web::PaneActions& actions, platform::NewWindowRequest& request)
+{
+    using Answer = platform::NewWindowRequest::Answer;
+    switch (actions.window) {
+    case web::PaneActions::Window::Open: request.answer = Answer::Open; break;
+    case web::PaneActions::Window::Cancel: request.answer = Answer::Cancel; break;
+    case web::PaneActions::Window::IntoPopup:
+        request.answer = Answer::Into;
+        request.into = WebBrowser4;
+        break;
+    }
+    bool ignored = false;
+    apply(actions, ignored);
+}
+
+void OnlinePages::documentCompleted(platform::WebPane* pane)
+{
+    if (M_Dom && M_Dom != pane)
+        M_Dom->setContextMenuShown(true);
+    M_Dom = pane;
+    pane->setContextMenuShown(false);
+}
+
+void OnlinePages::showUserPane(bool shown)
+{
+    WebBrowser3->setVisible(shown);
+    Picture1->setVisible(shown);
+    if (shown) {
+        // Over the login fields, and the picture over the pane's right end.
+        WebBrowser3->raise();
+        Picture1->raise();
+    }
+}
+
+void OnlinePages::mainNavigateComplete(const QString& url)
+{
+    const std::optional<QByteArray> body = web::handOffBody(url);
+    if (!body)
+        return;
+    WebBrowser3->NavigatePost(web::handOffAddress(platform::SiteRoot()), *body, web::loginHeaders());
+    showUserPane(true);
+}
+
+void OnlinePages::popupNavigates(const QString& url, bool& cancel)
+{
+    using Kind = web::PageCommand::Kind;
+    const web::PageCommand command = web::readPageCommand(platform::SiteRoot(), url);
+    if (command.cancel)
+        cancel = true;
+    const QSize screen = platform::ScreenTwips(*window_);
+    switch (command.kind) {
+    case Kind::Wide: applyLayout(web::wideLayout(platform::twips(window_->width()), platform::twips(window_->height()))); break;
+    case Kind::Full: applyLayout(web::fullLayout(screen.width(), screen.height())); break;
+    case Kind::Normal:
+        // Full screen is the window manager's state: leaving it gives back
+        // whatever the desktop's panels covered.
+        if (window_->windowState() & Qt::WindowFullScreen)
+            window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
+        if (sizeLimits_) {
+            window_->setMinimumSize(sizeLimits_->first);
+            window_->setMaximumSize(sizeLimits_->second);
+            sizeLimits_.reset();
+        }
+        applyLayout(web::normalLayout(screen.width(), screen.height(), platform::twips(window_->width()),
+                                      platform::twips(window_->height()), platform::twips(picLeft->width()),
+                                      platform::twips(picTop->height()), flagSkin));
+        break;
+    case Kind::Download:
+        if (hooks_.download)
+            hooks_.download(command.playUrl);
+        break;
+    case Kind::Favourite:
+    case Kind::None: break;
+    }
+}
+
+void OnlinePages::applyLayout(const web::OnlineLayout& l)
+{
+    QWidget& w = *window_;
+    if (l.fullScreen && !sizeLimits_) {
+        // The window keeps one size of its own; the screen's is another.
+        sizeLimits_ = std::pair(w.minimumSize(), w.maximumSize());
+        w.setMinimumSize(0, 0);
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (l.fullScreen) {
+        // The window manager's own full-screen state covers the desktop's
+        // panels and gives them back by itself, even should the program end
+        // without leaving it.
+        // Without a window manager nobody acts on that state: the window
+        // covers the screen first (a move or resize clears the state, so the
+        // state is asked for after it).
+        if (const QScreen* s = w.screen(); s && w.isVisible() && w.geometry() != s->geometry())
+            w.setGeometry(s->geometry());
+        if (!(w.windowState() & Qt::WindowFullScreen))
+            w.setWindowState(w.windowState() | Qt::WindowFullScreen);
+    } else if (l.window) {
+        w.setGeometry(platform::pxRect(l.window->left, l.window->top, l.window->width, l.window->height));
+    }
+    picLeft->setVisible(l.sidePanels);
+    picTop->setVisible(l.sidePanels);
+    picCenter->setGeometry(platform::pxRect(l.picCenter.left, l.picCenter.top, l.picCenter.width, l.picCenter.height));
+    WebBrowser2->setGeometry(platform::pxRect(0, 0, l.mainWidth, l.mainHeight));
+}
+
+void OnlinePages::cmdReg_Click()
+{
+    if (hooks_.showOnlinePage)
+        hooks_.showOnlinePage();
+    WebBrowser2->Navigate(web::registrationAddress(platform::SiteRoot()));
+}
+
+void OnlinePages::cmdSearch_Click()
+{
+    if (const auto refusal = web::searchRefusal(skey->text())) {
+        platform::msgBox(*refusal);
+        return;
+    }
+    if (!(hooks_.onlinePageShown && hooks_.onlinePageShown()) && hooks_.showOnlinePage)
+        hooks_.showOnlinePage();
+    WebBrowser2->Navigate(web::searchAddress(platform::SiteRoot(), skey->text()));
+}
+
+void OnlinePages::cmdLogin_Click()
+{
+    if (const auto refusal = web::loginRefusal(username->text(), password->text())) {
+        platform::msgBox(*refusal);
+        return;
+    }
+    WebBrowser3->NavigatePost(web::loginAddress(platform::SiteRoot()), web::loginBody(username->text(), password->text()),
+                              web::loginHeaders());
+    showUserPane(true);
 }
 
 QString OnlinePages::siteUrl(const QString& path) const

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +14,13 @@ class QWidget;
 namespace mipo::platform {
 class WebPane;
 class WebPaneFactory;
+struct NewWindowRequest;
 } // namespace mipo::platform
+
+namespace mipo::web {
+struct OnlineLayout;
+struct PaneActions;
+} // namespace mipo::web
 
 namespace mipo::app {
 
@@ -19,10 +29,23 @@ class SkinButton;
 // The online page ("在线小游戏"): the game tree on the left, the login and
 // search band on top, the main pane in the centre, and the user and pop-up
 // panes. Its left and centre panels are also where the other pages lie.
+// The panes' events keep every link of the site inside the program's panes
+// and carry out the site's command pages.
 class OnlinePages : public QObject {
     Q_OBJECT
 public:
     OnlinePages(platform::WebPaneFactory& panes, QWidget* window);
+
+    // What the page needs of the window around it.
+    struct Hooks {
+        std::function<void()> showOnlinePage;  // switches to the online page
+        std::function<bool()> onlinePageShown; // the online page is the current one
+        std::function<void()> startPoll;       // the connection poll runs
+        // A command page handed over an address (nothing: none after "?url=")
+        // for the download tools page to fetch at once.
+        std::function<void(const std::optional<QString>&)> download;
+    };
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     QWidget* leftPanel() const { return picLeft; }
     QWidget* centerPanel() const { return picCenter; }
@@ -43,9 +66,32 @@ public:
     void hideMainPane();
     void focusSearchBox();
 
+    // The band's buttons.
+    void cmdReg_Click();
+    void cmdSearch_Click();
+    void cmdLogin_Click();
+
 private:
     void enableButtons(bool enabled);
     QString siteUrl(const QString& path) const;
+    void connectPanes();
+    void apply(const web::PaneActions& actions, bool& cancel);
+    void answerWindow(const web::PaneActions& actions, platform::NewWindowRequest& request);
+    void documentCompleted(platform::WebPane* pane);
+    void mainNavigateComplete(const QString& url);
+    void popupNavigates(const QString& url, bool& cancel);
+    void applyLayout(const web::OnlineLayout& layout);
+    void showUserPane(bool shown);
+
+    Hooks hooks_;
+    QWidget* window_ = nullptr;
+    // The window has no skin of its own: the normal layout puts it back in
+    // the middle of the screen.
+    bool flagSkin = false;
+    // The window's own size limits while full screen lifts them.
+    std::optional<std::pair<QSize, QSize>> sizeLimits_;
+    // The pane whose document completed last: it opens no context menu.
+    platform::WebPane* M_Dom = nullptr;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;

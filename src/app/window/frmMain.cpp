@@ -82,6 +82,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     TimerUpdate = timer("TimerUpdate", 100, true);
     connect(Timer1, &QTimer::timeout, this, &frmMain::CheckOnline);
     connect(TimerShow, &QTimer::timeout, this, &frmMain::TimerShow_Timer);
+    connect(TimerUpdate, &QTimer::timeout, this, &frmMain::TimerUpdate_Timer);
 
     buildChrome();
     buildPages();
@@ -261,6 +262,7 @@ void frmMain::Form_Unload()
         return;
     unloaded_ = true;
     player_->removeFlashPlayer();
+    download_->stopClipboardWatch();
     online_->logOut();
     player_->restoreDesktop();
     AppClosing = true;
@@ -308,13 +310,6 @@ bool frmMain::IsFileLocked(const QString& path)
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     return locked;
-}
-
-void frmMain::cmdUpdate_Click()
-{
-    // The upgrade check talks to the maker's version service; offline it does nothing.
-    if (!settings_->netOnline())
-        return;
 }
 
 void frmMain::GotADrop(const QString& files, const QString& titles, QWidget* window)

@@ -25,6 +25,7 @@ class AppSettings;
 class CollectionPanel;
 class DiyPage;
 class DownloadToolsPage;
+class frmDnLoad;
 class frmJoinFlv;
 class LibraryPanel;
 class OnlinePages;
@@ -74,8 +75,13 @@ public:
     // The full paths of the library's entries (its hidden list lstMip).
     QStringList libraryPaths() const;
     void ShowPage(const QString& title);
-    // Upgrade check of the upgrade page (filled in by the web services).
+    // The upgrade page's button: checks for a newer release, or downloads
+    // and starts the updater once one was found and the user agreed.
     void cmdUpdate_Click();
+    void lblUpdate_Click();
+    void TimerUpdate_Timer();
+    // The download window, made on first use and kept.
+    frmDnLoad& downloadWindow();
 
     // Plays one file, or a "|"-separated list with its titles, in the player area.
     void GotADrop(const QString& files, const QString& titles, QWidget* window);
@@ -152,6 +158,12 @@ private:
     QWidget* picZXSJ = nullptr;
     QWidget* picGY = nullptr;
     QLabel* lblLocalVersion = nullptr;
+    QLabel* lblFBTime = nullptr;
+    QLabel* lblNewVersion = nullptr;
+    QLabel* lblNewTime = nullptr;
+    QLabel* lblUpdate = nullptr;
+    SkinButton* cmdUpdate = nullptr;
+    frmDnLoad* dnLoad_ = nullptr;
 
     std::unique_ptr<AppSettings> settings_;
     OnlinePages* online_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/diy/frmPhoto.h"
 #include "app/diy/frmScreenshot.h"
 #include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
 #include "app/library/LibraryPanel.h"
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
@@ -19,7 +20,9 @@
 #include "platform/media/CameraSource.h"
 #include "platform/Twips.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QPainter>
 
@@ -62,7 +65,11 @@ void frmMain::buildPages()
             services_.showWebcam(photo);
     };
     diy_ = new DiyPage(*settings_, std::move(diyWindows), this, online_->centerPanel());
-    download_ = new DownloadToolsPage(*services_.webPanes, online_->centerPanel());
+    download_ = new DownloadToolsPage(*services_.webPanes, *settings_, online_->centerPanel());
+    DownloadToolsPage::Hooks downloadHooks;
+    downloadHooks.showDownLoad = [this](const QString& list) { downloadWindow().ShowDownLoad(list); };
+    downloadHooks.clearJoinerList = [this] { clearJoinerList(); };
+    download_->setHooks(std::move(downloadHooks));
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());
     buildUpgradePage();
     buildAboutPage();
@@ -71,6 +78,19 @@ void frmMain::buildPages()
         w->hide();
     picTJXYX->hide();
     picTJXYX_Left->hide();
+
+    OnlinePages::Hooks hooks;
+    hooks.showOnlinePage = [this] { imgTools_Click(0); };
+    hooks.onlinePageShown = [this] { return !imgTools[0]->isHidden(); };
+    hooks.startPoll = [this] { Timer1->start(); };
+    hooks.download = [this](const std::optional<QString>& url) {
+        // Direct download: a successful parse of the address goes on to the download.
+        if (auto* direct = download_->findChild<QCheckBox*>(QStringLiteral("chkZJXZ")))
+            direct->setChecked(true);
+        if (url)
+            download_->setPlayUrl(*url);
+    };
+    online_->setHooks(std::move(hooks));
 }
 
 void frmMain::buildOfflineFrames()
@@ -120,28 +140,31 @@ void frmMain::buildUpgradePage()
 {
     picZXSJ =
         makePanel(QStringLiteral("picZXSJ"), online_->centerPanel(), platform::pxRect(0, 0, 11640, 7455), Skin::pageColour());
-    auto* f = new QGroupBox(QStringLiteral("在线升级"), picZXSJ);
+    auto* f = new QGroupBox(QStringLiteral("derever-在线升级"), picZXSJ);
     f->setObjectName(QStringLiteral("Frame8"));
     f->setGeometry(platform::pxRect(120, 60, 11400, 7260));
     makeLabel(QStringLiteral("当前版本："), f, platform::pxRect(1680, 1080, 1290, 225));
     lblLocalVersion = makeLabel(QStringLiteral("dereverV1.1正式版"), f, platform::pxRect(2970, 1080, 4965, 225));
     lblLocalVersion->setObjectName(QStringLiteral("lblLocalVersion"));
     makeLabel(QStringLiteral("发布时间："), f, platform::pxRect(1680, 1770, 1290, 225));
-    makeLabel(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225))
-        ->setObjectName(QStringLiteral("lblFBTime"));
+    lblFBTime = makeLabel(QStringLiteral("2011-4-22"), f, platform::pxRect(3000, 1770, 2085, 225));
+    lblFBTime->setObjectName(QStringLiteral("lblFBTime"));
     makeLabel(QStringLiteral("最新版本："), f, platform::pxRect(1680, 3810, 1290, 225));
-    makeLabel(QString(), f, platform::pxRect(2970, 3810, 4245, 225))->setObjectName(QStringLiteral("lblNewVersion"));
+    lblNewVersion = makeLabel(QString(), f, platform::pxRect(2970, 3810, 4245, 225));
+    lblNewVersion->setObjectName(QStringLiteral("lblNewVersion"));
     makeLabel(QStringLiteral("发布时间："), f, platform::pxRect(1680, 4500, 1290, 225));
-    makeLabel(QString(), f, platform::pxRect(3000, 4500, 2085, 225))->setObjectName(QStringLiteral("lblNewTime"));
-    auto* cmdUpdate = new SkinButton(SkinButton::Look::Command, QString(), f);
+    lblNewTime = makeLabel(QString(), f, platform::pxRect(3000, 4500, 2085, 225));
+    lblNewTime->setObjectName(QStringLiteral("lblNewTime"));
+    cmdUpdate = new SkinButton(SkinButton::Look::Command, QString(), f);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setGeometry(platform::pxRect(1470, 2760, 975, 375));
     auto* update = new ClickLabel(QStringLiteral("升级检测"), f);
+    lblUpdate = update;
     update->setObjectName(QStringLiteral("lblUpdate"));
     update->setAlignment(Qt::AlignCenter);
     update->setGeometry(platform::pxRect(1470, 2820, 975, 255));
     connect(cmdUpdate, &QAbstractButton::clicked, this, &frmMain::cmdUpdate_Click);
-    connect(update, &ClickLabel::clicked, this, &frmMain::cmdUpdate_Click);
+    connect(update, &ClickLabel::clicked, this, &frmMain::lblUpdate_Click);
 }
 
 void frmMain::buildAboutPage()

@@ -1,9 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace mipo::platform {
+
+class WebPane;
+
+// A page of a pane asks for a new window. The pane reads the address of the
+// page's focused link first (href: nothing when the focused element has
+// none), raises NewWindow2, and then does what the handler answered.
+struct NewWindowRequest {
+    enum class Answer {
+        Open,   // a window of its own, as the platform opens it
+        Cancel, // no window at all
+        Into,   // the window's page opens in the pane `into`
+    };
+    std::optional<QString> href;
+    Answer answer = Answer::Open;
+    WebPane* into = nullptr;
+};
 
 // A web-browser pane of a window. The program's panes are Qt WebEngine views;
 // tests use panes that only record where they were sent.
@@ -14,13 +32,33 @@ public:
     ~WebPane() override = default;
 
     virtual QString name() const = 0;
-    // Starts loading an address and returns at once.
+    // Starts loading an address and returns at once. BeforeNavigate2 is
+    // raised first; a cancelled navigation does nothing.
     virtual void Navigate(const QString& url) = 0;
+    // The same as a POST with that body and header lines ("Name: value",
+    // each ended by CR LF).
+    virtual void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) = 0;
     // The address last navigated to ("about:blank" before the first).
     virtual QString LocationURL() const = 0;
+    // Loads the current page again (raises no BeforeNavigate2).
+    virtual void Refresh() = 0;
+    // Whether the page opens its context menu on a right click.
+    virtual void setContextMenuShown(bool shown) = 0;
+    virtual bool contextMenuShown() const = 0;
 
 signals:
+    // Raised once for every navigation, the program's own and the page's,
+    // before it starts; a handler that sets cancel stops it. Handlers must
+    // be connected directly.
+    void BeforeNavigate2(const QString& url, bool& cancel);
+    // A page asks for a new window; see NewWindowRequest. Direct connection.
+    void NewWindow2(mipo::platform::NewWindowRequest& request);
+    // A navigation arrived: the page's address, and whether it loaded.
     void NavigateComplete(const QString& url, bool ok);
+    // A load failed (no answer, refused, cut short).
+    void NavigateError(const QString& url);
+    // A load ended, successfully or not.
+    void DownloadComplete();
 };
 
 // Makes the named panes of a window; each pane is a child of its parent.

@@ -22,6 +22,9 @@ QString nav(const char* pane, const QString& url)
 }
 
 const QString kBlank = QStringLiteral("about:blank");
+// The tree pane keeps nothing but the tree page: "about:blank" sent there is
+// cancelled and goes to the main pane instead.
+const QString kCancelledBlank = QStringLiteral("about:blank (cancelled)");
 
 class StartUp : public WindowFixture { };
 
@@ -29,8 +32,8 @@ TEST_F(StartUp, OfflineBlanksAllFivePanesThenDisablesTheButtonsAndStartsThePoll)
 {
     auto& w = start();
     EXPECT_EQ(navigations(),
-              (QStringList{nav("WebBrowser1", kBlank), nav("WebBrowser2", kBlank), nav("WebBrowser3", kBlank),
-                           nav("WebBrowser4", kBlank), nav("WebBrowserFLV", kBlank)}));
+              (QStringList{nav("WebBrowser1", kCancelledBlank), nav("WebBrowser2", kBlank), nav("WebBrowser2", kBlank),
+                           nav("WebBrowser3", kBlank), nav("WebBrowser4", kBlank), nav("WebBrowserFLV", kBlank)}));
     EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdSearch")->isEnabled());
     EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdLogin")->isEnabled());
     EXPECT_FALSE(part<mipo::app::SkinButton>(w, "cmdReg")->isEnabled());
@@ -65,7 +68,7 @@ TEST_F(StartUp, OnlineWithAStartFileLoadsTheTreeOnTheFirstVisitToTheOnlinePageOn
 {
     setOnline(true);
     auto& w = start(QStringLiteral("/games/a.mip"));
-    EXPECT_EQ(navigations().first(), nav("WebBrowser1", kBlank));
+    EXPECT_EQ(navigations().mid(0, 2), (QStringList{nav("WebBrowser1", kCancelledBlank), nav("WebBrowser2", kBlank)}));
     panes->log->clear();
     w.imgTools_Click(0);
     EXPECT_EQ(navigations(), QStringList{nav("WebBrowser1", site("/zodirezo/mipotree.htm"))});

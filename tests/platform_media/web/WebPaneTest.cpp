@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace mipo::platform;
@@ -55,6 +57,83 @@ TEST(WebPane, BlankPanesStartNoEngineAndRealAddressesLoad)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[1], std::make_pair(url, true));
+}
+
+// A page of its own in a temporary folder.
+QString writePage(const QTemporaryDir& dir, const QString& name, const QByteArray& html)
+{
+    QFile page(dir.filePath(name));
+    page.open(QIODevice::WriteOnly);
+    page.write(html);
+    return QUrl::fromLocalFile(page.fileName()).toString();
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 45000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QTemporaryDir dir;
+    const QString target = writePage(dir, QStringLiteral("target.html"), "<html><body>target</body></html>");
+    const QString opener = writePage(dir, QStringLiteral("opener.html"),
+                                     "<html><body><a id='l' href='target.html' target='_blank'>link</a></body></html>");
+    QWidget host;
+    host.resize(300, 200);
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    auto* into = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser4"), &host));
+    pane->resize(300, 200);
+    bool loaded = false;
+    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
+    pane->Navigate(opener);
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+
+    std::vector<std::optional<QString>> hrefs;
+    NewWindowRequest::Answer answer = NewWindowRequest::Answer::Open;
+    QObject::connect(pane, &WebPane::NewWindow2, [&](NewWindowRequest& r) {
+        hrefs.push_back(r.href);
+        r.answer = answer;
+        r.into = into;
+    });
+    const auto click = [&](const char* script) {
+        const size_t before = hrefs.size();
+        pane->view()->page()->runJavaScript(QString::fromLatin1(script));
+        return waitFor([&] { return hrefs.size() > before; });
+    };
+
+    // Opened as a window of its own, with the focused link read first.
+    ASSERT_TRUE(click("var a = document.getElementById('l'); a.focus(); a.click();"));
+    EXPECT_EQ(hrefs.back(), target);
+    ASSERT_TRUE(waitFor([&] { return pane->openedWindows().size() == 1; }));
+    EXPECT_EQ(pane->openedWindows()[0]->LocationURL(), target);
+
+    // A script's window has no focused link; given to another pane, it loads there.
+    answer = NewWindowRequest::Answer::Into;
+    QStringList intoBefore;
+    QObject::connect(into, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { intoBefore << url; });
+    ASSERT_TRUE(click("document.activeElement.blur(); window.open('target.html');"));
+    EXPECT_EQ(hrefs.back(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return into->LocationURL() == target; }));
+    EXPECT_EQ(intoBefore, QStringList{target});
+
+    // Cancelled: nothing opens anywhere.
+    answer = NewWindowRequest::Answer::Cancel;
+    ASSERT_TRUE(click("window.open('opener.html');"));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(pane->openedWindows().size(), 1);
+    EXPECT_EQ(into->LocationURL(), target);
 }
 
 TEST(WebPane, RecorderLogsNavigationsOfAllItsPanesInOrder)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "web/DownloadQueue.h"
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+
+namespace mipo::controls {
+class Xp_ProgressBar;
+}
+
+namespace mipo::app {
+
+class AppSettings;
+
+// The download window: a small borderless panel with rounded corners at the
+// bottom-right corner of the work area, showing the file being fetched and
+// its progress. Every download to disk goes through it: the queue of the
+// download tools page (ShowDownLoad) and the upgrade's direct run
+// (ShowDownLoadOld). A double click asks whether to stop the downloads.
+class frmDnLoad : public QWidget, private web::DownloadWindow {
+    Q_OBJECT
+public:
+    // owner: the main window, which the panel stays with.
+    frmDnLoad(AppSettings& settings, QWidget* owner, std::unique_ptr<web::Fetcher> fetcher = {});
+    ~frmDnLoad() override;
+
+    void ShowDownLoad(const QString& fileList) { queue_.ShowDownLoad(fileList); }
+    std::optional<bool> ShowDownLoadOld(const QString& fileList) { return queue_.ShowDownLoadOld(fileList); }
+    // The batches still queued (each ending in "|#|").
+    QString DownQueue() const { return queue_.DownQueue(); }
+    // Where the log lines go (each ending in CR LF); the download tools page
+    // hands in its log box.
+    void setLog(std::function<void(const QString&)> sink) { queue_.setLog(std::move(sink)); }
+
+    // Double click: the question, and on OK the downloads stop.
+    void Form_DblClick();
+    void imgMove_MouseMove();
+
+    // What the window has painted of itself.
+    const QImage& canvas() const { return canvas_; }
+    // Runs when the window lets events run during a transfer (tests).
+    void setEventHook(std::function<void()> hook) { eventHook_ = std::move(hook); }
+    // The work area the window is placed on; the screen's when not given.
+    void setWorkArea(std::optional<QRect> area) { workArea_ = area; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void setUp() override;
+    void showWindow() override;
+    void setTitle(const QString& text) override;
+    void setProgress(qint32 max, qint32 value) override;
+    void processEvents() override;
+    void unload() override;
+
+    class Flags;
+    std::unique_ptr<Flags> flags_;
+    std::unique_ptr<web::Fetcher> fetcher_;
+    web::DownloadQueue queue_;
+    QLineEdit* txtTitle = nullptr;
+    controls::Xp_ProgressBar* ProgressBar1 = nullptr;
+    QImage canvas_;
+    std::function<void()> eventHook_;
+    std::optional<QRect> workArea_;
+};
+
+} // namespace mipo::app

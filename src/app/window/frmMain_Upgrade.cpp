@@ -1,0 +1,119 @@
+// The upgrade page: the check against the version service, and the download
+// and start of the updater.
+#include "app/window/frmMain.h"
+
+#include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
+#include "app/settings/AppSettings.h"
+#include "app/window/SkinButton.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageBox.h"
+#include "platform/SiteRoot.h"
+#include "web/DownloadList.h"
+#include "web/ServiceReply.h"
+#include "web/Upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+
+namespace mipo::app {
+namespace {
+
+const QString CheckCaption = QStringLiteral("升级检测");
+const QString DownloadCaption = QStringLiteral("在线升级");
+const QString UpdaterName = QStringLiteral("zizazoreZizova.exe");
+
+// Starts the updater as its own program, without arguments; the program does
+// not wait for it. It is made executable for its owner first.
+bool startUpdater(const QString& updater)
+{
+    QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
+    return QProcess::startDetached(updater, {}, QFileInfo(updater).path());
+}
+
+} // namespace
+
+frmDnLoad& frmMain::downloadWindow()
+{
+    if (!dnLoad_) {
+        dnLoad_ = new frmDnLoad(*settings_, this);
+        // The log goes to the download tools page's hidden box.
+        dnLoad_->setLog([this](const QString& line) { download_->appendLog(line); });
+    }
+    return *dnLoad_;
+}
+
+void frmMain::lblUpdate_Click()
+{
+    cmdUpdate_Click();
+}
+
+void frmMain::TimerUpdate_Timer()
+{
+    TimerUpdate->stop();
+    cmdUpdate_Click();
+}
+
+void frmMain::cmdUpdate_Click()
+{
+    using namespace platform;
+    if (!settings_->netOnline())
+        return;
+
+    // A service that cannot be reached (or answers nothing readable) leaves
+    // the page as it was, so a later click can try again.
+    const std::optional<web::ServiceRecords> reply = web::FetchServiceReply(web::Service::Version);
+    if (!reply)
+        return;
+    const web::Release release = web::ChooseRelease(*reply);
+
+    // One folder, "update", as the start-up's updater check uses.
+    const QString folder = AppPaths::programPath(QStringLiteral("update"));
+    QDir().mkpath(folder);
+
+    if (lblUpdate->text() == CheckCaption) {
+        lblNewVersion->setText(release.version);
+        lblNewTime->setText(release.date);
+        if (web::IsNewerRelease(release, lblLocalVersion->text(), lblFBTime->text())) {
+            cmdUpdate->setEnabled(true);
+            lblUpdate->setEnabled(true);
+            lblUpdate->setText(DownloadCaption);
+            if (msgBox(QStringLiteral("最新的版本为“") + release.version + QStringLiteral("”，是否在线升级？（是/否）"),
+                       MsgButtons::YesNo, MsgIcon::Question)
+                == MsgResult::Yes)
+                TimerUpdate->start();
+        } else {
+            cmdUpdate->setEnabled(false);
+            lblUpdate->setEnabled(false);
+        }
+        return;
+    }
+
+    const std::optional<QString> packageName = web::PackageFileName(release.package);
+    if (!packageName) {
+        msgBox(QStringLiteral("升级包的文件名无效，无法下载升级包！"));
+        return;
+    }
+    const QString updater = folder + QLatin1Char('/') + UpdaterName;
+    const QString package = folder + QLatin1Char('/') + *packageName;
+    // No field of the list may hold a ",": in an address it is escaped.
+    QString packageAddress = release.package;
+    packageAddress.replace(QLatin1Char(','), QStringLiteral("%2C"));
+    const QString list = SiteRoot() + QStringLiteral("/soft/zizazoreZizova/") + UpdaterName + QLatin1Char(',') + updater
+        + QLatin1Char(',') + web::ClearCacheFlag + QLatin1Char(',') + packageAddress + QLatin1Char(',') + package
+        + QLatin1Char(',') + web::ClearCacheFlag;
+
+    if (!web::IsBlank(downloadWindow().DownQueue())) {
+        msgBox(QStringLiteral("有文件正在下载，请下载完毕后再进行升级！"));
+        return;
+    }
+    qorUpdate = downloadWindow().ShowDownLoadOld(list).value_or(false);
+    if (qorUpdate && !startUpdater(updater))
+        msgBox(QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
+}
+
+} // namespace mipo::app

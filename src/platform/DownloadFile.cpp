@@ -1,0 +1,178 @@
+#include "platform/DownloadFile.h"
+
+#include <QFile>
+#include <QUrl>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace mipo::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the progress callback is told at most.
+constexpr auto ReportEvery = std::chrono::milliseconds(50);
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+// The target file, closed on every way out.
+class OutFile {
+public:
+    explicit OutFile(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+    {
+    }
+    ~OutFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    bool write(const char* data, size_t length)
+    {
+        while (length > 0) {
+            const ssize_t written = ::write(fd_, data, length);
+            if (written < 0)
+                return false;
+            data += written;
+            length -= static_cast<size_t>(written);
+        }
+        return true;
+    }
+    // Closing can report a late write error (a full disk on a network file system).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+struct Transfer {
+    CURL* handle = nullptr;
+    OutFile* file = nullptr;
+    const DownloadProgress* progress = nullptr;
+    Clock::time_point lastReport{};
+    bool cancelled = false;
+    bool refusedStatus = false;
+};
+
+bool success(long status)
+{
+    return status >= 200 && status < 300;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    long status = 0;
+    curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (!success(status)) {
+        // An error page is not the file: stop reading it.
+        t->refusedStatus = true;
+        return 0;
+    }
+    const size_t length = size * count;
+    return t->file->write(data, length) ? length : 0;
+}
+
+int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (!*t->progress)
+        return 0;
+    const Clock::time_point now = Clock::now();
+    if (now - t->lastReport < ReportEvery)
+        return 0;
+    t->lastReport = now;
+    if (!(*t->progress)(static_cast<qint64>(downNow), static_cast<qint64>(downTotal))) {
+        t->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress,
+                              const DownloadLimits& limits)
+{
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return DownloadResult::Failed;
+    const QByteArray encodedUrl = parsed.toEncoded();
+
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy)
+        return DownloadResult::Failed;
+    // A NUL would end the name the system sees early: another file.
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return DownloadResult::Failed;
+    OutFile file(path);
+    if (!file.isOpen())
+        return DownloadResult::Failed;
+
+    Transfer transfer;
+    transfer.handle = easy.get();
+    transfer.file = &file;
+    transfer.progress = &progress;
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
+    // Only web addresses, also after a redirect: a download must not read a local file.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; mipoview)");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    // No limit on the whole transfer (files are large), but one on a stall.
+    const long stallSeconds = static_cast<long>((limits.stall.count() + 999) / 1000);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds > 0 ? stallSeconds : 1L);
+    // Large reads keep the per-call cost low on fast links.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (transfer.cancelled)
+        return DownloadResult::Cancelled;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_off_t arrived = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &arrived);
+    const bool whole = announced < 0 || arrived == announced;
+    if (code != CURLE_OK || transfer.refusedStatus || !success(status) || !whole || !file.close())
+        return DownloadResult::Failed;
+    // The last word: the bar reaches its end.
+    if (progress && announced > 0)
+        progress(static_cast<qint64>(arrived), static_cast<qint64>(announced));
+    return DownloadResult::Done;
+}
+
+bool DeleteDownloadCacheEntry(const QString&)
+{
+    return false;
+}
+
+} // namespace mipo::platform

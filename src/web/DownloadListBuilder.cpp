@@ -1,0 +1,137 @@
+#include "web/DownloadListBuilder.h"
+
+#include "web/DownloadList.h"
+#include "web/SegmentName.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace mipo::web {
+namespace {
+
+// No field of a list may hold a ",": an address gets it escaped as the web
+// writes it, a path gets the full-width comma (which names the file so).
+QString listAddress(QString address)
+{
+    return address.replace(QLatin1Char(','), QStringLiteral("%2C"));
+}
+
+QString listPath(QString path)
+{
+    return path.replace(QLatin1Char(','), QChar(0xFF0C));
+}
+
+// The "." that starts the extension of the path's file name, or -1.
+qsizetype extensionDot(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? dot : -1;
+}
+
+} // namespace
+
+QString SaveFilter()
+{
+    return QStringLiteral("FLV视频(*.flv)|*.flv|F4V视频(*.f4v)|*.f4v|MP4视频(*.mp4)|*.mp4|SWF游戏(*.swf)|*.swf|"
+                          "RAR压缩文件(*.rar)|*.rar|所有文件(*.*)|*.*");
+}
+
+int FileTypeIndex(const QString& extension)
+{
+    static const QString types[] = {QStringLiteral("flv"), QStringLiteral("f4v"), QStringLiteral("mp4"), QStringLiteral("swf"),
+                                    QStringLiteral("rar")};
+    for (int i = 0; i < 5; ++i) {
+        if (extension == types[i])
+            return i + 1;
+    }
+    return 6;
+}
+
+QString AddressExtension(const QString& address)
+{
+    QString path = address;
+    const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (end >= 0)
+        path.truncate(end);
+    // Past "scheme://host" only the path counts: a host name is no file name.
+    const qsizetype scheme = path.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const qsizetype pathStart = path.indexOf(QLatin1Char('/'), scheme + 3);
+        path = pathStart < 0 ? QString() : path.mid(pathStart);
+    }
+    const QString segment = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    QString ext = segment.mid(dot + 1).toLower().trimmed();
+    ext.remove(QLatin1Char('\n'));
+    ext.remove(QLatin1Char('\r'));
+    return ext;
+}
+
+QString CleanFileName(const QString& name)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        out += c;
+    }
+    qsizetype dots = 0;
+    while (dots < out.size() && out[dots] == QLatin1Char('.'))
+        ++dots;
+    return out.mid(dots);
+}
+
+QString DefaultName(const QString& name, const QString& extension)
+{
+    if (FileTypeIndex(extension) == 6 && !extension.isEmpty())
+        return name + QLatin1Char('.') + extension;
+    return name;
+}
+
+QString DefaultPath(const QString& folder, const QString& name, const QString& extension)
+{
+    QString path = folder + QLatin1Char('/') + name;
+    if (!extension.isEmpty())
+        path += QLatin1Char('.') + extension;
+    return path;
+}
+
+QString SegmentTarget(const QString& firstTarget, int index)
+{
+    const qsizetype dot = extensionDot(firstTarget);
+    if (dot < 0)
+        return firstTarget.left(std::max<qsizetype>(0, firstTarget.size() - 3)) + QLatin1Char('_') + SegmentName::number(index);
+    return SegmentName::segmentPath(SegmentName::fromFirstSegment(firstTarget), index);
+}
+
+bool AllSegmentsExist(const QString& firstTarget, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        if (!QFileInfo::exists(SegmentTarget(firstTarget, i)))
+            return false;
+    }
+    return true;
+}
+
+QString SingleFileList(const QString& address, const QString& target, bool replaceExisting)
+{
+    return listAddress(address) + QLatin1Char(',') + listPath(target) + QLatin1Char(',')
+        + (replaceExisting ? ReplaceFlag : PlainFlag);
+}
+
+QString SegmentSetList(const QStringList& addresses, const QString& firstTarget)
+{
+    QString list;
+    for (int i = 0; i < addresses.size(); ++i)
+        list +=
+            listAddress(addresses[i]) + QLatin1Char(',') + listPath(SegmentTarget(firstTarget, i + 1)) + QStringLiteral(",0,");
+    return list;
+}
+
+} // namespace mipo::web

@@ -1,0 +1,156 @@
+// The clipboard watch on a real X server: another program (xclip) puts text
+// or a picture on the clipboard while the download tools page watches, and
+// while it does not. The program starts its own Xvfb before the application
+// exists, so the application talks to that server.
+#include "app/window/WindowFixture.h"
+
+#include "app/download/DownloadToolsPage.h"
+#include "support/SiteFixture.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace mipo;
+
+namespace {
+
+class ClipboardOnX11 : public WindowFixture {
+protected:
+    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
+    static void TearDownTestSuite() { site_.reset(); }
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(site_->running());
+        site_->clearRequests();
+        site_->writeServiceReply(
+            web::Service::ParseRules,
+            QStringLiteral("%1|*|<body>(.*)</body>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>|*||*||*||*||*||*||*||*||*||*|")
+                .arg(site_->url(QStringLiteral("/search?kw=[kw]"))));
+        site_->writeFile(QStringLiteral("/search"), "<body><h1>t</h1><a href=\"http://v.test/1.flv\"></body>");
+        start();
+        window->show();
+    }
+
+    // Puts data on the clipboard from another program, as a user copying in a browser does.
+    static void copy(const QByteArray& data, const QString& type = {})
+    {
+        QStringList args{QStringLiteral("-selection"), QStringLiteral("clipboard")};
+        if (!type.isEmpty())
+            args << QStringLiteral("-t") << type;
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), args);
+        ASSERT_TRUE(xclip.waitForStarted(5000)) << "xclip is missing (scripts/setup installs it)";
+        xclip.write(data);
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(xclip.waitForFinished(5000));
+    }
+    // Lets events run until the condition holds or the time is up.
+    static bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < ms)
+            QTest::qWait(20);
+        return condition();
+    }
+    QComboBox* box() const { return part<QComboBox>(*window, "txtPlayUrl"); }
+    QCheckBox* chkJS() const { return part<QCheckBox>(*window, "chkJS"); }
+    QStringList searches() const
+    {
+        QStringList out;
+        for (const SiteFixture::Request& r : site_->requests()) {
+            const QUrl url(QString::fromLatin1(r.target));
+            if (url.path() == QLatin1String("/search"))
+                out << QUrlQuery(url).queryItemValue(QStringLiteral("kw"), QUrl::FullyDecoded);
+        }
+        return out;
+    }
+
+    static inline std::unique_ptr<SiteFixture> site_;
+};
+
+} // namespace
+
+TEST_F(ClipboardOnX11, TickedTheBoxTakesTextCopiedLaterAndParsesIt)
+{
+    copy("http://v.test/before.htm");
+    QTest::qWait(300);
+    chkJS()->setChecked(true);
+    EXPECT_FALSE(waitFor([&] { return !box()->currentText().isEmpty(); }, 500)) << "text there before the tick is not taken";
+
+    copy("http://v.test/copied.htm");
+    EXPECT_TRUE(waitFor([&] { return box()->currentText() == QLatin1String("http://v.test/copied.htm"); }));
+    EXPECT_TRUE(waitFor([&] { return searches() == QStringList{QStringLiteral("http://v.test/copied.htm")}; }));
+    EXPECT_EQ(boxes->texts(), QStringList()) << "the parse succeeded";
+}
+
+TEST_F(ClipboardOnX11, APictureOrAnUntickedWatchChangesNothing)
+{
+    chkJS()->setChecked(true);
+    copy("http://v.test/first.html");
+    ASSERT_TRUE(waitFor([&] { return box()->currentText() == QLatin1String("http://v.test/first.html"); }));
+
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    copy(png, QStringLiteral("image/png"));
+    QTest::qWait(500);
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/first.html"));
+
+    chkJS()->setChecked(false);
+    copy("http://v.test/later.htm");
+    QTest::qWait(500);
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/first.html"));
+    EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/first.html")});
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toUtf8() + "/mipoview-test-runtime-" + QByteArray::number(getuid());
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
+    }
+    // Listing the tests (as the build does) needs no X server; running them
+    // needs a private one, started before the application connects.
+    std::unique_ptr<XvfbServer> server;
+    if (testing::GTEST_FLAG(list_tests)) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+        unsetenv("WAYLAND_DISPLAY");
+        server = std::make_unique<XvfbServer>();
+        if (!server->running()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

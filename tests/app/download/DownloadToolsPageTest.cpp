@@ -1,0 +1,595 @@
+// The download tools page in the main window against the stand-in web
+// server: the parser applied to the boxes, the address box's auto-start,
+// list and Enter, the clipboard watch (the offscreen clipboard), the option
+// boxes and the two result lists.
+#include "app/window/WindowFixture.h"
+
+#include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
+#include "app/join/frmJoinFlv.h"
+#include "platform/AnsiCodec.h"
+#include "platform/gui/WindowProc.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/SiteFixture.h"
+#include "web/PageParser.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+using namespace mipo;
+namespace text = web::parser_text;
+
+namespace {
+
+class DownloadPage : public WindowFixture {
+protected:
+    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
+    static void TearDownTestSuite() { site_.reset(); }
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(site_->running());
+        site().clearRequests();
+        // The generic rule alone: the site's "/search" page, addresses in
+        // href, the title in <h1>.
+        setRules({QStringLiteral(
+                      "%1|*|<body>([\\s\\S]*)</body>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>|*||*||*||*||*||*||*||*||*||*|")
+                      .arg(site().url(QStringLiteral("/search?kw=[kw]")))});
+        servePage(QStringLiteral("/search"), {site().url(QStringLiteral("/1.flv")), site().url(QStringLiteral("/2.flv"))});
+        make();
+    }
+    static SiteFixture& site() { return *site_; }
+
+    void setRules(const QStringList& records) const
+    {
+        site().writeServiceReply(web::Service::ParseRules, records.join(QStringLiteral("|#|")));
+    }
+    void servePage(const QString& path, const QStringList& addresses, const QString& title = QStringLiteral("片名")) const
+    {
+        QString html = QStringLiteral("<body><h1>%1</h1>").arg(title);
+        for (const QString& a : addresses)
+            html += QStringLiteral("<a href=\"%1\">").arg(a);
+        site().writeFile(path, platform::AnsiCodec::toAnsi(html + QStringLiteral("</body>")));
+    }
+
+    app::DownloadToolsPage& page() const { return window->downloadTools(); }
+    QComboBox* box() const { return part<QComboBox>(*window, "txtPlayUrl"); }
+    QListWidget* list(const char* name) const { return part<QListWidget>(*window, name); }
+    QCheckBox* check(const char* name) const { return part<QCheckBox>(*window, name); }
+    QString chosen() const { return part<QPlainTextEdit>(*window, "txtFlvUrlTD")->toPlainText(); }
+    QString name() const { return part<QLineEdit>(*window, "txtFlvName")->text(); }
+    static QStringList entries(const QListWidget* l)
+    {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    }
+    // The page addresses the parses asked for, in order ([kw] of each search).
+    QStringList searches() const
+    {
+        QStringList out;
+        for (const SiteFixture::Request& r : site().requests()) {
+            const QUrl url(QString::fromLatin1(r.target));
+            if (url.path() == QLatin1String("/search"))
+                out << QUrlQuery(url).queryItemValue(QStringLiteral("kw"), QUrl::FullyDecoded);
+        }
+        return out;
+    }
+    int parses() const
+    {
+        int n = 0;
+        for (const SiteFixture::Request& r : site().requests())
+            n += r.target == "/zodirezo/getQor.html";
+        return n;
+    }
+    void focusBox() const
+    {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box(), &in);
+    }
+
+private:
+    static inline std::unique_ptr<SiteFixture> site_;
+};
+
+} // namespace
+
+TEST_F(DownloadPage, ParseFillsTheResultBoxesAndARefusalOrFailureEmptiesThem)
+{
+    // What the page shows while the parse lets events run.
+    QList<QPair<QString, bool>> during;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { during << qMakePair(part<QLabel>(*window, "lblRead")->text(), box()->isEnabled()); });
+    watch.start();
+    check("chkAll")->setChecked(false);
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    watch.stop();
+    EXPECT_TRUE(during.contains(qMakePair(text::Busy, false)));
+    EXPECT_EQ(entries(list("txtFlvUrl")),
+              (QStringList{site().url(QStringLiteral("/1.flv")), site().url(QStringLiteral("/2.flv"))}));
+    EXPECT_EQ(entries(list("txtFlvUrlT")), entries(list("txtFlvUrl")));
+    EXPECT_EQ(list("txtFlvUrl")->currentRow(), 0);
+    EXPECT_EQ(list("txtFlvUrlT")->currentRow(), 0);
+    EXPECT_EQ(chosen(), site().url(QStringLiteral("/1.flv")));
+    EXPECT_EQ(name(), QStringLiteral("片名"));
+    EXPECT_TRUE(check("chkAll")->isChecked()) << "two segments tick download-all";
+    EXPECT_TRUE(box()->isEnabled());
+    EXPECT_TRUE(part<QLabel>(*window, "lblRead")->text().isEmpty());
+    EXPECT_TRUE(boxes->texts().isEmpty());
+
+    // A refused multi-file game and a failed parse leave no stale result.
+    const QString multiFile = QStringLiteral("127.0.0.1|*||*||*|(http://[^\"]*)|*|1|*||*|(x)");
+    for (const QStringList& rules : {QStringList{multiFile, QStringLiteral("x")}, QStringList{QStringLiteral("x")}}) {
+        setRules(rules);
+        servePage(QStringLiteral("/search"), {});
+        site().writeFile(QStringLiteral("/b.htm"), "<a href=\"http://cdn/x.swf\">");
+        boxes->clear();
+        page().setPlayUrl(rules.size() == 2 ? site().url(QStringLiteral("/b.htm")) : QStringLiteral("http://v.test/c.htm"));
+        EXPECT_EQ(boxes->texts(), QStringList{rules.size() == 2 ? text::MultiFile : text::Failed});
+        EXPECT_EQ(list("txtFlvUrl")->count() + list("txtFlvUrlT")->count(), 0);
+        EXPECT_TRUE(chosen().isEmpty());
+        EXPECT_TRUE(name().isEmpty());
+        EXPECT_TRUE(box()->isEnabled());
+    }
+}
+
+TEST_F(DownloadPage, TypingGoesOnInTheAddressBoxAfterAParse)
+{
+    window->imgTools_Click(3);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    box()->setFocus();
+    ASSERT_TRUE(box()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://v.test/a.htm"));
+    EXPECT_EQ(list("txtFlvUrlT")->count(), 2) << "parsed";
+    EXPECT_TRUE(box()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("l"));
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/a.html"));
+    EXPECT_EQ(part<QLineEdit>(*window, "txtPsd")->text(), QStringLiteral("默认值"));
+}
+
+TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterAlways)
+{
+    const struct {
+        const char* typed;
+        int parsesTyped; // while typing letter by letter
+        int parsesWithEnter;
+    } cases[] = {
+        {"http://v.test/a.html", 2, 3}, // at ".htm", again at ".html"
+        {"  HTTP://V.TEST/A.HTM", 1, 2},  {"https://v.test/a.htm", 0, 1},
+        {"http://v.test/play.asp", 0, 1}, {"http://v.test/dir/", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box()->clearEditText();
+        site().clearRequests();
+        QTest::keyClicks(box(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(box()->currentText(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(parses(), c.parsesTyped);
+        QTest::keyClick(box(), Qt::Key_Return);
+        EXPECT_EQ(parses(), c.parsesWithEnter);
+        EXPECT_EQ(box()->count(), 0) << "typed text never joins the list";
+    }
+}
+
+TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEntryLeavesItsAddress)
+{
+    site().writeServiceReply(
+        web::Service::PlayList,
+        QStringLiteral("标题一|*|http://v.test/1.asp|#|标题二|*|http://v.test/2.htm|#|三|*|http://v.test/3.asp"));
+    // Offline: nothing is fetched.
+    focusBox();
+    EXPECT_EQ(box()->count(), 0);
+    EXPECT_TRUE(site().requests().isEmpty());
+
+    window->settings().setNetOnline(true);
+    page().setPlayUrl(QStringLiteral("粘贴的网址"));
+    focusBox();
+    focusBox();
+    EXPECT_EQ(box()->currentText(), QStringLiteral("粘贴的网址"));
+    QStringList shown;
+    for (int i = 0; i < box()->count(); ++i)
+        shown << box()->itemText(i);
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("标题一]：http://v.test/1.asp"), QStringLiteral("[标题二]：http://v.test/2.htm"),
+                           QStringLiteral("[三]：http://v.test/3.asp")}));
+    ASSERT_EQ(site().requests().size(), 1);
+    EXPECT_EQ(site().requests()[0].target, "/zodirezo/getQorList.html");
+
+    // Choosing from the list (the arrow keys choose as the drop-down does).
+    site().clearRequests();
+    box()->setCurrentIndex(-1);
+    QTest::keyClick(box(), Qt::Key_Down);
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/1.asp"));
+    EXPECT_EQ(parses(), 0);
+    QTest::keyClick(box(), Qt::Key_Down);
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/2.htm"));
+    EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/2.htm")}) << "one parse, of the address alone";
+}
+
+TEST_F(DownloadPage, ParseAskedForDuringAParseRunsAfterItOnTheNewestText)
+{
+    int ticks = 0;
+    QTimer nested;
+    nested.setInterval(0);
+    QObject::connect(&nested, &QTimer::timeout, [&] {
+        // The second pass of events is the one after the rule list: the
+        // first parse has its address by then.
+        if (++ticks == 2) {
+            page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
+            page().setPlayUrl(QStringLiteral("http://v.test/c.htm"));
+            QTest::keyClick(box(), Qt::Key_Return);
+            EXPECT_TRUE(page().parsing());
+        }
+    });
+    nested.start();
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    nested.stop();
+    EXPECT_FALSE(page().parsing());
+    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/c.htm")}));
+    EXPECT_TRUE(box()->isEnabled());
+    EXPECT_EQ(list("txtFlvUrlT")->count(), 2);
+}
+
+TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("http://v.test/before.htm"));
+    QCoreApplication::processEvents();
+    check("chkJS")->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box()->currentText().isEmpty()) << "what lay on the clipboard before the tick";
+
+    // The notification itself changes nothing: the text follows once it has been handled.
+    clipboard->blockSignals(true);
+    clipboard->setText(QStringLiteral("http://v.test/copied.htm"));
+    clipboard->blockSignals(false);
+    platform::WindowProc::of(window.get()).send(platform::wm::DrawClipboard);
+    EXPECT_TRUE(box()->currentText().isEmpty());
+    EXPECT_EQ(parses(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/copied.htm"));
+    EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/copied.htm")});
+
+    // A picture is no text.
+    auto picture = std::make_unique<QMimeData>();
+    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    clipboard->setMimeData(picture.release());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/copied.htm"));
+
+    check("chkJS")->setChecked(false);
+    clipboard->setText(QStringLiteral("http://v.test/after.htm"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/copied.htm"));
+    EXPECT_EQ(parses(), 1);
+}
+
+TEST_F(DownloadPage, SaveAndDirectDownloadTickDownloadAll)
+{
+    for (const char* name : {"chkMLSave", "chkZJXZ"}) {
+        SCOPED_TRACE(name);
+        check("chkAll")->setChecked(false);
+        check(name)->setChecked(true);
+        EXPECT_TRUE(check("chkAll")->isChecked());
+        check("chkAll")->setChecked(false);
+        check(name)->setChecked(false);
+        EXPECT_FALSE(check("chkAll")->isChecked());
+    }
+}
+
+TEST_F(DownloadPage, ResultListsSelectTogetherAndTheTipShowsTheEntryUnderTheMouse)
+{
+    window->imgTools_Click(3);
+    window->show();
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    QListWidget* t = list("txtFlvUrlT");
+    QListWidget* raw = list("txtFlvUrl");
+    ASSERT_EQ(t->count(), 2);
+    t->setCurrentRow(1);
+    EXPECT_EQ(raw->currentRow(), 1);
+    EXPECT_EQ(chosen(), t->item(1)->text());
+    raw->setCurrentRow(0);
+    EXPECT_EQ(t->currentRow(), 0);
+    EXPECT_EQ(chosen(), t->item(0)->text());
+
+    // Lists of different lengths: the raw list names the chosen address itself.
+    raw->addItem(QStringLiteral("http://v.test/extra.flv"));
+    raw->setCurrentRow(2);
+    EXPECT_EQ(chosen(), QStringLiteral("http://v.test/extra.flv"));
+    t->setCurrentRow(1);
+    EXPECT_EQ(chosen(), QStringLiteral("http://v.test/extra.flv"));
+
+    const QRect first = t->visualItemRect(t->item(0));
+    page().txtFlvUrlT_MouseMove(first.center());
+    EXPECT_EQ(t->toolTip(), t->item(0)->text());
+    page().txtFlvUrlT_MouseMove(QPoint(first.center().x(), t->viewport()->height() - 2));
+    EXPECT_EQ(t->toolTip(), t->item(1)->text()) << "below the last entry";
+    page().txtFlvUrlT_MouseMove(QPoint(-5, 3));
+    EXPECT_EQ(t->toolTip(), t->item(1)->text());
+}
+
+namespace {
+
+// The download button on a filled page: the lists it hands to the download
+// window are recorded, the dialogs and boxes scripted, the download folder
+// "dl" inside the program folder.
+class DownloadButton : public DownloadPage {
+protected:
+    void SetUp() override
+    {
+        DownloadPage::SetUp();
+        window->settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+        app::DownloadToolsPage::Hooks hooks = page().hooks();
+        hooks.showDownLoad = [this](const QString& list) {
+            EXPECT_EQ(page().qorDI(), 0);
+            queued << list;
+        };
+        page().setHooks(std::move(hooks));
+        boxes->clear();
+    }
+    QString dl() const { return programFolder() + QStringLiteral("/dl"); }
+    // The parse's result as the boxes show it.
+    void fill(const QStringList& addresses, const QString& flvName = QStringLiteral("片名"))
+    {
+        list("txtFlvUrlT")->clear();
+        list("txtFlvUrlT")->addItems(addresses);
+        part<QPlainTextEdit>(*window, "txtFlvUrlTD")->setPlainText(addresses.value(0));
+        part<QLineEdit>(*window, "txtFlvName")->setText(flvName);
+    }
+    void options(bool all, bool save)
+    {
+        check("chkMLSave")->setChecked(save);
+        check("chkAll")->setChecked(all);
+    }
+    static void touch(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    static QStringList numbered(int n)
+    {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << QStringLiteral("http://v.test/s%1.flv").arg(i);
+        return out;
+    }
+
+    platform::ScopedScriptedFileDialogs dialogs;
+    QStringList queued;
+};
+
+} // namespace
+
+TEST_F(DownloadButton, ListsAreExactForOneFileAndForNumberedSegments)
+{
+    // One file, saved by default: download-all goes off for a single address.
+    fill({QStringLiteral("http://v.test/a.flv")});
+    options(true, true);
+    page().cmdLoad_Click();
+    EXPECT_FALSE(check("chkAll")->isChecked());
+    EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/a.flv,%1/片名.flv,0").arg(dl())});
+    EXPECT_TRUE(QFileInfo(dl()).isDir()) << "the download folder is made";
+
+    // Three segments: three triples, each followed by ",".
+    queued.clear();
+    fill(numbered(3));
+    options(true, true);
+    page().cmdLoad_Click();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0],
+              QStringLiteral("http://v.test/s1.flv,%1/片名_01.flv,0,http://v.test/s2.flv,%1/片名_02.flv,0,"
+                             "http://v.test/s3.flv,%1/片名_03.flv,0,")
+                  .arg(dl()));
+    EXPECT_TRUE(dialogs->requests().empty());
+    EXPECT_EQ(page().qorDN(), dl() + QStringLiteral("/片名_01.flv"));
+
+    // Twelve: 01 to 09, then 10, 11, 12.
+    queued.clear();
+    fill(numbered(12));
+    page().cmdLoad_Click();
+    ASSERT_EQ(queued.size(), 1);
+    QString twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve += QStringLiteral("http://v.test/s%1.flv,%2/片名_%3.flv,0,").arg(i).arg(dl()).arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(queued[0], twelve);
+    EXPECT_TRUE(boxes->texts().isEmpty());
+}
+
+TEST_F(DownloadButton, SaveDialogOffersTheTypeOfTheAddressAndItsAnswerIsListed)
+{
+    const struct {
+        const char* address;
+        int index;
+        const char* defaultName;
+    } cases[] = {
+        {"http://v.test/A.FLV?x=1", 1, "片名"},
+        {"http://v.test/g.swf", 4, "片名"},
+        {"http://v.test/p.ogg?a.flv", 6, "片名.ogg"},
+        {"http://v.test/dir.flv/play", 6, "片名"}, // a "." before the last segment names no type
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const size_t before = dialogs->requests().size();
+        fill({QString::fromLatin1(c.address)});
+        options(false, false);
+        dialogs->answerSave(dl() + QStringLiteral("/a,b.flv"));
+        queued.clear();
+        page().cmdLoad_Click();
+        ASSERT_EQ(dialogs->requests().size(), before + 1);
+        const auto& asked = dialogs->requests().back();
+        EXPECT_EQ(asked.kind, platform::ScriptedFileDialogs::Request::Save);
+        EXPECT_EQ(asked.filterIndex, c.index);
+        EXPECT_EQ(asked.filters.size(), 6);
+        EXPECT_EQ(asked.defaultName, QString::fromUtf8(c.defaultName));
+        EXPECT_EQ(QDir(asked.folder), QDir(dl()));
+        // A "," in the chosen path is written full-width; the address keeps its place.
+        EXPECT_EQ(queued, QStringList{QString::fromLatin1(c.address) + QStringLiteral(",%1/a，b.flv,0").arg(dl())});
+    }
+
+    // Cancelled: a message, nothing queued.
+    boxes->clear();
+    queued.clear();
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请选择要保存文件的位置！")});
+    EXPECT_EQ(page().qorDN(), QStringLiteral("qorERROR"));
+    EXPECT_TRUE(queued.isEmpty());
+
+    // Replacing a file the dialog agreed to replace: the list says so.
+    touch(dl() + QStringLiteral("/old.flv"));
+    fill({QStringLiteral("http://v.test/new.flv")});
+    dialogs->answerSave(dl() + QStringLiteral("/old.flv"));
+    page().cmdLoad_Click();
+    EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/new.flv,%1/old.flv,2").arg(dl())});
+
+    // Without a download folder there is no default place: the dialog asks
+    // even when saving by default, rather than writing at the top of the disk.
+    window->settings().setFolderText(app::FolderSettings::XZML, QString());
+    options(false, true);
+    queued.clear();
+    const size_t before = dialogs->requests().size();
+    dialogs->answerSave(dl() + QStringLiteral("/chosen.flv"));
+    page().cmdLoad_Click();
+    ASSERT_EQ(dialogs->requests().size(), before + 1);
+    EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/new.flv,%1/chosen.flv,0").arg(dl())});
+}
+
+TEST_F(DownloadButton, FilesAlreadyOnDiskAreNotFetchedAgainAndAPartSetAsksToContinue)
+{
+    // Single file at the default path: a message even when the dialog would come.
+    touch(dl() + QStringLiteral("/片名.flv"));
+    fill({QStringLiteral("http://v.test/a.flv"), QStringLiteral("http://v.test/b.flv")});
+    options(false, false);
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("下载文件已经存在于“%1”目录下！").arg(dl())});
+    EXPECT_TRUE(dialogs->requests().empty());
+
+    // Segments: 01 and the last there but not 02 is no complete set.
+    fill(numbered(3));
+    options(true, false);
+    touch(dl() + QStringLiteral("/片名_01.flv"));
+    touch(dl() + QStringLiteral("/片名_03.flv"));
+    QListWidget* joined = window->joiner().list();
+    const struct {
+        bool all;
+        platform::MsgResult answer;
+        const char* message;
+        bool queues;
+    } cases[] = {
+        {false, platform::MsgResult::No, "部分分段视频还未下载，是否继续下载？（是/否)", false},
+        {false, platform::MsgResult::Yes, "部分分段视频还未下载，是否继续下载？（是/否)", true},
+        {true, platform::MsgResult::Yes, "全部分段下载文件都已经存在，无需再下载！", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.all)
+            touch(dl() + QStringLiteral("/片名_02.flv"));
+        joined->clear();
+        joined->addItem(QStringLiteral("/v/x_01.flv"));
+        boxes->clear();
+        boxes->answer(c.answer);
+        queued.clear();
+        page().cmdLoad_Click();
+        ASSERT_EQ(boxes->texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(boxes->shown()[0].buttons, c.all ? platform::MsgButtons::Ok : platform::MsgButtons::YesNo);
+        EXPECT_EQ(queued.size(), c.queues ? 1 : 0);
+        EXPECT_EQ(joined->count(), c.queues ? 0 : 1) << "the joiner's list empties when the set goes on";
+        EXPECT_EQ(page().qorDI(), 0);
+    }
+    EXPECT_TRUE(dialogs->requests().empty());
+}
+
+TEST_F(DownloadButton, NamesFromThePageStayInsideTheDownloadFolder)
+{
+    const struct {
+        const char* name;
+        const char* file; // nullptr: refused
+    } cases[] = {
+        {"..", nullptr},           {"/:*?\"<>|\\", nullptr},    {"../../etc/x", "etcx.flv"},
+        {"..\\..\\a:b", "ab.flv"}, {"\t.hidden", "hidden.flv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill({QStringLiteral("http://v.test/a.flv")}, QString::fromUtf8(c.name));
+        options(false, true);
+        boxes->clear();
+        queued.clear();
+        page().cmdLoad_Click();
+        if (!c.file) {
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("下载文件地址及文件名不能为空！")});
+            EXPECT_TRUE(queued.isEmpty());
+        } else {
+            EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/a.flv,%1/%2,0").arg(dl(), QLatin1String(c.file))});
+        }
+    }
+    // Nothing parsed yet.
+    fill({});
+    boxes->clear();
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请先解析有效地址！")});
+}
+
+TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
+{
+    window->settings().setNetOnline(true);
+    window->settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+    check("chkMLSave")->setChecked(true);
+    site().writeFile(QStringLiteral("/1.flv"), "first segment");
+    site().writeFile(QStringLiteral("/2.flv"), "second segment");
+    // The third segment is missing on the server.
+    servePage(QStringLiteral("/search"),
+              {site().url(QStringLiteral("/1.flv")), site().url(QStringLiteral("/2.flv")), site().url(QStringLiteral("/3.flv"))});
+
+    // A page of the site opens the command in the pop-up pane.
+    auto* popup = part<platform::RecordingWebPane>(*window, "WebBrowser4");
+    EXPECT_TRUE(popup->pageNavigates(site().url(QStringLiteral("/zodirezo/qorDownload.htm?url=http://v.test/a.htm"))));
+
+    EXPECT_TRUE(check("chkZJXZ")->isChecked());
+    EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/a.htm")});
+    const QString dl = programFolder() + QStringLiteral("/dl/");
+    for (const auto& [file, body] : {std::pair{"片名_01.flv", "first segment"}, std::pair{"片名_02.flv", "second segment"}}) {
+        QFile f(dl + QString::fromUtf8(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        EXPECT_EQ(f.readAll(), QByteArray(body));
+    }
+    EXPECT_EQ(QDir(dl).entryList(QDir::Files).size(), 2) << "no partial file left";
+    EXPECT_TRUE(window->downloadWindow().DownQueue().isEmpty());
+    // The download window's log lands in the page's hidden box.
+    EXPECT_EQ(part<QPlainTextEdit>(*window, "txtMS")->toPlainText(), QStringLiteral("文件下载失败!\n"));
+    EXPECT_TRUE(boxes->texts().isEmpty());
+}
+
+TEST_F(DownloadPage, AFailedLoadInTheSmallPaneSelectsThatDownloadAddress)
+{
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    QListWidget* t = list("txtFlvUrlT");
+    ASSERT_EQ(t->count(), 2);
+    auto* small = part<platform::RecordingWebPane>(*window, "WebBrowserFLV");
+    small->loadEnds(t->item(1)->text(), false);
+    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(chosen(), t->item(1)->text());
+    // An address the list does not hold changes nothing.
+    small->loadEnds(QStringLiteral("http://v.test/other.flv"), false);
+    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(t->count(), 2);
+}

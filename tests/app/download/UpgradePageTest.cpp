@@ -1,0 +1,163 @@
+// The upgrade page end to end against the stand-in web server: the version
+// check at the first activation, the question, the download of the updater
+// and the package into the program's "update" folder, and the updater run.
+#include "WindowFixture.h"
+#include "app/download/frmDnLoad.h"
+#include "support/SiteFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThread>
+#include <QTimer>
+
+using mipo::platform::MsgButtons;
+using mipo::platform::MsgIcon;
+using mipo::platform::MsgResult;
+
+namespace {
+
+const QString Local = QStringLiteral("dereverV1.1正式版");
+const QString Newer = QStringLiteral("dereverV1.2正式版");
+
+class UpgradePageTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(site.running());
+        setOnline(true);
+        // The stub updater leaves a marker beside itself.
+        site.writeFile(QStringLiteral("/soft/zizazoreZizova/zizazoreZizova.exe"),
+                       "#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\n");
+        site.writeFile(QStringLiteral("/pkg/derever12.zip"), QByteArray(300000, 'z'));
+    }
+    void announce(const QString& version, const QString& date)
+    {
+        site.writeServiceReply(mipo::web::Service::Version,
+                               version + QStringLiteral("|*|") + date + QStringLiteral("|*|")
+                                   + site.url(QStringLiteral("/pkg/derever12.zip")));
+    }
+    QLabel* label(const char* name) const { return part<QLabel>(*window, name); }
+    QWidget* button() const { return part<QWidget>(*window, "cmdUpdate"); }
+    QString updateFolder() const { return programFolder() + QStringLiteral("/update"); }
+    // Lets the window's timers run until the condition holds or time runs out.
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        return done();
+    }
+
+    SiteFixture site;
+};
+
+} // namespace
+
+TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
+{
+    announce(Newer, QStringLiteral("2012-5-1"));
+    boxes->answer(MsgResult::Yes);
+    start();
+
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("最新的版本为“dereverV1.2正式版”，是否在线升级？（是/否）"));
+    EXPECT_EQ(boxes->shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(label("lblUpdate")->text(), QStringLiteral("在线升级"));
+    EXPECT_EQ(label("lblNewVersion")->text(), Newer);
+    EXPECT_EQ(label("lblNewTime")->text(), QStringLiteral("2012-5-1"));
+    EXPECT_EQ(frame(8)->title(), QStringLiteral("derever-在线升级"));
+
+    // The timer starts the download; the updater leaves its marker.
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(updateFolder() + QStringLiteral("/marker")); }));
+    QFile updater(updateFolder() + QStringLiteral("/zizazoreZizova.exe"));
+    EXPECT_TRUE(updater.permissions() & QFile::ExeOwner);
+    EXPECT_FALSE(updater.permissions() & (QFile::ExeGroup | QFile::ExeOther)) << "executable for its owner only";
+    EXPECT_EQ(QFileInfo(updateFolder() + QStringLiteral("/derever12.zip")).size(), 300000);
+    EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Update")));
+    EXPECT_EQ(boxes->shown().size(), 1u);
+    EXPECT_FALSE(window->settings().oldDownBusy());
+}
+
+TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
+{
+    const struct {
+        const char* what;
+        QString version, date; // empty version: no reply page at all
+        bool enabled;
+    } cases[] = {
+        {"same caption", Local, QStringLiteral("2012-5-1"), false},
+        {"same date", Newer, QStringLiteral("2011-4-22"), false},
+        {"date in another form", Newer, QStringLiteral("5.1.2012"), false},
+        {"unreachable", QString(), QString(), true},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(site.folder() + mipo::web::serviceInfo(mipo::web::Service::Version).path);
+        if (!c.version.isEmpty())
+            announce(c.version, c.date);
+        boxes->clear();
+        start();
+        EXPECT_TRUE(boxes->shown().empty()) << c.what;
+        EXPECT_EQ(label("lblUpdate")->text(), QStringLiteral("升级检测")) << c.what;
+        EXPECT_EQ(button()->isEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(label("lblUpdate")->isEnabled(), c.enabled) << c.what;
+        window.reset();
+    }
+}
+
+TEST_F(UpgradePageTest, NoUpgradeWhileTheQueueIsBusy)
+{
+    announce(Newer, QStringLiteral("2012-5-1"));
+    boxes->answer(MsgResult::No);
+    start();
+    ASSERT_EQ(label("lblUpdate")->text(), QStringLiteral("在线升级"));
+    boxes->clear();
+
+    // A click on the button while a queued download runs.
+    mipo::app::frmDnLoad& downloads = window->downloadWindow();
+    bool clicked = false;
+    downloads.setEventHook([&] {
+        if (!clicked) {
+            clicked = true;
+            window->cmdUpdate_Click();
+        }
+    });
+    downloads.ShowDownLoad(site.generated(4 * 1024 * 1024) + QLatin1Char(',') + dir.filePath(QStringLiteral("video.flv"))
+                           + QStringLiteral(",0"));
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("有文件正在下载，请下载完毕后再进行升级！")});
+    EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/zizazoreZizova.exe")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("video.flv"))));
+}
+
+TEST_F(UpgradePageTest, AnUpdaterThisSystemCannotRunIsReportedWithThePackageFolder)
+{
+    site.writeFile(QStringLiteral("/soft/zizazoreZizova/zizazoreZizova.exe"), QByteArray("MZ\x90\0\3\0\0\0", 8));
+    announce(Newer, QStringLiteral("2012-5-1"));
+    boxes->answer(MsgResult::Yes);
+    start();
+    EXPECT_TRUE(waitFor([&] { return boxes->shown().size() == 2; }));
+    EXPECT_EQ(boxes->texts().value(1), QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + updateFolder());
+    EXPECT_EQ(QFileInfo(updateFolder() + QStringLiteral("/derever12.zip")).size(), 300000);
+}
+
+TEST_F(UpgradePageTest, APackageNameThatIsNoPlainFileNameDownloadsNothing)
+{
+    for (const char* package : {"/pkg/", "/pkg/..", "/pkg/a,b.zip"}) {
+        site.writeServiceReply(mipo::web::Service::Version,
+                               Newer + QStringLiteral("|*|2012-5-1|*|") + site.url(QString::fromLatin1(package)));
+        boxes->clear();
+        boxes->answer(MsgResult::No);
+        start();
+        window->cmdUpdate_Click();
+        EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级包的文件名无效，无法下载升级包！")) << package;
+        EXPECT_TRUE(QDir(updateFolder()).isEmpty()) << package;
+        window.reset();
+    }
+}

@@ -1,0 +1,231 @@
+// The online page with the real web engine, headless, against the stand-in
+// web server serving the site folder of tools/site_standin.
+#include "WindowFixture.h"
+
+#include "app/download/DownloadToolsPage.h"
+#include "app/online/OnlinePages.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Twips.h"
+#include "platform/media/WebEnginePane.h"
+#include "support/SiteFixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+#include <unistd.h>
+
+using namespace mipo;
+using platform::WebEnginePane;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 45000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// A script's result in a pane's page, waited for.
+QVariant run(WebEnginePane* pane, const QString& script)
+{
+    QVariant result;
+    bool answered = false;
+    pane->view()->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        answered = true;
+    });
+    waitFor([&] { return answered; });
+    return result;
+}
+
+class OnlineEngine : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        WindowFixture::SetUp();
+        ASSERT_TRUE(server.running());
+        QDirIterator files(QStringLiteral(MIPO_SITE_FOLDER), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            server.writeFile(path.mid(QStringLiteral(MIPO_SITE_FOLDER).size()), f.readAll());
+        }
+        setOnline(true);
+    }
+
+    app::frmMain& startEngine()
+    {
+        app::frmMainServices s;
+        s.flash = flash;
+        s.webPanes = std::make_shared<platform::WebEnginePaneFactory>();
+        s.endProcess = [this](int code) { ended.push_back(code); };
+        s.closeWindowByTitle = [](const QString&) {};
+        s.openUrl = [](const QString&) {};
+        window = std::make_unique<app::frmMain>(std::move(s));
+        for (const char* name : {"WebBrowser1", "WebBrowser2", "WebBrowser3", "WebBrowser4"}) {
+            QObject::connect(pane(name), &platform::WebPane::NavigateComplete, [this, name](const QString& url, bool ok) {
+                if (ok)
+                    loaded << QLatin1String(name) + QLatin1Char(' ') + url;
+            });
+        }
+        window->startUp();
+        return *window;
+    }
+
+    WebEnginePane* pane(const char* name) const { return part<WebEnginePane>(*window, name); }
+
+    // The pane has loaded the page at path (and query) of the stand-in.
+    bool loads(const char* name, const QString& pathAndQuery, int ms = 45000)
+    {
+        const QString entry = QLatin1String(name) + QLatin1Char(' ') + server.url(pathAndQuery);
+        return waitFor([&] { return loaded.contains(entry); }, ms);
+    }
+
+    bool requested(const QByteArray& method, const QByteArray& target)
+    {
+        return waitFor([&] {
+            for (const auto& r : server.requests()) {
+                if (r.method == method && r.target == target)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    SiteFixture server;
+    // "pane url" of every page a pane loaded.
+    QStringList loaded;
+};
+
+TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
+{
+    app::frmMain& w = startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+
+    // A tree link opens in the main pane; the tree stays.
+    QStringList before; // BeforeNavigate2 comes once a navigation, the program's own too
+    QObject::connect(pane("WebBrowser2"), &platform::WebPane::BeforeNavigate2, [&](const QString& url, bool&) { before << url; });
+    run(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
+    EXPECT_EQ(before, QStringList{server.url(QStringLiteral("/zodirezo/flash/game1.htm"))});
+    // The tree pane's cancelled navigation is no failed tree page: the poll stays off.
+    EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
+    EXPECT_EQ(pane("WebBrowser1")->LocationURL(), server.url(QStringLiteral("/zodirezo/mipotree.htm")));
+    EXPECT_EQ(run(pane("WebBrowser2"), QStringLiteral("document.title")).toString(), QStringLiteral("泡泡龙"));
+
+    // A game page's script opens the full-screen command: it reaches the pop-up pane and switches the layout.
+    server.clearRequests();
+    run(pane("WebBrowser2"), QStringLiteral("document.getElementById('full').click()"));
+    ASSERT_TRUE(waitFor([&] { return bool(w.windowState() & Qt::WindowFullScreen); }));
+    EXPECT_FALSE(part(w, "picLeft")->isVisible());
+    EXPECT_FALSE(part(w, "picTop")->isVisible());
+    // Cancelled: the command page itself is never fetched.
+    run(pane("WebBrowser2"), QStringLiteral("document.getElementById('old').click()"));
+    ASSERT_TRUE(waitFor([&] { return !(w.windowState() & Qt::WindowFullScreen) && part(w, "picLeft")->isVisible(); }));
+    EXPECT_EQ(part(w, "picCenter")->geometry().topLeft(), platform::pxRect(2750, 1390, 0, 0).topLeft());
+    for (const auto& r : server.requests())
+        EXPECT_FALSE(r.target.contains("qorFull") || r.target.contains("qorOld")) << r.target.constData();
+
+    // The download command hands a page address of the site to the download
+    // tools, whose parse finds the game's file and downloads it at once.
+    server.writeServiceReply(
+        web::Service::ParseRules,
+        QStringLiteral(
+            "%1|*|<body>([\\s\\S]*)</body>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>|*||*||*||*||*||*||*||*||*||*|")
+            .arg(server.url(QStringLiteral("/files/list.htm?kw=[kw]"))));
+    server.writeFile(
+        QStringLiteral("/files/list.htm"),
+        platform::AnsiCodec::toAnsi(
+            QStringLiteral("<body><h1>泡泡龙</h1><a href=\"%1\"></body>").arg(server.url(QStringLiteral("/files/game1.swf")))));
+    server.writeFile(QStringLiteral("/files/game1.swf"), "FWS game");
+    w.settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+    part<QCheckBox>(w, "chkMLSave")->setChecked(true);
+    run(pane("WebBrowser2"), QStringLiteral("document.getElementById('down').click()"));
+    ASSERT_TRUE(waitFor([&] { return !w.downloadTools().playUrl().isEmpty(); }));
+    EXPECT_EQ(w.downloadTools().playUrl(), server.url(QStringLiteral("/zodirezo/flash/game1.htm")));
+    EXPECT_TRUE(part<QCheckBox>(w, "chkZJXZ")->isChecked());
+    EXPECT_TRUE(pane("WebBrowser1")->openedWindows().isEmpty());
+    QFile fetched(programFolder() + QStringLiteral("/dl/泡泡龙.swf"));
+    ASSERT_TRUE(waitFor([&] { return fetched.exists(); }));
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), QByteArray("FWS game"));
+
+    // A focused link opening a new window from the tree opens lower-cased in the main pane.
+    server.clearRequests();
+    run(pane("WebBrowser1"), QStringLiteral("var a = document.getElementById('newwin'); a.focus(); a.click();"));
+    ASSERT_TRUE(requested("GET", "/zodirezo/flash/game1.htm"));
+    EXPECT_EQ(pane("WebBrowser2")->LocationURL(), server.url(QStringLiteral("/zodirezo/flash/game1.htm")));
+    EXPECT_TRUE(pane("WebBrowser1")->openedWindows().isEmpty());
+}
+
+TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
+{
+    app::frmMain& w = startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    server.clearRequests();
+    part<QLineEdit>(w, "username")->setText(QStringLiteral("小明 2"));
+    part<QLineEdit>(w, "password")->setText(QStringLiteral("a&b=c"));
+    w.online().cmdLogin_Click();
+    // The log line of a request may still be on its way: wait for the whole of it.
+    std::optional<SiteFixture::Request> post;
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& r : server.requests()) {
+            if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login"
+                && r.body == QByteArray("username=%D0%A1%C3%F7+2&password=a%26b%3Dc"))
+                post = r;
+        }
+        return post.has_value();
+    }));
+    if (post) {
+        EXPECT_EQ(post->header("Content-Type"), std::optional<QByteArray>("application/x-www-form-urlencoded"));
+    }
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    EXPECT_TRUE(pane("WebBrowser3")->isVisible());
+    EXPECT_TRUE(part(w, "Picture1")->isVisible());
+    EXPECT_EQ(run(pane("WebBrowser3"), QStringLiteral("document.getElementById('welcome').textContent")).toString(),
+              QStringLiteral("欢迎您，会员！"));
+
+    // Its logout link hides it and shows the site's page in the main pane.
+    run(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/top/qorMMNew.htm")));
+    EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+}
+
+TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChinese)
+{
+    // A port nobody listens on.
+    qputenv("MIPO_SITE_ROOT", "http://127.0.0.1:9");
+    app::frmMain& w = startEngine();
+    auto* timer = part<QTimer>(w, "Timer1");
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_TRUE(waitFor([&] { return timer->isActive(); }));
+    // The engine's own error page is in Chinese.
+    const auto hasChinese = [&] {
+        const QString text = run(pane("WebBrowser1"), QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(hasChinese, 10000));
+}
+
+} // namespace

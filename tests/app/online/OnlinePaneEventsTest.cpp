@@ -1,0 +1,333 @@
+#include "WindowFixture.h"
+
+#include "app/download/DownloadToolsPage.h"
+#include "app/online/OnlinePages.h"
+#include "platform/SiteRoot.h"
+#include "platform/Twips.h"
+#include "platform/gui/ScreenSize.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+using namespace mipo;
+using platform::NewWindowRequest;
+using platform::RecordingWebPane;
+
+namespace {
+
+QString site(const QString& path)
+{
+    return platform::SiteRoot() + path;
+}
+
+QString nav(const char* pane, const QString& url)
+{
+    return QLatin1String(pane) + QLatin1Char(' ') + url;
+}
+
+// The window online, on the offline page, with the log of its start-up forgotten.
+class OnlinePanes : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        setOnline(true);
+        platform::setScreenTwipsOverride(QSize(19200, 14400));
+        start();
+        window->imgTools_Click(1);
+        panes->log->clear();
+        panes->navigations->clear();
+    }
+    void TearDown() override
+    {
+        platform::setScreenTwipsOverride(std::nullopt);
+        WindowFixture::TearDown();
+    }
+
+    RecordingWebPane* pane(const char* name) const { return part<RecordingWebPane>(*window, name); }
+    QWidget* widget(const char* name) const { return part(*window, name); }
+    bool userPaneShown() const
+    {
+        return widget("WebBrowser3")->isVisibleTo(window.get()) && widget("Picture1")->isVisibleTo(window.get());
+    }
+    QRect twipRect(int l, int t, int w, int h) const { return platform::pxRect(l, t, w, h); }
+};
+
+TEST_F(OnlinePanes, TheTreePaneSendsEverythingButTheTreePageToTheMainPane)
+{
+    // The tree page itself stays.
+    EXPECT_TRUE(pane("WebBrowser1")->pageNavigates(site(QStringLiteral("/zodirezo/mipotree.htm"))));
+    EXPECT_EQ(highlighted(), 1);
+    for (const QString& url :
+         {QStringLiteral("about:blank"), site(QStringLiteral("/ZodiRezo/mipotree.htm")),
+          site(QStringLiteral("/zodirezo/mipotree.htm?x=1")), site(QStringLiteral("/zodirezo/flash/a.htm"))}) {
+        window->imgTools_Click(1);
+        panes->log->clear();
+        EXPECT_FALSE(pane("WebBrowser1")->pageNavigates(url)) << url.toStdString();
+        EXPECT_EQ(navigations(),
+                  (QStringList{nav("WebBrowser1", url + QStringLiteral(" (cancelled)")), nav("WebBrowser2", url)}));
+        EXPECT_EQ(highlighted(), 0) << url.toStdString();
+        EXPECT_TRUE(widget("WebBrowser2")->isVisible());
+    }
+}
+
+TEST_F(OnlinePanes, NewWindowsOpenWhereEachPaneSends)
+{
+    using Answer = NewWindowRequest::Answer;
+    const QString game = site(QStringLiteral("/ZodiRezo/flash/Game.htm?id=5"));
+    // Tree pane: a site link into the main pane, lower-cased; another link or none opens a window.
+    EXPECT_EQ(pane("WebBrowser1")->pageOpensWindow(game, game).answer, Answer::Cancel);
+    EXPECT_EQ(pane("WebBrowser1")->pageOpensWindow(QStringLiteral("http://x.test/a"), QStringLiteral("http://x.test/a")).answer,
+              Answer::Open);
+    EXPECT_EQ(pane("WebBrowser1")->pageOpensWindow(QStringLiteral("http://x.test/b"), std::nullopt).answer, Answer::Open);
+    // Main pane: a game link becomes the game page; a script's pop-up goes to the pop-up pane.
+    EXPECT_EQ(pane("WebBrowser2")->pageOpensWindow(game, game).answer, Answer::Cancel);
+    EXPECT_EQ(pane("WebBrowser2")->pageOpensWindow(site(QStringLiteral("/pop.htm")), std::nullopt).answer, Answer::Into);
+    EXPECT_EQ(navigations(),
+              (QStringList{nav("WebBrowser2", site(QStringLiteral("/zodirezo/flash/game.htm?id=5"))),
+                           nav("WebBrowser1", QStringLiteral("window http://x.test/a")),
+                           nav("WebBrowser1", QStringLiteral("window http://x.test/b")),
+                           nav("WebBrowser2", site(QStringLiteral("/zodirezo/tree_cd.htm?id=5"))),
+                           nav("WebBrowser4", site(QStringLiteral("/pop.htm")))}));
+    // The page switch is not touched by new windows.
+    EXPECT_EQ(highlighted(), 1);
+
+    // User pane: a link opens in the main pane and the pop-up pane reloads; a
+    // logout link, or no link at all, hides the user pane.
+    const struct {
+        std::optional<QString> href;
+        bool shownAfter;
+        int refreshes;
+    } user[] = {
+        {site(QStringLiteral("/user/Fav.asp")), true, 1},
+        {site(QStringLiteral("/user/mmuser.asp?act=loginout")), false, 1},
+        {std::nullopt, false, 0},
+    };
+    for (const auto& c : user) {
+        window->online().cmdLogin_Click(); // refused (no name), the pane stays as it is
+        widget("WebBrowser3")->show();
+        widget("Picture1")->show();
+        const int before = pane("WebBrowser4")->refreshes();
+        EXPECT_EQ(pane("WebBrowser3")->pageOpensWindow(QStringLiteral("http://x.test/"), c.href).answer, Answer::Cancel);
+        EXPECT_EQ(userPaneShown(), c.shownAfter);
+        EXPECT_EQ(pane("WebBrowser4")->refreshes() - before, c.refreshes);
+        if (c.href) {
+            EXPECT_EQ(pane("WebBrowser2")->LocationURL(), c.href->toLower());
+        }
+    }
+}
+
+TEST_F(OnlinePanes, UserPaneLogoutAndMarkedLinksGoToTheMainPane)
+{
+    widget("WebBrowser3")->show();
+    widget("Picture1")->show();
+    const QString out = site(QStringLiteral("/user/mmuser.asp?act=loginout&qorflagmmuser=zodirezo"));
+    EXPECT_FALSE(pane("WebBrowser3")->pageNavigates(out));
+    EXPECT_FALSE(userPaneShown());
+    EXPECT_EQ(navigations(),
+              (QStringList{nav("WebBrowser3", out + QStringLiteral(" (cancelled)")),
+                           nav("WebBrowser2", site(QStringLiteral("/zodirezo/top/qorMMNew.htm"))),
+                           nav("WebBrowser2", site(QStringLiteral("/user/mmuser.asp?act=loginout")))}));
+    // An ordinary page stays in the user pane.
+    EXPECT_TRUE(pane("WebBrowser3")->pageNavigates(site(QStringLiteral("/user/mmuser.asp?act=info"))));
+}
+
+TEST_F(OnlinePanes, OnlyThePaneThatCompletedLastHidesItsContextMenu)
+{
+    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
+    EXPECT_FALSE(pane("WebBrowser1")->contextMenuShown());
+    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp")), false);
+    EXPECT_TRUE(pane("WebBrowser1")->contextMenuShown());
+    EXPECT_FALSE(pane("WebBrowser3")->contextMenuShown());
+    // The pop-up pane's documents do not count.
+    pane("WebBrowser4")->loadEnds(site(QStringLiteral("/a.htm")), true);
+    EXPECT_FALSE(pane("WebBrowser3")->contextMenuShown());
+    EXPECT_TRUE(pane("WebBrowser4")->contextMenuShown());
+}
+
+TEST_F(OnlinePanes, OnlyAFailedTreePageStartsTheConnectionPoll)
+{
+    auto* timer = part<QTimer>(*window, "Timer1");
+    for (const char* name : {"WebBrowser2", "WebBrowser3", "WebBrowser4"})
+        pane(name)->loadEnds(site(QStringLiteral("/x.htm")), false);
+    EXPECT_FALSE(timer->isActive());
+    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
+    EXPECT_FALSE(timer->isActive());
+    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 5000);
+}
+
+TEST_F(OnlinePanes, CommandPagesSwitchTheLayout)
+{
+    window->imgTools_Click(0);
+    const QRect before = window->geometry();
+    const int width = platform::twips(before.width()), height = platform::twips(before.height());
+    RecordingWebPane* popup = pane("WebBrowser4");
+
+    // Wide: the page area takes the window below the title band.
+    EXPECT_FALSE(popup->pageNavigates(site(QStringLiteral("/zodirezo/qorWindows.htm"))));
+    EXPECT_FALSE(widget("picLeft")->isVisibleTo(window.get()));
+    EXPECT_FALSE(widget("picTop")->isVisibleTo(window.get()));
+    EXPECT_EQ(widget("picCenter")->geometry(), twipRect(70, 405, width - 180, height - 625));
+    EXPECT_EQ(widget("WebBrowser2")->geometry(), twipRect(0, 0, width - 180, height - 625));
+    EXPECT_EQ(window->geometry(), before);
+
+    // Full screen: asked of the window manager; the page area covers the screen.
+    EXPECT_FALSE(popup->pageNavigates(site(QStringLiteral("/zodirezo/qorFull.htm?qorOld.htm"))));
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    // Its fixed size no longer holds it: it covers the screen (here, with no window manager, by itself).
+    EXPECT_EQ(window->geometry(), window->screen()->geometry());
+    EXPECT_EQ(widget("picCenter")->geometry(), twipRect(30, 15, 19320, 14520));
+    EXPECT_EQ(widget("WebBrowser2")->geometry(), twipRect(0, 0, 19320, 14520));
+
+    // Normal: full screen left, the window in the middle of the screen at its design size.
+    EXPECT_FALSE(popup->pageNavigates(site(QStringLiteral("/zodirezo/qorOld.htm"))));
+    EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(window->geometry(), twipRect(2392, 2660, 14415, 9080));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_TRUE(widget("picLeft")->isVisible());
+    EXPECT_TRUE(widget("picTop")->isVisible());
+    EXPECT_EQ(widget("picCenter")->geometry(), twipRect(2750, 1390, 11605, 7450));
+    EXPECT_EQ(widget("WebBrowser2")->geometry(), twipRect(0, 0, 11655, 7470));
+
+    // Not commands: another letter case, a page of another host; they load in the pop-up pane.
+    for (const QString& url : {site(QStringLiteral("/zodirezo/qorfull.htm")), QStringLiteral("http://x.test/qorFull.htm"),
+                               site(QStringLiteral("/user/mmfavadd.asp?id=1"))}) {
+        EXPECT_TRUE(popup->pageNavigates(url)) << url.toStdString();
+        EXPECT_EQ(popup->LocationURL(), url);
+    }
+    EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(widget("picLeft")->isVisible());
+}
+
+TEST_F(OnlinePanes, UnloadLeavesTheFullScreenCommand)
+{
+    EXPECT_FALSE(pane("WebBrowser4")->pageNavigates(site(QStringLiteral("/zodirezo/qorFull.htm"))));
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    window->Form_Unload();
+    EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(OnlinePanes, TheDownloadCommandHandsItsAddressToTheDownloadTools)
+{
+    auto* direct = part<QCheckBox>(*window, "chkZJXZ");
+    app::DownloadToolsPage& tools = window->downloadTools();
+    const struct {
+        QString url;
+        bool ticked;
+        QString playUrl;
+    } cases[] = {
+        // Not the site's page: nothing handed over.
+        {QStringLiteral("http://x.test/qorDownload.htm?url=http://v.test/a.htm"), false, QString()},
+        {site(QStringLiteral("/zodirezo/qorDownload.htm?url=http://v.test/a.htm?id=1")), true,
+         QStringLiteral("http://v.test/a.htm?id=1")},
+        // Without "?url=" only the box is ticked.
+        {site(QStringLiteral("/zodirezo/qorDownload.htm?u=http://v.test/b.htm")), true,
+         QStringLiteral("http://v.test/a.htm?id=1")},
+    };
+    for (const auto& c : cases) {
+        direct->setChecked(false);
+        EXPECT_TRUE(pane("WebBrowser4")->pageNavigates(c.url)) << c.url.toStdString();
+        EXPECT_EQ(direct->isChecked(), c.ticked) << c.url.toStdString();
+        EXPECT_EQ(tools.playUrl(), c.playUrl) << c.url.toStdString();
+    }
+    // The current page stays.
+    EXPECT_EQ(highlighted(), 1);
+}
+
+TEST_F(OnlinePanes, LoginChecksThenPostsTheFormToTheUserPane)
+{
+    auto* user = part<QLineEdit>(*window, "username");
+    auto* password = part<QLineEdit>(*window, "password");
+    const struct {
+        const char* user;
+        const char* password;
+        const char* message;
+    } refused[] = {
+        {"  ", " ", "用户名、密码都不能为空，请重新输入！"},
+        {"  ", "pw", "用户名不能为空，请重新输入！"},
+        {"me", "  ", "密码不能为空，请重新输入！"},
+    };
+    for (const auto& c : refused) {
+        boxes->clear();
+        user->setText(QString::fromUtf8(c.user));
+        password->setText(QString::fromUtf8(c.password));
+        window->online().cmdLogin_Click();
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(boxes->shown()[0].title.isEmpty());
+        EXPECT_EQ(boxes->shown()[0].buttons, platform::MsgButtons::Ok);
+    }
+    EXPECT_TRUE(panes->navigations->empty());
+    EXPECT_FALSE(userPaneShown());
+
+    boxes->clear();
+    user->setText(QStringLiteral(" 小明 "));
+    password->setText(QStringLiteral("a&b c"));
+    window->online().cmdLogin_Click();
+    EXPECT_TRUE(boxes->shown().empty());
+    ASSERT_EQ(panes->navigations->size(), 1u);
+    const platform::RecordedNavigation& post = panes->navigations->front();
+    EXPECT_EQ(post.pane, QStringLiteral("WebBrowser3"));
+    EXPECT_EQ(post.url, site(QStringLiteral("/user/mmuser.asp?act=login")));
+    EXPECT_TRUE(post.post);
+    EXPECT_EQ(post.postData, QByteArray("username=+%D0%A1%C3%F7+&password=a%26b+c"));
+    EXPECT_EQ(post.headers, QByteArray("Content-Type: application/x-www-form-urlencoded\r\n"));
+    EXPECT_TRUE(userPaneShown());
+    // The login does not switch pages.
+    EXPECT_EQ(highlighted(), 1);
+}
+
+TEST_F(OnlinePanes, TheMainPaneHandsALoginOverToTheUserPane)
+{
+    const struct {
+        QString url;
+        bool handedOver;
+        QByteArray body;
+    } cases[] = {
+        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=zodirezo")), true, "username=a&qorflag2=zodirezo"},
+        {site(QStringLiteral("/user/qorflag2=zodirezo")), true, ""},
+        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=ZODIREZO")), false, ""},
+    };
+    for (const auto& c : cases) {
+        panes->navigations->clear();
+        widget("WebBrowser3")->hide();
+        pane("WebBrowser2")->loadEnds(c.url, true);
+        EXPECT_EQ(userPaneShown(), c.handedOver) << c.url.toStdString();
+        if (!c.handedOver) {
+            EXPECT_TRUE(panes->navigations->empty());
+            continue;
+        }
+        ASSERT_EQ(panes->navigations->size(), 1u);
+        EXPECT_EQ(panes->navigations->front().url, site(QStringLiteral("/user/mmuser.asp")));
+        EXPECT_TRUE(panes->navigations->front().post);
+        EXPECT_EQ(panes->navigations->front().postData, c.body);
+    }
+}
+
+TEST_F(OnlinePanes, SearchAndRegistrationOpenInTheMainPane)
+{
+    auto* key = part<QLineEdit>(*window, "skey");
+    key->setText(QStringLiteral("   "));
+    window->online().cmdSearch_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请输入要搜索的关键词！")});
+    EXPECT_TRUE(navigations().isEmpty());
+    EXPECT_EQ(highlighted(), 1);
+
+    key->setText(QStringLiteral("小 游戏&x"));
+    window->online().cmdSearch_Click();
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_EQ(navigations(),
+              QStringList{nav("WebBrowser2", site(QStringLiteral("/zodirezo/search.asp?skey=%D0%A1+%D3%CE%CF%B7%26x")))});
+
+    window->imgTools_Click(2);
+    panes->log->clear();
+    window->online().cmdReg_Click();
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_EQ(navigations(), QStringList{nav("WebBrowser2", site(QStringLiteral("/user/mmreg.asp")))});
+}
+
+} // namespace

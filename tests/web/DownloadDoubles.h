@@ -1,0 +1,115 @@
+#pragma once
+
+// Doubles of the download runs' window, fetcher and flags, shared by the
+// queue's tests and the fuzz target.
+
+#include "web/DownloadQueue.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <functional>
+
+namespace mipo::web::doubles {
+
+// Records what the run shows; processEvents runs a hook, as the real window
+// lets a click or a request in.
+class RecordingWindow : public DownloadWindow {
+public:
+    void setUp() override
+    {
+        ++setUps;
+        titles << QStringLiteral("检查复制缓存...");
+    }
+    void showWindow() override
+    {
+        ++shows;
+        shown = true;
+    }
+    void setTitle(const QString& text) override { titles << text; }
+    void setProgress(qint32 max, qint32 value) override
+    {
+        progress << qMakePair(max, value);
+        if (value > max || max < 0 || value < 0)
+            ++refusedValues;
+    }
+    void processEvents() override
+    {
+        ++eventRuns;
+        if (hook)
+            hook();
+    }
+    void unload() override
+    {
+        ++unloads;
+        shown = false;
+    }
+
+    int setUps = 0;
+    int shows = 0;
+    int unloads = 0;
+    int eventRuns = 0;
+    int refusedValues = 0;
+    bool shown = false;
+    QStringList titles;
+    QList<QPair<qint32, qint32>> progress;
+    std::function<void()> hook;
+};
+
+// Answers each address from a script: the body, the progress reports made
+// on the way (bytes so far, total), and the outcome. Before the reports the
+// first half of the body is in the file, so a stopped transfer leaves a
+// partial file as a real one does.
+class ScriptedFetcher : public Fetcher {
+public:
+    struct Script {
+        QByteArray body;
+        QList<QPair<qint64, qint64>> reports;
+        platform::DownloadResult result = platform::DownloadResult::Done;
+        std::function<void()> during; // runs after the first report
+    };
+
+    platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) override
+    {
+        fetched << url;
+        const Script script = scripts.value(url, Script{{}, {}, platform::DownloadResult::Failed, {}});
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return platform::DownloadResult::Failed;
+        file.write(script.body.left(script.body.size() / 2));
+        file.flush();
+        bool first = true;
+        for (const auto& [now, total] : script.reports) {
+            const bool goOn = !progress || progress(now, total);
+            if (first && script.during)
+                script.during();
+            first = false;
+            if (!goOn)
+                return platform::DownloadResult::Cancelled;
+        }
+        if (script.result == platform::DownloadResult::Done)
+            file.write(script.body.mid(script.body.size() / 2));
+        return script.result;
+    }
+    bool deleteCacheEntry(const QString&) override { return false; }
+
+    QHash<QString, Script> scripts;
+    QStringList fetched;
+};
+
+class PlainFlags : public DownloadFlags {
+public:
+    bool netOnline() const override { return online; }
+    bool downBusy() const override { return down; }
+    void setDownBusy(bool busy) override { down = busy; }
+    bool oldDownBusy() const override { return oldDown; }
+    void setOldDownBusy(bool busy) override { oldDown = busy; }
+
+    bool online = true;
+    bool down = false;
+    bool oldDown = false;
+};
+
+} // namespace mipo::web::doubles

@@ -1,0 +1,148 @@
+// Downloads to disk against the stand-in web server: real sockets, real
+// libcurl, and the queue's file steps over them.
+#include "DownloadDoubles.h"
+#include "platform/DownloadFile.h"
+#include "support/SiteFixture.h"
+#include "web/DownloadQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace mipo::platform;
+using namespace mipo::web;
+
+namespace {
+
+class DownloadFileTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
+    static void TearDownTestSuite() { site_.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(site_->running());
+        ASSERT_TRUE(dir.isValid());
+    }
+    static SiteFixture& site() { return *site_; }
+    static QString closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QStringLiteral("http://127.0.0.1:%1/a.flv").arg(port);
+    }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir dir;
+
+private:
+    static inline std::unique_ptr<SiteFixture> site_;
+};
+
+} // namespace
+
+TEST_F(DownloadFileTest, OnlyAWholeSuccessfulAnswerIsDone)
+{
+    site().writeFile(QStringLiteral("/v/a.flv"), "FLV body");
+    const struct {
+        const char* what;
+        QString url;
+        DownloadResult result;
+        QByteArray body; // when done
+    } cases[] = {
+        {"file", site().url(QStringLiteral("/v/a.flv")), DownloadResult::Done, "FLV body"},
+        {"redirected", site().reply(302, site().url(QStringLiteral("/v/a.flv"))), DownloadResult::Done, "FLV body"},
+        {"generated", site().generated(300000), DownloadResult::Done, SiteFixture::generatedBytes(0, 300000)},
+        {"no length", site().chunked(70000), DownloadResult::Done, SiteFixture::generatedBytes(0, 70000)},
+        {"empty 200", site().url(QStringLiteral("/_/generate?bytes=0")), DownloadResult::Done, ""},
+        {"404", site().url(QStringLiteral("/v/missing.flv")), DownloadResult::Failed, {}},
+        {"500 with a body", site().reply(500, std::nullopt, QString(), QStringLiteral("v/a.flv")), DownloadResult::Failed, {}},
+        {"closed port", closedPort(), DownloadResult::Failed, {}},
+        {"cut mid-way", site().cut(100000, 40000), DownloadResult::Failed, {}},
+        {"not a web address", QStringLiteral("file:///etc/passwd"), DownloadResult::Failed, {}},
+    };
+    for (const auto& c : cases) {
+        const QString target = dir.filePath(QString::fromLatin1(c.what));
+        EXPECT_EQ(DownloadToFile(c.url, target), c.result) << c.what;
+        if (c.result == DownloadResult::Done)
+            EXPECT_EQ(read(target), c.body) << c.what;
+        else
+            EXPECT_NE(read(target), "FLV body") << c.what << ": an error page is not the file";
+    }
+
+    // A silent server is given up after the stall limit.
+    DownloadLimits quick;
+    quick.stall = std::chrono::milliseconds(1000);
+    EXPECT_EQ(DownloadToFile(site().stall(), dir.filePath(QStringLiteral("stalled")), {}, quick), DownloadResult::Failed);
+}
+
+TEST_F(DownloadFileTest, ProgressReportsTheTotalAndCanStopTheTransfer)
+{
+    const qint64 size = 8 * 1024 * 1024;
+    QList<QPair<qint64, qint64>> reports;
+    EXPECT_EQ(DownloadToFile(site().generated(size), dir.filePath(QStringLiteral("g")),
+                             [&](qint64 now, qint64 total) {
+                                 reports << qMakePair(now, total);
+                                 return true;
+                             }),
+              DownloadResult::Done);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), qMakePair(size, size)) << "the last report is the whole file";
+
+    // Stopped once a first part has arrived.
+    int asked = 0;
+    EXPECT_EQ(DownloadToFile(site().cut(size, size / 4, true), dir.filePath(QStringLiteral("stopped")),
+                             [&](qint64 now, qint64) {
+                                 ++asked;
+                                 return now < size / 4;
+                             }),
+              DownloadResult::Cancelled);
+    EXPECT_GT(asked, 0);
+}
+
+TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
+{
+    site().writeFile(QStringLiteral("/v/ok.flv"), "whole");
+    mipo::web::doubles::RecordingWindow window;
+    mipo::web::doubles::PlainFlags flags;
+    NetworkFetcher fetcher;
+    DownloadQueue queue(window, fetcher, flags);
+    QStringList logged;
+    queue.setLog([&](const QString& line) { logged << line; });
+
+    const QStringList list{site().url(QStringLiteral("/v/ok.flv")),
+                           dir.filePath(QStringLiteral("ok.flv")),
+                           QStringLiteral("0"),
+                           site().url(QStringLiteral("/v/missing.flv")),
+                           dir.filePath(QStringLiteral("404.flv")),
+                           QStringLiteral("0"),
+                           closedPort(),
+                           dir.filePath(QStringLiteral("closed.flv")),
+                           QStringLiteral("0"),
+                           site().cut(200000, 90000),
+                           dir.filePath(QStringLiteral("cut.flv")),
+                           QStringLiteral("0")};
+    queue.ShowDownLoad(list.join(QLatin1Char(',')) + QLatin1Char(','));
+
+    EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("ok.flv"))), "whole");
+    EXPECT_EQ(logged, QStringList(3, DownloadQueue::failedLine()));
+    EXPECT_FALSE(flags.down);
+
+    // Interrupted mid-transfer: the partial file goes too.
+    window.hook = [&] { queue.interrupt(); };
+    queue.ShowDownLoad(site().cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',') + dir.filePath(QStringLiteral("big.flv"))
+                       + QStringLiteral(",0"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
+    EXPECT_GT(window.eventRuns, 0);
+    EXPECT_FALSE(flags.down);
+}
