@@ -6,13 +6,16 @@
 #include <memory>
 
 // A test suite against one stand-in web server, started once for the suite;
-// every test starts with an empty request log.
-class SiteTest : public testing::Test {
+// every test starts with an empty request log. Base is the suite's own
+// fixture (a window fixture, for example), set up first.
+template <class Base>
+class SiteSuite : public Base {
 protected:
     static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
     static void TearDownTestSuite() { site_.reset(); }
     void SetUp() override
     {
+        Base::SetUp();
         ASSERT_TRUE(site_->running());
         site_->clearRequests();
     }
@@ -21,3 +24,5 @@ protected:
 private:
     static inline std::unique_ptr<SiteFixture> site_;
 };
+
+using SiteTest = SiteSuite<testing::Test>;

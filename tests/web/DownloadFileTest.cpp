@@ -2,7 +2,7 @@
 // libcurl, and the queue's file steps over them.
 #include "DownloadDoubles.h"
 #include "platform/DownloadFile.h"
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 #include "web/DownloadQueue.h"
 
 #include <QDir>
@@ -17,16 +17,13 @@ using namespace mipo::web;
 
 namespace {
 
-class DownloadFileTest : public testing::Test {
+class DownloadFileTest : public SiteTest {
 protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
     void SetUp() override
     {
-        ASSERT_TRUE(site_->running());
+        SiteTest::SetUp();
         ASSERT_TRUE(dir.isValid());
     }
-    static SiteFixture& site() { return *site_; }
     static QString closedPort()
     {
         QTcpServer probe;
@@ -43,9 +40,6 @@ protected:
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 
     QTemporaryDir dir;
-
-private:
-    static inline std::unique_ptr<SiteFixture> site_;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // lookups, title cleaning, and every way a parse fails.
 #include "platform/AnsiCodec.h"
 #include "platform/Http.h"
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 #include "web/PageParser.h"
 
 #include <QFile>
@@ -22,16 +22,8 @@ QString rule(const QStringList& fields)
     return fields.join(QStringLiteral("|*|"));
 }
 
-class PageParser : public testing::Test {
+class PageParser : public SiteTest {
 protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(site_->running());
-        site().clearRequests();
-    }
-    static SiteFixture& site() { return *site_; }
 
     // The parse service answers with these records.
     void setRules(const QStringList& records) const
@@ -78,9 +70,6 @@ protected:
     QStringList notices;
     QStringList noTarget; // addresses whose redirect lookup gives nothing
     int eventRuns = 0;
-
-private:
-    static inline std::unique_ptr<SiteFixture> site_;
 };
 
 const QString siteText = QStringLiteral("127.0.0.1");

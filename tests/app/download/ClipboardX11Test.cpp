@@ -5,7 +5,7 @@
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>
@@ -27,20 +27,18 @@ using namespace mipo;
 
 namespace {
 
-class ClipboardOnX11 : public WindowFixture {
+class ClipboardOnX11 : public SiteSuite<WindowFixture> {
 protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        ASSERT_TRUE(site_->running());
-        site_->clearRequests();
-        site_->writeServiceReply(
+        SiteSuite::SetUp();
+        if (HasFatalFailure())
+            return;
+        site().writeServiceReply(
             web::Service::ParseRules,
             QStringLiteral("%1|*|<body>(.*)</body>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>|*||*||*||*||*||*||*||*||*||*|")
-                .arg(site_->url(QStringLiteral("/search?kw=[kw]"))));
-        site_->writeFile(QStringLiteral("/search"), "<body><h1>t</h1><a href=\"http://v.test/1.flv\"></body>");
+                .arg(site().url(QStringLiteral("/search?kw=[kw]"))));
+        site().writeFile(QStringLiteral("/search"), "<body><h1>t</h1><a href=\"http://v.test/1.flv\"></body>");
         start();
         window->show();
     }
@@ -72,7 +70,7 @@ protected:
     QStringList searches() const
     {
         QStringList out;
-        for (const SiteFixture::Request& r : site_->requests()) {
+        for (const SiteFixture::Request& r : site().requests()) {
             const QUrl url(QString::fromLatin1(r.target));
             if (url.path() == QLatin1String("/search"))
                 out << QUrlQuery(url).queryItemValue(QStringLiteral("kw"), QUrl::FullyDecoded);
@@ -80,7 +78,6 @@ protected:
         return out;
     }
 
-    static inline std::unique_ptr<SiteFixture> site_;
 };
 
 } // namespace

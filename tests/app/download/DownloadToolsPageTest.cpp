@@ -10,7 +10,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/gui/WindowProc.h"
 #include "support/ScriptedFileDialogs.h"
-#include "support/SiteFixture.h"
+#include "support/SiteTest.h"
 #include "web/PageParser.h"
 
 #include <QApplication>
@@ -37,15 +37,13 @@ namespace text = web::parser_text;
 
 namespace {
 
-class DownloadPage : public WindowFixture {
+class DownloadPage : public SiteSuite<WindowFixture> {
 protected:
-    static void SetUpTestSuite() { site_ = std::make_unique<SiteFixture>(); }
-    static void TearDownTestSuite() { site_.reset(); }
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        ASSERT_TRUE(site_->running());
-        site().clearRequests();
+        SiteSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         // The generic rule alone: the site's "/search" page, addresses in
         // href, the title in <h1>.
         setRules({QStringLiteral(
@@ -54,7 +52,6 @@ protected:
         servePage(QStringLiteral("/search"), {site().url(QStringLiteral("/1.flv")), site().url(QStringLiteral("/2.flv"))});
         make();
     }
-    static SiteFixture& site() { return *site_; }
 
     void setRules(const QStringList& records) const
     {
@@ -104,9 +101,6 @@ protected:
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box(), &in);
     }
-
-private:
-    static inline std::unique_ptr<SiteFixture> site_;
 };
 
 } // namespace
