@@ -1,63 +1,11 @@
-// Addresses from web pages through the online page's decisions: the input,
-// read as UTF-8, is split at its first newline into the site's root and an
-// address (no newline: a fixed root). Every decision runs on the address,
-// and on it as a link; nothing may crash, and what the decisions promise
-// is checked.
-#include "web/OnlineRoutes.h"
+// The online page's decisions on addresses from web pages (OnlineRoutesInput.h).
+#include "OnlineRoutesInput.h"
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace mipo::web;
-    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const qsizetype newline = input.indexOf(QLatin1Char('\n'));
-    const QString root = newline >= 0 ? input.left(newline) : QStringLiteral("http://site.test");
-    const QString url = newline >= 0 ? input.mid(newline + 1) : input;
-
-    const PaneActions tree = treeNavigation(root, url);
-    check(tree.cancel == (url != root + QStringLiteral("/zodirezo/mipotree.htm")));
-    treeNewWindow(url);
-    treeNewWindow(std::nullopt);
-    check(mainNewWindow(root, url).mainNavigations.size() == 1);
-    mainNewWindow(root, std::nullopt);
-    const PaneActions user = userNavigation(root, url);
-    for (const QString& to : user.mainNavigations)
-        check(!to.contains(QStringLiteral("&qorflagmmuser=zodirezo")));
-    userNewWindow(url);
-
-    const PageCommand command = readPageCommand(root, url);
-    // Only the site's own pages command the window.
-    if (command.kind != PageCommand::Kind::None)
-        check(url.startsWith(root + QLatin1Char('/')));
-    if (command.playUrl)
-        check(command.kind == PageCommand::Kind::Download && !command.playUrl->contains(QStringLiteral("?url=")));
-
-    // Encoded form values never split a field.
-    const QByteArray body = loginBody(url, root);
-    check(body.count('&') == 1 && body.count('=') == 2);
-    const QString search = searchAddress(root, url);
-    check(search.size() >= root.size());
-    handOffBody(url);
-    loginRefusal(url, root);
-    searchRefusal(url);
-
-    const int a = static_cast<int>(size) * 37 - 20000, b = static_cast<int>(url.size()) * 101 - 5000;
-    wideLayout(a, b);
-    fullLayout(a, b);
-    normalLayout(a, b, b, a, 2640, 660, size % 2 == 0);
+    mipo::fuzz::routeAddress(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     return 0;
 }

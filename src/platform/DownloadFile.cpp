@@ -1,7 +1,8 @@
 #include "platform/DownloadFile.h"
 
+#include "platform/CurlEasy.h"
+
 #include <QFile>
-#include <QUrl>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
@@ -14,10 +15,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often the progress callback is told at most.
 constexpr auto ReportEvery = std::chrono::milliseconds(50);
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 
 // The target file, closed on every way out.
 class OutFile {
@@ -106,15 +103,10 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t,
 DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress,
                               const DownloadLimits& limits)
 {
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    const QByteArray encodedUrl = curl::webAddress(url);
+    if (encodedUrl.isEmpty())
         return DownloadResult::Failed;
-    const QByteArray encodedUrl = parsed.toEncoded();
-
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const curl::EasyHandle easy = curl::newWebGet(encodedUrl, "Mozilla/4.0 (compatible; mipoview)");
     if (!easy)
         return DownloadResult::Failed;
     // A NUL would end the name the system sees early: another file.
@@ -130,15 +122,7 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     transfer.progress = &progress;
 
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
-    // Only web addresses, also after a redirect: a download must not read a local file.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; mipoview)");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
     // No limit on the whole transfer (files are large), but one on a stall.
     const long stallSeconds = static_cast<long>((limits.stall.count() + 999) / 1000);

@@ -1,6 +1,7 @@
 #include "platform/Http.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/CurlEasy.h"
 #include "platform/FormText.h"
 #include "platform/PageText.h"
 
@@ -15,17 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void initialiseCurlOnce()
-{
-    // curl_global_init is not thread-safe; a function-local static runs it
-    // exactly once, before the first handle exists.
-    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)initialised;
-}
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -135,26 +125,14 @@ Answer fetch(const QString& url, const HttpTimeouts& timeouts, const Request& re
     transfer.request = request;
     transfer.stallLimit = timeouts.stallLimit();
 
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    const QByteArray encodedUrl = curl::webAddress(url);
+    if (encodedUrl.isEmpty())
         return transfer.answer;
-    const QByteArray encodedUrl = parsed.toEncoded();
-
-    initialiseCurlOnce();
-    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const curl::EasyHandle easy = curl::newWebGet(encodedUrl, request.userAgent);
     if (!easy)
         return transfer.answer;
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
-    // Only web addresses, also after a redirect: a page must not lead to a local file.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectLimit().count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.totalLimit().count()));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);

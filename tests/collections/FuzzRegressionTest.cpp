@@ -2,9 +2,9 @@
 // crashed a reader (tests/collections/fuzz-regressions/<target>/) and the
 // fuzz targets' seed files. Each must simply run through.
 #include "../../fuzz/FuzzInputs.h"
+#include "support/FuzzReplay.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,14 +12,7 @@ namespace {
 
 QStringList inputs(const QString& kind)
 {
-    QStringList files;
-    for (const QString& root : {QStringLiteral(MIPO_SOURCE_DIR "/tests/collections/fuzz-regressions/"),
-                                QStringLiteral(MIPO_SOURCE_DIR "/fuzz/corpus/")}) {
-        QDirIterator it(root + kind, QDir::Files);
-        while (it.hasNext())
-            files << it.next();
-    }
-    return files;
+    return keptFuzzInputs(QStringLiteral("tests/collections/fuzz-regressions/") + kind, kind);
 }
 
 QByteArray contents(const QString& path)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -155,6 +156,17 @@ QList<SiteFixture::Request> SiteFixture::requests() const
         result.append(request);
     }
     return result;
+}
+
+QStringList SiteFixture::queried(const QString& path, const QString& field) const
+{
+    QStringList values;
+    for (const Request& r : requests()) {
+        const QUrl url(QString::fromLatin1(r.target));
+        if (url.path() == path)
+            values << QUrlQuery(url).queryItemValue(field, QUrl::FullyDecoded);
+    }
+    return values;
 }
 
 void SiteFixture::clearRequests() const

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -66,6 +67,9 @@ public:
         std::optional<QByteArray> header(const QByteArray& name) const;
     };
     QList<Request> requests() const;
+    // The value of one query field in each request for path, oldest first
+    // (the page addresses a parse searched for, for example).
+    QStringList queried(const QString& path, const QString& field) const;
     // Forgets the requests logged so far.
     void clearRequests() const;
 

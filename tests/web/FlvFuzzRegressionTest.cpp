@@ -3,31 +3,25 @@
 // must run through.
 #include "../../fuzz/FlvFuzzInput.h"
 
+#include "support/FuzzReplay.h"
 #include "support/ScriptedMessageBoxes.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(FlvFuzzRegressions, EveryKeptInputRunsThroughTheReadersAndTheJoin)
 {
     mipo::platform::ScopedScriptedMessageBoxes boxes;
-    QStringList files;
-    for (const char* root : {MIPO_SOURCE_DIR "/tests/web/fuzz-regressions/flv", MIPO_SOURCE_DIR "/fuzz/corpus/flv"}) {
-        QDirIterator it(QString::fromUtf8(root), QDir::Files);
-        while (it.hasNext())
-            files << it.next();
-    }
-    ASSERT_GE(files.size(), 4) << "the seed files are missing";
     int joined = 0;
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
-        QFile input(path);
-        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
-        QTemporaryDir dir;
-        mipo::fuzz::readAndJoinFlv(input.readAll(), dir.path());
-        joined += QFile::exists(dir.filePath(QStringLiteral("joined.flv"))) ? 1 : 0;
-    }
+    int inputs = 0;
+    replayKeptFuzzInputs(QStringLiteral("tests/web/fuzz-regressions/flv"), QStringLiteral("flv"),
+                         [&](const QByteArray& bytes) {
+                             QTemporaryDir dir;
+                             mipo::fuzz::readAndJoinFlv(bytes, dir.path());
+                             joined += QFile::exists(dir.filePath(QStringLiteral("joined.flv"))) ? 1 : 0;
+                             ++inputs;
+                         });
+    ASSERT_GE(inputs, 4) << "the seed files are missing";
     // The seeds made from whole segments join.
     EXPECT_GE(joined, 3);
 }

@@ -17,8 +17,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
-#include <QUrl>
-#include <QUrlQuery>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -67,16 +65,7 @@ protected:
     }
     QComboBox* box() const { return part<QComboBox>(*window, "txtPlayUrl"); }
     QCheckBox* chkJS() const { return part<QCheckBox>(*window, "chkJS"); }
-    QStringList searches() const
-    {
-        QStringList out;
-        for (const SiteFixture::Request& r : site().requests()) {
-            const QUrl url(QString::fromLatin1(r.target));
-            if (url.path() == QLatin1String("/search"))
-                out << QUrlQuery(url).queryItemValue(QStringLiteral("kw"), QUrl::FullyDecoded);
-        }
-        return out;
-    }
+    QStringList searches() const { return site().queried(QStringLiteral("/search"), QStringLiteral("kw")); }
 
 };
 

@@ -30,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
-#include <QUrlQuery>
 
 using namespace mipo;
 namespace text = web::parser_text;
@@ -79,16 +78,7 @@ protected:
         return out;
     }
     // The page addresses the parses asked for, in order ([kw] of each search).
-    QStringList searches() const
-    {
-        QStringList out;
-        for (const SiteFixture::Request& r : site().requests()) {
-            const QUrl url(QString::fromLatin1(r.target));
-            if (url.path() == QLatin1String("/search"))
-                out << QUrlQuery(url).queryItemValue(QStringLiteral("kw"), QUrl::FullyDecoded);
-        }
-        return out;
-    }
+    QStringList searches() const { return site().queried(QStringLiteral("/search"), QStringLiteral("kw")); }
     int parses() const
     {
         int n = 0;
