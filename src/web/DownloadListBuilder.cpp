@@ -102,6 +102,13 @@ QString DefaultPath(const QString& folder, const QString& name, const QString& e
     return path;
 }
 
+QString ChosenTarget(const QString& chosen, const QString& extension)
+{
+    if (extension.isEmpty() || extensionDot(chosen) >= 0)
+        return chosen;
+    return chosen + QLatin1Char('.') + extension;
+}
+
 QString SegmentTarget(const QString& firstTarget, int index)
 {
     const qsizetype dot = extensionDot(firstTarget);

@@ -33,6 +33,12 @@ QString DefaultName(const QString& name, const QString& extension);
 // folder/name.extension (name alone without an extension).
 QString DefaultPath(const QString& folder, const QString& name, const QString& extension);
 
+// The path the save dialog answered, with "." and the address's extension
+// added when its file name has no extension: the dialog offers the name
+// without one and adds none itself, and a video saved as "name_01" would
+// neither play from the library nor join.
+QString ChosenTarget(const QString& chosen, const QString& extension);
+
 // Path of segment index (from 1) of the set whose segment 01 is firstTarget:
 // base_NN.ext, where base is firstTarget less its file name's extension, the
 // "." and the three characters before it; without an extension base is

@@ -382,6 +382,22 @@ void DownloadToolsPage::cmdLoad_Click()
         platform::msgBox(QStringLiteral("请选择要保存文件的位置！"));
         return;
     }
+    // The dialog asked before replacing the path it answered; a file at the
+    // path with the type's extension added was never agreed to.
+    bool agreedToReplace = chosenInDialog && QFileInfo::exists(target);
+    if (chosenInDialog) {
+        const QString typed = target;
+        target = web::ChosenTarget(typed, extension);
+        if (target != typed) {
+            agreedToReplace = false;
+            if (!segments && QFileInfo::exists(target)) {
+                platform::msgBox(QStringLiteral("下载文件已经存在于“") + QFileInfo(target).absolutePath()
+                                 + QStringLiteral("”目录下！"));
+                return;
+            }
+        }
+        qorDN_ = target;
+    }
 
     // The save dialog asked before a file there is replaced: the user's yes
     // is handed on, as the download window otherwise keeps the old file.
@@ -393,7 +409,7 @@ void DownloadToolsPage::cmdLoad_Click()
                                  return all;
                              }(),
                              target)
-                                  : web::SingleFileList(address, target, chosenInDialog && QFileInfo::exists(target));
+                                  : web::SingleFileList(address, target, agreedToReplace);
     qorDI_ = 0;
     if (hooks_.showDownLoad)
         hooks_.showDownLoad(list);

@@ -458,6 +458,45 @@ TEST_F(DownloadButton, SaveDialogOffersTheTypeOfTheAddressAndItsAnswerIsListed)
     EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/new.flv,%1/chosen.flv,0").arg(dl())});
 }
 
+TEST_F(DownloadButton, ANameChosenWithoutExtensionGetsTheTypeOfTheAddress)
+{
+    // The dialog offers the name without its extension and adds none: a video
+    // saved as "name" or "name_01" would not play from the library or join.
+    const struct {
+        QStringList addresses;
+        const char* answer;
+        QString expected;
+    } cases[] = {
+        {{QStringLiteral("http://v.test/a.FLV?x=1")}, "/视频", QStringLiteral("http://v.test/a.FLV?x=1,%1/视频.flv,0")},
+        {{QStringLiteral("http://v.test/a.flv")}, "/typed.mp4", QStringLiteral("http://v.test/a.flv,%1/typed.mp4,0")},
+        {{QStringLiteral("http://v.test/dir.flv/play")}, "/plain", QStringLiteral("http://v.test/dir.flv/play,%1/plain,0")},
+        {numbered(2), "/视频_01",
+         QStringLiteral("http://v.test/s1.flv,%1/视频_01.flv,0,http://v.test/s2.flv,%1/视频_02.flv,0,")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fill(c.addresses);
+        options(true, false);
+        dialogs->answerSave(dl() + QString::fromUtf8(c.answer));
+        queued.clear();
+        page().cmdLoad_Click();
+        EXPECT_EQ(queued, QStringList{c.expected.arg(dl())});
+    }
+
+    // The dialog agreed to replace "old", not "old.flv": that file stays and
+    // nothing is fetched.
+    touch(dl() + QStringLiteral("/old"));
+    touch(dl() + QStringLiteral("/old.flv"));
+    fill({QStringLiteral("http://v.test/new.flv")});
+    options(false, false);
+    dialogs->answerSave(dl() + QStringLiteral("/old"));
+    boxes->clear();
+    queued.clear();
+    page().cmdLoad_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("下载文件已经存在于“%1”目录下！").arg(dl())});
+    EXPECT_TRUE(queued.isEmpty());
+}
+
 TEST_F(DownloadButton, FilesAlreadyOnDiskAreNotFetchedAgainAndAPartSetAsksToContinue)
 {
     // Single file at the default path: a message even when the dialog would come.
