@@ -18,7 +18,6 @@
 #include "web/PageParser.h"
 #include "web/PlayAddressList.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -234,7 +233,7 @@ void DownloadToolsPage::parseOnce()
     QPointer<QWidget> focusWhileParsing;
     if (!blank(address)) {
         txtPlayUrl->setEnabled(false);
-        focusWhileParsing = QApplication::focusWidget();
+        focusWhileParsing = window()->focusWidget();
     }
     web::ParserHooks hooks;
     hooks.fetchPage = [](const QString& url) { return platform::GetHtml(url); };
@@ -242,7 +241,9 @@ void DownloadToolsPage::parseOnce()
     hooks.letEventsRun = [] { platform::processPendingEvents(); };
     hooks.notice = [](const QString& text) { platform::msgBox(text); };
     apply(web::ParsePageAddress({address, txtPsd->text()}, hooks));
-    if (hadFocus && txtPlayUrl->isEnabled() && QApplication::focusWidget() == focusWhileParsing)
+    // The window's own focus widget: a download window shown by the parse may
+    // have taken the activation, which comes back from the window manager later.
+    if (hadFocus && txtPlayUrl->isEnabled() && window()->focusWidget() == focusWhileParsing)
         txtPlayUrl->setFocus(Qt::OtherFocusReason);
 }
 

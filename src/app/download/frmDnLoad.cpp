@@ -2,6 +2,7 @@
 
 #include "app/download/qorDnLoad.h"
 #include "app/settings/AppSettings.h"
+#include "app/window/DragArea.h"
 #include "controls/Xp_ProgressBar.h"
 #include "platform/MessageBox.h"
 
@@ -21,34 +22,6 @@ constexpr int Width = 345;
 constexpr int Height = 95;
 constexpr int Corner = 25;
 const QColor Band(175, 177, 166);
-
-// The title band: moving the mouse over it with the left button held moves
-// the window.
-class MoveHandle : public QWidget {
-public:
-    MoveHandle(frmDnLoad* window)
-        : QWidget(window)
-        , window_(window)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            window_->imgMove_MouseMove();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (e->buttons() & Qt::LeftButton)
-            window_->imgMove_MouseMove();
-    }
-    void mouseDoubleClickEvent(QMouseEvent*) override { window_->Form_DblClick(); }
-
-private:
-    frmDnLoad* window_;
-};
 
 } // namespace
 
@@ -79,7 +52,9 @@ frmDnLoad::frmDnLoad(AppSettings& settings, QWidget* owner, std::unique_ptr<web:
     setWindowTitle(QStringLiteral("derever"));
     setFixedSize(Width, Height);
 
-    auto* imgMove = new MoveHandle(this);
+    // The title band moves the window and, like the rest of the window,
+    // answers a double click with the interrupt question.
+    auto* imgMove = new DragArea([this] { return imgMove_MouseMove(); }, this, [this] { Form_DblClick(); });
     imgMove->setObjectName(QStringLiteral("imgMove"));
     imgMove->setGeometry(0, 0, 343, 29);
 
@@ -196,10 +171,10 @@ void frmDnLoad::Form_DblClick()
         hide();
 }
 
-void frmDnLoad::imgMove_MouseMove()
+bool frmDnLoad::imgMove_MouseMove()
 {
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
+    QWindow* w = windowHandle();
+    return w && w->startSystemMove();
 }
 
 void frmDnLoad::paintEvent(QPaintEvent*)

@@ -40,7 +40,7 @@ public:
 
     // Double click: the question, and on OK the downloads stop.
     void Form_DblClick();
-    void imgMove_MouseMove();
+    bool imgMove_MouseMove();
 
     // What the window has painted of itself.
     const QImage& canvas() const { return canvas_; }

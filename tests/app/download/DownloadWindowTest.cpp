@@ -3,13 +3,16 @@
 #include "app/download/frmDnLoad.h"
 #include "app/download/qorDnLoad.h"
 #include "app/settings/AppSettings.h"
+#include "app/window/DragArea.h"
 #include "controls/Xp_ProgressBar.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "web/DownloadDoubles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -155,4 +158,67 @@ TEST_F(DownloadWindowTest, DoubleClickAsksAndOkStopsTheDownloads)
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(settings.downBusy());
     EXPECT_TRUE(window->DownQueue().isEmpty());
+}
+
+namespace {
+
+// Sends one mouse event with the left button as the cause or held.
+void mouse(QWidget& w, QEvent::Type type, QPoint at, bool held)
+{
+    const QPointF local(at);
+    QMouseEvent e(type, local, w.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+} // namespace
+
+TEST(DragAreaTest, ABandThatAnswersDoubleClicksLeavesThePressToThem)
+{
+    // A move the window manager takes at the press swallows the second click
+    // of a double click (and, under openbox, the next click too): a band that
+    // answers double clicks asks for the move only once the pointer has moved.
+    for (const bool answersDoubleClicks : {false, true}) {
+        SCOPED_TRACE(answersDoubleClicks ? "answers double clicks" : "moves only");
+        QWidget parent;
+        int moves = 0, doubleClicks = 0;
+        std::function<void()> onDoubleClick;
+        if (answersDoubleClicks)
+            onDoubleClick = [&] { ++doubleClicks; };
+        DragArea band([&] { ++moves; return true; }, &parent, onDoubleClick);
+        band.setGeometry(0, 0, 300, 29);
+
+        const QPoint at(100, 10);
+        mouse(band, QEvent::MouseButtonPress, at, true);
+        mouse(band, QEvent::MouseButtonRelease, at, false);
+        mouse(band, QEvent::MouseButtonDblClick, at, true);
+        mouse(band, QEvent::MouseButtonRelease, at, false);
+        EXPECT_EQ(doubleClicks, answersDoubleClicks ? 1 : 0);
+        EXPECT_EQ(moves, answersDoubleClicks ? 0 : 1);
+
+        // A press and a real drag: one move either way.
+        moves = 0;
+        mouse(band, QEvent::MouseButtonPress, at, true);
+        mouse(band, QEvent::MouseMove, at + QPoint(1, 0), true);
+        mouse(band, QEvent::MouseMove, at + QPoint(40, 10), true);
+        mouse(band, QEvent::MouseMove, at + QPoint(60, 10), true);
+        EXPECT_EQ(moves, 1);
+        mouse(band, QEvent::MouseButtonRelease, at, false);
+    }
+}
+
+TEST_F(DownloadWindowTest, ADoubleClickOnTheTitleBandAsksTheQuestion)
+{
+    auto* band = window->findChild<QWidget*>(QStringLiteral("imgMove"));
+    ASSERT_TRUE(band);
+    fetcher->scripts[QStringLiteral("u")] = {"body", {{1, 4}, {2, 4}}, mipo::platform::DownloadResult::Done, [&] {
+                                                 boxes->answer(MsgResult::Ok);
+                                                 mouse(*band, QEvent::MouseButtonPress, QPoint(200, 10), true);
+                                                 mouse(*band, QEvent::MouseButtonRelease, QPoint(200, 10), false);
+                                                 mouse(*band, QEvent::MouseButtonDblClick, QPoint(200, 10), true);
+                                             }};
+    window->ShowDownLoad(QStringLiteral("u,") + path(QStringLiteral("x.flv")) + QStringLiteral(",0"));
+    ASSERT_EQ(boxes->texts(), QStringList{QStringLiteral("是否要中断下载？（确定/取消）")});
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x.flv"))));
+    EXPECT_FALSE(window->isVisible());
 }
