@@ -2,6 +2,10 @@
 
 #include "support/SiteFixture.h"
 
+#include <QHostAddress>
+#include <QString>
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,6 +24,15 @@ protected:
         site_->clearRequests();
     }
     static SiteFixture& site() { return *site_; }
+    // An address on which nothing listens: a port that was free a moment ago.
+    static QString closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QStringLiteral("http://127.0.0.1:%1/a.flv").arg(port);
+    }
 
 private:
     static inline std::unique_ptr<SiteFixture> site_;

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,14 +22,6 @@ protected:
     {
         SiteTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-    }
-    static QString closedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("http://127.0.0.1:%1/a.flv").arg(port);
     }
     static QByteArray read(const QString& file)
     {

@@ -5,7 +5,6 @@
 #include "support/SiteTest.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,18 +15,7 @@ namespace {
 // Waits short enough that a stall costs well under a second.
 constexpr HttpTimeouts Short{100, 100, 100, 200};
 
-class HttpHelpers : public SiteTest {
-protected:
-    // An address on which nothing listens.
-    static QString closedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("http://127.0.0.1:%1/a.flv").arg(port);
-    }
-};
+class HttpHelpers : public SiteTest { };
 
 const QString chinese = QStringLiteral("视频名称：小游戏合集");
 
