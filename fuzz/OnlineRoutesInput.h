@@ -39,9 +39,14 @@ inline void routeAddress(const QByteArray& data)
     treeNewWindow(std::nullopt);
     routes::check(mainNewWindow(root, url).mainNavigations.size() == 1);
     mainNewWindow(root, std::nullopt);
+    // A marked link of the user pane is cancelled and goes to the main pane
+    // without its mark. (The root is the program's own setting: a mark in it
+    // stays, and so does one that only forms where a mark was cut out.)
+    const QString mark = QStringLiteral("&qorflagmmuser=zodirezo");
     const PaneActions user = userNavigation(root, url);
-    for (const QString& to : user.mainNavigations)
-        routes::check(!to.contains(QStringLiteral("&qorflagmmuser=zodirezo")));
+    routes::check(user.cancel == url.contains(mark));
+    if (user.cancel)
+        routes::check(!user.mainNavigations.isEmpty() && user.mainNavigations.last().size() <= url.size() - mark.size());
     userNewWindow(url);
 
     const PageCommand command = readPageCommand(root, url);
