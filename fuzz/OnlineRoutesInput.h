@@ -40,13 +40,20 @@ inline void routeAddress(const QByteArray& data)
     routes::check(mainNewWindow(root, url).mainNavigations.size() == 1);
     mainNewWindow(root, std::nullopt);
     // A marked link of the user pane is cancelled and goes to the main pane
-    // without its mark. (The root is the program's own setting: a mark in it
-    // stays, and so does one that only forms where a mark was cut out.)
-    const QString mark = QStringLiteral("&qorflagmmuser=zodirezo");
+    // with the "&" form of its mark cut out. (The root is the program's own
+    // setting, so a mark inside it stays; cutting may join two halves into a
+    // new mark, but never into more marks than there were.)
+    const QString mark = QStringLiteral("qorflagmmuser=zodirezo");
+    const QString joined = QLatin1Char('&') + mark;
     const PaneActions user = userNavigation(root, url);
     routes::check(user.cancel == url.contains(mark));
-    if (user.cancel)
-        routes::check(!user.mainNavigations.isEmpty() && user.mainNavigations.last().size() <= url.size() - mark.size());
+    if (user.cancel) {
+        routes::check(!user.mainNavigations.isEmpty());
+        const QString& to = user.mainNavigations.last();
+        routes::check(to.size() <= url.size() && to.count(joined) <= url.count(joined));
+        if (url.count(joined) > 0)
+            routes::check(to.size() < url.size());
+    }
     userNewWindow(url);
 
     const PageCommand command = readPageCommand(root, url);
