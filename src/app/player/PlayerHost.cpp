@@ -273,8 +273,13 @@ void PlayerHost::startEarly(const QString& startFile)
 {
     // A game's page is not started here: the page's files come through this
     // thread, busy building the window, and an early page measured slower.
-    if (startFile.right(4).toLower() == QLatin1String(".flv"))
+    if (startsWithVideo(startFile))
         platform::PlayerMovieControl::preload(startFile);
+}
+
+bool PlayerHost::startsWithVideo(const QString& startFile)
+{
+    return startFile.right(4).toLower() == QLatin1String(".flv");
 }
 
 void PlayerHost::resetForStartUp()
