@@ -19,6 +19,12 @@ QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 QT_END_NAMESPACE
 
+// The web engine side's entry, compiled into a program that links it (the
+// tests and benchmarks do). Weak, so that the program itself links without
+// it; looking it up with dlsym instead would wait for the dynamic loader's
+// lock, which GStreamer's threads hold while they load the decoders.
+extern "C" mipo::platform::WebEngineParts* mipoWebEngineParts() __attribute__((weak));
+
 namespace mipo::platform {
 
 namespace {
@@ -78,9 +84,8 @@ WebEngineParts* load()
 {
     if (std::exchange(g_tried, true))
         return g_parts;
-    // A program that links the web engine side (tests, benchmarks) has it built in.
-    if (void* builtIn = ::dlsym(RTLD_DEFAULT, kWebEnginePartsEntry)) {
-        g_parts = entryFrom(builtIn)();
+    if (mipoWebEngineParts) {
+        g_parts = mipoWebEngineParts();
         return g_parts;
     }
     giveApplicationAShareContext();
@@ -242,7 +247,7 @@ WebEngineParts* WebEngine::parts()
 
 bool WebEngine::isLoaded()
 {
-    return g_parts || ::dlsym(RTLD_DEFAULT, kWebEnginePartsEntry);
+    return g_parts || mipoWebEngineParts;
 }
 
 QString WebEngine::modulePath()

@@ -23,8 +23,9 @@ public:
     virtual WebPane* createPane(const QString& name, QWidget* parent) = 0;
 };
 
-// The name the module and a program that links the web engine side export
-// its parts under: extern "C" WebEngineParts* mipoWebEngineParts().
+// The name the module exports its parts under: extern "C" WebEngineParts*
+// mipoWebEngineParts(). A program that links the web engine side has the
+// same function built in.
 inline constexpr const char* kWebEnginePartsEntry = "mipoWebEngineParts";
 
 class WebEngine {
