@@ -12,7 +12,7 @@
 #include "platform/NetState.h"
 #include "platform/Registry.h"
 #include "platform/media/FlashControlBase.h"
-#include "platform/media/FlashUrlScheme.h"
+#include "platform/webengine/FlashUrlScheme.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "support/RecordingWebPane.h"
 

@@ -5,8 +5,8 @@
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
-#include "platform/media/FlashUrlScheme.h"
 #include "platform/media/QuietConsole.h"
+#include "platform/media/WebEngine.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
 #include "platform/gui/ShutDown.h"
@@ -72,10 +72,15 @@ int main(int argc, char** argv)
 {
     mipo::platform::quietConsole();
     prepareWebEngine();
-    // ---- before the application object: URL schemes of the player hosts ----
-    mipo::platform::FlashUrlScheme::registerScheme();
-    // ---- end of URL schemes ----
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A start that shows a game or a page loads the web engine now, as a
+    // program linked with it would; a video start leaves it to the first
+    // game or page (the application object drops Qt's own options, which
+    // name no start file).
+    QStringList rawArgs;
+    for (int i = 1; i < argc; ++i)
+        rawArgs << QString::fromLocal8Bit(argv[i]);
+    if (!mipo::app::PlayerHost::startsWithVideo(mipo::app::StartFile::fromCommandLine(rawArgs.join(QLatin1Char(' ')))))
+        mipo::platform::WebEngine::loadBeforeApplication();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mipoview"));

@@ -12,7 +12,6 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/media/FlashControl.h"
-#include "platform/media/RuffleFlashControl.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,7 +22,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWebEngineView>
 #include <QWindow>
 #include <climits>
 #include <cmath>
@@ -213,9 +211,9 @@ void frmScreenshot::GotADrop(const QString& files, const QString& titles)
             ctrl_ = flash_->create(progId, kFlashPlayerName, this);
         // The web engine's view would take a dropped file itself and open it
         // as a page: drops over the player go to the window.
-        if (auto* ruffle = dynamic_cast<platform::RuffleFlashControl*>(ctrl_.get()); ruffle && ruffle->webView()) {
-            ruffle->webView()->setAcceptDrops(false);
-            for (QWidget* inner : ruffle->webView()->findChildren<QWidget*>())
+        if (QWidget* view = ctrl_ ? ctrl_->separatelyDrawnView() : nullptr) {
+            view->setAcceptDrops(false);
+            for (QWidget* inner : view->findChildren<QWidget*>())
                 inner->setAcceptDrops(false);
         }
         return ctrl_.get();
@@ -285,9 +283,7 @@ QImage frmScreenshot::grabPlayerArea()
         image = image.scaled(kGrabSize); // a screen with more than one device pixel per pixel
     // The web engine draws in a process of its own, which the window's
     // rendering does not reach: its view gives its picture itself.
-    if (auto* ruffle = dynamic_cast<platform::RuffleFlashControl*>(ctrl_.get());
-        ruffle && ruffle->webView() && ruffle->webView()->isVisible()) {
-        QWidget* view = ruffle->webView();
+    if (QWidget* view = ctrl_ ? ctrl_->separatelyDrawnView() : nullptr; view && view->isVisible()) {
         QPainter painter(&image);
         painter.drawPixmap(QRect(view->mapTo(this, QPoint(0, 0)) - area.topLeft(), view->size()), view->grab());
     }

@@ -13,8 +13,10 @@
 #include "platform/Twips.h"
 #include "platform/media/PlayerMovieControl.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -273,8 +275,22 @@ void PlayerHost::startEarly(const QString& startFile)
 {
     // A game's page is not started here: the page's files come through this
     // thread, busy building the window, and an early page measured slower.
-    if (startFile.right(4).toLower() == QLatin1String(".flv"))
-        platform::PlayerMovieControl::preload(startFile);
+    if (!startsWithVideo(startFile))
+        return;
+    // The media player's threads load the decoders while the window is
+    // built, holding the dynamic loader's lock for tens of milliseconds; the
+    // window's first picture in a plug-in format would wait that long to load
+    // the image plug-ins. They load now: asked about bytes of no format,
+    // the reader loads every one of them.
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    (void)QImageReader(&nothing).canRead();
+    platform::PlayerMovieControl::preload(startFile);
+}
+
+bool PlayerHost::startsWithVideo(const QString& startFile)
+{
+    return startFile.right(4).toLower() == QLatin1String(".flv");
 }
 
 void PlayerHost::resetForStartUp()

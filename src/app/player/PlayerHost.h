@@ -47,6 +47,9 @@ public:
     // Before the window is built: a video named as the start file starts
     // loading now, while the window is being built.
     static void startEarly(const QString& startFile);
+    // Whether the start file is a video our player plays: such a start
+    // leaves the web engine unloaded until a game or a page needs it.
+    static bool startsWithVideo(const QString& startFile);
 
     // Start-up: nothing full screen, the return button hidden and shaped.
     void resetForStartUp();

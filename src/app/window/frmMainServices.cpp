@@ -4,7 +4,7 @@
 #include "app/diy/frmScreenshot.h"
 #include "app/join/frmJoinFlv.h"
 #include "platform/media/CameraSource.h"
-#include "platform/media/WebEnginePane.h"
+#include "platform/media/WebEngine.h"
 #include "platform/gui/X11Windows.h"
 
 #include <QDesktopServices>
@@ -17,7 +17,7 @@ namespace mipo::app {
 frmMainServices frmMainServices::real(const QString& commandLine)
 {
     frmMainServices s;
-    s.webPanes = std::make_shared<platform::WebEnginePaneFactory>();
+    s.webPanes = std::make_shared<platform::DeferredWebPaneFactory>();
     s.commandLine = commandLine;
     s.endProcess = [](int code) {
         std::fflush(nullptr);

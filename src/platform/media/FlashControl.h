@@ -42,6 +42,11 @@ public:
     virtual void LoadMovie(int layer, const QString& path) = 0;
     virtual void CallFunction(const QString& invokeXml) = 0;
 
+    // The widget showing the movie when another process draws it (the web
+    // engine's view): a grab of the window does not reach its picture, and
+    // it would take a dropped file itself. Null when the window draws it.
+    virtual QWidget* separatelyDrawnView() const { return nullptr; }
+
 signals:
     // Every event of the control, as the window's ctrl_ObjectEvent receives it.
     void ObjectEvent(const QString& eventName, const QStringList& values);

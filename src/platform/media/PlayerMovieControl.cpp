@@ -3,6 +3,7 @@
 #include "platform/MediaFile.h"
 #include "platform/Trace.h"
 #include "platform/media/PlayerMovieView.h"
+#include "platform/media/VideoFrameImage.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -276,7 +277,7 @@ void PlayerMovieControl::onFrame(const QVideoFrame& frame)
 {
     if (!frame.isValid())
         return;
-    const QImage image = frame.toImage();
+    const QImage image = videoFrameImage(frame);
     if (!image.isNull())
         view_->setPicture(image);
 }

@@ -1,7 +1,8 @@
 #include "platform/media/RealFlashControlFactory.h"
 
 #include "platform/media/PlayerMovieControl.h"
-#include "platform/media/RuffleFlashControl.h"
+#include "platform/media/WebEngine.h"
+#include "platform/webengine/RuffleFlashControl.h"
 
 namespace mipo::platform {
 
@@ -9,8 +10,10 @@ std::unique_ptr<FlashControl> RealFlashControlFactory::create(const QString& pro
 {
     if (progId == QLatin1String(PlayerMovieControl::ProgId))
         return std::make_unique<PlayerMovieControl>(name, container);
-    if (progId == QLatin1String(RuffleFlashControl::ProgId))
-        return std::make_unique<RuffleFlashControl>(name, container);
+    if (progId == QLatin1String(RuffleFlashControl::ProgId)) {
+        WebEngineParts* parts = WebEngine::parts();
+        return parts ? parts->createGameControl(name, container) : nullptr;
+    }
     return nullptr;
 }
 

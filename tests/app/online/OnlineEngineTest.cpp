@@ -6,7 +6,7 @@
 #include "app/online/OnlinePages.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Twips.h"
-#include "platform/media/WebEnginePane.h"
+#include "platform/webengine/WebEnginePane.h"
 #include "support/SiteFixture.h"
 
 #include <QCheckBox>

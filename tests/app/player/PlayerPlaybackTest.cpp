@@ -5,7 +5,7 @@
 
 #include "../../platform_media/flash/TestMedia.h"
 #include "../../platform_media/flash/TinySwf.h"
-#include "platform/media/FlashUrlScheme.h"
+#include "platform/webengine/FlashUrlScheme.h"
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
 #include "platform/media/RealFlashControlFactory.h"

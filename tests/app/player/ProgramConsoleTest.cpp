@@ -58,6 +58,7 @@ protected:
         p.setProcessEnvironment(env);
         p.start(home.filePath("mipoview"), {file});
         EXPECT_TRUE(p.waitForStarted());
+        pid = p.processId();
         QString err;
         QElapsedTimer t;
         t.start();
@@ -76,7 +77,15 @@ protected:
     QTemporaryDir home;
     TinySwf swf;
     QString game, video;
+    qint64 pid = 0; // of the program run() started last
 };
+
+// Whether the running program has the web engine's library mapped.
+bool webEngineMapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
 
 } // namespace
 
@@ -96,6 +105,29 @@ TEST_F(ProgramConsole, AnOrdinaryRunSaysNothingOnTheConsole)
             return shown.isValid() && shown.elapsed() > 1500;
         });
         EXPECT_EQ(err, QString());
+    }
+}
+
+// A video start neither links nor starts the web engine (its libraries and
+// its drawing set-up cost the video's first frame); a game start loads it
+// before the window, as ever.
+TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
+{
+    const struct {
+        QString file;
+        QColor colour;
+        bool engine;
+    } runs[] = {{video, kVideoColour, false}, {game, swf.background, true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.file.toStdString());
+        bool mapped = !r.engine;
+        run(r.file, true, [&](const QString& err) {
+            if (!err.contains("mipoview: first frame shown") || screen.share(r.colour) < 0.03)
+                return false;
+            mapped = webEngineMapped(pid);
+            return true;
+        });
+        EXPECT_EQ(mapped, r.engine);
     }
 }
 

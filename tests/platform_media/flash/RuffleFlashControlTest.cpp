@@ -1,9 +1,9 @@
 #include "FlashTestSupport.h"
 #include "TinySwf.h"
 
-#include "platform/media/FlashUrlScheme.h"
-#include "platform/media/RuffleFlashControl.h"
-#include "platform/media/RufflePages.h"
+#include "platform/webengine/FlashUrlScheme.h"
+#include "platform/webengine/RuffleFlashControl.h"
+#include "platform/webengine/RufflePages.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "support/RecordingWebPane.h"
-#include "platform/media/WebEnginePane.h"
+#include "platform/webengine/WebEnginePane.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/media/WebEnginePane.h"
+#include "platform/webengine/WebEnginePane.h"
 
 #include <QPointer>
 #include <QResizeEvent>

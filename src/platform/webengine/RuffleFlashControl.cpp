@@ -1,10 +1,10 @@
-#include "platform/media/RuffleFlashControl.h"
+#include "platform/webengine/RuffleFlashControl.h"
 
 #include "platform/MediaFile.h"
 #include "platform/Trace.h"
-#include "platform/media/FlashUrlScheme.h"
-#include "platform/media/RuffleBridge.h"
-#include "platform/media/RufflePages.h"
+#include "platform/webengine/FlashUrlScheme.h"
+#include "platform/webengine/RuffleBridge.h"
+#include "platform/webengine/RufflePages.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -109,6 +109,11 @@ RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
         // The next game finds its page warmed up.
         RufflePages::prepareSpare();
     });
+}
+
+QWidget* RuffleFlashControl::separatelyDrawnView() const
+{
+    return web_;
 }
 
 QString RuffleFlashControl::message() const

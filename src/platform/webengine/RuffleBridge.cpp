@@ -1,6 +1,6 @@
-#include "platform/media/RuffleBridge.h"
+#include "platform/webengine/RuffleBridge.h"
 
-#include "platform/media/RuffleFlashControl.h"
+#include "platform/webengine/RuffleFlashControl.h"
 
 namespace mipo::platform {
 

@@ -1,7 +1,7 @@
-#include "platform/media/RufflePages.h"
+#include "platform/webengine/RufflePages.h"
 
-#include "platform/media/FlashUrlScheme.h"
-#include "platform/media/RuffleBridge.h"
+#include "platform/webengine/FlashUrlScheme.h"
+#include "platform/webengine/RuffleBridge.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/media/FlashUrlScheme.h"
+#include "platform/webengine/FlashUrlScheme.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -33,6 +33,7 @@ public:
     void CallFunction(const QString& invokeXml) override;
 
     QWebEngineView* webView() const { return web_; }
+    QWidget* separatelyDrawnView() const override;
     // The text shown in place of the game, empty while none is.
     QString message() const;
     // Whether the cover still hides the web view.

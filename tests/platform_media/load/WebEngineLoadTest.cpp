@@ -1,0 +1,145 @@
+// A program that plays a video first has neither linked nor started the web
+// engine, and its application was made without the drawing context the
+// engine shares. The first game or page loads the engine's module then: both
+// must still draw on a real X screen.
+#include "../flash/TinySwf.h"
+#include "platform/media/RealFlashControlFactory.h"
+#include "platform/media/WebEngine.h"
+#include "support/XScreenColour.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <link.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+bool webEngineLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::string(info->dlpi_name).find("libQt6WebEngineCore") != std::string::npos)
+                *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+// Lets the application run until `done` holds or `ms` passed.
+template<typename F>
+bool waitFor(F done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
+{
+    XvfbServer xvfb(QStringLiteral("640x480x24"));
+    ASSERT_TRUE(xvfb.running()) << "Xvfb did not start";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "platform_webengine_load_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    XScreenColour screen(xvfb.display());
+    ASSERT_TRUE(screen.isOpen());
+    ASSERT_FALSE(webEngineLoaded());
+
+    QWidget window;
+    window.setGeometry(0, 0, 640, 480);
+    window.setStyleSheet(QStringLiteral("background: black"));
+    window.show();
+
+    // A pane that only went to about:blank has loaded nothing.
+    mipo::platform::DeferredWebPaneFactory panes;
+    mipo::platform::WebPane* pane = panes.create(QStringLiteral("WebBrowser1"), &window);
+    pane->setGeometry(0, 0, 640, 240);
+    pane->show();
+    QStringList asked, completed;
+    QObject::connect(pane, &mipo::platform::WebPane::BeforeNavigate2, [&](const QString& url, bool&) { asked << url; });
+    QObject::connect(pane, &mipo::platform::WebPane::NavigateComplete, [&](const QString& url, bool ok) {
+        if (ok)
+            completed << url;
+    });
+    pane->Navigate(QStringLiteral("about:blank"));
+    EXPECT_EQ(completed, QStringList{QStringLiteral("about:blank")});
+    EXPECT_FALSE(webEngineLoaded());
+    EXPECT_FALSE(mipo::platform::WebEngine::isLoaded());
+
+    // The game: the module comes with the shared context the engine needs.
+    QTemporaryDir dir;
+    TinySwf swf;
+    const QString game = dir.filePath(QStringLiteral("game.swf"));
+    {
+        QFile f(game);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swf.bytes());
+    }
+    mipo::platform::RealFlashControlFactory flash;
+    std::unique_ptr<mipo::platform::FlashControl> control =
+        flash.create(QStringLiteral("ShockwaveFlash.ShockwaveFlash"), QStringLiteral("flashplayer"), &window);
+    ASSERT_TRUE(control) << "the module was not loaded from " << mipo::platform::WebEngine::modulePath().toStdString();
+    EXPECT_TRUE(webEngineLoaded());
+    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    control->setContainer(&window);
+    control->setTop(240 * 15);
+    control->setWidth(320 * 15);
+    control->setHeight(240 * 15);
+    control->setVisible(true);
+    control->LoadMovie(0, game);
+    // The stage's background is three quarters of a quarter of the screen.
+    EXPECT_TRUE(waitFor([&] { return screen.share(swf.background) > 0.1; }, 30000))
+        << screen.share(swf.background);
+
+    // The page, in the pane that stood in for the engine's.
+    const QColor pageColour(0x30, 0xC0, 0x60);
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body style=\"background:#30c060\"></body></html>");
+    }
+    const QString url = QUrl::fromLocalFile(page).toString();
+    pane->Navigate(url);
+    EXPECT_TRUE(waitFor([&] { return screen.share(pageColour) > 0.3; }, 30000)) << screen.share(pageColour);
+    EXPECT_TRUE(waitFor([&] { return completed.size() == 2; }, 10000));
+    EXPECT_EQ(completed.value(1), url);
+    EXPECT_EQ(pane->LocationURL(), url);
+    // Asked once each, though the engine's pane asks again for the address handed over.
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("about:blank"), url}));
+    control.reset();
+}
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toUtf8() + "/mipoview-test-runtime-" + QByteArray::number(getuid());
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
