@@ -9,8 +9,10 @@
 #include <QOpenGLContext>
 #include <QResizeEvent>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <cstring>
 #include <dlfcn.h>
+#include <optional>
 #include <utility>
 
 QT_BEGIN_NAMESPACE
@@ -134,11 +136,12 @@ public:
             return;
         location_ = url;
         if (isBlank(url)) {
+            // Like a browser, a new navigation stops one that has not started.
+            pending_.reset();
             emit NavigateComplete(url, true);
             return;
         }
-        if (makeInner())
-            quietly([&] { inner_->Navigate(url); });
+        defer({url, std::nullopt, {}});
     }
 
     void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) override
@@ -150,8 +153,7 @@ public:
         if (!raiseBeforeNavigate(url))
             return;
         location_ = url;
-        if (makeInner())
-            quietly([&] { inner_->NavigatePost(url, postData, headers); });
+        defer({url, postData, headers});
     }
 
     QString LocationURL() const override { return inner_ ? inner_->LocationURL() : location_; }
@@ -179,6 +181,39 @@ protected:
     }
 
 private:
+    struct Navigation {
+        QString url;
+        std::optional<QByteArray> postData; // a POST when set
+        QByteArray headers;
+    };
+
+    // The engine is loaded once the program gets back to its event loop:
+    // start-up sends a pane to a page and at once to "about:blank" (the
+    // page never loads then, as in a browser), and a video started with the
+    // program shows its first frame without waiting for the engine.
+    void defer(Navigation navigation)
+    {
+        const bool scheduled = pending_.has_value();
+        pending_ = std::move(navigation);
+        if (!scheduled)
+            QTimer::singleShot(0, this, [this] { startPending(); });
+    }
+
+    void startPending()
+    {
+        if (!pending_ || inner_)
+            return;
+        const Navigation n = *std::exchange(pending_, std::nullopt);
+        if (!makeInner())
+            return;
+        quietly([&] {
+            if (n.postData)
+                inner_->NavigatePost(n.url, *n.postData, n.headers);
+            else
+                inner_->Navigate(n.url);
+        });
+    }
+
     bool raiseBeforeNavigate(const QString& url)
     {
         bool cancel = false;
@@ -231,6 +266,7 @@ private:
     bool contextMenuShown_ = true;
     bool quiet_ = false;
     WebPane* inner_ = nullptr;
+    std::optional<Navigation> pending_;
 };
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
 
     // Starts the program with the file, waits until `done` holds, ends it by
     // SIGTERM and answers everything it wrote on stderr.
-    QString run(const QString& file, bool traced, const std::function<bool(const QString& err)>& done)
+    QString run(const QString& file, bool traced, const std::function<bool(const QString& err)>& done, bool online = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("MIPO_TRACE");
@@ -52,7 +52,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("MIPO_REGISTRY", home.filePath("registry"));
-        env.insert("MIPO_NET_STATE", "0");
+        env.insert("MIPO_NET_STATE", online ? "1" : "0");
         env.insert("MIPO_SITE_ROOT", "http://127.0.0.1:9");
         QProcess p;
         p.setProcessEnvironment(env);
@@ -109,24 +109,29 @@ TEST_F(ProgramConsole, AnOrdinaryRunSaysNothingOnTheConsole)
 }
 
 // A video start neither links nor starts the web engine (its libraries and
-// its drawing set-up cost the video's first frame); a game start loads it
-// before the window, as ever.
+// its drawing set-up cost the video's first frame), also online, where
+// start-up sends the main pane to the logout page and at once to a blank
+// one; a game start loads it before the window, as ever.
 TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
 {
     const struct {
         QString file;
+        bool online;
         QColor colour;
         bool engine;
-    } runs[] = {{video, kVideoColour, false}, {game, swf.background, true}};
+    } runs[] = {{video, false, kVideoColour, false}, {video, true, kVideoColour, false}, {game, false, swf.background, true}};
     for (const auto& r : runs) {
-        SCOPED_TRACE(r.file.toStdString());
+        SCOPED_TRACE(r.file.toStdString() + (r.online ? " online" : " offline"));
         bool mapped = !r.engine;
-        run(r.file, true, [&](const QString& err) {
-            if (!err.contains("mipoview: first frame shown") || screen.share(r.colour) < 0.03)
-                return false;
-            mapped = webEngineMapped(pid);
-            return true;
-        });
+        run(
+            r.file, true,
+            [&](const QString& err) {
+                if (!err.contains("mipoview: first frame shown") || screen.share(r.colour) < 0.03)
+                    return false;
+                mapped = webEngineMapped(pid);
+                return true;
+            },
+            r.online);
         EXPECT_EQ(mapped, r.engine);
     }
 }

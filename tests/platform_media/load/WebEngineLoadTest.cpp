@@ -83,8 +83,17 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
         if (ok)
             completed << url;
     });
-    pane->Navigate(QStringLiteral("about:blank"));
-    EXPECT_EQ(completed, QStringList{QStringLiteral("about:blank")});
+    const QString blank = QStringLiteral("about:blank");
+    pane->Navigate(blank);
+    EXPECT_EQ(completed, QStringList{blank});
+    // Nor has one sent to a page and at once to about:blank, as the online
+    // start-up does: the page never starts loading.
+    const QString superseded = QStringLiteral("http://127.0.0.1:9/user/mmlogout.asp");
+    pane->Navigate(superseded);
+    pane->Navigate(blank);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(completed, (QStringList{blank, blank}));
+    EXPECT_EQ(pane->LocationURL(), blank);
     EXPECT_FALSE(webEngineLoaded());
     EXPECT_FALSE(mipo::platform::WebEngine::isLoaded());
 
@@ -124,11 +133,11 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     const QString url = QUrl::fromLocalFile(page).toString();
     pane->Navigate(url);
     EXPECT_TRUE(waitFor([&] { return screen.share(pageColour) > 0.3; }, 30000)) << screen.share(pageColour);
-    EXPECT_TRUE(waitFor([&] { return completed.size() == 2; }, 10000));
-    EXPECT_EQ(completed.value(1), url);
+    EXPECT_TRUE(waitFor([&] { return completed.size() == 3; }, 10000));
+    EXPECT_EQ(completed.value(2), url);
     EXPECT_EQ(pane->LocationURL(), url);
     // Asked once each, though the engine's pane asks again for the address handed over.
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("about:blank"), url}));
+    EXPECT_EQ(asked, (QStringList{blank, superseded, blank, url}));
     control.reset();
 }
 
