@@ -5,6 +5,7 @@
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
+#include "support/RuntimeDir.h"
 #include "support/SiteTest.h"
 #include "support/XvfbServer.h"
 
@@ -112,12 +113,7 @@ TEST_F(ClipboardOnX11, APictureOrAnUntickedWatchChangesNothing)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toUtf8() + "/mipoview-test-runtime-" + QByteArray::number(getuid());
-        QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
-    }
+    usePrivateRuntimeDir();
     // Listing the tests (as the build does) needs no X server; running them
     // needs a private one, started before the application connects.
     std::unique_ptr<XvfbServer> server;

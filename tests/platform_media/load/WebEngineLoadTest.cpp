@@ -5,6 +5,7 @@
 #include "../flash/TinySwf.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "platform/media/WebEngine.h"
+#include "support/RuntimeDir.h"
 #include "support/XScreenColour.h"
 #include "support/XvfbServer.h"
 
@@ -143,12 +144,7 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toUtf8() + "/mipoview-test-runtime-" + QByteArray::number(getuid());
-        QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
-    }
+    usePrivateRuntimeDir();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
