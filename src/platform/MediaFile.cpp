@@ -41,6 +41,11 @@ QString unplayableFileText()
     return QStringLiteral("无法播放：文件已损坏，或者不是能播放的格式。");
 }
 
+QString missingGamePlayerText()
+{
+    return QStringLiteral("找不到 Flash 播放组件，请重新运行安装脚本。");
+}
+
 QString mediaFileText(MediaFileState state)
 {
     switch (state) {

@@ -26,5 +26,7 @@ QString missingFileText();
 QString unplayableFileText();
 // The text for a state other than Ok.
 QString mediaFileText(MediaFileState state);
+// The text for a game when the program's Flash player part is missing.
+QString missingGamePlayerText();
 
 } // namespace mipo::platform

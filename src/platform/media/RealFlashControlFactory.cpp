@@ -1,5 +1,6 @@
 #include "platform/media/RealFlashControlFactory.h"
 
+#include "platform/media/MissingGameControl.h"
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/WebEngine.h"
 #include "platform/webengine/RuffleFlashControl.h"
@@ -11,8 +12,9 @@ std::unique_ptr<FlashControl> RealFlashControlFactory::create(const QString& pro
     if (progId == QLatin1String(PlayerMovieControl::ProgId))
         return std::make_unique<PlayerMovieControl>(name, container);
     if (progId == QLatin1String(RuffleFlashControl::ProgId)) {
-        WebEngineParts* parts = WebEngine::parts();
-        return parts ? parts->createGameControl(name, container) : nullptr;
+        if (WebEngineParts* parts = WebEngine::parts())
+            return parts->createGameControl(name, container);
+        return std::make_unique<MissingGameControl>(progId, name, container);
     }
     return nullptr;
 }

@@ -25,11 +25,6 @@ namespace mipo::platform {
 
 namespace {
 
-QString missingEmulatorText()
-{
-    return QStringLiteral("找不到 Flash 播放组件，请重新运行安装脚本。");
-}
-
 void paintDark(QWidget* w, const QColor& colour)
 {
     QPalette pal = w->palette();
@@ -221,7 +216,7 @@ void RuffleFlashControl::LoadMovie(int, const QString& path)
 void RuffleFlashControl::pageFailed(const QString& reason)
 {
     trace(QStringLiteral("game not played: %1").arg(reason));
-    showMessage(reason == QLatin1String("no-emulator") ? missingEmulatorText() : unplayableFileText());
+    showMessage(reason == QLatin1String("no-emulator") ? missingGamePlayerText() : unplayableFileText());
     emit loadFailed(reason);
 }
 

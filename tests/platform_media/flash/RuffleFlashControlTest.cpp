@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 #include "TinySwf.h"
+#include "platform/media/MissingGameControl.h"
 
 #include "platform/webengine/FlashUrlScheme.h"
 #include "platform/webengine/RuffleFlashControl.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,4 +207,23 @@ TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
         EXPECT_FALSE(shown.isEmpty());
         EXPECT_TRUE(light.isEmpty()) << light.join(", ").toStdString();
     }
+}
+
+// Without the web engine's module beside the program no game can play: the
+// player area says so, in the program's words, where the game would be.
+TEST(MissingGameControl, ThePlayerAreaSaysTheGamePlayerIsMissing)
+{
+    QWidget area;
+    area.resize(400, 300);
+    mipo::platform::MissingGameControl control(RuffleFlashControl::ProgId, QStringLiteral("flashplayer"), &area);
+    control.setWidth(400 * 15);
+    control.setHeight(300 * 15);
+    control.setVisible(true);
+    area.show();
+    control.LoadMovie(0, QStringLiteral("/games/<b>game</b>.swf"));
+    auto* shown = area.findChild<QLabel*>(QStringLiteral("flashplayer"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(shown->text(), QStringLiteral("找不到 Flash 播放组件，请重新运行安装脚本。"));
 }
