@@ -7,6 +7,7 @@
 #include "platform/NetState.h"
 #include "platform/Registry.h"
 #include "support/RecordingWebPane.h"
+#include "support/RuntimeDir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,6 +116,7 @@ BENCHMARK(BM_WindowStartUpSteps)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // 160 x 408 view. A relayout must stay under 10 ms and the repaint after a
 // one-pixel scroll step under 2 ms; each figure is printed next to its target.
 #include "controls/pcsListBox.h"
+#include "support/RuntimeDir.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -69,6 +70,7 @@ BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

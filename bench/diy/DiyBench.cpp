@@ -7,6 +7,7 @@
 #include "common/RatioReporter.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/FileDialogs.h"
+#include "support/RuntimeDir.h"
 
 #include <QApplication>
 #include <QFile>
@@ -109,6 +110,7 @@ BENCHMARK(BM_FindSameFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

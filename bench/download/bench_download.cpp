@@ -3,6 +3,7 @@
 // against `curl -s -o FILE URL` on the same address in the same run.
 #include "support/SiteFixture.h"
 #include "web/DownloadQueue.h"
+#include "support/RuntimeDir.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -123,6 +124,7 @@ BENCHMARK(BM_DownloadVsCurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

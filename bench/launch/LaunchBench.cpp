@@ -10,6 +10,7 @@
 #include "common/RatioReporter.h"
 #include "support/XScreenColour.h"
 #include "support/XvfbServer.h"
+#include "support/RuntimeDir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,6 +187,7 @@ BENCHMARK(BM_LaunchFfplayFlv)->Iterations(5)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     mipo::bench::RatioReporter reporter;

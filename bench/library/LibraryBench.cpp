@@ -6,6 +6,7 @@
 #include "app/library/LibrarySelection.h"
 #include "common/RatioReporter.h"
 #include "controls/pcsListBox.h"
+#include "support/RuntimeDir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,6 +105,7 @@ BENCHMARK(BM_FindSameTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -15,6 +15,7 @@
 #include "platform/webengine/FlashUrlScheme.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "support/RecordingWebPane.h"
+#include "support/RuntimeDir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -218,6 +219,7 @@ BENCHMARK(BM_TwentyDropsInARow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     mipo::platform::FlashUrlScheme::registerScheme();

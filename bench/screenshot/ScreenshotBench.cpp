@@ -15,6 +15,7 @@
 #include "platform/media/RealFlashControlFactory.h"
 #include "support/RecordingWebPane.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/RuntimeDir.h"
 
 #include <QApplication>
 #include <QFile>
@@ -101,6 +102,7 @@ BENCHMARK(BM_Ffmpeg)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    usePrivateRuntimeDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     mipo::platform::FlashUrlScheme::registerScheme();
