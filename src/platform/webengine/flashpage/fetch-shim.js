@@ -16,6 +16,8 @@
       xhr.onload = function () {
         const type = xhr.getResponseHeader("Content-Type") || "application/octet-stream";
         resolve(new Response(xhr.response, { status: xhr.status || 200, headers: { "Content-Type": type } }));
+        // The page hears what has arrived (the emulator's player waits for its code).
+        window.dispatchEvent(new CustomEvent("mipo-fetched", { detail: url.pathname }));
       };
       xhr.onerror = function () { reject(new TypeError("Failed to fetch " + url.href)); };
       xhr.send((init && init.body) || null);

@@ -102,6 +102,35 @@ function mipoWarm() {
     .then(function () { warm.remove(); });
 }
 
+// The emulator's first player waits, once per page, for the browser side to
+// open a sound output and to answer whether WebGL can be used: tens of
+// milliseconds each, on this thread. Asked for as soon as the emulator's
+// code has arrived, they are answered while that code compiles on other
+// threads, and the player's own requests then find them ready.
+function warmOutputs() {
+  try {
+    new AudioContext().close().catch(function () {});
+  } catch (e) {
+    // No sound output: the player goes without one too.
+  }
+  for (const kind of ["webgl2", "webgl"]) {
+    try {
+      const gl = document.createElement("canvas").getContext(kind);
+      const lose = gl && gl.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();
+    } catch (e) {
+      // No WebGL: the player draws on a plain canvas.
+    }
+  }
+}
+
+let outputsWarmed = false;
+window.addEventListener("mipo-fetched", function (event) {
+  if (outputsWarmed || !event.detail.endsWith(".wasm")) return;
+  outputsWarmed = true;
+  setTimeout(warmOutputs, 0);
+});
+
 new QWebChannel(qt.webChannelTransport, function (channel) {
   host = channel.objects.host;
   host.ready();
