@@ -12,7 +12,10 @@
     return new Promise(function (resolve, reject) {
       const xhr = new XMLHttpRequest();
       xhr.open((init && init.method) || "GET", url.href);
-      xhr.responseType = "arraybuffer";
+      // As a blob the data goes to the browser side's store without passing
+      // through this thread, and a reader of the response (the emulator
+      // compiling its code) takes it in as it streams back.
+      xhr.responseType = "blob";
       xhr.onload = function () {
         const type = xhr.getResponseHeader("Content-Type") || "application/octet-stream";
         resolve(new Response(xhr.response, { status: xhr.status || 200, headers: { "Content-Type": type } }));
