@@ -16,6 +16,7 @@
 #include "platform/media/RealFlashControlFactory.h"
 #include "support/RecordingWebPane.h"
 #include "support/RuntimeDir.h"
+#include "support/QuietServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,14 +52,7 @@ struct Fixture {
         mipo::platform::AppPaths::setExecutableFile(dir.filePath("mipoview"));
         mipo::platform::Registry::install(std::make_unique<mipo::platform::Registry>(dir.filePath("registry")));
         mipo::platform::NetState::setOverride(false);
-        mipo::app::frmMainServices s;
-        s.flash = std::make_shared<mipo::platform::RealFlashControlFactory>();
-        s.webPanes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
-        s.endProcess = [](int) {};
-        s.closeWindowByTitle = [](const QString&) {};
-        s.openUrl = [](const QString&) {};
-        s.showJoiner = [](mipo::app::frmJoinFlv&) {};
-        window = std::make_unique<frmMain>(std::move(s));
+        window = std::make_unique<frmMain>(quietServices(std::make_shared<mipo::platform::RealFlashControlFactory>()));
         window->startUp();
         window->imgTools_Click(1);
         window->show();

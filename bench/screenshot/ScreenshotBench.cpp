@@ -16,6 +16,7 @@
 #include "support/RecordingWebPane.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/RuntimeDir.h"
+#include "support/QuietServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,14 +44,7 @@ struct Fixture {
         mipo::platform::Registry::install(std::make_unique<mipo::platform::Registry>(dir.filePath("registry")));
         mipo::platform::NetState::setOverride(false);
         auto flash = std::make_shared<mipo::platform::RealFlashControlFactory>();
-        mipo::app::frmMainServices s;
-        s.flash = flash;
-        s.webPanes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
-        s.endProcess = [](int) {};
-        s.closeWindowByTitle = [](const QString&) {};
-        s.openUrl = [](const QString&) {};
-        s.showJoiner = [](mipo::app::frmJoinFlv&) {};
-        window = std::make_unique<mipo::app::frmMain>(std::move(s));
+        window = std::make_unique<mipo::app::frmMain>(quietServices(flash));
         mipo::app::DiyPage& page = window->diy();
         page.globals().ThumbMode = QStringLiteral("DXSLT");
         page.globals().ShotFile = flv;

@@ -193,13 +193,7 @@ void frmScreenshot::playOwnFile()
 
 void frmScreenshot::removeFlashPlayer()
 {
-    if (!ctrl_)
-        return;
-    platform::FlashControl* old = ctrl_.release();
-    old->setVisible(false);
-    old->setContainer(nullptr);
-    old->setParent(retiredControls_.get());
-    old->deleteLater();
+    platform::retireFlashControl(std::move(ctrl_), this, retiredControls_.get());
 }
 
 void frmScreenshot::GotADrop(const QString& files, const QString& titles)

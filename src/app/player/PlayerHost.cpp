@@ -336,14 +336,7 @@ void PlayerHost::createFlashPlayer(const QString& progId)
 
 void PlayerHost::removeFlashPlayer()
 {
-    if (!ctrl_)
-        return;
-    platform::FlashControl* old = ctrl_.release();
-    old->disconnect(this);
-    old->setVisible(false);
-    old->setContainer(nullptr);
-    old->setParent(retiredControls_.get());
-    old->deleteLater();
+    platform::retireFlashControl(std::move(ctrl_), this, retiredControls_.get());
 }
 
 void PlayerHost::restoreDesktop()

@@ -52,6 +52,13 @@ signals:
     void ObjectEvent(const QString& eventName, const QStringList& values);
 };
 
+// Takes a control out of its window: hidden, out of the container, its
+// reports to `listener` cut, and deleted once the event loop runs again (the
+// code that asked for the removal may have been called by the control).
+// Until then `holder` owns it, so that a shutdown without an event loop can
+// delete what is left.
+void retireFlashControl(std::unique_ptr<FlashControl> control, QObject* listener, QObject* holder);
+
 // A window's collection of run-time controls, for the one Flash control it
 // holds under the name "flashplayer". The program installs the real factory
 // (Ruffle for "ShockwaveFlash.ShockwaveFlash", our own player for

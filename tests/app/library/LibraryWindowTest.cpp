@@ -24,6 +24,7 @@
 #include "platform/Registry.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/RecordingWebPane.h"
+#include "support/QuietServices.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -72,14 +73,7 @@ protected:
         oldRegistry = platform::Registry::install(std::make_unique<platform::Registry>(tmp.path() + "/registry"));
         makeCollection(prog + "/mip/Trio.mip", {"first", "D:\\games\\second", "third"});
 
-        app::frmMainServices services;
-        services.flash = flash;
-        services.webPanes = std::make_shared<platform::RecordingWebPaneFactory>();
-        services.endProcess = [](int) {};
-        services.closeWindowByTitle = [](const QString&) {};
-        services.openUrl = [](const QString&) {};
-        services.showJoiner = [](app::frmJoinFlv&) {};
-        win = std::make_unique<frmMain>(services);
+        win = std::make_unique<frmMain>(quietServices(flash));
         // The start-up steps the offline page needs: the page names and an empty strip.
         win->qorInitBJ();
         win->collection().qorListCSH(0);

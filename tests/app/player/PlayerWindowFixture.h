@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "support/RecordingFlashControl.h"
 #include "support/RecordingWebPane.h"
+#include "support/QuietServices.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -43,14 +44,7 @@ protected:
 
     mipo::app::frmMain& start(std::shared_ptr<mipo::platform::FlashControlFactory> factory)
     {
-        mipo::app::frmMainServices s;
-        s.flash = std::move(factory);
-        s.webPanes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
-        s.endProcess = [](int) {};
-        s.closeWindowByTitle = [](const QString&) {};
-        s.openUrl = [](const QString&) {};
-        s.showJoiner = [](mipo::app::frmJoinFlv&) {};
-        window = std::make_unique<mipo::app::frmMain>(std::move(s));
+        window = std::make_unique<mipo::app::frmMain>(quietServices(std::move(factory)));
         window->startUp();
         return *window;
     }
