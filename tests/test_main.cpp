@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     testing::InitGoogleTest(&argc, argv);
     // The web engine wants shared GL contexts decided before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -71,6 +71,7 @@ BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

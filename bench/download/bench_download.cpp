@@ -125,6 +125,7 @@ BENCHMARK(BM_DownloadVsCurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -188,6 +188,7 @@ BENCHMARK(BM_LaunchFfplayFlv)->Iterations(5)->UseManualTime()->Unit(benchmark::k
 int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     mipo::bench::RatioReporter reporter;

@@ -214,6 +214,7 @@ BENCHMARK(BM_TwentyDropsInARow)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     mipo::platform::FlashUrlScheme::registerScheme();

@@ -97,6 +97,7 @@ BENCHMARK(BM_Ffmpeg)->Iterations(20)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     mipo::platform::FlashUrlScheme::registerScheme();

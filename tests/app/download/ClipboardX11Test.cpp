@@ -114,6 +114,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     // Listing the tests (as the build does) needs no X server; running them
     // needs a private one, started before the application connects.
     std::unique_ptr<XvfbServer> server;

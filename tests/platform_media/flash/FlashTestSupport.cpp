@@ -4,6 +4,8 @@
 #include "platform/media/RealFlashControlFactory.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +38,23 @@ void FlashStage::create(const QString& progId)
 
 bool FlashStage::waitForCommand(const QString& argument, int ms)
 {
-    return QTest::qWaitFor([&] { return commands_.contains(argument); }, ms);
+    return spinUntil([&] { return commands_.contains(argument); }, ms);
+}
+
+bool spinUntil(const std::function<bool()>& done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 QColor FlashStage::at(const QImage& image, double fx, double fy)

@@ -145,6 +145,7 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
 int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
+    usePrivateCacheDir();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
