@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 #include <QWebEngineProfile>
@@ -66,6 +69,12 @@ QString inside(const QString& folder, const QString& relative)
     if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + QLatin1Char('/')))
         return {};
     return path;
+}
+
+bool isCodeName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.-]+\\.wasm$"));
+    return pattern.match(name).hasMatch();
 }
 
 bool g_registered = false;
@@ -152,6 +161,36 @@ void FlashUrlScheme::removeMovie(const QString& url)
         movies_.remove(parts[1]);
 }
 
+QString FlashUrlScheme::expectedCodeFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/mipoview/emulator-code");
+}
+
+QString FlashUrlScheme::expectedCode()
+{
+    QFile f(expectedCodeFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QString::fromUtf8(f.read(256)).trimmed();
+    if (!isCodeName(name) || inside(ruffleFolder(), name).isEmpty())
+        return {};
+    return name;
+}
+
+void FlashUrlScheme::rememberCode(const QString& name)
+{
+    if (!isCodeName(name) || name == expectedCode())
+        return;
+    // Only a hint: a failed write costs the next start its head start, nothing more.
+    const QString path = expectedCodeFile();
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(name.toUtf8() + '\n');
+        (void)f.commit();
+    }
+}
+
 void FlashUrlScheme::requestStarted(QWebEngineUrlRequestJob* job)
 {
     const QUrl url = job->requestUrl();
@@ -166,7 +205,14 @@ void FlashUrlScheme::requestStarted(QWebEngineUrlRequestJob* job)
         if (!name.contains(QLatin1Char('/')))
             file = QStringLiteral(":/flashpage/") + name;
     } else if (path.startsWith(QLatin1String("/ruffle/"))) {
-        file = inside(ruffleFolder(), path.mid(8));
+        const QString name = path.mid(8);
+        file = inside(ruffleFolder(), name);
+        if (!file.isEmpty() && !name.contains(QLatin1Char('/'))) {
+            emulatorRequests_ << name;
+            if (emulatorRequests_.size() > 100)
+                emulatorRequests_.removeFirst();
+            rememberCode(name);
+        }
     } else if (path.startsWith(QLatin1String("/movie/"))) {
         const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.size() >= 2)

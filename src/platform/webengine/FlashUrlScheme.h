@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <utility>
 #include <QWebEngineUrlSchemeHandler>
 
 class QWebEngineProfile;
@@ -40,11 +42,25 @@ public:
     // when the files are not there.
     static QString ruffleFolder();
 
+    // The file of compiled code ("<name>.wasm") the emulator asked for last,
+    // in this run or an earlier one, when it is still among the emulator's
+    // files; else empty. A game page fetches and compiles it from its start,
+    // while the emulator's own scripts load.
+    static QString expectedCode();
+    // Where that name is kept between runs.
+    static QString expectedCodeFile();
+    // The emulator's files pages asked for since the last call, oldest
+    // first, the last hundred at most (for tests).
+    QStringList takeEmulatorRequests() { return std::exchange(emulatorRequests_, {}); }
+
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    static void rememberCode(const QString& name);
+
     QHash<QString, QString> movies_; // token -> path
+    QStringList emulatorRequests_;
 };
 
 } // namespace mipo::platform

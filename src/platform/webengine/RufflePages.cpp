@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -45,10 +47,15 @@ QWebEnginePage* makePage(bool warm)
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), new RuffleBridge(page));
     page->setWebChannel(channel);
-    QString url = QString::fromLatin1(FlashUrlScheme::Origin) + QStringLiteral("/app/player.html");
+    QUrl url(QString::fromLatin1(FlashUrlScheme::Origin) + QStringLiteral("/app/player.html"));
+    QUrlQuery fragment;
+    if (const QString code = FlashUrlScheme::expectedCode(); !code.isEmpty())
+        fragment.addQueryItem(QStringLiteral("code"), code);
     if (warm)
-        url += QStringLiteral("#warm");
-    page->load(QUrl(url));
+        fragment.addQueryItem(QStringLiteral("warm"), QStringLiteral("1"));
+    if (!fragment.isEmpty())
+        url.setFragment(fragment.toString(QUrl::FullyEncoded));
+    page->load(url);
     return page;
 }
 
@@ -76,6 +83,11 @@ void RufflePages::prepareSpare()
 bool RufflePages::hasSpare()
 {
     return g_spare;
+}
+
+void RufflePages::discardSpare()
+{
+    dropSpare();
 }
 
 } // namespace mipo::platform

@@ -15,8 +15,9 @@ public:
     static QWebEnginePage* take();
     // Starts a spare page unless one is already there.
     static void prepareSpare();
-    // Whether a spare page is waiting (for tests).
+    // Whether a spare page is waiting, and dropping it (for tests).
     static bool hasSpare();
+    static void discardSpare();
 };
 
 } // namespace mipo::platform

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using mipo::platform::RuffleFlashControl;
@@ -207,6 +208,100 @@ TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
         EXPECT_FALSE(shown.isEmpty());
         EXPECT_TRUE(light.isEmpty()) << light.join(", ").toStdString();
     }
+}
+
+// A game page fetches and compiles the emulator's code from its very start
+// when an earlier start told which file the emulator asks for. Whatever the
+// kept name says, the game plays, the emulator's own pick is kept for the
+// next start, and the code it uses is fetched once.
+TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileIsKnown)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    const QString folder = mipo::platform::FlashUrlScheme::ruffleFolder();
+    ASSERT_FALSE(folder.isEmpty()) << "run scripts/setup: the emulator is missing";
+    QTemporaryDir dir, cache;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString kept = mipo::platform::FlashUrlScheme::expectedCodeFile();
+    ASSERT_TRUE(kept.startsWith(cache.path()));
+    TinySwf swf;
+    const QString game = writeTestFile(dir.path(), "game.swf", swf.bytes());
+
+    const QStringList codes = QDir(folder).entryList({"*.wasm"}, QDir::Files);
+    ASSERT_FALSE(codes.isEmpty());
+    auto* scheme = mipo::platform::FlashUrlScheme::instance();
+
+    // The emulator's files the page asked for while the game started, in order.
+    auto play = [&](const char* what) {
+        SCOPED_TRACE(what);
+        mipo::platform::RufflePages::discardSpare();
+        (void)scheme->takeEmulatorRequests();
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        control->LoadMovie(0, game);
+        EXPECT_TRUE(stage.waitForCommand(swf.argument, 30000));
+        mipo::platform::RufflePages::discardSpare();
+        // The spare page started after the first frame asks from its first file on.
+        QStringList requests = scheme->takeEmulatorRequests();
+        const qsizetype next = requests.indexOf("ruffle.js", 1);
+        return next > 0 ? requests.mid(0, next) : requests;
+    };
+    auto fetched = [&](const QStringList& requests) {
+        QStringList code;
+        for (const QString& r : requests) {
+            if (codes.contains(r))
+                code << r;
+        }
+        return code.join(' ').toStdString();
+    };
+    // Whether the code file came before the emulator's own loader (its
+    // scripts after the first) asked for it.
+    auto early = [&](const QStringList& requests, const QString& file) {
+        const auto loader = std::find_if(requests.begin(), requests.end(), [&](const QString& r) {
+            return r.endsWith(".js") && r != "ruffle.js";
+        });
+        return requests.indexOf(file) >= 0 && requests.indexOf(file) < loader - requests.begin();
+    };
+
+    QFile::remove(kept);
+    const QStringList first = play("nothing kept");
+    const QString picked = QString::fromStdString(fetched(first));
+    ASSERT_TRUE(codes.contains(picked)) << first.join(' ').toStdString();
+    EXPECT_FALSE(early(first, picked));
+    EXPECT_EQ(mipo::platform::FlashUrlScheme::expectedCode(), picked);
+    QStringList others = codes;
+    others.removeAll(picked);
+
+    struct Case {
+        const char* what;
+        QByteArray kept;
+        QString fetched; // code files, in order
+        bool early;          // the pick came before the emulator asked
+    };
+    std::vector<Case> cases = {
+        {"the emulator's pick", picked.toUtf8() + "\n", picked, true},
+        {"a file that is gone", "gone.wasm\n", picked, false},
+        {"a path out of the folder", "../ruffle/" + picked.toUtf8(), picked, false},
+        {"not a code file", "ruffle.js", picked, false},
+    };
+    if (!others.isEmpty())
+        cases.push_back({"a file the emulator does not pick", others.front().toUtf8(), others.front() + ' ' + picked, false});
+    for (const Case& c : cases) {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.kept);
+        f.close();
+        const QStringList requests = play(c.what);
+        EXPECT_EQ(fetched(requests), c.fetched.toStdString()) << c.what << ": " << requests.join(' ').toStdString();
+        EXPECT_EQ(early(requests, picked), c.early) << c.what << ": " << requests.join(' ').toStdString();
+        EXPECT_EQ(mipo::platform::FlashUrlScheme::expectedCode(), picked) << c.what;
+    }
+    mipo::platform::RufflePages::discardSpare();
+    if (oldCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 // Without the web engine's module beside the program no game can play: the

@@ -134,5 +134,5 @@ window.addEventListener("mipo-fetched", function (event) {
 new QWebChannel(qt.webChannelTransport, function (channel) {
   host = channel.objects.host;
   host.ready();
-  if (location.hash === "#warm" && !player) mipoWarm();
+  if (new URLSearchParams(location.hash.slice(1)).has("warm") && !player) mipoWarm();
 });
