@@ -211,7 +211,8 @@ void FlashUrlScheme::requestStarted(QWebEngineUrlRequestJob* job)
             emulatorRequests_ << name;
             if (emulatorRequests_.size() > 100)
                 emulatorRequests_.removeFirst();
-            rememberCode(name);
+            // After the answer is on its way: a first write waits for the disk.
+            QMetaObject::invokeMethod(this, [name] { rememberCode(name); }, Qt::QueuedConnection);
         }
     } else if (path.startsWith(QLatin1String("/movie/"))) {
         const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
