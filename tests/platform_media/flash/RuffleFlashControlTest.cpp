@@ -3,6 +3,7 @@
 #include "platform/media/MissingGameControl.h"
 
 #include "platform/webengine/FlashUrlScheme.h"
+#include "platform/webengine/RuffleBridge.h"
 #include "platform/webengine/RuffleFlashControl.h"
 #include "platform/webengine/RufflePages.h"
 
@@ -15,8 +16,8 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 using mipo::platform::RuffleFlashControl;
 
@@ -211,93 +212,126 @@ TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
 }
 
 // A game page fetches and compiles the emulator's code from its very start
-// when an earlier start told which file the emulator asks for. Whatever the
-// kept name says, the game plays, the emulator's own pick is kept for the
-// next start, and the code it uses is fetched once.
+// when an earlier start told which file the emulator asks for: before any
+// movie is given. Whatever the kept name says, the game plays, the
+// emulator's own pick is kept for the next start, and the code it uses is
+// fetched once.
 TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileIsKnown)
 {
-    mipo::platform::FlashUrlScheme::registerScheme();
-    const QString folder = mipo::platform::FlashUrlScheme::ruffleFolder();
+    using mipo::platform::FlashUrlScheme;
+    FlashUrlScheme::registerScheme();
+    const QString folder = FlashUrlScheme::ruffleFolder();
     ASSERT_FALSE(folder.isEmpty()) << "run scripts/setup: the emulator is missing";
     QTemporaryDir dir, cache;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const QString kept = mipo::platform::FlashUrlScheme::expectedCodeFile();
+    const QString kept = FlashUrlScheme::expectedCodeFile();
     ASSERT_TRUE(kept.startsWith(cache.path()));
     TinySwf swf;
     const QString game = writeTestFile(dir.path(), "game.swf", swf.bytes());
-
     const QStringList codes = QDir(folder).entryList({"*.wasm"}, QDir::Files);
     ASSERT_FALSE(codes.isEmpty());
-    auto* scheme = mipo::platform::FlashUrlScheme::instance();
+    FlashUrlScheme* scheme = FlashUrlScheme::instance();
 
-    // The emulator's files the page asked for while the game started, in order.
-    auto play = [&](const char* what) {
-        SCOPED_TRACE(what);
-        mipo::platform::RufflePages::discardSpare();
-        (void)scheme->takeEmulatorRequests();
-        FlashStage stage;
-        stage.create(RuffleFlashControl::ProgId);
-        auto* control = static_cast<RuffleFlashControl*>(stage.control());
-        control->LoadMovie(0, game);
-        EXPECT_TRUE(stage.waitForCommand(swf.argument, 30000));
-        mipo::platform::RufflePages::discardSpare();
-        // The spare page started after the first frame asks from its first file on.
-        QStringList requests = scheme->takeEmulatorRequests();
-        const qsizetype next = requests.indexOf("ruffle.js", 1);
-        return next > 0 ? requests.mid(0, next) : requests;
-    };
-    auto fetched = [&](const QStringList& requests) {
+    // The code files among requests, in order.
+    auto codeOf = [&](const QStringList& requests) {
         QStringList code;
         for (const QString& r : requests) {
             if (codes.contains(r))
                 code << r;
         }
-        return code.join(' ').toStdString();
+        return code.join(' ');
     };
-    // Whether the code file came before the emulator's own loader (its
-    // scripts after the first) asked for it.
-    auto early = [&](const QStringList& requests, const QString& file) {
-        const auto loader = std::find_if(requests.begin(), requests.end(), [&](const QString& r) {
-            return r.endsWith(".js") && r != "ruffle.js";
+    struct Played {
+        QString beforeMovie; // code fetched once the page was ready, before a movie was given
+        QString untilFirstFrame;
+    };
+    // A page taken down halfway can still have requests on their way here:
+    // the spare page the last game started loads all it asks for first.
+    auto dropSpare = [&] {
+        QElapsedTimer quiet;
+        quiet.start();
+        (void)spinUntil(
+            [&] {
+                if (!scheme->takeEmulatorRequests().isEmpty())
+                    quiet.restart();
+                return quiet.elapsed() > 500;
+            },
+            15000);
+        mipo::platform::RufflePages::discardSpare();
+        (void)scheme->takeEmulatorRequests();
+    };
+    // Plays the game on a new page made with `keep` in the kept file (none when null).
+    auto play = [&](const char* what, const QByteArray& keep) {
+        SCOPED_TRACE(what);
+        dropSpare();
+        // Written only now: the spare page's requests change it too.
+        QFile::remove(kept);
+        if (!keep.isNull()) {
+            QFile f(kept);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(keep);
+        }
+        QStringList requests;
+        auto collect = [&] { requests += scheme->takeEmulatorRequests(); };
+        FlashStage stage;
+        stage.create(RuffleFlashControl::ProgId);
+        auto* control = static_cast<RuffleFlashControl*>(stage.control());
+        auto* bridge = control->webView()->page()->findChild<mipo::platform::RuffleBridge*>();
+        Played played;
+        EXPECT_TRUE(spinUntil([&] { return bridge->isReady(); }, 20000));
+        // With no movie the emulator asks for nothing: only the page's own
+        // early fetch comes (give it time, and some to see that none comes).
+        (void)spinUntil(
+            [&] {
+                collect();
+                return !codeOf(requests).isEmpty();
+            },
+            1500);
+        played.beforeMovie = codeOf(requests);
+        // At the first frame, before the spare page started then asks for anything.
+        bool shown = false;
+        QObject::connect(control, &mipo::platform::FlashControlBase::firstFrameShown, control, [&] {
+            if (!std::exchange(shown, true)) {
+                collect();
+                played.untilFirstFrame = codeOf(requests);
+            }
         });
-        return requests.indexOf(file) >= 0 && requests.indexOf(file) < loader - requests.begin();
+        control->LoadMovie(0, game);
+        EXPECT_TRUE(stage.waitForCommand(swf.argument, 30000));
+        EXPECT_TRUE(spinUntil([&] { return shown; }, 10000));
+        return played;
     };
 
-    QFile::remove(kept);
-    const QStringList first = play("nothing kept");
-    const QString picked = QString::fromStdString(fetched(first));
-    ASSERT_TRUE(codes.contains(picked)) << first.join(' ').toStdString();
-    EXPECT_FALSE(early(first, picked));
-    EXPECT_EQ(mipo::platform::FlashUrlScheme::expectedCode(), picked);
+    const Played first = play("nothing kept", {});
+    const QString picked = first.untilFirstFrame;
+    ASSERT_TRUE(codes.contains(picked)) << picked.toStdString();
+    EXPECT_EQ(first.beforeMovie, QString());
+    EXPECT_EQ(FlashUrlScheme::expectedCode(), picked);
     QStringList others = codes;
     others.removeAll(picked);
 
     struct Case {
         const char* what;
         QByteArray kept;
-        QString fetched; // code files, in order
-        bool early;          // the pick came before the emulator asked
+        QString beforeMovie, untilFirstFrame;
     };
     std::vector<Case> cases = {
-        {"the emulator's pick", picked.toUtf8() + "\n", picked, true},
-        {"a file that is gone", "gone.wasm\n", picked, false},
-        {"a path out of the folder", "../ruffle/" + picked.toUtf8(), picked, false},
-        {"not a code file", "ruffle.js", picked, false},
+        {"the emulator's pick", picked.toUtf8() + "\n", picked, picked},
+        {"a file that is gone", "gone.wasm\n", {}, picked},
+        {"a path out of the folder", "../ruffle/" + picked.toUtf8(), {}, picked},
+        {"not a code file", "ruffle.js", {}, picked},
     };
     if (!others.isEmpty())
-        cases.push_back({"a file the emulator does not pick", others.front().toUtf8(), others.front() + ' ' + picked, false});
+        cases.push_back({"a file the emulator does not pick", others.front().toUtf8(), others.front(),
+                         others.front() + ' ' + picked});
     for (const Case& c : cases) {
-        QFile f(kept);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.kept);
-        f.close();
-        const QStringList requests = play(c.what);
-        EXPECT_EQ(fetched(requests), c.fetched.toStdString()) << c.what << ": " << requests.join(' ').toStdString();
-        EXPECT_EQ(early(requests, picked), c.early) << c.what << ": " << requests.join(' ').toStdString();
-        EXPECT_EQ(mipo::platform::FlashUrlScheme::expectedCode(), picked) << c.what;
+        const Played played = play(c.what, c.kept);
+        EXPECT_EQ(played.beforeMovie, c.beforeMovie) << c.what;
+        EXPECT_EQ(played.untilFirstFrame, c.untilFirstFrame) << c.what;
+        EXPECT_EQ(FlashUrlScheme::expectedCode(), picked) << c.what;
     }
-    mipo::platform::RufflePages::discardSpare();
+    dropSpare();
     if (oldCache.isNull())
         qunsetenv("XDG_CACHE_HOME");
     else
