@@ -6,17 +6,23 @@
 #include <cstdlib>
 #include <unistd.h>
 
+// A folder of the test runs' own in the temporary folder, "<name>-<uid>",
+// private to the user as the user's own folders are.
+inline QByteArray privateTestFolder(const char* name)
+{
+    const QByteArray dir = QDir::tempPath().toUtf8() + '/' + name + '-' + QByteArray::number(getuid());
+    QDir().mkpath(QString::fromUtf8(dir));
+    QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir;
+}
+
 // Qt and the web engine want a runtime folder of the user's; a test run
-// without a session (CI, a plain shell) gets one of its own in the temporary
-// folder, private to the user as the real one is.
+// without a session (CI, a plain shell) gets one of its own.
 inline void usePrivateRuntimeDir()
 {
     if (std::getenv("XDG_RUNTIME_DIR"))
         return;
-    const QByteArray dir = QDir::tempPath().toUtf8() + "/mipoview-test-runtime-" + QByteArray::number(getuid());
-    QDir().mkpath(QString::fromUtf8(dir));
-    QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
+    setenv("XDG_RUNTIME_DIR", privateTestFolder("mipoview-test-runtime").constData(), 1);
 }
 
 // What the program and the libraries under it keep in the user's cache
@@ -24,8 +30,5 @@ inline void usePrivateRuntimeDir()
 // folder of the test runs' own, kept between runs as a user's cache is.
 inline void usePrivateCacheDir()
 {
-    const QByteArray dir = QDir::tempPath().toUtf8() + "/mipoview-test-cache-" + QByteArray::number(getuid());
-    QDir().mkpath(QString::fromUtf8(dir));
-    QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_CACHE_HOME", dir.constData(), 1);
+    setenv("XDG_CACHE_HOME", privateTestFolder("mipoview-test-cache").constData(), 1);
 }

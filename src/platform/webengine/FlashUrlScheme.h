@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <QWebEngineUrlSchemeHandler>
+#include <utility>
 
 class QWebEngineProfile;
 
