@@ -48,6 +48,17 @@
     }
   }
 
+  // Files asked for ahead of the emulator (the movie, while its code
+  // compiles), each given to the emulator's first request for it.
+  const ahead = new Map();
+  window.mipoFetchAhead = function (href) {
+    const url = new URL(href, document.baseURI);
+    if (url.protocol !== scheme || ahead.has(url.href)) return;
+    const answer = request("GET", url.href, null);
+    answer.catch(function () {});
+    ahead.set(url.href, answer);
+  };
+
   window.fetch = function (input, init) {
     const href = typeof input === "string" ? input : (input && input.url) || String(input);
     let url;
@@ -58,6 +69,9 @@
     if (early && !early.fetched && method === "GET" && url.href === early.href) {
       early.fetched = true;
       answer = early.answer;
+    } else if (method === "GET" && ahead.has(url.href)) {
+      answer = ahead.get(url.href);
+      ahead.delete(url.href);
     } else {
       answer = request(method, url.href, (init && init.body) || null);
     }

@@ -76,6 +76,8 @@ function mipoLoad(options) {
   };
   if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
   const api = player.ruffle ? player.ruffle() : player;
+  // The movie arrives while the emulator gets ready, not after.
+  if (window.mipoFetchAhead) window.mipoFetchAhead(options.url);
   api.load(config).catch(function (e) { fail(loaded, String(e)); });
 }
 
