@@ -306,8 +306,8 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
     const Played first = play("nothing kept", {});
     const QString picked = first.untilFirstFrame;
     ASSERT_TRUE(codes.contains(picked)) << picked.toStdString();
-    EXPECT_EQ(first.beforeMovie, QString());
-    EXPECT_EQ(FlashUrlScheme::expectedCode(), picked);
+    EXPECT_EQ(first.beforeMovie.toStdString(), "");
+    EXPECT_EQ(FlashUrlScheme::expectedCode().toStdString(), picked.toStdString());
     QStringList others = codes;
     others.removeAll(picked);
 
@@ -327,9 +327,9 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
                          others.front() + ' ' + picked});
     for (const Case& c : cases) {
         const Played played = play(c.what, c.kept);
-        EXPECT_EQ(played.beforeMovie, c.beforeMovie) << c.what;
-        EXPECT_EQ(played.untilFirstFrame, c.untilFirstFrame) << c.what;
-        EXPECT_EQ(FlashUrlScheme::expectedCode(), picked) << c.what;
+        EXPECT_EQ(played.beforeMovie.toStdString(), c.beforeMovie.toStdString()) << c.what;
+        EXPECT_EQ(played.untilFirstFrame.toStdString(), c.untilFirstFrame.toStdString()) << c.what;
+        EXPECT_EQ(FlashUrlScheme::expectedCode().toStdString(), picked.toStdString()) << c.what;
     }
     dropSpare();
     if (oldCache.isNull())
