@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <signal.h>
@@ -99,6 +100,11 @@ void BM_WindowStartUpSteps(benchmark::State& state)
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
+    // In colour only on a terminal: a log (the test script's) gets plain text.
+    Reporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
     std::map<std::string, double> ms;
     void ReportRuns(const std::vector<Run>& runs) override
     {

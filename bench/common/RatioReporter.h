@@ -8,12 +8,19 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace mipo::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // In colour only on a terminal: a log (the test script's) gets plain text.
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
     struct Figure {
         double realNs = 0;         // real time per iteration, in nanoseconds
         double bytesPerSecond = 0; // 0 when the benchmark set no byte count
