@@ -1,13 +1,21 @@
 #include "support/RecordingWebPane.h"
 #include "platform/webengine/WebEnginePane.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -134,6 +142,158 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(pane->openedWindows().size(), 1);
     EXPECT_EQ(into->LocationURL(), target);
+}
+
+// An address where nothing answers: a port that was free a moment ago.
+QString unreachableAddress()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/zodirezo/mipotree.htm").arg(server.serverPort());
+}
+
+// What a script gives in the pane's page.
+QVariant evaluate(WebEnginePane* pane, const QString& script)
+{
+    QVariant result;
+    bool answered = false;
+    pane->view()->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        answered = true;
+    });
+    waitFor([&] { return answered; });
+    return result;
+}
+
+QString shownText(WebEnginePane* pane)
+{
+    return evaluate(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+}
+
+TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QWidget host;
+    host.resize(180, 480); // as narrow as the game tree
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    pane->resize(180, 480);
+    QStringList before;
+    std::vector<std::pair<QString, bool>> completed;
+    QStringList errors;
+    int documents = 0;
+    QObject::connect(pane, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { before << url; });
+    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
+    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
+    QObject::connect(pane, &WebPane::DownloadComplete, [&] { ++documents; });
+    // Loads the engine finished: here, each is the own page shown once more.
+    int shown = 0;
+    const auto ownPageShown = [&](int times) {
+        return waitFor([&] { return shown >= times; }) && shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
+    };
+
+    const QString site = unreachableAddress();
+    pane->Navigate(site);
+    ASSERT_NE(pane->view(), nullptr);
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+        shown += info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    });
+    ASSERT_TRUE(ownPageShown(1));
+    const QString text = shownText(pane);
+    EXPECT_TRUE(text.contains(QStringLiteral("自动"))) << "it says the page comes back by itself";
+    EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
+    // Nothing of it runs past the narrow pane's edge.
+    EXPECT_TRUE(evaluate(pane, QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")).toBool());
+    // Only the site's navigation was told, and the pane still names its address.
+    EXPECT_EQ(before, QStringList{site});
+    EXPECT_EQ(completed, (std::vector<std::pair<QString, bool>>{{site, false}}));
+    EXPECT_EQ(errors, QStringList{site});
+    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(pane->LocationURL(), site);
+
+    // Refreshed, or reloaded from its menu, it tries the site again.
+    pane->Refresh();
+    ASSERT_TRUE(ownPageShown(2));
+    pane->view()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(ownPageShown(3));
+    EXPECT_EQ(errors, QStringList(3, site));
+    EXPECT_EQ(before, QStringList{site});
+
+    // A page that loads takes its place as ever.
+    QTemporaryDir dir;
+    const QString tree = writePage(dir, QStringLiteral("tree.html"), "<html><body>tree</body></html>");
+    pane->Navigate(tree);
+    ASSERT_TRUE(waitFor([&] { return completed.size() == 4; }));
+    EXPECT_EQ(completed.back(), std::make_pair(tree, true));
+    EXPECT_EQ(shownText(pane), QStringLiteral("tree"));
+    EXPECT_EQ(pane->LocationURL(), tree);
+}
+
+TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QTemporaryDir dir;
+    const QString page = writePage(dir, QStringLiteral("tree.html"),
+                                   "<html><body style='margin:0'><a href='game.html' style='display:block;height:60px'>game</a>"
+                                   "</body></html>");
+    QWidget host;
+    host.resize(180, 300);
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    pane->resize(180, 300);
+    bool loaded = false;
+    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
+    pane->Navigate(page);
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    int downloads = 0;
+    QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested,
+                     [&](QWebEngineDownloadRequest*) { ++downloads; });
+    const auto windows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && !qobject_cast<QMenu*>(w);
+        return n;
+    };
+    const int windowsBefore = windows();
+
+    // A right click on the link, as a user makes it.
+    QMenu* menu = nullptr;
+    QWidget* surface = pane->view()->focusProxy();
+    ASSERT_TRUE(surface);
+    const auto rightClick = [&] {
+        QTest::mouseMove(surface, QPoint(20, 20));
+        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(20, 20));
+        return waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        });
+    };
+    ASSERT_TRUE(rightClick()) << "no menu came up";
+    QWebEnginePage* engine = pane->view()->page();
+    EXPECT_TRUE(menu->actions().contains(engine->action(QWebEnginePage::CopyLinkToClipboard)));
+    for (QWebEnginePage::WebAction refused :
+         {QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewBackgroundTab,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::ViewSource, QWebEnginePage::SavePage,
+          QWebEnginePage::InspectElement}) {
+        EXPECT_FALSE(menu->actions().contains(engine->action(refused))) << engine->action(refused)->text().toStdString();
+        // Nor do they work when asked for some other way.
+        engine->triggerAction(refused);
+    }
+    menu->close();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(windows(), windowsBefore);
+    EXPECT_TRUE(pane->openedWindows().isEmpty());
+    EXPECT_EQ(downloads, 0);
 }
 
 TEST(WebPane, RecorderLogsNavigationsOfAllItsPanesInOrder)
