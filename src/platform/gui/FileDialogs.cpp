@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -138,8 +139,13 @@ public:
         const QStringList chosen = selectedFiles();
         if (!extension.isEmpty() && !chosen.isEmpty()) {
             const QFileInfo typed(chosen.constFirst());
-            if (!typed.isDir() && !typed.fileName().isEmpty() && !typed.fileName().contains(QLatin1Char('.')))
+            if (!typed.isDir() && !typed.fileName().isEmpty() && !typed.fileName().contains(QLatin1Char('.'))) {
+                const QString named = typed.fileName() + QLatin1Char('.') + extension;
                 selectFile(typed.absoluteFilePath() + QLatin1Char('.') + extension);
+                // Qt leaves the name box alone while it has the focus.
+                if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(named);
+            }
         }
         QFileDialog::accept();
     }

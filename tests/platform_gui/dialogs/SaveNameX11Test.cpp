@@ -64,6 +64,11 @@ TEST(SaveDialogOnX11, ANameTypedWithoutExtensionGetsTheChosenFiltersOwn)
             }
             auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_TRUE(name);
+            // Typed into as a person types: the window active, the name box focused.
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            name->setFocus();
+            ASSERT_TRUE(name->hasFocus());
             name->clear();
             QTest::keyClicks(name, QString::fromUtf8(c.typed));
             // The question comes up inside the dialog's accept: answered from the next tick.
