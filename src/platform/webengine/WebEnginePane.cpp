@@ -329,8 +329,13 @@ void WebEnginePane::setContextMenuShown(bool shown)
 
 bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame)
 {
-    if (isMainFrame && ownPage_ == OwnPage::Asked && url.scheme() == QLatin1String("data"))
+    // The own page, asked for or come back to through the pane's history
+    // (the site's pages cannot open a data address themselves).
+    if (isMainFrame && url.scheme() == QLatin1String("data")
+        && (ownPage_ == OwnPage::Asked || type == QWebEnginePage::NavigationTypeBackForward)) {
+        ownPage_ = OwnPage::Asked;
         return true;
+    }
     // A reload and a server's redirect are the same navigation going on.
     if (type == QWebEnginePage::NavigationTypeReload || type == QWebEnginePage::NavigationTypeRedirect)
         return true;

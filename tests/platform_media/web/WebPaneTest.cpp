@@ -219,7 +219,11 @@ TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
     pane->view()->page()->triggerAction(QWebEnginePage::Reload);
     ASSERT_TRUE(ownPageShown(3));
     EXPECT_EQ(errors, QStringList(3, site));
+    // Back to where the own page stood before: nothing is told of it either.
+    pane->view()->page()->triggerAction(QWebEnginePage::Back);
+    ASSERT_TRUE(ownPageShown(4));
     EXPECT_EQ(before, QStringList{site});
+    EXPECT_EQ(completed.size(), 3u);
 
     // A page that loads takes its place as ever.
     QTemporaryDir dir;
