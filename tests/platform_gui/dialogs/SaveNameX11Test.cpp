@@ -3,8 +3,7 @@
 // starts its own Xvfb before the application exists.
 #include "DialogDriver.h"
 #include "platform/gui/FileDialogs.h"
-#include "support/RuntimeDir.h"
-#include "support/XvfbServer.h"
+#include "support/PrivateXMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,9 +14,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 
 using namespace mipo::platform;
@@ -92,27 +89,5 @@ TEST(SaveDialogOnX11, ANameTypedWithoutExtensionGetsTheChosenFiltersOwn)
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    // Listing the tests (as the build does) needs no X server; running them
-    // needs a private one, started before the application connects.
-    std::unique_ptr<XvfbServer> server;
-    if (testing::GTEST_FLAG(list_tests)) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else {
-        unsetenv("WAYLAND_DISPLAY");
-        server = std::make_unique<XvfbServer>();
-        if (!server->running()) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return 1;
-        }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return runTestsOnPrivateX(argc, argv);
 }

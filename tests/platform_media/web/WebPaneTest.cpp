@@ -1,3 +1,4 @@
+#include "support/EngineWait.h"
 #include "support/RecordingWebPane.h"
 #include "platform/webengine/WebEnginePane.h"
 
@@ -76,13 +77,19 @@ QString writePage(const QTemporaryDir& dir, const QString& name, const QByteArra
     return QUrl::fromLocalFile(page.fileName()).toString();
 }
 
-bool waitFor(const std::function<bool()>& done)
+// The tree pane, sized, in a host window on the screen, once it has loaded the page.
+WebEnginePane* treePaneOn(const QString& url, WebEnginePaneFactory& factory, QWidget& host, const QSize& size)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 45000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    host.resize(size);
+    host.show();
+    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    pane->resize(size);
+    bool loaded = false;
+    const auto connection = QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
+    pane->Navigate(url);
+    const bool done = waitFor([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done ? pane : nullptr;
 }
 
 TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
@@ -94,16 +101,10 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     const QString opener = writePage(dir, QStringLiteral("opener.html"),
                                      "<html><body><a id='l' href='target.html' target='_blank'>link</a></body></html>");
     QWidget host;
-    host.resize(300, 200);
-    host.show();
     WebEnginePaneFactory factory;
-    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    WebEnginePane* pane = treePaneOn(opener, factory, host, QSize(300, 200));
+    ASSERT_TRUE(pane);
     auto* into = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser4"), &host));
-    pane->resize(300, 200);
-    bool loaded = false;
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
-    pane->Navigate(opener);
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
 
     std::vector<std::optional<QString>> hrefs;
     NewWindowRequest::Answer answer = NewWindowRequest::Answer::Open;
@@ -152,22 +153,9 @@ QString unreachableAddress()
     return QStringLiteral("http://127.0.0.1:%1/zodirezo/mipotree.htm").arg(server.serverPort());
 }
 
-// What a script gives in the pane's page.
-QVariant evaluate(WebEnginePane* pane, const QString& script)
-{
-    QVariant result;
-    bool answered = false;
-    pane->view()->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        answered = true;
-    });
-    waitFor([&] { return answered; });
-    return result;
-}
-
 QString shownText(WebEnginePane* pane)
 {
-    return evaluate(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+    return runScript(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
 
 TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
@@ -205,7 +193,7 @@ TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
     EXPECT_TRUE(text.contains(QStringLiteral("自动"))) << "it says the page comes back by itself";
     EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
     // Nothing of it runs past the narrow pane's edge.
-    EXPECT_TRUE(evaluate(pane, QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")).toBool());
+    EXPECT_TRUE(runScript(pane, QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")).toBool());
     // Only the site's navigation was told, and the pane still names its address.
     EXPECT_EQ(before, QStringList{site});
     EXPECT_EQ(completed, (std::vector<std::pair<QString, bool>>{{site, false}}));
@@ -244,15 +232,9 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
                                    "<html><body style='margin:0'><a href='game.html' style='display:block;height:60px'>game</a>"
                                    "</body></html>");
     QWidget host;
-    host.resize(180, 300);
-    host.show();
     WebEnginePaneFactory factory;
-    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
-    pane->resize(180, 300);
-    bool loaded = false;
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
-    pane->Navigate(page);
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    WebEnginePane* pane = treePaneOn(page, factory, host, QSize(180, 300));
+    ASSERT_TRUE(pane);
     int downloads = 0;
     QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested,
                      [&](QWebEngineDownloadRequest*) { ++downloads; });
