@@ -111,9 +111,6 @@ QString ChosenTarget(const QString& chosen, const QString& extension)
 
 QString SegmentTarget(const QString& firstTarget, int index)
 {
-    const qsizetype dot = extensionDot(firstTarget);
-    if (dot < 0)
-        return firstTarget.left(std::max<qsizetype>(0, firstTarget.size() - 3)) + QLatin1Char('_') + SegmentName::number(index);
     return SegmentName::segmentPath(SegmentName::fromFirstSegment(firstTarget), index);
 }
 

@@ -34,15 +34,14 @@ QString DefaultName(const QString& name, const QString& extension);
 QString DefaultPath(const QString& folder, const QString& name, const QString& extension);
 
 // The path the save dialog answered, with "." and the address's extension
-// added when its file name has no extension: the dialog offers the name
-// without one and adds none itself, and a video saved as "name_01" would
-// neither play from the library nor join.
+// added when its file name has no extension (the dialog adds none under
+// "所有文件"): a video saved as "name_01" would neither play from the library
+// nor join.
 QString ChosenTarget(const QString& chosen, const QString& extension);
 
-// Path of segment index (from 1) of the set whose segment 01 is firstTarget:
-// base_NN.ext, where base is firstTarget less its file name's extension, the
-// "." and the three characters before it; without an extension base is
-// firstTarget less its last three characters and no "." follows.
+// Path of segment index (from 1) of the set whose segment 01 is firstTarget,
+// named as SegmentName names a set: "…/ab.flv" and "…/ab_01.flv" both give
+// "…/ab_01.flv", "…/ab_02.flv" and so on.
 QString SegmentTarget(const QString& firstTarget, int index);
 
 // Every segment of a set of count files is on disk.

@@ -1,5 +1,7 @@
 #include "web/SegmentName.h"
 
+#include <algorithm>
+
 namespace mipo::web::SegmentName {
 
 namespace {
@@ -11,10 +13,17 @@ bool isAsciiDigit(QChar c)
 
 SetName fromFirstSegment(const QString& firstSegmentPath)
 {
+    const qsizetype slash = std::max(firstSegmentPath.lastIndexOf(u'/'), firstSegmentPath.lastIndexOf(u'\\'));
     const qsizetype dot = firstSegmentPath.lastIndexOf(u'.');
-    if (dot < 0)
-        return {firstSegmentPath.left(qMax<qsizetype>(0, firstSegmentPath.size() - 3)), QString()};
-    return {firstSegmentPath.left(qMax<qsizetype>(0, dot - 3)), firstSegmentPath.mid(dot + 1)};
+    SetName set{firstSegmentPath, QString()};
+    if (dot > slash) {
+        set.base = firstSegmentPath.left(dot);
+        set.ext = firstSegmentPath.mid(dot + 1);
+    }
+    const qsizetype n = set.base.size();
+    if (n - 3 > slash && set.base.at(n - 3) == u'_' && isAsciiDigit(set.base.at(n - 2)) && isAsciiDigit(set.base.at(n - 1)))
+        set.base.chop(3);
+    return set;
 }
 
 QString number(int index)
@@ -24,12 +33,13 @@ QString number(int index)
 
 QString segmentPath(const SetName& set, int index)
 {
-    return set.base + u'_' + number(index) + u'.' + set.ext;
+    const QString path = set.base + u'_' + number(index);
+    return set.ext.isEmpty() ? path : path + u'.' + set.ext;
 }
 
 QString mergedTarget(const SetName& set)
 {
-    return set.base + u'.' + set.ext;
+    return set.ext.isEmpty() ? set.base : set.base + u'.' + set.ext;
 }
 
 std::optional<QString> recognise(const QString& path)

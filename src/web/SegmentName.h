@@ -12,8 +12,10 @@ namespace mipo::web {
 namespace SegmentName {
 
 // Base and extension taken from the path chosen for segment 01: the extension
-// is the text after the last "."; the base is the path less the extension,
-// the "." and the three characters in front of it (normally "_01").
+// is the text after the last "." of its file name (none without one); the
+// base is the path less the extension and its ".", and less the "_NN" at its
+// end when it has one, so that a set saved as "ab" or "ab_01" is ab_01,
+// ab_02 ... in the folder of the path.
 struct SetName {
     QString base;
     QString ext;
@@ -23,10 +25,10 @@ SetName fromFirstSegment(const QString& firstSegmentPath);
 // "01" to "09", "10" to "99", then "100" and up.
 QString number(int index);
 
-// base_NN.ext for segment index (from 1).
+// base_NN.ext for segment index (from 1); base_NN without an extension.
 QString segmentPath(const SetName& set, int index);
 
-// The joined file of a set: base.ext, beside its segments.
+// The joined file of a set: base.ext (base without an extension), beside its segments.
 QString mergedTarget(const SetName& set);
 
 // The joiner's test: a path is a segment when its text before the last "."

@@ -192,13 +192,16 @@ private:
     bool committed_ = false;
 };
 
+using Problem = JoinResult::Problem;
+
 // Copies one file's tags from its second tag on into the output, moving
 // each timestamp on by `base` as the bytes pass. Answers the last timestamp
 // written, or nothing when a read or write failed or a timestamp would pass
-// 32 bits.
+// 32 bits, with `problem` saying which.
 std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quint32 base, PartFile& out,
-                                  std::vector<char>& buffer)
+                                  std::vector<char>& buffer, Problem& problem)
 {
+    problem = Problem::Unreadable;
     ByteReader in(path);
     if (!in.isOpen() || in.length() != walk.length)
         return std::nullopt;
@@ -223,8 +226,10 @@ std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quin
             }
             char* header = buffer.data() + (nextTag - at);
             const quint64 t = quint64(timestampAt(header + 4)) + base;
-            if (t > 0xFFFFFFFFu)
+            if (t > 0xFFFFFFFFu) {
+                problem = Problem::TooLong;
                 return std::nullopt;
+            }
             if (base != 0) {
                 const auto u = quint32(t);
                 header[4] = char(u >> 16);
@@ -235,10 +240,13 @@ std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quin
             last = quint32(t);
             nextTag += kTagHeader + be24(header + 1) + 4;
         }
-        if (out.write(buffer.data(), count) != count)
+        if (out.write(buffer.data(), count) != count) {
+            problem = Problem::CannotWrite;
             return std::nullopt;
+        }
         at += count;
     }
+    problem = Problem::None;
     return last;
 }
 
@@ -394,11 +402,26 @@ bool isJoinable(const QString& path)
     return walkTags(path).has_value();
 }
 
-bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress)
+QString JoinProblemText(const JoinResult& result)
+{
+    const QString& f = result.file;
+    switch (result.problem) {
+    case Problem::None:
+    case Problem::TooFew: return {};
+    case Problem::Unreadable: return QStringLiteral("无法读取“%1”。").arg(f);
+    case Problem::Damaged: return QStringLiteral("“%1”已损坏或不完整。").arg(f);
+    case Problem::IsOutput: return QStringLiteral("“%1”既是要合并的视频，又是合并后的文件。").arg(f);
+    case Problem::TooLong: return QStringLiteral("“%1”接在前面的视频后，时长超出了FLV文件能记录的范围。").arg(f);
+    case Problem::CannotWrite: return QStringLiteral("无法写入“%1”。").arg(f);
+    }
+    return {};
+}
+
+JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress)
 {
     if (files.size() < 2) {
         platform::msgBox(QStringLiteral("合并文件不得少于两个！"));
-        return false;
+        return {Problem::TooFew, {}};
     }
     const qint32 max = qint32(4 * files.size() + 6);
     qint32 value = 0;
@@ -414,9 +437,13 @@ bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinPro
     const QString target = canonical(output);
     std::vector<TagWalk> walks;
     for (const QString& file : files) {
+        if (canonical(file) == target)
+            return {Problem::IsOutput, file};
+        if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
+            return {Problem::Unreadable, file};
         const auto walk = walkTags(file);
-        if (!walk || canonical(file) == target)
-            return false;
+        if (!walk)
+            return {Problem::Damaged, file};
         walks.push_back(*walk);
     }
 
@@ -431,10 +458,10 @@ bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinPro
 
     PartFile out(output);
     if (!out.isOpen())
-        return false;
+        return {Problem::CannotWrite, output};
     const QByteArray header = joinedHeader(sum);
     if (out.write(header.constData(), header.size()) != header.size())
-        return false;
+        return {Problem::CannotWrite, output};
     step();
 
     std::vector<char> buffer;
@@ -445,9 +472,10 @@ bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinPro
         const quint32 base = i == 0 ? 0 : last;
         if (i > 0)
             step();
-        const auto appended = appendTags(files[i], walks[size_t(i)], base, out, buffer);
+        Problem problem = Problem::None;
+        const auto appended = appendTags(files[i], walks[size_t(i)], base, out, buffer, problem);
         if (!appended)
-            return false;
+            return {problem, problem == Problem::CannotWrite ? output : files[i]};
         last = *appended;
         step();
         step();
@@ -455,10 +483,10 @@ bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinPro
             step();
     }
     if (!out.commit())
-        return false;
+        return {Problem::CannotWrite, output};
     if (progress)
         progress(max, max);
-    return true;
+    return {};
 }
 
 } // namespace mipo::web::qorFlv

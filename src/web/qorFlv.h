@@ -59,6 +59,21 @@ bool isJoinable(const QString& path);
 // Where the join stands, for a progress bar: its maximum and current value.
 using JoinProgress = std::function<void(qint32 max, qint32 value)>;
 
+// How a join ended; true when it succeeded. A failure names the file it
+// concerns: the input that cannot be read, is damaged or cut short, is the
+// output itself or runs the timestamps past 32 bits, or the output that
+// cannot be written.
+struct JoinResult {
+    enum class Problem { None, TooFew, Unreadable, Damaged, IsOutput, TooLong, CannotWrite };
+    Problem problem = Problem::None;
+    QString file;
+    explicit operator bool() const { return problem == Problem::None; }
+};
+
+// What went wrong, in a few words naming the file; empty on success and
+// for too few files, which the join has said already.
+QString JoinProblemText(const JoinResult& result);
+
 // Joins the files, in order, into `output`: a 65-byte header whose onMetaData
 // holds only the summed "duration", then each file from its second tag on,
 // the timestamps of the second and later files moved on by the timestamp of
@@ -67,7 +82,7 @@ using JoinProgress = std::function<void(qint32 max, qint32 value)>;
 // when the output is one of the files, or when a timestamp would pass 32 bits;
 // the result goes to a temporary file beside `output` that replaces it only
 // when the whole join succeeded, so an older file of that name survives a
-// failure. True on success.
-bool JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress = {});
+// failure.
+JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress = {});
 
 } // namespace mipo::web::qorFlv

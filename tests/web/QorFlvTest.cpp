@@ -118,9 +118,39 @@ TEST_F(QorFlv, LaterSegmentsCarryIntoTheTimestampExtensionAndFailPast32Bits)
 
     // A sum past 32 bits fails and writes nothing.
     const QStringList over = {file("o_01.flv", segment(1, {0, 0xFFFFFFF0})), file("o_02.flv", segment(1, {0, 0x10}))};
-    EXPECT_FALSE(JoinFlvFiles(over, path("o.flv")));
+    const JoinResult tooLong = JoinFlvFiles(over, path("o.flv"));
+    EXPECT_EQ(tooLong.problem, JoinResult::Problem::TooLong);
+    EXPECT_EQ(tooLong.file, over[1]);
     EXPECT_FALSE(QFile::exists(path("o.flv")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("o.flv").size(), 0);
+}
+
+TEST_F(QorFlv, AFailedJoinNamesTheFileItConcerns)
+{
+    const QString good = file("g_01.flv", segment(1, {0, 40}));
+    const QString cut = file("g_02.flv", segment(1, {0, 40}).chopped(2));
+    const QString missing = path("gone_02.flv");
+    const QString noFolder = path("no/such/folder/g.flv");
+    const struct {
+        QStringList files;
+        QString output;
+        JoinResult::Problem problem;
+        QString file;
+        const char* text;
+    } cases[] = {
+        {{good, missing}, path("g.flv"), JoinResult::Problem::Unreadable, missing, "无法读取“%1”。"},
+        {{good, cut}, path("g.flv"), JoinResult::Problem::Damaged, cut, "“%1”已损坏或不完整。"},
+        {{good, good}, good, JoinResult::Problem::IsOutput, good, "“%1”既是要合并的视频，又是合并后的文件。"},
+        {{good, good}, noFolder, JoinResult::Problem::CannotWrite, noFolder, "无法写入“%1”。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const JoinResult result = JoinFlvFiles(c.files, c.output);
+        EXPECT_EQ(result.problem, c.problem);
+        EXPECT_EQ(result.file, c.file);
+        EXPECT_EQ(JoinProblemText(result), QString::fromUtf8(c.text).arg(c.file));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(".part").size(), 0);
 }
 
 TEST_F(QorFlv, FewerThanTwoFilesAreRefusedWithAMessage)

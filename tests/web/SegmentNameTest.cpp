@@ -22,6 +22,29 @@ TEST(SegmentNameTest, NumbersAndPathsOfASet)
     EXPECT_EQ(SegmentName::mergedTarget(set), QStringLiteral("/home/u/下载/video.flv"));
 }
 
+TEST(SegmentNameTest, ASetLandsInTheFolderOfTheChosenPathUnderTheTypedName)
+{
+    const struct {
+        const char* first; // the path chosen for segment 01
+        const char* second;
+        const char* merged;
+    } cases[] = {
+        {"/home/u/download/ab.flv", "/home/u/download/ab_02.flv", "/home/u/download/ab.flv"},
+        {"/home/u/download/myset.flv", "/home/u/download/myset_02.flv", "/home/u/download/myset.flv"},
+        {"/home/u/download/ab_01.flv", "/home/u/download/ab_02.flv", "/home/u/download/ab.flv"},
+        {"/d/a.b_07.flv", "/d/a.b_02.flv", "/d/a.b.flv"},
+        {"/d/ab_1.flv", "/d/ab_1_02.flv", "/d/ab_1.flv"}, // one digit is no segment number
+        {"/d.x/name", "/d.x/name_02", "/d.x/name"},       // no extension: a "." of the folder is none
+        {"/d.x/name_01", "/d.x/name_02", "/d.x/name"},
+        {"/d/_01.flv", "/d/_02.flv", "/d/.flv"},
+    };
+    for (const auto& c : cases) {
+        const auto set = SegmentName::fromFirstSegment(QString::fromUtf8(c.first));
+        EXPECT_EQ(SegmentName::segmentPath(set, 2).toStdString(), c.second) << c.first;
+        EXPECT_EQ(SegmentName::mergedTarget(set).toStdString(), c.merged) << c.first;
+    }
+}
+
 TEST(SegmentNameTest, RecognitionAsTheJoinerAppliesIt)
 {
     const struct {

@@ -16,13 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace mipo::app {
 
@@ -168,7 +171,24 @@ void frmJoinFlv::paintEvent(QPaintEvent*)
 void frmJoinFlv::showModal()
 {
     ensureLoaded();
+    placeOverMainWindow();
     exec();
+}
+
+void frmJoinFlv::placeOverMainWindow()
+{
+    // Every opening in the same place, whatever became of the last one.
+    const QRect over = host_.mainWindowFrame ? host_.mainWindowFrame() : QRect();
+    if (!over.isValid())
+        return;
+    QRect placed(QPoint(), size());
+    placed.moveCenter(over.center());
+    if (const QScreen* screen = QGuiApplication::screenAt(over.center())) {
+        const QRect free = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() + 1 - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() + 1 - placed.height())));
+    }
+    move(placed.topLeft());
 }
 
 void frmJoinFlv::ensureLoaded()
@@ -465,11 +485,14 @@ void frmJoinFlv::Timer1_Timer()
     picJD->show();
     letEventsRun();
     const QStringList files = entries();
-    const bool joined = web::qorFlv::JoinFlvFiles(files, newName, [this](qint32 max, qint32 value) { progress(max, value); });
+    const web::qorFlv::JoinResult joined =
+        web::qorFlv::JoinFlvFiles(files, newName, [this](qint32 max, qint32 value) { progress(max, value); });
     picJD->hide();
     setJoining(false);
     if (!joined) {
-        msgBox(QStringLiteral("合并失败！"), MsgButtons::Ok, MsgIcon::Critical);
+        const QString why = web::qorFlv::JoinProblemText(joined);
+        msgBox(why.isEmpty() ? QStringLiteral("合并失败！") : QStringLiteral("合并失败！\n") + why, MsgButtons::Ok,
+               MsgIcon::Critical);
         return;
     }
     if (!chkFDDel->isChecked()
@@ -524,13 +547,25 @@ void frmJoinFlv::Timer2_Timer()
     }
 
     setJoining(true);
-    bool allJoined = true;
+    QStringList failures; // one line for each group that did not join
     QStringList kept;
     QSet<QString> written;
     for (const Group& group : std::as_const(groups)) {
-        // A target written by an earlier run of this join is not replaced by a later one.
-        const bool joined = group.target && !written.contains(*group.target)
-            && web::qorFlv::JoinFlvFiles(group.files, *group.target, [this](qint32 max, qint32 value) { progress(max, value); });
+        bool joined = false;
+        if (!group.target) {
+            failures << QStringLiteral("“%1”不是分段视频。").arg(group.files.constFirst());
+        } else if (written.contains(*group.target)) {
+            // A target written by an earlier run of this join is not replaced by a later one.
+            failures << QStringLiteral("“%1”已由列表中前面的分段合并而成。").arg(*group.target);
+        } else {
+            const web::qorFlv::JoinResult result =
+                web::qorFlv::JoinFlvFiles(group.files, *group.target, [this](qint32 max, qint32 value) { progress(max, value); });
+            joined = bool(result);
+            if (result.problem == web::qorFlv::JoinResult::Problem::TooFew)
+                failures << QStringLiteral("“%1”只有一个分段。").arg(*group.target);
+            else if (!joined)
+                failures << web::qorFlv::JoinProblemText(result);
+        }
         if (joined) {
             written.insert(*group.target);
             letEventsRun();
@@ -542,14 +577,13 @@ void frmJoinFlv::Timer2_Timer()
                 delList(group.entries[i], lstFlv);
                 letEventsRun();
             }
-        } else {
-            allJoined = false;
         }
         letEventsRun();
     }
     setJoining(false);
     picJD->hide();
-    msgBox(allJoined ? QStringLiteral("所有的视频合并成功！") : QStringLiteral("部分视频没有合并成功！"));
+    msgBox(failures.isEmpty() ? QStringLiteral("所有的视频合并成功！")
+                              : QStringLiteral("部分视频没有合并成功！\n") + failures.join(u'\n'));
     if (!kept.isEmpty())
         reportNotDeleted(kept);
 }

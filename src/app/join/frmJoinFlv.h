@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,9 @@ struct JoinerHost {
     std::function<QString()> downloadFolderText;
     // The joiner has unloaded: the main window comes back (TimerShow).
     std::function<void()> unloaded;
+    // Where the main window stands on the screen, frame included: the joiner
+    // opens centred over it.
+    std::function<QRect()> mainWindowFrame;
 };
 
 // The FLV joiner window ("合并Flv视频文件"): a list of FLV files joined into
@@ -82,6 +86,7 @@ protected:
 
 private:
     void build();
+    void placeOverMainWindow();
     void moveSelected(int step);
     void resetToDesign();
     QString downloadFolder() const;

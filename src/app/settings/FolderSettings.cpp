@@ -2,6 +2,9 @@
 
 #include "platform/AppPaths.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <array>
 
 namespace mipo::app {
@@ -39,6 +42,22 @@ std::optional<QString> FolderSettings::load(const platform::Registry& registry, 
     if (!read.ok())
         return std::nullopt;
     return read.value;
+}
+
+QString FolderSettings::prepareFolder(Folder folder, const QString& text)
+{
+    const QString stored = text.trimmed();
+    if (folder == ZDONE || stored.isEmpty())
+        return {};
+    const QString path = platform::AppPaths::expand(stored);
+    // A relative or Windows path ("D:\dl") would be made in whatever folder
+    // the program happens to run in.
+    if (!QDir::isAbsolutePath(path) || !QDir().mkpath(path) || !QFileInfo(path).isDir())
+        return QStringLiteral("无法创建目录“%1”，原来的目录保持不变！").arg(path);
+    QTemporaryFile probe(path + QStringLiteral("/.mipoview-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！").arg(path);
+    return {};
 }
 
 QStringList FolderSettings::fixedLibraryTexts()

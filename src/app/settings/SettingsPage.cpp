@@ -310,6 +310,14 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
     if (msgBox(info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;
+    // A folder that cannot be made or written is not stored, and the one
+    // stored before stays in use.
+    const QString problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
+    if (!problem.isEmpty()) {
+        folderBox(folder)->setText(FolderSettings::load(platform::Registry::current(), folder).value_or(info.designText));
+        msgBox(problem, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
     if (settings_.storeFolder(platform::Registry::current(), folder, folderBox(folder)->text()) == platform::RegStatus::Ok)
         msgBox(FolderSettings::successMessage());
     else

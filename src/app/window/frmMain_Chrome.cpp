@@ -157,6 +157,7 @@ frmJoinFlv& frmMain::joiner()
         host.libraryPaths = [this] { return libraryPaths(); };
         host.downloadFolderText = [this] { return settings_->folderText(FolderSettings::XZML); };
         host.unloaded = [this] { TimerShow->start(); };
+        host.mainWindowFrame = [this] { return frameGeometry(); };
         joiner_ = std::make_unique<frmJoinFlv>(std::move(host));
     }
     return *joiner_;

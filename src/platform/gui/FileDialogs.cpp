@@ -1,12 +1,15 @@
 #include "platform/gui/FileDialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace mipo::platform {
 
@@ -104,6 +107,60 @@ public:
     }
 };
 
+// The extension a filter gives a name typed without one: that of its first
+// pattern naming a single type ("FLV视频 (*.flv)" gives "flv"); none for
+// "*.*", "*" and the like.
+QString filterExtension(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    static const QRegularExpression single(QStringLiteral("^\\*\\.([^*?\\[\\].]+)$"));
+    for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = single.match(pattern);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
+
+// A name typed without an extension gets the one of the filter chosen in
+// the dialog when the user confirms, before the dialog asks about replacing
+// a file, so that the question concerns the name that is written.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        // Done here rather than by Qt's default suffix, which Qt leaves off
+        // when a file of the typed name is there already.
+        const QString extension = filterExtension(chosenFilter());
+        const QStringList chosen = selectedFiles();
+        if (!extension.isEmpty() && !chosen.isEmpty()) {
+            const QFileInfo typed(chosen.constFirst());
+            if (!typed.isDir() && !typed.fileName().isEmpty() && !typed.fileName().contains(QLatin1Char('.'))) {
+                const QString named = typed.fileName() + QLatin1Char('.') + extension;
+                selectFile(typed.absoluteFilePath() + QLatin1Char('.') + extension);
+                // Qt leaves the name box alone while it has the focus.
+                if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(named);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // The whole filter the list shows: with its details hidden, Qt names
+    // only the description.
+    QString chosenFilter() const
+    {
+        const auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const int index = types ? types->currentIndex() : -1;
+        return index >= 0 && index < nameFilters().size() ? nameFilters().at(index) : selectedNameFilter();
+    }
+};
+
 } // namespace
 
 std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
@@ -121,7 +178,7 @@ std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QStrin
 std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                                const QString& defaultName, const QString& folder)
 {
-    QFileDialog dialog(owner, title, startFolder(folder));
+    SaveDialog dialog(owner, title, startFolder(folder));
     useOwnDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -22,6 +22,8 @@ public:
     virtual std::optional<QStringList> openFiles(QWidget* owner, const QString& title, const QStringList& filters,
                                                  const QString& folder) = 0;
     // A file name to write, the overwrite question asked; nothing when cancelled.
+    // A name typed without an extension gets the one of the filter chosen in
+    // the dialog (none for "*.*"), and the question concerns that name.
     virtual std::optional<QString> saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                             const QString& defaultName, const QString& folder) = 0;
     // A folder; nothing when cancelled.

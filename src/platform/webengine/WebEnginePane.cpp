@@ -1,5 +1,8 @@
 #include "platform/webengine/WebEnginePane.h"
 
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
@@ -8,11 +11,37 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
+static void initSitePageResources()
+{
+    Q_INIT_RESOURCE(sitepage);
+}
+
 namespace mipo::platform {
+
+namespace {
+
+// What no pane of the site does, from its menu or anywhere else: open a
+// window of its own (the engine's source view, a link in a new window) or
+// save a page, a link's target, a picture or a video.
+constexpr QWebEnginePage::WebAction kRefusedActions[] = {
+    QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab,    QWebEnginePage::OpenLinkInNewBackgroundTab,
+    QWebEnginePage::ViewSource,          QWebEnginePage::InspectElement,      QWebEnginePage::SavePage,
+    QWebEnginePage::DownloadLinkToDisk,  QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadMediaToDisk,
+};
+
+bool refused(QWebEnginePage::WebAction action)
+{
+    return std::find(std::begin(kRefusedActions), std::end(kRefusedActions), action) != std::end(kRefusedActions);
+}
+
+} // namespace
 
 // The page of a pane's view: the engine's questions go to the pane.
 class EnginePage : public QWebEnginePage {
@@ -21,6 +50,18 @@ public:
         : QWebEnginePage(profile, pane)
         , pane_(pane)
     {
+    }
+
+    void triggerAction(WebAction action, bool checked = false) override
+    {
+        if (refused(action))
+            return;
+        // Reloading the program's own page means trying the site again.
+        if ((action == Reload || action == ReloadAndBypassCache) && pane_->ownPage_ != WebEnginePane::OwnPage::None) {
+            pane_->Refresh();
+            return;
+        }
+        QWebEnginePage::triggerAction(action, checked);
     }
 
 protected:
@@ -91,6 +132,35 @@ private:
     bool settled_ = false;
 };
 
+// The engine's menu without the entries no pane of the site offers.
+class PaneView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        for (QWebEnginePage::WebAction action : kRefusedActions)
+            menu->removeAction(page()->action(action));
+        // No separator at either end or twice in a row once entries are gone.
+        QAction* previous = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() && (!previous || previous->isSeparator()))
+                menu->removeAction(action);
+            else
+                previous = action;
+        }
+        if (previous && previous->isSeparator())
+            menu->removeAction(previous);
+        if (menu->actions().isEmpty()) {
+            delete menu;
+            return;
+        }
+        menu->popup(event->globalPos());
+    }
+};
+
 namespace {
 
 // The engine's own pages (a page that cannot be reached, for example) speak
@@ -110,6 +180,16 @@ void useChineseInTheEngine()
 
 // The engine's error code of a navigation that was stopped (net::ERR_ABORTED).
 constexpr int kAborted = -3;
+
+const QString& unreachablePage()
+{
+    static const QString html = [] {
+        initSitePageResources();
+        QFile file(QStringLiteral(":/sitepage/unreachable.html"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return html;
+}
 
 // The address of the focused element's link, or null.
 const QString kActiveHref =
@@ -139,16 +219,29 @@ void WebEnginePane::makeView()
         return;
     useChineseInTheEngine();
     QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
-    view_ = new QWebEngineView(this);
+    view_ = new PaneView(this);
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
+    // A site that cannot be reached gets the program's page, not the engine's.
+    view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     view_->setContextMenuPolicy(contextMenuShown_ ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     view_->setGeometry(rect());
     view_->show();
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        if (!url.isEmpty())
+        // The own page goes on naming the address that failed.
+        if (!url.isEmpty() && url.scheme() != QLatin1String("data"))
             location_ = url.toString();
     });
     connect(view_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        // The own page's load is none of the site's: nothing is raised for it.
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            const bool own = ownPage_ == OwnPage::Asked && info.url().scheme() == QLatin1String("data");
+            ownPage_ = own ? OwnPage::Loading : OwnPage::None;
+            return;
+        }
+        if (ownPage_ == OwnPage::Loading) {
+            ownPage_ = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ? OwnPage::Shown : OwnPage::None;
+            return;
+        }
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             emit NavigateComplete(location_, true);
@@ -162,6 +255,9 @@ void WebEnginePane::makeView()
             emit NavigateComplete(location_, false);
             emit NavigateError(info.url().isEmpty() ? location_ : info.url().toString());
             emit DownloadComplete();
+            // A server that answered with an error shows its own page.
+            if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                showUnreachablePage();
             break;
         case QWebEngineLoadingInfo::LoadStartedStatus:
         case QWebEngineLoadingInfo::LoadStoppedStatus: break;
@@ -201,10 +297,27 @@ void WebEnginePane::NavigatePost(const QString& url, const QByteArray& postData,
     view_->page()->load(request);
 }
 
+void WebEnginePane::showUnreachablePage()
+{
+    // The handlers above may have sent the pane elsewhere meanwhile.
+    if (!view_ || view_->page()->isLoading())
+        return;
+    ownPage_ = OwnPage::Asked;
+    // Based at the failed address, which the pane goes on naming.
+    view_->setHtml(unreachablePage(), QUrl(location_));
+}
+
 void WebEnginePane::Refresh()
 {
-    if (view_)
-        view_->reload();
+    if (!view_)
+        return;
+    // In place of the own page, the address it stands for is tried again.
+    if (ownPage_ != OwnPage::None) {
+        ++ownPending_;
+        view_->setUrl(QUrl(location_));
+        return;
+    }
+    view_->reload();
 }
 
 void WebEnginePane::setContextMenuShown(bool shown)
@@ -216,6 +329,13 @@ void WebEnginePane::setContextMenuShown(bool shown)
 
 bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame)
 {
+    // The own page, asked for or come back to through the pane's history
+    // (the site's pages cannot open a data address themselves).
+    if (isMainFrame && url.scheme() == QLatin1String("data")
+        && (ownPage_ == OwnPage::Asked || type == QWebEnginePage::NavigationTypeBackForward)) {
+        ownPage_ = OwnPage::Asked;
+        return true;
+    }
     // A reload and a server's redirect are the same navigation going on.
     if (type == QWebEnginePage::NavigationTypeReload || type == QWebEnginePage::NavigationTypeRedirect)
         return true;

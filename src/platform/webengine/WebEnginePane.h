@@ -37,6 +37,9 @@ private:
     friend class PopupPage;
     bool raiseBeforeNavigate(const QString& url);
     void makeView();
+    // The program's own page in place of the engine's, for a site that
+    // cannot be reached; the pane's address stays the failed one.
+    void showUnreachablePage();
     // The engine's questions, from the pages.
     bool acceptNavigation(const QUrl& url, int type, bool isMainFrame);
     QWebEnginePage* createWindow();
@@ -49,6 +52,8 @@ private:
     // come: BeforeNavigate2 was raised for them already.
     int ownPending_ = 0;
     bool contextMenuShown_ = true;
+    // The own page is asked for, is loading, or is what the pane shows.
+    enum class OwnPage { None, Asked, Loading, Shown } ownPage_ = OwnPage::None;
 };
 
 class WebEnginePaneFactory : public WebPaneFactory {

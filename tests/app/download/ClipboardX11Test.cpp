@@ -5,6 +5,7 @@
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
+#include "support/PrivateXMain.h"
 #include "support/RuntimeDir.h"
 #include "support/SiteTest.h"
 #include "support/XvfbServer.h"
@@ -112,28 +113,5 @@ TEST_F(ClipboardOnX11, APictureOrAnUntickedWatchChangesNothing)
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    // Listing the tests (as the build does) needs no X server; running them
-    // needs a private one, started before the application connects.
-    std::unique_ptr<XvfbServer> server;
-    if (testing::GTEST_FLAG(list_tests)) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else {
-        unsetenv("WAYLAND_DISPLAY");
-        server = std::make_unique<XvfbServer>();
-        if (!server->running()) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return 1;
-        }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return runTestsOnPrivateX(argc, argv);
 }

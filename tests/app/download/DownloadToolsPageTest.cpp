@@ -460,8 +460,8 @@ TEST_F(DownloadButton, SaveDialogOffersTheTypeOfTheAddressAndItsAnswerIsListed)
 
 TEST_F(DownloadButton, ANameChosenWithoutExtensionGetsTheTypeOfTheAddress)
 {
-    // The dialog offers the name without its extension and adds none: a video
-    // saved as "name" or "name_01" would not play from the library or join.
+    // Under "所有文件" the dialog adds no extension: a video saved as "name"
+    // or "name_01" would not play from the library or join.
     const struct {
         QStringList addresses;
         const char* answer;
@@ -472,6 +472,10 @@ TEST_F(DownloadButton, ANameChosenWithoutExtensionGetsTheTypeOfTheAddress)
         {{QStringLiteral("http://v.test/dir.flv/play")}, "/plain", QStringLiteral("http://v.test/dir.flv/play,%1/plain,0")},
         {numbered(2), "/视频_01",
          QStringLiteral("http://v.test/s1.flv,%1/视频_01.flv,0,http://v.test/s2.flv,%1/视频_02.flv,0,")},
+        // A set saved under a short name lands in the chosen folder under that name.
+        {numbered(2), "/ab", QStringLiteral("http://v.test/s1.flv,%1/ab_01.flv,0,http://v.test/s2.flv,%1/ab_02.flv,0,")},
+        {numbered(2), "/myset.flv",
+         QStringLiteral("http://v.test/s1.flv,%1/myset_01.flv,0,http://v.test/s2.flv,%1/myset_02.flv,0,")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -118,6 +118,27 @@ TEST_F(JoinerWindow, OpensWithTheLibrarysUnjoinedSegmentsAndEachLoadFillsAgain)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(JoinerWindow, EveryOpeningIsCentredOverTheMainWindow)
+{
+    auto& w = mainWithLibrary();
+    QList<QPoint> centres;
+    joinerWindow = [&](frmJoinFlv& j) {
+        QTimer::singleShot(0, &j, [&] {
+            centres << j.frameGeometry().center();
+            j.imgClose_Click();
+        });
+        j.showModal();
+    };
+    QList<QPoint> expected;
+    for (const QPoint& at : {QPoint(20, 30), QPoint(20, 30), QPoint(-100, -20)}) {
+        w.move(at);
+        expected << w.frameGeometry().center();
+        w.cmdShowJoin_Click();
+        QTest::qWait(30); // the main window comes back
+    }
+    EXPECT_EQ(centres, expected);
+}
+
 TEST_F(JoinerWindow, AnEmptyLibraryOpensAnEmptyUntickedList)
 {
     auto& w = mainWithLibrary();
@@ -162,7 +183,7 @@ TEST_F(JoinerWindow, GroupedJoinKeepsALaterRunOfTheSameTargetAndDeletesWhatJoine
     frmJoinFlv& j = joinerWith(list, true);
     checkBox("chkFDDel")->setChecked(true);
     j.Timer2_Timer();
-    EXPECT_EQ(boxes->texts(), QStringList({"部分视频没有合并成功！"}));
+    EXPECT_EQ(boxes->texts(), QStringList({"部分视频没有合并成功！\n“" + in("x.flv") + "”已由列表中前面的分段合并而成。"}));
     // x.flv holds the first run, not the second.
     const QByteArray x = read(in("x.flv"));
     EXPECT_EQ(x.size(), 65 + 32 + 32);
@@ -171,6 +192,21 @@ TEST_F(JoinerWindow, GroupedJoinKeepsALaterRunOfTheSameTargetAndDeletesWhatJoine
     for (const char* gone : {"x_01.flv", "x_02.flv", "y_01.flv", "y_02.flv"})
         EXPECT_FALSE(QFile::exists(in(QString::fromLatin1(gone)))) << gone;
     EXPECT_TRUE(QFile::exists(in("x_03.flv")));
+}
+
+TEST_F(JoinerWindow, GroupedJoinNamesWhatKeptEachFailedGroupFromJoining)
+{
+    const QStringList list = {segmentFile("x_01.flv"), segmentFile("x_02.flv"), segmentFile("y_01.flv"), segmentFile("y_02.flv"),
+                              segmentFile("z_01.flv")};
+    ASSERT_TRUE(write(list[3], segment(1, {0, 40}).chopped(2))); // cut short, as a stopped download leaves it
+    frmJoinFlv& j = joinerWith(list, true);
+    j.Timer2_Timer();
+    EXPECT_EQ(boxes->texts(),
+              QStringList({"合并文件不得少于两个！",
+                           "部分视频没有合并成功！\n“" + list[3] + "”已损坏或不完整。\n“" + in("z.flv") + "”只有一个分段。"}));
+    EXPECT_TRUE(QFile::exists(in("x.flv")));
+    EXPECT_FALSE(QFile::exists(in("y.flv")));
+    EXPECT_EQ(j.entries(), list.mid(2));
 }
 
 TEST_F(JoinerWindow, GroupedJoinOfAnEmptyListOrEntriesWithoutExtensionEndsCleanly)
@@ -248,18 +284,19 @@ TEST_F(JoinerWindow, RefusedInputsJoinNothingAndDeleteNothing)
     pastEnd[65 + 3] = '\x7F'; // the second tag's DataSize runs past the end
     QByteArray badSignature = good;
     badSignature[0] = 'X';
+    const QString damaged = QStringLiteral("合并失败！\n“%1”已损坏或不完整。");
     const struct {
         const char* name;
         QByteArray second; // empty: the output is the second input itself
-        bool joins;
+        QString message;   // naming the second file; empty: it joins
     } cases[] = {
-        {"cut in a tag header", good.left(65 + 5), false},
-        {"cut in a tag's data", good.left(24 + 20), false},
-        {"cut in a trailing size", good.chopped(2), false},
-        {"size past the end", pastEnd, false},
-        {"bad signature", badSignature, false},
-        {"output is an input", QByteArray(), false},
-        {"cut between two tags", good.chopped(16), true},
+        {"cut in a tag header", good.left(65 + 5), damaged},
+        {"cut in a tag's data", good.left(24 + 20), damaged},
+        {"cut in a trailing size", good.chopped(2), damaged},
+        {"size past the end", pastEnd, damaged},
+        {"bad signature", badSignature, damaged},
+        {"output is an input", QByteArray(), QStringLiteral("合并失败！\n“%1”既是要合并的视频，又是合并后的文件。")},
+        {"cut between two tags", good.chopped(16), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,14 +316,14 @@ TEST_F(JoinerWindow, RefusedInputsJoinNothingAndDeleteNothing)
         dialogs->answerSave(output);
         j.cmdJoin_Click();
         j.Timer1_Timer();
-        if (c.joins) {
+        if (c.message.isEmpty()) {
             EXPECT_EQ(boxes->texts(), QStringList({"所有分段视频删除成功！"}));
             EXPECT_EQ(read(output).size(), 65 + 32 + 16);
             EXPECT_FALSE(QFile::exists(first));
             EXPECT_TRUE(j.entries().isEmpty());
             continue;
         }
-        EXPECT_EQ(boxes->texts(), QStringList({"合并失败！"}));
+        EXPECT_EQ(boxes->texts(), QStringList({c.message.arg(second)}));
         EXPECT_EQ(read(first), good);
         EXPECT_EQ(read(second), secondBefore);
         if (output != second) {

@@ -7,6 +7,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Twips.h"
 #include "platform/webengine/WebEnginePane.h"
+#include "support/EngineWait.h"
 #include "support/SiteFixture.h"
 
 #include <QCheckBox>
@@ -26,31 +27,6 @@ using namespace mipo;
 using platform::WebEnginePane;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 45000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
-// A script's result in a pane's page, waited for.
-QVariant run(WebEnginePane* pane, const QString& script)
-{
-    QVariant result;
-    bool answered = false;
-    pane->view()->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        answered = true;
-    });
-    waitFor([&] { return answered; });
-    return result;
-}
 
 class OnlineEngine : public WindowFixture {
 protected:
@@ -122,22 +98,22 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
     // A tree link opens in the main pane; the tree stays.
     QStringList before; // BeforeNavigate2 comes once a navigation, the program's own too
     QObject::connect(pane("WebBrowser2"), &platform::WebPane::BeforeNavigate2, [&](const QString& url, bool&) { before << url; });
-    run(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
+    runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
     EXPECT_EQ(before, QStringList{server.url(QStringLiteral("/zodirezo/flash/game1.htm"))});
     // The tree pane's cancelled navigation is no failed tree page: the poll stays off.
     EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
     EXPECT_EQ(pane("WebBrowser1")->LocationURL(), server.url(QStringLiteral("/zodirezo/mipotree.htm")));
-    EXPECT_EQ(run(pane("WebBrowser2"), QStringLiteral("document.title")).toString(), QStringLiteral("泡泡龙"));
+    EXPECT_EQ(runScript(pane("WebBrowser2"), QStringLiteral("document.title")).toString(), QStringLiteral("泡泡龙"));
 
     // A game page's script opens the full-screen command: it reaches the pop-up pane and switches the layout.
     server.clearRequests();
-    run(pane("WebBrowser2"), QStringLiteral("document.getElementById('full').click()"));
+    runScript(pane("WebBrowser2"), QStringLiteral("document.getElementById('full').click()"));
     ASSERT_TRUE(waitFor([&] { return bool(w.windowState() & Qt::WindowFullScreen); }));
     EXPECT_FALSE(part(w, "picLeft")->isVisible());
     EXPECT_FALSE(part(w, "picTop")->isVisible());
     // Cancelled: the command page itself is never fetched.
-    run(pane("WebBrowser2"), QStringLiteral("document.getElementById('old').click()"));
+    runScript(pane("WebBrowser2"), QStringLiteral("document.getElementById('old').click()"));
     ASSERT_TRUE(waitFor([&] { return !(w.windowState() & Qt::WindowFullScreen) && part(w, "picLeft")->isVisible(); }));
     EXPECT_EQ(part(w, "picCenter")->geometry().topLeft(), platform::pxRect(2750, 1390, 0, 0).topLeft());
     for (const auto& r : server.requests())
@@ -157,7 +133,7 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
     server.writeFile(QStringLiteral("/files/game1.swf"), "FWS game");
     w.settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
     part<QCheckBox>(w, "chkMLSave")->setChecked(true);
-    run(pane("WebBrowser2"), QStringLiteral("document.getElementById('down').click()"));
+    runScript(pane("WebBrowser2"), QStringLiteral("document.getElementById('down').click()"));
     ASSERT_TRUE(waitFor([&] { return !w.downloadTools().playUrl().isEmpty(); }));
     EXPECT_EQ(w.downloadTools().playUrl(), server.url(QStringLiteral("/zodirezo/flash/game1.htm")));
     EXPECT_TRUE(part<QCheckBox>(w, "chkZJXZ")->isChecked());
@@ -169,7 +145,7 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
 
     // A focused link opening a new window from the tree opens lower-cased in the main pane.
     server.clearRequests();
-    run(pane("WebBrowser1"), QStringLiteral("var a = document.getElementById('newwin'); a.focus(); a.click();"));
+    runScript(pane("WebBrowser1"), QStringLiteral("var a = document.getElementById('newwin'); a.focus(); a.click();"));
     ASSERT_TRUE(requested("GET", "/zodirezo/flash/game1.htm"));
     EXPECT_EQ(pane("WebBrowser2")->LocationURL(), server.url(QStringLiteral("/zodirezo/flash/game1.htm")));
     EXPECT_TRUE(pane("WebBrowser1")->openedWindows().isEmpty());
@@ -199,11 +175,11 @@ TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
     ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
     EXPECT_TRUE(pane("WebBrowser3")->isVisible());
     EXPECT_TRUE(part(w, "Picture1")->isVisible());
-    EXPECT_EQ(run(pane("WebBrowser3"), QStringLiteral("document.getElementById('welcome').textContent")).toString(),
+    EXPECT_EQ(runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('welcome').textContent")).toString(),
               QStringLiteral("欢迎您，会员！"));
 
     // Its logout link hides it and shows the site's page in the main pane.
-    run(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+    runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/top/qorMMNew.htm")));
     EXPECT_FALSE(pane("WebBrowser3")->isVisible());
 }
@@ -216,9 +192,10 @@ TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChine
     auto* timer = part<QTimer>(w, "Timer1");
     EXPECT_FALSE(timer->isActive());
     ASSERT_TRUE(waitFor([&] { return timer->isActive(); }));
-    // The engine's own error page is in Chinese.
+    // What the pane shows in place of the tree is in Chinese.
     const auto hasChinese = [&] {
-        const QString text = run(pane("WebBrowser1"), QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+        const QString text =
+            runScript(pane("WebBrowser1"), QStringLiteral("document.body ? document.body.innerText : ''")).toString();
         for (const QChar c : text) {
             if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
                 return true;

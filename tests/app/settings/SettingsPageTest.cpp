@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -295,8 +296,46 @@ TEST_F(SettingsWindowTest, FolderBoxesAndTheSharedSettingsSayTheSame)
     EXPECT_EQ(stored("GCML"), QStringLiteral("/data/pmi")) << "loading stores nothing back";
 }
 
+TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStored)
+{
+    const QString made = dir.filePath(QStringLiteral("new/dl"));
+    const struct {
+        const char* button;
+        const char* box;
+        const char* value;
+        QString text;
+        QString message; // empty: stored
+        QString after;   // what the box shows then: the folder in use
+    } cases[] = {
+        {"cmdSetXZML", "txtXZML", "XZML", QStringLiteral("/proc/nope/dl"),
+         QStringLiteral("无法创建目录“/proc/nope/dl”，原来的目录保持不变！"), QStringLiteral("/kept/dl")},
+        // There, not even root can make a file.
+        {"cmdSetXZML", "txtXZML", "XZML", QStringLiteral("/proc/self"),
+         QStringLiteral("目录“/proc/self”不能写入文件，原来的目录保持不变！"), QStringLiteral("/kept/dl")},
+        // Relative to wherever the program runs: never made there.
+        {"cmdSetGCML", "txtGCML", "GCML", QStringLiteral("D:\\dl"), QStringLiteral("无法创建目录“D:/dl”，原来的目录保持不变！"),
+         QStringLiteral("{程序所在目录}\\pmi")},
+        {"cmdSetMip", "txtMip", "MIP", made, QString(), made},
+    };
+    store("XZML", QStringLiteral("/kept/dl"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString storedBefore = stored(c.value);
+        box(c.box)->setText(c.text);
+        boxes->clear();
+        button(c.button)->click(); // the scripted box answers Yes
+        ASSERT_EQ(boxes->texts().size(), 2);
+        EXPECT_EQ(boxes->texts()[1], c.message.isEmpty() ? QStringLiteral("目录设置成功！") : c.message);
+        EXPECT_EQ(stored(c.value), c.message.isEmpty() ? c.text : storedBefore);
+        EXPECT_EQ(box(c.box)->text(), c.after);
+    }
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("D:"))) << "nothing made where the program runs";
+}
+
 TEST_F(SettingsWindowTest, FolderStoreFailureIsNotReportedAsSuccess)
 {
+    box("txtGCML")->setText(dir.path());
     damageStore();
     button("cmdSetGCML")->click(); // the scripted box answers Yes
     ASSERT_EQ(boxes->texts().size(), 2);

@@ -1,5 +1,6 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/QtTranslations.h"
+#include "DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,21 +23,6 @@
 using namespace mipo::platform;
 
 namespace {
-
-// Acts on the file dialog that opens next, as a person would.
-void whenDialogOpens(std::function<void(QFileDialog*)> act, int attempts = 100)
-{
-    // The first look comes as soon as the dialog's own loop runs.
-    QTimer::singleShot(attempts == 100 ? 0 : 50, qApp, [act, attempts] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-                act(d);
-                return;
-            }
-        if (attempts > 0)
-            whenDialogOpens(act, attempts - 1);
-    });
-}
 
 class QtDialogs : public testing::Test {
 protected:

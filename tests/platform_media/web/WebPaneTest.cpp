@@ -1,13 +1,22 @@
+#include "support/EngineWait.h"
 #include "support/RecordingWebPane.h"
 #include "platform/webengine/WebEnginePane.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,13 +77,19 @@ QString writePage(const QTemporaryDir& dir, const QString& name, const QByteArra
     return QUrl::fromLocalFile(page.fileName()).toString();
 }
 
-bool waitFor(const std::function<bool()>& done)
+// The tree pane, sized, in a host window on the screen, once it has loaded the page.
+WebEnginePane* treePaneOn(const QString& url, WebEnginePaneFactory& factory, QWidget& host, const QSize& size)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 45000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    host.resize(size);
+    host.show();
+    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    pane->resize(size);
+    bool loaded = false;
+    const auto connection = QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
+    pane->Navigate(url);
+    const bool done = waitFor([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done ? pane : nullptr;
 }
 
 TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
@@ -86,16 +101,10 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     const QString opener = writePage(dir, QStringLiteral("opener.html"),
                                      "<html><body><a id='l' href='target.html' target='_blank'>link</a></body></html>");
     QWidget host;
-    host.resize(300, 200);
-    host.show();
     WebEnginePaneFactory factory;
-    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    WebEnginePane* pane = treePaneOn(opener, factory, host, QSize(300, 200));
+    ASSERT_TRUE(pane);
     auto* into = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser4"), &host));
-    pane->resize(300, 200);
-    bool loaded = false;
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
-    pane->Navigate(opener);
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
 
     std::vector<std::optional<QString>> hrefs;
     NewWindowRequest::Answer answer = NewWindowRequest::Answer::Open;
@@ -134,6 +143,143 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(pane->openedWindows().size(), 1);
     EXPECT_EQ(into->LocationURL(), target);
+}
+
+// An address where nothing answers: a port that was free a moment ago.
+QString unreachableAddress()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/zodirezo/mipotree.htm").arg(server.serverPort());
+}
+
+QString shownText(WebEnginePane* pane)
+{
+    return runScript(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+}
+
+TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QWidget host;
+    host.resize(180, 480); // as narrow as the game tree
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    pane->resize(180, 480);
+    QStringList before;
+    std::vector<std::pair<QString, bool>> completed;
+    QStringList errors;
+    int documents = 0;
+    QObject::connect(pane, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { before << url; });
+    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
+    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
+    QObject::connect(pane, &WebPane::DownloadComplete, [&] { ++documents; });
+    // Loads the engine finished: here, each is the own page shown once more.
+    int shown = 0;
+    const auto ownPageShown = [&](int times) {
+        return waitFor([&] { return shown >= times; }) && shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
+    };
+
+    const QString site = unreachableAddress();
+    pane->Navigate(site);
+    ASSERT_NE(pane->view(), nullptr);
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+        shown += info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    });
+    ASSERT_TRUE(ownPageShown(1));
+    const QString text = shownText(pane);
+    EXPECT_TRUE(text.contains(QStringLiteral("自动"))) << "it says the page comes back by itself";
+    EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
+    // Nothing of it runs past the narrow pane's edge.
+    EXPECT_TRUE(runScript(pane, QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")).toBool());
+    // Only the site's navigation was told, and the pane still names its address.
+    EXPECT_EQ(before, QStringList{site});
+    EXPECT_EQ(completed, (std::vector<std::pair<QString, bool>>{{site, false}}));
+    EXPECT_EQ(errors, QStringList{site});
+    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(pane->LocationURL(), site);
+
+    // Refreshed, or reloaded from its menu, it tries the site again.
+    pane->Refresh();
+    ASSERT_TRUE(ownPageShown(2));
+    pane->view()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(ownPageShown(3));
+    EXPECT_EQ(errors, QStringList(3, site));
+    // Back to where the own page stood before: nothing is told of it either.
+    pane->view()->page()->triggerAction(QWebEnginePage::Back);
+    ASSERT_TRUE(ownPageShown(4));
+    EXPECT_EQ(before, QStringList{site});
+    EXPECT_EQ(completed.size(), 3u);
+
+    // A page that loads takes its place as ever.
+    QTemporaryDir dir;
+    const QString tree = writePage(dir, QStringLiteral("tree.html"), "<html><body>tree</body></html>");
+    pane->Navigate(tree);
+    ASSERT_TRUE(waitFor([&] { return completed.size() == 4; }));
+    EXPECT_EQ(completed.back(), std::make_pair(tree, true));
+    EXPECT_EQ(shownText(pane), QStringLiteral("tree"));
+    EXPECT_EQ(pane->LocationURL(), tree);
+}
+
+TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QTemporaryDir dir;
+    const QString page = writePage(dir, QStringLiteral("tree.html"),
+                                   "<html><body style='margin:0'><a href='game.html' style='display:block;height:60px'>game</a>"
+                                   "</body></html>");
+    QWidget host;
+    WebEnginePaneFactory factory;
+    WebEnginePane* pane = treePaneOn(page, factory, host, QSize(180, 300));
+    ASSERT_TRUE(pane);
+    int downloads = 0;
+    QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested,
+                     [&](QWebEngineDownloadRequest*) { ++downloads; });
+    const auto windows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && !qobject_cast<QMenu*>(w);
+        return n;
+    };
+    const int windowsBefore = windows();
+
+    // A right click on the link, as a user makes it.
+    QMenu* menu = nullptr;
+    QWidget* surface = pane->view()->focusProxy();
+    ASSERT_TRUE(surface);
+    const auto rightClick = [&] {
+        QTest::mouseMove(surface, QPoint(20, 20));
+        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(20, 20));
+        return waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        });
+    };
+    ASSERT_TRUE(rightClick()) << "no menu came up";
+    QWebEnginePage* engine = pane->view()->page();
+    EXPECT_TRUE(menu->actions().contains(engine->action(QWebEnginePage::CopyLinkToClipboard)));
+    for (QWebEnginePage::WebAction refused :
+         {QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewBackgroundTab,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::ViewSource, QWebEnginePage::SavePage,
+          QWebEnginePage::InspectElement}) {
+        EXPECT_FALSE(menu->actions().contains(engine->action(refused))) << engine->action(refused)->text().toStdString();
+        // Nor do they work when asked for some other way.
+        engine->triggerAction(refused);
+    }
+    menu->close();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(windows(), windowsBefore);
+    EXPECT_TRUE(pane->openedWindows().isEmpty());
+    EXPECT_EQ(downloads, 0);
 }
 
 TEST(WebPane, RecorderLogsNavigationsOfAllItsPanesInOrder)
