@@ -28,7 +28,9 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace mipo;
@@ -91,6 +93,23 @@ protected:
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box(), &in);
     }
+    // Lets the window's events run until the condition holds; false when it
+    // did not in time.
+    static bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    // Until every address handed over has been parsed and its result applied.
+    bool settle() const
+    {
+        return waitUntil([this] { return !page().parsing(); });
+    }
 };
 
 } // namespace
@@ -106,6 +125,7 @@ TEST_F(DownloadPage, ParseFillsTheResultBoxesAndARefusalOrFailureEmptiesThem)
     watch.start();
     check("chkAll")->setChecked(false);
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     watch.stop();
     EXPECT_TRUE(during.contains(qMakePair(text::Busy, false)));
     EXPECT_EQ(entries(list("txtFlvUrl")),
@@ -128,6 +148,7 @@ TEST_F(DownloadPage, ParseFillsTheResultBoxesAndARefusalOrFailureEmptiesThem)
         site().writeFile(QStringLiteral("/b.htm"), "<a href=\"http://cdn/x.swf\">");
         boxes->clear();
         page().setPlayUrl(rules.size() == 2 ? site().url(QStringLiteral("/b.htm")) : QStringLiteral("http://v.test/c.htm"));
+        ASSERT_TRUE(settle());
         EXPECT_EQ(boxes->texts(), QStringList{rules.size() == 2 ? text::MultiFile : text::Failed});
         EXPECT_EQ(list("txtFlvUrl")->count() + list("txtFlvUrlT")->count(), 0);
         EXPECT_TRUE(chosen().isEmpty());
@@ -144,6 +165,7 @@ TEST_F(DownloadPage, TypingGoesOnInTheAddressBoxAfterAParse)
     box()->setFocus();
     ASSERT_TRUE(box()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2) << "parsed";
     EXPECT_TRUE(box()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("l"));
@@ -166,10 +188,15 @@ TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterAlways)
         SCOPED_TRACE(c.typed);
         box()->clearEditText();
         site().clearRequests();
-        QTest::keyClicks(box(), QString::fromLatin1(c.typed));
+        // Letter by letter, each after the parse the one before started.
+        for (const char letter : std::string(c.typed)) {
+            QTest::keyClick(box(), letter);
+            ASSERT_TRUE(settle());
+        }
         EXPECT_EQ(box()->currentText(), QString::fromLatin1(c.typed));
         EXPECT_EQ(parses(), c.parsesTyped);
         QTest::keyClick(box(), Qt::Key_Return);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(parses(), c.parsesWithEnter);
         EXPECT_EQ(box()->count(), 0) << "typed text never joins the list";
     }
@@ -189,6 +216,7 @@ TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEn
     page().setPlayUrl(QStringLiteral("粘贴的网址"));
     focusBox();
     focusBox();
+    ASSERT_TRUE(waitUntil([&] { return box()->count() > 0; }));
     EXPECT_EQ(box()->currentText(), QStringLiteral("粘贴的网址"));
     QStringList shown;
     for (int i = 0; i < box()->count(); ++i)
@@ -207,29 +235,25 @@ TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEn
     EXPECT_EQ(parses(), 0);
     QTest::keyClick(box(), Qt::Key_Down);
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/2.htm"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/2.htm")}) << "one parse, of the address alone";
 }
 
-TEST_F(DownloadPage, ParseAskedForDuringAParseRunsAfterItOnTheNewestText)
+TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurn)
 {
-    int ticks = 0;
-    QTimer nested;
-    nested.setInterval(0);
-    QObject::connect(&nested, &QTimer::timeout, [&] {
-        // The second pass of events is the one after the rule list: the
-        // first parse has its address by then.
-        if (++ticks == 2) {
-            page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
-            page().setPlayUrl(QStringLiteral("http://v.test/c.htm"));
-            QTest::keyClick(box(), Qt::Key_Return);
-            EXPECT_TRUE(page().parsing());
-        }
-    });
-    nested.start();
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
-    nested.stop();
-    EXPECT_FALSE(page().parsing());
-    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/c.htm")}));
+    EXPECT_TRUE(page().parsing());
+    EXPECT_FALSE(box()->isEnabled());
+    // The clipboard, the online page and Enter while the first is on its way.
+    page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
+    page().setPlayUrl(QStringLiteral("http://v.test/c.htm"));
+    QTest::keyClick(box(), Qt::Key_Return);
+    EXPECT_EQ(page().waitingParses(),
+              (QStringList{QStringLiteral("http://v.test/b.htm"), QStringLiteral("http://v.test/c.htm"),
+                           QStringLiteral("http://v.test/c.htm")}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/b.htm"),
+                                       QStringLiteral("http://v.test/c.htm"), QStringLiteral("http://v.test/c.htm")}));
     EXPECT_TRUE(box()->isEnabled());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2);
 }
@@ -252,6 +276,7 @@ TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
     EXPECT_EQ(parses(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/copied.htm"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/copied.htm")});
 
     // A picture is no text.
@@ -286,6 +311,7 @@ TEST_F(DownloadPage, ResultListsSelectTogetherAndTheTipShowsTheEntryUnderTheMous
     window->imgTools_Click(3);
     window->show();
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     QListWidget* t = list("txtFlvUrlT");
     QListWidget* raw = list("txtFlvUrl");
     ASSERT_EQ(t->count(), 2);
@@ -586,6 +612,8 @@ TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
     // A page of the site opens the command in the pop-up pane.
     auto* popup = part<platform::RecordingWebPane>(*window, "WebBrowser4");
     EXPECT_TRUE(popup->pageNavigates(site().url(QStringLiteral("/zodirezo/qorDownload.htm?url=http://v.test/a.htm"))));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitUntil([&] { return !window->settings().downBusy(); }));
 
     EXPECT_TRUE(check("chkZJXZ")->isChecked());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/a.htm")});
@@ -599,12 +627,13 @@ TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
     EXPECT_TRUE(window->downloadWindow().DownQueue().isEmpty());
     // The download window's log lands in the page's hidden box.
     EXPECT_EQ(part<QPlainTextEdit>(*window, "txtMS")->toPlainText(), QStringLiteral("文件下载失败!\n"));
-    EXPECT_TRUE(boxes->texts().isEmpty());
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("以下文件没有下载成功：\n%1片名_03.flv（找不到文件）").arg(dl)});
 }
 
 TEST_F(DownloadPage, AFailedLoadInTheSmallPaneSelectsThatDownloadAddress)
 {
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     QListWidget* t = list("txtFlvUrlT");
     ASSERT_EQ(t->count(), 2);
     auto* small = part<platform::RecordingWebPane>(*window, "WebBrowserFLV");
