@@ -3,6 +3,7 @@
 #include "DownloadDoubles.h"
 #include "platform/DownloadFile.h"
 #include "support/SiteTest.h"
+#include "support/WaitUntil.h"
 #include "web/DownloadQueue.h"
 
 #include <QCoreApplication>
@@ -33,23 +34,18 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
-    // Lets the event loop run until the condition holds (false when it did not in time).
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+    // Until the queue's run has ended.
+    bool settle() const
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return done();
-    }
-    static bool settle(const DownloadQueue& queue)
-    {
-        return waitUntil([&] { return !queue.running(); });
+        return waitUntil([this] { return !queue.running(); });
     }
 
     QTemporaryDir dir;
+    // The queue over the network.
+    mipo::web::doubles::RecordingWindow window;
+    mipo::web::doubles::PlainFlags flags;
+    NetworkFetcher fetcher;
+    DownloadQueue queue{window, fetcher, flags};
 };
 
 } // namespace
@@ -120,10 +116,6 @@ TEST_F(DownloadFileTest, ProgressReportsTheTotalAndCanStopTheTransfer)
 TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
 {
     site().writeFile(QStringLiteral("/v/ok.flv"), "whole");
-    mipo::web::doubles::RecordingWindow window;
-    mipo::web::doubles::PlainFlags flags;
-    NetworkFetcher fetcher;
-    DownloadQueue queue(window, fetcher, flags);
     QStringList logged;
     queue.setLog([&](const QString& line) { logged << line; });
 
@@ -140,7 +132,7 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
                            dir.filePath(QStringLiteral("cut.flv")),
                            QStringLiteral("0")};
     queue.ShowDownLoad(list.join(QLatin1Char(',')) + QLatin1Char(','));
-    ASSERT_TRUE(settle(queue));
+    ASSERT_TRUE(settle());
 
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
     EXPECT_EQ(read(dir.filePath(QStringLiteral("ok.flv"))), "whole");
@@ -154,7 +146,7 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
     window.hook = [&] { queue.interrupt(); };
     queue.ShowDownLoad(site().cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',') + dir.filePath(QStringLiteral("big.flv"))
                        + QStringLiteral(",0"));
-    ASSERT_TRUE(settle(queue));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
     EXPECT_GT(window.eventRuns, 0);
     EXPECT_FALSE(flags.down);
@@ -163,10 +155,6 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
 TEST_F(DownloadFileTest, ATransferRunsBesideTheEventLoopAndStopsAtOnce)
 {
     site().writeFile(QStringLiteral("/v/ok.flv"), "whole");
-    mipo::web::doubles::RecordingWindow window;
-    mipo::web::doubles::PlainFlags flags;
-    NetworkFetcher fetcher;
-    DownloadQueue queue(window, fetcher, flags);
     const QString held = dir.filePath(QStringLiteral("held.flv"));
     const QString list = site().cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',') + held + QStringLiteral(",0");
 
@@ -186,7 +174,7 @@ TEST_F(DownloadFileTest, ATransferRunsBesideTheEventLoopAndStopsAtOnce)
             queue.interrupt();
             queue.ShowDownLoad(site().url(QStringLiteral("/v/ok.flv")) + QLatin1Char(',') + dir.filePath(QStringLiteral("ok.flv"))
                                + QStringLiteral(",0"));
-            ASSERT_TRUE(settle(queue));
+            ASSERT_TRUE(settle());
             EXPECT_EQ(read(dir.filePath(QStringLiteral("ok.flv"))), "whole");
         } else {
             queue.stop();

@@ -9,6 +9,7 @@
 #include "app/settings/SettingsPage.h"
 #include "platform/AnsiCodec.h"
 #include "support/SiteTest.h"
+#include "support/WaitUntil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,18 +49,6 @@ protected:
     QString dl() const { return programFolder() + QStringLiteral("/dl"); }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
 
-    // Lets the window's events run until the condition holds; false when it
-    // did not in time.
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return done();
-    }
     bool downloadsDone() const
     {
         return waitUntil([this] { return !window->settings().downBusy(); }, 40000);

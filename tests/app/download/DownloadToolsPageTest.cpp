@@ -11,6 +11,7 @@
 #include "platform/gui/WindowProc.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SiteTest.h"
+#include "support/WaitUntil.h"
 #include "web/PageParser.h"
 
 #include <QApplication>
@@ -92,18 +93,6 @@ protected:
     {
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box(), &in);
-    }
-    // Lets the window's events run until the condition holds; false when it
-    // did not in time.
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return done();
     }
     // Until every address handed over has been parsed and its result applied.
     bool settle() const
