@@ -194,7 +194,10 @@ void DownloadQueue::advance()
     advancing_ = true;
     while (run_ != Run::None && !fetching_) {
         if (next_ < triples_.size()) {
-            startFile(triples_[next_++]);
+            // A copy: a transfer that ends inside startFile may end the run
+            // and empty the list.
+            const DownloadTriple triple = triples_[next_++];
+            startFile(triple);
             continue;
         }
         if (run_ == Run::Queue) {
