@@ -39,12 +39,17 @@ public:
             hook();
     }
     void unload() override { }
+    void reportFailures(const QList<web::FailedFile>& failed) override
+    {
+        if (failed.isEmpty())
+            __builtin_trap();
+    }
 };
 
 // Answers from the address's bytes: its first byte picks the outcome and
 // the rest are progress reports of (bytes so far, total) taken as two
 // signed 16-bit numbers scaled by a shift, so totals beyond 32 bits occur.
-class MemoryFetcher : public web::Fetcher {
+class MemoryFetcher : public web::BlockingFetcher {
 public:
     std::function<void()> during;
     QString folder; // every file written must lie inside
@@ -55,7 +60,7 @@ public:
         const QByteArray bytes = url.toUtf8();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return platform::DownloadResult::Failed;
+            return platform::DownloadResult::CannotWrite;
         file.write(bytes);
         for (qsizetype i = 1; i + 4 < bytes.size() && i < 40; i += 5) {
             const int shift = static_cast<uint8_t>(bytes[i]) % 40;
@@ -68,7 +73,7 @@ public:
         }
         switch (bytes.isEmpty() ? 0 : static_cast<uint8_t>(bytes[0]) % 3) {
         case 0: return platform::DownloadResult::Done;
-        case 1: return platform::DownloadResult::Failed;
+        case 1: return platform::DownloadResult::CutShort;
         default: return platform::DownloadResult::Done;
         }
     }
@@ -152,10 +157,14 @@ inline void readDownloadInput(const QByteArray& input)
         if ((mode & 2) && events == 3)
             queue.interrupt();
     };
+    int told = 0;
     if (mode & 4)
-        queue.ShowDownLoadOld(safeList);
+        queue.ShowDownLoadOld(safeList, [&](std::optional<bool>, const QList<web::FailedFile>&) { ++told; });
     else
         queue.ShowDownLoad(safeList);
+    // A direct run tells its caller once, and only then.
+    if (told != ((mode & 4) ? 1 : 0))
+        __builtin_trap();
 
     // Every way out clears the flags and empties the queue, and no partial
     // file stays behind.

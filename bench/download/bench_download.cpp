@@ -24,15 +24,16 @@ constexpr qint64 BodySize = 200LL << 20;
 using Clock = std::chrono::steady_clock;
 
 // The window stands in as the real one does during a run: it takes the
-// progress and lets events run.
+// progress.
 class QuietWindow : public mipo::web::DownloadWindow {
 public:
     void setUp() override { }
     void showWindow() override { }
     void setTitle(const QString&) override { }
     void setProgress(qint32, qint32) override { ++reports; }
-    void processEvents() override { QCoreApplication::processEvents(); }
+    void processEvents() override { }
     void unload() override { }
+    void reportFailures(const QList<mipo::web::FailedFile>&) override { }
     long reports = 0;
 };
 
@@ -81,7 +82,11 @@ void BM_DownloadVsCurl(benchmark::State& state)
     const QString list = s.url + QLatin1Char(',') + s.ours + QStringLiteral(",0");
 
     auto ours = [&] {
+        // The transfer runs on a thread of its own; this thread waits in its
+        // event loop, where the progress and the end arrive.
         queue.ShowDownLoad(list);
+        while (queue.running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (QFileInfo(s.ours).size() != BodySize)
             state.SkipWithError("our download fell short");
     };

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <stop_token>
+
 namespace mipo::platform::curl {
 
 QByteArray webAddress(const QString& url)
@@ -31,6 +33,72 @@ EasyHandle newWebGet(const QByteArray& encodedUrl, const char* userAgent)
     curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     return easy;
+}
+
+namespace {
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// The easy handle inside a multi handle for the length of one transfer.
+class Attached {
+public:
+    Attached(CURLM* multi, CURL* easy)
+        : multi_(multi)
+        , easy_(easy)
+        , ok_(curl_multi_add_handle(multi, easy) == CURLM_OK)
+    {
+    }
+    ~Attached()
+    {
+        if (ok_)
+            curl_multi_remove_handle(multi_, easy_);
+    }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+    bool ok_;
+};
+
+} // namespace
+
+CURLcode perform(CURL* easy, const std::stop_token& stop)
+{
+    if (!stop.stop_possible())
+        return curl_easy_perform(easy);
+    if (stop.stop_requested())
+        return CURLE_ABORTED_BY_CALLBACK;
+    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    const Attached attached(multi.get(), easy);
+    if (!attached.ok())
+        return CURLE_FAILED_INIT;
+    // Wakes the wait below from the thread that asks to stop; the callback
+    // is gone (and done) before the multi handle is.
+    const std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+    int running = 1;
+    while (!stop.stop_requested()) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        if (running == 0)
+            break;
+        if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+    }
+    if (running != 0)
+        return CURLE_ABORTED_BY_CALLBACK;
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
 }
 
 } // namespace mipo::platform::curl

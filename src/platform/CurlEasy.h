@@ -7,6 +7,7 @@
 #include <QString>
 #include <curl/curl.h>
 #include <memory>
+#include <stop_token>
 
 namespace mipo::platform::curl {
 
@@ -20,8 +21,15 @@ using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 QByteArray webAddress(const QString& url);
 
 // A handle for one GET of the encoded address, restricted to http and https
-// also after a redirect, without signals (the window thread blocks in it).
+// also after a redirect, without signals (transfers run on threads of their
+// own, where a signal would hit any thread).
 // Null when libcurl cannot make one.
 EasyHandle newWebGet(const QByteArray& encodedUrl, const char* userAgent);
+
+// Runs the transfer to its end, as curl_easy_perform does, but gives up as
+// soon as stop is requested (CURLE_ABORTED_BY_CALLBACK), even while the
+// transfer waits for the network: a stopped transfer ends at once, not at
+// its next progress call.
+CURLcode perform(CURL* easy, const std::stop_token& stop);
 
 } // namespace mipo::platform::curl

@@ -61,6 +61,7 @@ struct Transfer {
     Clock::time_point lastReport{};
     bool cancelled = false;
     bool refusedStatus = false;
+    bool writeFailed = false;
 };
 
 bool success(long status)
@@ -79,7 +80,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     const size_t length = size * count;
-    return t->file->write(data, length) ? length : 0;
+    if (t->file->write(data, length))
+        return length;
+    t->writeFailed = true;
+    return 0;
 }
 
 int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
@@ -101,20 +105,20 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t,
 } // namespace
 
 DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress,
-                              const DownloadLimits& limits)
+                              const DownloadLimits& limits, const std::stop_token& stop)
 {
     const QByteArray encodedUrl = curl::webAddress(url);
     if (encodedUrl.isEmpty())
-        return DownloadResult::Failed;
+        return DownloadResult::BadAddress;
     const curl::EasyHandle easy = curl::newWebGet(encodedUrl, "Mozilla/4.0 (compatible; mipoview)");
     if (!easy)
-        return DownloadResult::Failed;
+        return DownloadResult::NoAnswer;
     // A NUL would end the name the system sees early: another file.
     if (path.isEmpty() || path.contains(QChar(0)))
-        return DownloadResult::Failed;
+        return DownloadResult::CannotWrite;
     OutFile file(path);
     if (!file.isOpen())
-        return DownloadResult::Failed;
+        return DownloadResult::CannotWrite;
 
     Transfer transfer;
     transfer.handle = easy.get();
@@ -136,8 +140,8 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(h);
-    if (transfer.cancelled)
+    const CURLcode code = curl::perform(h, stop);
+    if (transfer.cancelled || stop.stop_requested())
         return DownloadResult::Cancelled;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -145,9 +149,27 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     curl_off_t arrived = 0;
     curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &arrived);
-    const bool whole = announced < 0 || arrived == announced;
-    if (code != CURLE_OK || transfer.refusedStatus || !success(status) || !whole || !file.close())
-        return DownloadResult::Failed;
+    if (transfer.refusedStatus || (status != 0 && !success(status)))
+        return status == 404 || status == 410 ? DownloadResult::NotFound : DownloadResult::ServerError;
+    if (transfer.writeFailed)
+        return DownloadResult::CannotWrite;
+    switch (code) {
+    case CURLE_OK: break;
+    case CURLE_TOO_MANY_REDIRECTS: return DownloadResult::ServerError;
+    case CURLE_PARTIAL_FILE: return DownloadResult::CutShort;
+    // A connection closed or broken once the body had begun cut it short;
+    // before any of it, nothing answered.
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR: return arrived > 0 ? DownloadResult::CutShort : DownloadResult::NoAnswer;
+    default: return DownloadResult::NoAnswer;
+    }
+    if (!success(status))
+        return DownloadResult::NoAnswer;
+    if (announced >= 0 && arrived != announced)
+        return DownloadResult::CutShort;
+    if (!file.close())
+        return DownloadResult::CannotWrite;
     // The last word: the bar reaches its end.
     if (progress && announced > 0)
         progress(static_cast<qint64>(arrived), static_cast<qint64>(announced));

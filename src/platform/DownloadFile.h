@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 namespace mipo::platform {
 
@@ -19,19 +20,27 @@ struct DownloadLimits {
     std::chrono::milliseconds stall{30000};
 };
 
+// How a download ended; every outcome but Done and Cancelled is a failure,
+// named by its cause.
 enum class DownloadResult {
-    Done,      // a 2xx answer whose body arrived whole, written to the file
-    Failed,    // no answer, another status, a cut-off body, a stall or a write error
-    Cancelled, // the progress callback asked to stop
+    Done,        // a 2xx answer whose body arrived whole, written to the file
+    Cancelled,   // the progress callback or the stop token asked to stop
+    NotFound,    // the server has no such file (404, 410)
+    ServerError, // another status that is no success, or redirects without end
+    CutShort,    // the body ended before its announced length
+    NoAnswer,    // no connection, no answer, or a stall past the limit
+    CannotWrite, // the file could not be made or written
+    BadAddress,  // no http or https address
 };
 
 // Fetches url into the file at path, blocking until done; redirects are
-// followed. The file is created (or emptied) once the final answer starts;
+// followed. The file is made (or emptied) before the request goes out;
 // whatever arrived stays in it on a failure, for the caller to remove.
 // progress is told at most about every 50 ms, and at the end, while the
 // total is known; with no total announced it is only asked whether to stop.
+// A stop requested through stop ends the transfer at once (Cancelled).
 DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress = {},
-                              const DownloadLimits& limits = {});
+                              const DownloadLimits& limits = {}, const std::stop_token& stop = {});
 
 // Removes the address's entry from the download cache; true when one was
 // there. This system keeps no download cache, so there is never one.

@@ -118,8 +118,8 @@ int onConnected(void* user, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-// One GET, blocking until it ends or a limit runs out.
-Answer fetch(const QString& url, const HttpTimeouts& timeouts, const Request& request)
+// One GET, blocking until it ends, a limit runs out or stop is requested.
+Answer fetch(const QString& url, const HttpTimeouts& timeouts, const Request& request, const std::stop_token& stop = {})
 {
     Transfer transfer;
     transfer.request = request;
@@ -157,28 +157,28 @@ Answer fetch(const QString& url, const HttpTimeouts& timeouts, const Request& re
 
     // Cut off, stalled or timed out: what arrived is kept, but the answer is
     // not complete. Stopping after the headers on purpose is no failure.
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curl::perform(h, stop);
     transfer.answer.complete = code == CURLE_OK && transfer.answer.answered;
     return transfer.answer;
 }
 
 } // namespace
 
-QString GetHtml(const QString& url, const HttpTimeouts& timeouts)
+QString GetHtml(const QString& url, const HttpTimeouts& timeouts, const std::stop_token& stop)
 {
     Request request;
     request.followRedirects = true;
-    const Answer answer = fetch(url, timeouts, request);
+    const Answer answer = fetch(url, timeouts, request, stop);
     if (!answer.complete || answer.status != 200)
         return {};
     return PageText(answer.body, answer.header("content-type"));
 }
 
-QString GetRedirectUrl(const QString& url, const HttpTimeouts& timeouts)
+QString GetRedirectUrl(const QString& url, const HttpTimeouts& timeouts, const std::stop_token& stop)
 {
     Request request;
     request.headersOnly = true;
-    const Answer answer = fetch(url, timeouts, request);
+    const Answer answer = fetch(url, timeouts, request, stop);
     if (!answer.answered || (answer.status != 200 && answer.status != 302))
         return url;
     const QByteArray location = answer.header("location");

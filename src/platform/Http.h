@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <stop_token>
 
 namespace mipo::platform {
 
@@ -29,14 +30,15 @@ inline constexpr HttpTimeouts RedirectTimeouts{5000, 5000, 30000, 5000};
 // 200 answer gives text, decoded in the character set that the answer's
 // Content-Type header or the page's meta element declares, code page 936
 // when neither does. Any other status, a cut-off body, no answer or a
-// time-out give an empty text. Blocks until done.
-QString GetHtml(const QString& url, const HttpTimeouts& timeouts = PageTimeouts);
+// time-out give an empty text. Blocks until done, or until stop is
+// requested (an empty text then).
+QString GetHtml(const QString& url, const HttpTimeouts& timeouts = PageTimeouts, const std::stop_token& stop = {});
 
 // Where url leads: one GET, redirects not followed, the body never read.
 // A 200 or 302 with a Location header gives that Location, resolved against
 // url when it is relative; any other answer (301 included), a 200 or 302
-// without a Location, no answer or a time-out give url unchanged.
-QString GetRedirectUrl(const QString& url, const HttpTimeouts& timeouts = RedirectTimeouts);
+// without a Location, no answer, a time-out or a stop give url unchanged.
+QString GetRedirectUrl(const QString& url, const HttpTimeouts& timeouts = RedirectTimeouts, const std::stop_token& stop = {});
 
 // The page at url as text, always fetched from the server (no cache) and
 // whatever its status, after following its redirects; the bytes that arrived

@@ -1,16 +1,21 @@
 #include "web/DownloadQueue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace mipo::web {
 namespace {
 
+using platform::DownloadResult;
+
 const QString BatchEnd = QStringLiteral("|#|");
 const QString TempSuffix = QStringLiteral("_mipo");
 const QString CrLf = QStringLiteral("\r\n");
+constexpr qsizetype MaxFailureLines = 10;
 
 // Moves the finished file onto its name, replacing what is there in one step.
 bool moveOnto(const QString& from, const QString& to)
@@ -18,27 +23,66 @@ bool moveOnto(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Clears a run's flag and takes the window down on every way out of the run.
-class RunEnd {
-public:
-    RunEnd(std::function<void()> end)
-        : end_(std::move(end))
-    {
-    }
-    ~RunEnd() { end_(); }
-    RunEnd(const RunEnd&) = delete;
-    RunEnd& operator=(const RunEnd&) = delete;
-
-private:
-    std::function<void()> end_;
-};
-
 } // namespace
 
-platform::DownloadResult NetworkFetcher::fetch(const QString& url, const QString& path,
-                                               const platform::DownloadProgress& progress)
+QString FailureCause(DownloadResult cause)
 {
-    return platform::DownloadToFile(url, path, progress);
+    switch (cause) {
+    case DownloadResult::NotFound: return QStringLiteral("找不到文件");
+    case DownloadResult::ServerError: return QStringLiteral("服务器出错");
+    case DownloadResult::CutShort: return QStringLiteral("下载不完整");
+    case DownloadResult::NoAnswer: return QStringLiteral("服务器无响应");
+    case DownloadResult::CannotWrite: return QStringLiteral("无法写入");
+    case DownloadResult::BadAddress: return QStringLiteral("下载地址无效");
+    case DownloadResult::Done:
+    case DownloadResult::Cancelled: break;
+    }
+    return QStringLiteral("下载失败");
+}
+
+QString FailureLines(const QList<FailedFile>& failed)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < failed.size() && i < MaxFailureLines; ++i)
+        lines << QDir::toNativeSeparators(failed[i].path) + QStringLiteral("（") + FailureCause(failed[i].cause)
+                + QStringLiteral("）");
+    if (failed.size() > MaxFailureLines)
+        lines << QStringLiteral("……另有 %1 个文件").arg(failed.size() - MaxFailureLines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString FailureMessage(const QList<FailedFile>& failed)
+{
+    return QStringLiteral("以下文件没有下载成功：\n") + FailureLines(failed);
+}
+
+void NetworkFetcher::start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done)
+{
+    job_.start([this, url, path, progress = std::move(progress), done = std::move(done)](const platform::BackgroundJob::Context& c) {
+        // Progress is answered on the starting thread; a "stop" from there
+        // reaches the transfer through the job's stop token.
+        const platform::DownloadProgress report = [this, &c, progress](qint64 now, qint64 total) {
+            if (progress) {
+                c.deliver([this, progress, now, total] {
+                    if (!progress(now, total))
+                        job_.requestStop();
+                });
+            }
+            return true;
+        };
+        const DownloadResult result = platform::DownloadToFile(url, path, report, {}, c.stop);
+        c.deliver([done, result] { done(result); });
+    });
+}
+
+void NetworkFetcher::cancel()
+{
+    job_.requestStop();
+}
+
+void NetworkFetcher::abandon()
+{
+    job_.stopAndWait();
 }
 
 bool NetworkFetcher::deleteCacheEntry(const QString& url)
@@ -51,6 +95,15 @@ DownloadQueue::DownloadQueue(DownloadWindow& window, Fetcher& fetcher, DownloadF
     , fetcher_(fetcher)
     , flags_(flags)
 {
+}
+
+DownloadQueue::~DownloadQueue()
+{
+    if (fetching_) {
+        ++fetchId_;
+        fetcher_.abandon();
+        QFile::remove(temp_);
+    }
 }
 
 QString DownloadQueue::cacheRemovedLine()
@@ -96,73 +149,118 @@ void DownloadQueue::ShowDownLoad(const QString& list)
 {
     if (flags_.oldDownBusy() || IsBlank(list) || !flags_.netOnline())
         return;
+    // Requests that arrive during a run go behind its batches; only the
+    // head is cut off once it is done.
     batches_.append(list);
-    if (flags_.downBusy())
+    if (flags_.downBusy() || running())
         return;
     flags_.setDownBusy(true);
-    const RunEnd finish([this] {
-        interrupted_ = false;
-        flags_.setDownBusy(false);
-        window_.unload();
-    });
-
-    for (;;) {
-        // Requests that arrive meanwhile go behind the batch; only the head
-        // is cut off afterwards.
-        const QList<DownloadTriple> triples = ReadDownloadList(batches_.first());
-        window_.setUp();
-        window_.showWindow();
-        for (const DownloadTriple& triple : triples) {
-            const Step step = fileStep(triple, triple.flag == ReplaceFlag);
-            if (step == Step::Interrupted)
-                break;
-            if (step == Step::Failed)
-                log(failedLine());
-        }
-        if (interrupted_) {
-            batches_.clear();
-            return;
-        }
-        batches_.removeFirst();
-        if (batches_.isEmpty())
-            return;
-    }
+    run_ = Run::Queue;
+    failed_.clear();
+    beginList(batches_.first());
+    advance();
 }
 
-std::optional<bool> DownloadQueue::ShowDownLoadOld(const QString& list)
+void DownloadQueue::ShowDownLoadOld(const QString& list, DirectDone done)
 {
-    // A second direct run inside the first (through the events a transfer
-    // lets run) would write the same temporary files.
-    if (flags_.oldDownBusy())
-        return false;
+    // Both runs share the window and the temporary names.
+    if (flags_.oldDownBusy() || running()) {
+        if (done)
+            done(false, {});
+        return;
+    }
     flags_.setOldDownBusy(true);
-    const RunEnd finish([this] {
-        interrupted_ = false;
-        flags_.setOldDownBusy(false);
-        window_.unload();
-    });
+    run_ = Run::Direct;
+    directDone_ = std::move(done);
+    last_.reset();
+    failed_.clear();
+    beginList(list);
+    advance();
+}
 
-    const QList<DownloadTriple> triples = ReadDownloadList(list);
+void DownloadQueue::beginList(const QString& list)
+{
+    triples_ = ReadDownloadList(list);
+    next_ = 0;
+    interrupted_ = false;
     window_.setUp();
     window_.showWindow();
-    std::optional<bool> last;
-    for (const DownloadTriple& triple : triples) {
-        const Step step = fileStep(triple, true);
-        if (step == Step::Interrupted)
-            return false;
-        last = step == Step::Fetched;
-        if (step == Step::Fetched)
-            log(doneLine(triple.address));
-        else if (step == Step::Failed)
-            log(failedLine());
+}
+
+void DownloadQueue::advance()
+{
+    if (advancing_)
+        return; // the loop below goes on from here
+    advancing_ = true;
+    while (run_ != Run::None && !fetching_) {
+        if (next_ < triples_.size()) {
+            // A copy: a transfer that ends inside startFile may end the run
+            // and empty the list.
+            const DownloadTriple triple = triples_[next_++];
+            startFile(triple);
+            continue;
+        }
+        if (run_ == Run::Queue) {
+            batches_.removeFirst();
+            if (!batches_.isEmpty()) {
+                beginList(batches_.first());
+                continue;
+            }
+        }
+        endRun();
     }
-    return last;
+    advancing_ = false;
+    if (afterRun_)
+        std::exchange(afterRun_, nullptr)();
+}
+
+void DownloadQueue::endRun()
+{
+    const Run run = std::exchange(run_, Run::None);
+    const bool wasInterrupted = std::exchange(interrupted_, false);
+    triples_.clear();
+    next_ = 0;
+    const QList<FailedFile> failed = std::exchange(failed_, {});
+    window_.unload();
+    if (run == Run::Queue) {
+        flags_.setDownBusy(false);
+        if (!failed.isEmpty())
+            afterRun_ = [this, failed] { window_.reportFailures(failed); };
+    } else {
+        flags_.setOldDownBusy(false);
+        const std::optional<bool> last = wasInterrupted ? std::optional<bool>(false) : std::exchange(last_, std::nullopt);
+        if (DirectDone done = std::exchange(directDone_, nullptr))
+            afterRun_ = [done, last, failed] { done(last, failed); };
+    }
 }
 
 void DownloadQueue::interrupt()
 {
-    if (running())
-        interrupted_ = true;
+    if (!running())
+        return;
+    interrupted_ = true;
+    next_ = triples_.size();
+    while (batches_.size() > 1)
+        batches_.removeLast();
+    if (fetching_)
+        fetcher_.cancel();
+}
+
+void DownloadQueue::stop()
+{
+    if (!running())
+        return;
+    if (fetching_) {
+        fetching_ = false;
+        ++fetchId_;
+        fetcher_.abandon();
+        QFile::remove(temp_);
+    }
+    batches_.clear();
+    failed_.clear();
+    directDone_ = nullptr;
+    endRun();
+    afterRun_ = nullptr;
 }
 
 void DownloadQueue::clearCache(const DownloadTriple& triple)
@@ -172,8 +270,9 @@ void DownloadQueue::clearCache(const DownloadTriple& triple)
     log(fetcher_.deleteCacheEntry(triple.address) ? cacheRemovedLine() : noCacheLine());
 }
 
-DownloadQueue::Step DownloadQueue::fileStep(const DownloadTriple& triple, bool replace)
+void DownloadQueue::startFile(const DownloadTriple& triple)
 {
+    const bool replace = run_ == Run::Direct || triple.flag == ReplaceFlag;
     barValue_ = 0;
     overrunLogged_ = false;
     window_.setProgress(barMax_, barValue_);
@@ -182,28 +281,64 @@ DownloadQueue::Step DownloadQueue::fileStep(const DownloadTriple& triple, bool r
     // A NUL would end the name the system sees early: another file.
     if (triple.address.isEmpty() || triple.path.isEmpty() || triple.path.contains(QChar(0))) {
         log(skippedLine());
-        return Step::Malformed;
+        stepEnded(Step::Malformed, triple, DownloadResult::BadAddress);
+        return;
     }
-    if (!replace && QFileInfo::exists(triple.path))
-        return Step::Skipped;
+    if (!replace && QFileInfo::exists(triple.path)) {
+        stepEnded(Step::Skipped, triple, DownloadResult::Done);
+        return;
+    }
 
     // The file arrives under a temporary name and takes its own only when
     // whole, so a failure never leaves a truncated file at the path nor
     // loses the one that was there.
-    const QString temp = triple.path + TempSuffix;
-    const platform::DownloadResult result =
-        fetcher_.fetch(triple.address, temp, [this](qint64 now, qint64 total) { return onProgress(now, total); });
-    if (result == platform::DownloadResult::Done && !interrupted_ && moveOnto(temp, triple.path))
-        return Step::Fetched;
-    QFile::remove(temp);
-    if (interrupted_ || result == platform::DownloadResult::Cancelled)
-        return Step::Interrupted;
-    return Step::Failed;
+    current_ = triple;
+    temp_ = triple.path + TempSuffix;
+    fetching_ = true;
+    const quint64 id = ++fetchId_;
+    fetcher_.start(
+        triple.address, temp_, [this](qint64 now, qint64 total) { return onProgress(now, total); },
+        [this, id](DownloadResult result) { fetched(id, result); });
+}
+
+void DownloadQueue::fetched(quint64 id, DownloadResult result)
+{
+    if (id != fetchId_ || !fetching_)
+        return; // a transfer the run no longer waits for
+    fetching_ = false;
+    if (result == DownloadResult::Done && !interrupted_ && moveOnto(temp_, current_.path)) {
+        stepEnded(Step::Fetched, current_, result);
+    } else {
+        QFile::remove(temp_);
+        if (interrupted_ || result == DownloadResult::Cancelled) {
+            // A transfer that stopped by itself stops the run as the user would.
+            if (!interrupted_)
+                interrupt();
+            stepEnded(Step::Interrupted, current_, result);
+        } else {
+            // Arrived but not renamed: something took the name meanwhile.
+            stepEnded(Step::Failed, current_, result == DownloadResult::Done ? DownloadResult::CannotWrite : result);
+        }
+    }
+    advance();
+}
+
+void DownloadQueue::stepEnded(Step step, const DownloadTriple& triple, DownloadResult cause)
+{
+    if (step == Step::Failed) {
+        log(failedLine());
+        failed_.append({triple.path, cause});
+    }
+    if (run_ != Run::Direct)
+        return;
+    if (step == Step::Fetched)
+        log(doneLine(triple.address));
+    last_ = step == Step::Fetched;
 }
 
 bool DownloadQueue::onProgress(qint64 now, qint64 total)
 {
-    if (interrupted_)
+    if (interrupted_ || !fetching_)
         return false;
     if (total <= 0)
         return true;

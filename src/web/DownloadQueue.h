@@ -1,14 +1,31 @@
 #pragma once
 
+#include "platform/BackgroundJob.h"
 #include "platform/DownloadFile.h"
 #include "web/DownloadList.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 namespace mipo::web {
+
+// A file of a run that did not arrive, and why.
+struct FailedFile {
+    QString path;
+    platform::DownloadResult cause = platform::DownloadResult::NoAnswer;
+    friend bool operator==(const FailedFile&, const FailedFile&) = default;
+};
+
+// The cause in a few words, for the user.
+QString FailureCause(platform::DownloadResult cause);
+// One line a file, "path（cause）", at most ten of them and then how many
+// more there are.
+QString FailureLines(const QList<FailedFile>& failed);
+// What the end of a queue run with failures says.
+QString FailureMessage(const QList<FailedFile>& failed);
 
 // What a download run needs of its window: the panel that shows the file
 // being fetched and its progress.
@@ -22,24 +39,54 @@ public:
     virtual void setTitle(const QString& text) = 0;
     // The bar's maximum and value, value never above the maximum.
     virtual void setProgress(qint32 max, qint32 value) = 0;
-    // Lets pending user events run (a click, another request, the upgrade button).
+    // A transfer moved the bar. A window whose transfers hold its thread
+    // lets pending events run here (a click, another request); one whose
+    // transfers run elsewhere has nothing to do.
     virtual void processEvents() = 0;
     virtual void unload() = 0;
+    // A queue run ended with files that did not arrive: said once, after
+    // the window is down.
+    virtual void reportFailures(const QList<FailedFile>& failed) = 0;
 };
 
-// Fetches one file; the program's is the platform's download over libcurl.
+// Fetches one file at a time. Its progress and its end are reported on the
+// thread that started it.
 class Fetcher {
 public:
+    using Done = std::function<void(platform::DownloadResult)>;
     virtual ~Fetcher() = default;
-    virtual platform::DownloadResult fetch(const QString& url, const QString& path,
-                                           const platform::DownloadProgress& progress) = 0;
+    // Starts fetching url into path. progress is told how far it has come
+    // and answers false to stop it; done is told the outcome exactly once,
+    // at once or later, unless the transfer is abandoned.
+    virtual void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) = 0;
+    // Asks the running transfer to end soon; its done still follows.
+    virtual void cancel() { }
+    // Ends the running transfer and waits until it has; its done never follows.
+    virtual void abandon() { }
     virtual bool deleteCacheEntry(const QString& url) = 0;
 };
 
+// A fetcher whose transfer holds the calling thread until it has ended.
+class BlockingFetcher : public Fetcher {
+public:
+    virtual platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) = 0;
+    void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) override
+    {
+        done(fetch(url, path, progress));
+    }
+};
+
+// The platform's download over libcurl, on a thread of its own: the thread
+// that starts it goes on with its events meanwhile.
 class NetworkFetcher : public Fetcher {
 public:
-    platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) override;
+    void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) override;
+    void cancel() override;
+    void abandon() override;
     bool deleteCacheEntry(const QString& url) override;
+
+private:
+    platform::BackgroundJob job_;
 };
 
 // The flags the rest of the program shares with the download runs.
@@ -54,34 +101,43 @@ public:
 };
 
 // The two ways to download: the queue, which the download tools page feeds,
-// and the direct run of the upgrade. Both run on the calling (window) thread
-// and block it until their files are done, letting events run while a
-// transfer reports its total size; such events may queue more requests or
-// interrupt the run.
+// and the direct run of the upgrade. A run goes on by itself as its
+// transfers end: a call returns as soon as its transfer is on its way (with
+// a fetcher that holds the thread, once the run is over). One run at a time.
 class DownloadQueue {
 public:
     DownloadQueue(DownloadWindow& window, Fetcher& fetcher, DownloadFlags& flags);
+    // A run still going is stopped (see stop()), without its window.
+    ~DownloadQueue();
+    DownloadQueue(const DownloadQueue&) = delete;
+    DownloadQueue& operator=(const DownloadQueue&) = delete;
 
     // Where the log lines go, each ending in CR LF.
     void setLog(std::function<void(const QString&)> sink) { log_ = std::move(sink); }
 
-    // Queues the list as a batch and, unless a run is going, works the queue
-    // off batch by batch, returning when it is empty. Dropped while a direct
-    // run goes, for a blank list and while offline; returns at once when a
-    // run is already going (that run reaches the batch).
+    // Queues the list as a batch and, unless a run is going, starts working
+    // the queue off batch by batch until it is empty. Dropped while a direct
+    // run goes, for a blank list and while offline; a run already going
+    // reaches the batch after the ones before it.
     void ShowDownLoad(const QString& list);
 
+    // What a direct run tells its caller at its end: whether the last file
+    // arrived (false when the run was interrupted, nothing for a list
+    // without a file), and the files that did not arrive.
+    using DirectDone = std::function<void(std::optional<bool> lastArrived, const QList<FailedFile>& failed)>;
     // Fetches the list's files straight away, replacing existing ones once
-    // the new file is whole. True when the last file arrived, false when it
-    // did not or the run was interrupted (or another direct run is going),
-    // nothing for a list without a file.
-    std::optional<bool> ShowDownLoadOld(const QString& list);
+    // the new file is whole. Refused with false while another run goes.
+    void ShowDownLoadOld(const QString& list, DirectDone done);
 
     // The user stopped the downloads: the running transfer ends, its
-    // partial file is removed, and the rest of the batch, every queued batch
-    // or the rest of the direct list are dropped.
+    // partial file is removed, and the rest of the batch, the batches queued
+    // so far or the rest of the direct list are dropped. A request made
+    // after this runs once the transfer has ended.
     void interrupt();
-    bool running() const { return flags_.downBusy() || flags_.oldDownBusy(); }
+    // The program ends: the same, but at once, waiting for the transfer to
+    // end, and without a word to the user or the direct run's caller.
+    void stop();
+    bool running() const { return run_ != Run::None; }
 
     // The batches still to do, each a list followed by "|#|"; the batch being
     // worked on stays at the head until it is done.
@@ -96,8 +152,14 @@ public:
     static QString progressErrorLine(qint64 now, qint32 barValue, qint64 total, qint32 barMax);
 
 private:
+    enum class Run { None, Queue, Direct };
     enum class Step { Fetched, Skipped, Malformed, Failed, Interrupted };
-    Step fileStep(const DownloadTriple& triple, bool replace);
+    void beginList(const QString& list);
+    void advance();
+    void startFile(const DownloadTriple& triple);
+    void fetched(quint64 id, platform::DownloadResult result);
+    void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause);
+    void endRun();
     bool onProgress(qint64 now, qint64 total);
     void log(const QString& line) const;
     void clearCache(const DownloadTriple& triple);
@@ -110,7 +172,24 @@ private:
     // list holding "|#|" (in an address from a web page) cannot shift the
     // fields of the batches after it.
     QStringList batches_;
+
+    Run run_ = Run::None;
+    QList<DownloadTriple> triples_; // of the batch or direct list
+    qsizetype next_ = 0;            // the next triple to start
+    bool fetching_ = false;
+    quint64 fetchId_ = 0; // the transfer whose end counts
+    DownloadTriple current_;
+    QString temp_;
     bool interrupted_ = false;
+    QList<FailedFile> failed_;
+    std::optional<bool> last_;
+    DirectDone directDone_;
+    // The steps run one after another in advance(), never inside each other,
+    // even when a transfer ends before its start returns; what the end of a
+    // run says (a message, the direct run's caller) comes after them.
+    bool advancing_ = false;
+    std::function<void()> afterRun_;
+
     qint32 barMax_ = 100;
     qint32 barValue_ = 0;
     bool overrunLogged_ = false;

@@ -3,9 +3,10 @@
 
 namespace mipo::web {
 
-std::optional<ServiceRecords> FetchServiceReply(Service service, const platform::HttpTimeouts& timeouts)
+std::optional<ServiceRecords> FetchServiceReply(Service service, const platform::HttpTimeouts& timeouts,
+                                                const std::stop_token& stop)
 {
-    return ReadServiceReply(platform::GetHtml(platform::SiteRoot() + serviceInfo(service).path, timeouts), service);
+    return ReadServiceReply(platform::GetHtml(platform::SiteRoot() + serviceInfo(service).path, timeouts, stop), service);
 }
 
 } // namespace mipo::web

@@ -47,7 +47,9 @@ ServiceRecords SplitRecords(const QString& text);
 // hidden division (a failed fetch gives an empty page, so nothing too).
 std::optional<ServiceRecords> ReadServiceReply(const QString& page, Service service);
 
-// Fetches the service's page from the site root and reads it.
-std::optional<ServiceRecords> FetchServiceReply(Service service, const platform::HttpTimeouts& timeouts = platform::PageTimeouts);
+// Fetches the service's page from the site root and reads it; blocks until
+// the page has come, the fetch failed or stop was requested.
+std::optional<ServiceRecords> FetchServiceReply(Service service, const platform::HttpTimeouts& timeouts = platform::PageTimeouts,
+                                                const std::stop_token& stop = {});
 
 } // namespace mipo::web

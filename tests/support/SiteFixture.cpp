@@ -96,6 +96,16 @@ QString SiteFixture::stall() const
     return url(QStringLiteral("/_/stall"));
 }
 
+QString SiteFixture::stallingRoot(int ms) const
+{
+    return url(QStringLiteral("/_/stall/%1").arg(ms));
+}
+
+QString SiteFixture::loop() const
+{
+    return url(QStringLiteral("/_/loop"));
+}
+
 QString SiteFixture::cut(qint64 announced, qint64 sent, bool hold) const
 {
     return url(

@@ -46,6 +46,7 @@ public:
         ++unloads;
         shown = false;
     }
+    void reportFailures(const QList<FailedFile>& failed) override { reports << failed; }
 
     int setUps = 0;
     int shows = 0;
@@ -55,14 +56,15 @@ public:
     bool shown = false;
     QStringList titles;
     QList<QPair<qint32, qint32>> progress;
+    QList<QList<FailedFile>> reports; // each queue run's failures, as the window was told
     std::function<void()> hook;
 };
 
 // Answers each address from a script: the body, the progress reports made
 // on the way (bytes so far, total), and the outcome. Before the reports the
 // first half of the body is in the file, so a stopped transfer leaves a
-// partial file as a real one does.
-class ScriptedFetcher : public Fetcher {
+// partial file as a real one does. An address without a script is not found.
+class ScriptedFetcher : public BlockingFetcher {
 public:
     struct Script {
         QByteArray body;
@@ -74,10 +76,10 @@ public:
     platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) override
     {
         fetched << url;
-        const Script script = scripts.value(url, Script{{}, {}, platform::DownloadResult::Failed, {}});
+        const Script script = scripts.value(url, Script{{}, {}, platform::DownloadResult::NotFound, {}});
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return platform::DownloadResult::Failed;
+            return platform::DownloadResult::CannotWrite;
         file.write(script.body.left(script.body.size() / 2));
         file.flush();
         bool first = true;

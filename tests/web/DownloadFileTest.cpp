@@ -3,10 +3,15 @@
 #include "DownloadDoubles.h"
 #include "platform/DownloadFile.h"
 #include "support/SiteTest.h"
+#include "support/WaitUntil.h"
 #include "web/DownloadQueue.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,8 +34,18 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+    // Until the queue's run has ended.
+    bool settle() const
+    {
+        return waitUntil([this] { return !queue.running(); });
+    }
 
     QTemporaryDir dir;
+    // The queue over the network.
+    mipo::web::doubles::RecordingWindow window;
+    mipo::web::doubles::PlainFlags flags;
+    NetworkFetcher fetcher;
+    DownloadQueue queue{window, fetcher, flags};
 };
 
 } // namespace
@@ -49,14 +64,18 @@ TEST_F(DownloadFileTest, OnlyAWholeSuccessfulAnswerIsDone)
         {"generated", site().generated(300000), DownloadResult::Done, SiteFixture::generatedBytes(0, 300000)},
         {"no length", site().chunked(70000), DownloadResult::Done, SiteFixture::generatedBytes(0, 70000)},
         {"empty 200", site().url(QStringLiteral("/_/generate?bytes=0")), DownloadResult::Done, ""},
-        {"404", site().url(QStringLiteral("/v/missing.flv")), DownloadResult::Failed, {}},
-        {"500 with a body", site().reply(500, std::nullopt, QString(), QStringLiteral("v/a.flv")), DownloadResult::Failed, {}},
-        {"closed port", closedPort(), DownloadResult::Failed, {}},
-        {"cut mid-way", site().cut(100000, 40000), DownloadResult::Failed, {}},
-        {"not a web address", QStringLiteral("file:///etc/passwd"), DownloadResult::Failed, {}},
+        {"404", site().url(QStringLiteral("/v/missing.flv")), DownloadResult::NotFound, {}},
+        {"500 with a body", site().reply(500, std::nullopt, QString(), QStringLiteral("v/a.flv")), DownloadResult::ServerError, {}},
+        {"redirect loop", site().loop(), DownloadResult::ServerError, {}},
+        {"closed port", closedPort(), DownloadResult::NoAnswer, {}},
+        {"closed without an answer", site().stallingRoot(0) + QStringLiteral("/a.flv"), DownloadResult::NoAnswer, {}},
+        {"cut mid-way", site().cut(100000, 40000), DownloadResult::CutShort, {}},
+        {"not a web address", QStringLiteral("file:///etc/passwd"), DownloadResult::BadAddress, {}},
+        {"folder that is not there", site().url(QStringLiteral("/v/a.flv")), DownloadResult::CannotWrite, {}},
     };
     for (const auto& c : cases) {
-        const QString target = dir.filePath(QString::fromLatin1(c.what));
+        const QString target = c.result == DownloadResult::CannotWrite ? dir.filePath(QStringLiteral("none/a.flv"))
+                                                                        : dir.filePath(QString::fromLatin1(c.what));
         EXPECT_EQ(DownloadToFile(c.url, target), c.result) << c.what;
         if (c.result == DownloadResult::Done)
             EXPECT_EQ(read(target), c.body) << c.what;
@@ -67,7 +86,7 @@ TEST_F(DownloadFileTest, OnlyAWholeSuccessfulAnswerIsDone)
     // A silent server is given up after the stall limit.
     DownloadLimits quick;
     quick.stall = std::chrono::milliseconds(1000);
-    EXPECT_EQ(DownloadToFile(site().stall(), dir.filePath(QStringLiteral("stalled")), {}, quick), DownloadResult::Failed);
+    EXPECT_EQ(DownloadToFile(site().stall(), dir.filePath(QStringLiteral("stalled")), {}, quick), DownloadResult::NoAnswer);
 }
 
 TEST_F(DownloadFileTest, ProgressReportsTheTotalAndCanStopTheTransfer)
@@ -97,10 +116,6 @@ TEST_F(DownloadFileTest, ProgressReportsTheTotalAndCanStopTheTransfer)
 TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
 {
     site().writeFile(QStringLiteral("/v/ok.flv"), "whole");
-    mipo::web::doubles::RecordingWindow window;
-    mipo::web::doubles::PlainFlags flags;
-    NetworkFetcher fetcher;
-    DownloadQueue queue(window, fetcher, flags);
     QStringList logged;
     queue.setLog([&](const QString& line) { logged << line; });
 
@@ -117,17 +132,59 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
                            dir.filePath(QStringLiteral("cut.flv")),
                            QStringLiteral("0")};
     queue.ShowDownLoad(list.join(QLatin1Char(',')) + QLatin1Char(','));
+    ASSERT_TRUE(settle());
 
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
     EXPECT_EQ(read(dir.filePath(QStringLiteral("ok.flv"))), "whole");
     EXPECT_EQ(logged, QStringList(3, DownloadQueue::failedLine()));
+    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{dir.filePath(QStringLiteral("404.flv")), DownloadResult::NotFound},
+                                                         {dir.filePath(QStringLiteral("closed.flv")), DownloadResult::NoAnswer},
+                                                         {dir.filePath(QStringLiteral("cut.flv")), DownloadResult::CutShort}}}));
     EXPECT_FALSE(flags.down);
 
     // Interrupted mid-transfer: the partial file goes too.
     window.hook = [&] { queue.interrupt(); };
     queue.ShowDownLoad(site().cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',') + dir.filePath(QStringLiteral("big.flv"))
                        + QStringLiteral(",0"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
     EXPECT_GT(window.eventRuns, 0);
     EXPECT_FALSE(flags.down);
+}
+
+TEST_F(DownloadFileTest, ATransferRunsBesideTheEventLoopAndStopsAtOnce)
+{
+    site().writeFile(QStringLiteral("/v/ok.flv"), "whole");
+    const QString held = dir.filePath(QStringLiteral("held.flv"));
+    const QString list = site().cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',') + held + QStringLiteral(",0");
+
+    // The request returns with the transfer on its way; the server then
+    // holds it, silent, with a part of the file in.
+    for (const bool byTheUser : {true, false}) {
+        SCOPED_TRACE(byTheUser ? "interrupt" : "stop");
+        window.reports.clear();
+        queue.ShowDownLoad(list);
+        EXPECT_TRUE(queue.running());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(held + QStringLiteral("_mipo")).size() >= 1024 * 1024; }));
+
+        QElapsedTimer stopping;
+        stopping.start();
+        if (byTheUser) {
+            // A request made after the interrupt is kept and fetched next.
+            queue.interrupt();
+            queue.ShowDownLoad(site().url(QStringLiteral("/v/ok.flv")) + QLatin1Char(',') + dir.filePath(QStringLiteral("ok.flv"))
+                               + QStringLiteral(",0"));
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(read(dir.filePath(QStringLiteral("ok.flv"))), "whole");
+        } else {
+            queue.stop();
+            EXPECT_FALSE(queue.running());
+            EXPECT_LT(stopping.elapsed(), 500);
+        }
+        EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("_mipo")));
+        EXPECT_FALSE(QFileInfo::exists(held));
+        EXPECT_TRUE(window.reports.isEmpty()) << "a stop is no failure";
+        EXPECT_FALSE(flags.down);
+        QFile::remove(dir.filePath(QStringLiteral("ok.flv")));
+    }
 }

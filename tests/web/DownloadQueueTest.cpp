@@ -72,6 +72,20 @@ protected:
         fetcher.scripts[url] = {body, {{body.size() / 2, body.size()}, {body.size(), body.size()}}, result, std::move(during)};
     }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+    // A direct run: over the scripted fetcher it has ended when the call
+    // returns, and told its caller once.
+    std::optional<bool> direct(const QString& list)
+    {
+        int told = 0;
+        std::optional<bool> last;
+        queue.ShowDownLoadOld(list, [&](std::optional<bool> arrived, const QList<FailedFile>& failed) {
+            ++told;
+            last = arrived;
+            directFailures = failed;
+        });
+        EXPECT_EQ(told, 1);
+        return last;
+    }
     void expectIdle() const
     {
         EXPECT_FALSE(flags.down);
@@ -85,6 +99,7 @@ protected:
     PlainFlags flags;
     DownloadQueue queue{window, fetcher, flags};
     QStringList logged;
+    QList<FailedFile> directFailures;
 };
 
 } // namespace
@@ -111,6 +126,7 @@ TEST_F(DownloadQueueTest, BatchesRunInArrivalOrderAndARequestDuringATransferWait
     EXPECT_EQ(window.unloads, 1);
     EXPECT_TRUE(queue.DownQueue().isEmpty());
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QString()).toStdString();
+    EXPECT_TRUE(window.reports.isEmpty()) << "nothing to say when every file arrived";
     expectIdle();
 }
 
@@ -131,7 +147,7 @@ TEST_F(DownloadQueueTest, RefusedRequestsLeaveTheQueueAsItWas)
         queue.ShowDownLoad(list);
         EXPECT_TRUE(queue.DownQueue().isEmpty());
     });
-    EXPECT_EQ(queue.ShowDownLoadOld(QStringLiteral("upgrade,") + path(QStringLiteral("g")) + QStringLiteral(",1")), true);
+    EXPECT_EQ(direct(QStringLiteral("upgrade,") + path(QStringLiteral("g")) + QStringLiteral(",1")), true);
     EXPECT_EQ(fetcher.fetched, QStringList{QStringLiteral("upgrade")});
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("f"))));
     EXPECT_EQ(window.setUps, 1);
@@ -151,11 +167,11 @@ TEST_F(DownloadQueueTest, FileStepsLeaveOnlyWholeFilesAtTheirNames)
     write(notReplaced, "old not replaced");
     serve(QStringLiteral("u-kept"), "new kept");
     serve(QStringLiteral("u-fresh"), "fresh body");
-    serve(QStringLiteral("u-failed"), "error page", DownloadResult::Failed);
-    serve(QStringLiteral("u-cut"), "cut body", DownloadResult::Failed);
+    serve(QStringLiteral("u-failed"), "error page", DownloadResult::ServerError);
+    serve(QStringLiteral("u-cut"), "cut body", DownloadResult::CutShort);
     // The old file stays while the one replacing it is on its way.
     serve(QStringLiteral("u-replaced"), "new replaced", DownloadResult::Done, [&] { EXPECT_EQ(read(replaced), "old replaced"); });
-    serve(QStringLiteral("u-not-replaced"), "new", DownloadResult::Failed);
+    serve(QStringLiteral("u-not-replaced"), "new", DownloadResult::NoAnswer);
 
     queue.ShowDownLoad(QStringList{QStringLiteral("u-kept"),
                                    kept,
@@ -197,6 +213,10 @@ TEST_F(DownloadQueueTest, FileStepsLeaveOnlyWholeFilesAtTheirNames)
               (QStringList{DownloadQueue::failedLine(), DownloadQueue::noCacheLine(), DownloadQueue::failedLine(),
                            DownloadQueue::failedLine(), DownloadQueue::skippedLine(), DownloadQueue::skippedLine()}));
     EXPECT_EQ(window.titles.mid(0, 3), (QStringList{QStringLiteral("检查复制缓存..."), kept, fresh}));
+    // Said once, at the end, with each cause; the lines without a file are no download.
+    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{failed, DownloadResult::ServerError},
+                                                         {cut, DownloadResult::CutShort},
+                                                         {notReplaced, DownloadResult::NoAnswer}}}));
     expectIdle();
 }
 
@@ -226,11 +246,12 @@ TEST_F(DownloadQueueTest, InterruptStopsTheTransferTheBatchAndTheQueue)
     write(path(QStringLiteral("updater")), "old updater");
     window.hook = [&] { queue.interrupt(); };
     serve(QStringLiteral("u-up"), "new updater");
-    EXPECT_EQ(queue.ShowDownLoadOld(
+    EXPECT_EQ(direct(
                   QStringLiteral("u-up,%1,1,u2,%2,1").arg(path(QStringLiteral("updater")), path(QStringLiteral("pkg")))),
               false);
     EXPECT_EQ(read(path(QStringLiteral("updater"))), "old updater");
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("pkg"))));
+    EXPECT_TRUE(directFailures.isEmpty()) << "a stop is no failure";
     expectIdle();
 }
 
@@ -277,27 +298,28 @@ TEST_F(DownloadQueueTest, EveryWayOutOfARunClearsItsFlagAndTakesTheWindowDown)
     // The direct run onto a folder: failure, nothing left behind.
     logged.clear();
     serve(QStringLiteral("u-ok"), "ok");
-    EXPECT_EQ(queue.ShowDownLoadOld(QStringLiteral("u-ok,%1,1,u,%2,1").arg(path(QStringLiteral("ok")), target)), false);
+    EXPECT_EQ(direct(QStringLiteral("u-ok,%1,1,u,%2,1").arg(path(QStringLiteral("ok")), target)), false);
     EXPECT_EQ(logged,
               (QStringList{DownloadQueue::noCacheLine(), DownloadQueue::doneLine(QStringLiteral("u-ok")),
                            DownloadQueue::noCacheLine(), DownloadQueue::failedLine()}));
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("_mipo")));
+    EXPECT_EQ(directFailures, (QList<FailedFile>{{target, DownloadResult::CannotWrite}}));
     expectIdle();
 
     // A list without a file: nothing fetched, no result, the window up and down again.
     const int setUps = window.setUps;
-    EXPECT_EQ(queue.ShowDownLoadOld(QString()), std::nullopt);
+    EXPECT_EQ(direct(QString()), std::nullopt);
     EXPECT_EQ(window.setUps, setUps + 1);
     EXPECT_EQ(window.unloads, 3);
     expectIdle();
 
     // A direct run inside a direct run is refused; the outer one goes on.
     serve(QStringLiteral("u-outer"), "outer", DownloadResult::Done, [&] {
-        EXPECT_EQ(queue.ShowDownLoadOld(QStringLiteral("u-ok,") + path(QStringLiteral("inner")) + QStringLiteral(",0")), false);
+        EXPECT_EQ(direct(QStringLiteral("u-ok,") + path(QStringLiteral("inner")) + QStringLiteral(",0")), false);
         EXPECT_TRUE(flags.oldDown);
     });
-    EXPECT_EQ(queue.ShowDownLoadOld(QStringLiteral("u-outer,") + path(QStringLiteral("outer")) + QStringLiteral(",0")), true);
+    EXPECT_EQ(direct(QStringLiteral("u-outer,") + path(QStringLiteral("outer")) + QStringLiteral(",0")), true);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("inner"))));
     expectIdle();
 }

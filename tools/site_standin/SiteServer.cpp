@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -157,6 +158,17 @@ private:
 
         if (path == QLatin1String("/_/stall"))
             return; // the request is read and logged; no answer ever comes
+        if (path.startsWith(QLatin1String("/_/stall/"))) {
+            // Still no answer, but the connection ends after the time the
+            // path names, whatever follows it.
+            bool ok = false;
+            const int ms = path.section(QLatin1Char('/'), 3, 3).toInt(&ok);
+            if (ok && ms >= 0)
+                QTimer::singleShot(ms, this, [this] { socket_->abort(); });
+            return;
+        }
+        if (path == QLatin1String("/_/loop"))
+            return begin(302, "text/html", 0, "Location: " + target_ + "\r\n");
         if (path == QLatin1String("/_/reply")) {
             const int status = static_cast<int>(number("status", 200));
             QByteArray extra;

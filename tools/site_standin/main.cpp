@@ -12,6 +12,11 @@
 //         content type T (default text/html) and the file P of DIR as body
 //         (a short text without it)
 //   /_/stall                          reads the request and never answers
+//   /_/stall/MS/...                   the same for any path below, but closes
+//                                     the connection after MS milliseconds
+//                                     (a site root there makes every service
+//                                     stall)
+//   /_/loop[?...]                     a redirect to itself, without end
 //   /_/cut?length=N&send=M[&hold=1]   announces N bytes, sends M and closes
 //                                     (with hold=1 keeps the connection open
 //                                     and silent instead)

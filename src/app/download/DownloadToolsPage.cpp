@@ -7,11 +7,11 @@
 #include "app/window/SkinButton.h"
 #include "controls/cSubclass.h"
 #include "platform/AppPaths.h"
+#include "platform/BackgroundJob.h"
 #include "platform/Http.h"
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
-#include "platform/gui/HotKeyQueue.h"
 #include "platform/gui/WindowProc.h"
 #include "platform/media/WebPane.h"
 #include "web/DownloadListBuilder.h"
@@ -54,6 +54,8 @@ bool blank(const QString& text)
 DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, const AppSettings& settings, QWidget* parent)
     : QWidget(parent)
     , settings_(settings)
+    , parseJob_(std::make_unique<platform::BackgroundJob>())
+    , listJob_(std::make_unique<platform::BackgroundJob>())
 {
     setObjectName(QStringLiteral("picXZFZGJ"));
     setGeometry(platform::pxRect(0, 0, 11640, 7455));
@@ -101,6 +103,9 @@ DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, const AppS
 DownloadToolsPage::~DownloadToolsPage()
 {
     objSC.reset();
+    // What the fetches would still hand over needs the widgets.
+    parseJob_->stopAndWait();
+    listJob_->stopAndWait();
 }
 
 void DownloadToolsPage::buildParserControls(QWidget* f)
@@ -204,47 +209,94 @@ QString DownloadToolsPage::playUrl() const
 
 void DownloadToolsPage::cmdGO_Click()
 {
-    // A request made while a parse lets events run (the clipboard, the
-    // online page, Enter) would otherwise run inside it and both would write
-    // the same boxes: it waits, and of several only the newest counts.
-    if (parsing_) {
-        parseAgain_ = true;
+    if (stopped_)
         return;
-    }
-    parsing_ = true;
-    do {
-        parseAgain_ = false;
-        parseOnce();
-    } while (parseAgain_);
-    parsing_ = false;
+    // An address handed over while a parse is on its way (the clipboard,
+    // the online page, Enter) waits for it: both would write the same boxes.
+    pendingParses_.append(txtPlayUrl->currentText());
+    if (!parsing_)
+        parseNext();
 }
 
-void DownloadToolsPage::parseOnce()
+void DownloadToolsPage::parseNext()
 {
+    if (pendingParses_.isEmpty() || stopped_)
+        return;
+    parsing_ = true;
+    const QString address = pendingParses_.takeFirst();
     lblRead->setText(web::parser_text::Busy);
-    lblRead->repaint();
-    platform::processPendingEvents();
-
-    const QString address = txtPlayUrl->currentText();
-    // Disabling the box hands its focus to the next widget in the chain
-    // (the user name box, say): it comes back afterwards unless the user
-    // has gone elsewhere meanwhile, so that typing goes on where it was.
-    const bool hadFocus = txtPlayUrl->hasFocus();
-    QPointer<QWidget> focusWhileParsing;
+    // Disabling the box would hand its focus to the next widget in the
+    // chain (the password box), where keys typed meanwhile would land: the
+    // page itself, which takes no keys, holds it instead. It comes back to
+    // the box afterwards unless the user has gone elsewhere meanwhile, so
+    // that typing goes on where it was.
+    boxHadFocus_ = txtPlayUrl->hasFocus();
+    focusWhileParsing_ = nullptr;
     if (!blank(address)) {
+        if (boxHadFocus_)
+            setFocus(Qt::OtherFocusReason);
         txtPlayUrl->setEnabled(false);
-        focusWhileParsing = window()->focusWidget();
+        focusWhileParsing_ = window()->focusWidget();
     }
-    web::ParserHooks hooks;
-    hooks.fetchPage = [](const QString& url) { return platform::GetHtml(url); };
-    hooks.redirectTarget = [](const QString& url) { return platform::GetRedirectUrl(url); };
-    hooks.letEventsRun = [] { platform::processPendingEvents(); };
-    hooks.notice = [](const QString& text) { platform::msgBox(text); };
-    apply(web::ParsePageAddress({address, txtPsd->text()}, hooks));
+    const web::ParseRequest request{address, txtPsd->text()};
+    parseJob_->start([this, request](const platform::BackgroundJob::Context& c) {
+        web::ParserHooks hooks;
+        hooks.fetchPage = [&c](const QString& url) { return platform::GetHtml(url, platform::PageTimeouts, c.stop); };
+        hooks.redirectTarget = [&c](const QString& url) {
+            return platform::GetRedirectUrl(url, platform::RedirectTimeouts, c.stop);
+        };
+        hooks.notice = [this, &c](const QString& text) {
+            c.deliver([this, text] {
+                parseReports_.append(text);
+                takeParseReports();
+            });
+        };
+        web::ParseResult result = web::ParsePageAddress(request, hooks);
+        c.deliver([this, result = std::move(result)] {
+            parseReports_.append(result);
+            takeParseReports();
+        });
+    });
+}
+
+void DownloadToolsPage::takeParseReports()
+{
+    if (takingReports_)
+        return; // the loop below takes it once the box in front is closed
+    takingReports_ = true;
+    while (!parseReports_.isEmpty()) {
+        const std::variant<QString, web::ParseResult> report = parseReports_.takeFirst();
+        if (const QString* notice = std::get_if<QString>(&report))
+            platform::msgBox(*notice);
+        else
+            finishParse(std::get<web::ParseResult>(report));
+    }
+    takingReports_ = false;
+}
+
+void DownloadToolsPage::finishParse(const web::ParseResult& result)
+{
+    apply(result);
     // The window's own focus widget: a download window shown by the parse may
     // have taken the activation, which comes back from the window manager later.
-    if (hadFocus && txtPlayUrl->isEnabled() && window()->focusWidget() == focusWhileParsing)
+    if (boxHadFocus_ && txtPlayUrl->isEnabled() && window()->focusWidget() == focusWhileParsing_)
         txtPlayUrl->setFocus(Qt::OtherFocusReason);
+    parsing_ = false;
+    parseNext();
+}
+
+void DownloadToolsPage::stopNetworkWork()
+{
+    stopped_ = true;
+    pendingParses_.clear();
+    parseReports_.clear();
+    parseJob_->stopAndWait();
+    listJob_->stopAndWait();
+    if (parsing_ && !takingReports_) {
+        parsing_ = false;
+        lblRead->clear();
+        txtPlayUrl->setEnabled(true);
+    }
 }
 
 void DownloadToolsPage::apply(const web::ParseResult& r)
@@ -430,18 +482,33 @@ void DownloadToolsPage::txtPlayUrl_Click()
 
 void DownloadToolsPage::txtPlayUrl_GotFocus()
 {
-    if (!settings_.netOnline() || txtPlayUrl->count() > 0)
+    if (!settings_.netOnline() || txtPlayUrl->count() > 0 || listJob_->running() || stopped_)
         return;
-    const std::optional<web::ServiceRecords> records = web::FetchServiceReply(web::Service::PlayList);
-    const QStringList entries = records ? web::PlayListEntries(*records) : QStringList();
-    // The text in the box is the user's (or the clipboard's): the list
-    // arrives beside it and changes nothing there.
+    listJob_->start([this](const platform::BackgroundJob::Context& c) {
+        const std::optional<web::ServiceRecords> records =
+            web::FetchServiceReply(web::Service::PlayList, platform::PageTimeouts, c.stop);
+        QStringList entries = records ? web::PlayListEntries(*records) : QStringList();
+        c.deliver([this, entries = std::move(entries)] { fillPlayList(entries); });
+    });
+}
+
+void DownloadToolsPage::fillPlayList(const QStringList& entries)
+{
+    // Nothing came: the next focus asks again.
+    if (entries.isEmpty() || txtPlayUrl->count() > 0)
+        return;
+    // The text in the box is the user's (or the clipboard's), maybe typed
+    // while the list was on its way: the list arrives beside it and changes
+    // nothing there.
     const QString typed = txtPlayUrl->currentText();
+    const int cursor = txtPlayUrl->lineEdit() ? txtPlayUrl->lineEdit()->cursorPosition() : 0;
     const QSignalBlocker block(txtPlayUrl);
     txtPlayUrl->clear();
     txtPlayUrl->addItems(entries);
     txtPlayUrl->setCurrentIndex(-1);
     txtPlayUrl->setEditText(typed);
+    if (txtPlayUrl->lineEdit())
+        txtPlayUrl->lineEdit()->setCursorPosition(cursor);
 }
 
 void DownloadToolsPage::txtPlayUrl_KeyPress(int KeyAscii)

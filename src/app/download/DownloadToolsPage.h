@@ -1,9 +1,13 @@
 #pragma once
 
+#include "web/PageParser.h"
+
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <variant>
 
 class QCheckBox;
 class QComboBox;
@@ -18,13 +22,10 @@ class cSubclass;
 }
 
 namespace mipo::platform {
+class BackgroundJob;
 class WebPane;
 class WebPaneFactory;
 } // namespace mipo::platform
-
-namespace mipo::web {
-struct ParseResult;
-}
 
 namespace mipo::app {
 
@@ -65,11 +66,19 @@ public:
     QString playUrl() const;
     // Ends the clipboard watch (the window unloads).
     void stopClipboardWatch();
-    // A parse is running (its pending events included).
+    // The window unloads: the parse and the play-address list stop where
+    // they are, addresses waiting for a parse are dropped, and no new
+    // fetch starts.
+    void stopNetworkWork();
+    // A parse is on its way or its result is being applied.
     bool parsing() const { return parsing_; }
+    // Addresses waiting for their parse, oldest first.
+    const QStringList& waitingParses() const { return pendingParses_; }
 
-    // The parser. Asked for while a parse runs, it runs once more when that
-    // one ends, on the address box's text as it is then.
+    // The parser, on the address box's text as it is now. The fetches run
+    // off the window's thread and the result is applied when it comes; an
+    // address handed over while a parse is on its way is parsed after it,
+    // each in the order given.
     void cmdGO_Click();
     // The download button: turns the parsed addresses and name into a
     // download list (one file, or every numbered segment) placed in the
@@ -102,8 +111,13 @@ protected:
 
 private:
     void buildParserControls(QWidget* frame);
-    void parseOnce();
+    void parseNext();
+    // What a parse reports (a notice on its way, then its result), taken in
+    // turn: a box that is open holds back what comes after it.
+    void takeParseReports();
+    void finishParse(const web::ParseResult& result);
     void apply(const web::ParseResult& result);
+    void fillPlayList(const QStringList& entries);
     void takeClipboardText();
 
     const AppSettings& settings_;
@@ -125,7 +139,15 @@ private:
     QCheckBox* chkAll = nullptr;
 
     bool parsing_ = false;
-    bool parseAgain_ = false;
+    bool stopped_ = false;
+    QStringList pendingParses_;
+    std::unique_ptr<platform::BackgroundJob> parseJob_;
+    QList<std::variant<QString, web::ParseResult>> parseReports_;
+    bool takingReports_ = false;
+    // Where the focus was when the parse disabled the address box.
+    bool boxHadFocus_ = false;
+    QPointer<QWidget> focusWhileParsing_;
+    std::unique_ptr<platform::BackgroundJob> listJob_;
     Hooks hooks_;
     int qorDI_ = 0;
     QString qorDN_;

@@ -7,7 +7,6 @@
 #include "platform/MessageBox.h"
 
 #include <QBitmap>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -70,7 +69,15 @@ frmDnLoad::frmDnLoad(AppSettings& settings, QWidget* owner, std::unique_ptr<web:
     canvas_.fill(Qt::white);
 }
 
-frmDnLoad::~frmDnLoad() = default;
+frmDnLoad::~frmDnLoad()
+{
+    queue_.stop();
+}
+
+void frmDnLoad::stopDownloads()
+{
+    queue_.stop();
+}
 
 void frmDnLoad::setUp()
 {
@@ -148,14 +155,18 @@ void frmDnLoad::setProgress(qint32 max, qint32 value)
 
 void frmDnLoad::processEvents()
 {
-    QCoreApplication::processEvents();
-    if (eventHook_)
-        eventHook_();
+    // Transfers run on threads of their own: the window's events run all
+    // along, never from inside a step of the run.
 }
 
 void frmDnLoad::unload()
 {
     hide();
+}
+
+void frmDnLoad::reportFailures(const QList<web::FailedFile>& failed)
+{
+    platform::msgBox(web::FailureMessage(failed), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmDnLoad::Form_DblClick()

@@ -31,7 +31,13 @@ public:
     ~frmDnLoad() override;
 
     void ShowDownLoad(const QString& fileList) { queue_.ShowDownLoad(fileList); }
-    std::optional<bool> ShowDownLoadOld(const QString& fileList) { return queue_.ShowDownLoadOld(fileList); }
+    void ShowDownLoadOld(const QString& fileList, web::DownloadQueue::DirectDone done)
+    {
+        queue_.ShowDownLoadOld(fileList, std::move(done));
+    }
+    // The program ends: the running transfer stops at once, its partial
+    // file goes, and nothing queued is fetched.
+    void stopDownloads();
     // The batches still queued (each ending in "|#|").
     QString DownQueue() const { return queue_.DownQueue(); }
     // Where the log lines go (each ending in CR LF); the download tools page
@@ -44,8 +50,6 @@ public:
 
     // What the window has painted of itself.
     const QImage& canvas() const { return canvas_; }
-    // Runs when the window lets events run during a transfer (tests).
-    void setEventHook(std::function<void()> hook) { eventHook_ = std::move(hook); }
     // The work area the window is placed on; the screen's when not given.
     void setWorkArea(std::optional<QRect> area) { workArea_ = area; }
 
@@ -60,6 +64,7 @@ private:
     void setProgress(qint32 max, qint32 value) override;
     void processEvents() override;
     void unload() override;
+    void reportFailures(const QList<web::FailedFile>& failed) override;
 
     class Flags;
     std::unique_ptr<Flags> flags_;
@@ -68,7 +73,6 @@ private:
     QLineEdit* txtTitle = nullptr;
     controls::Xp_ProgressBar* ProgressBar1 = nullptr;
     QImage canvas_;
-    std::function<void()> eventHook_;
     std::optional<QRect> workArea_;
 };
 

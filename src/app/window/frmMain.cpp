@@ -4,6 +4,7 @@
 #include "app/collection/CollectionPanel.h"
 #include "app/diy/DiyPage.h"
 #include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
 #include "app/library/LibraryPanel.h"
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
@@ -15,6 +16,7 @@
 #include "app/window/SkinButton.h"
 #include "app/window/StartFile.h"
 #include "platform/AppPaths.h"
+#include "platform/BackgroundJob.h"
 #include "platform/MessageBox.h"
 #include "platform/NetState.h"
 #include "platform/Random.h"
@@ -57,6 +59,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , services_(std::move(services))
     , settings_(std::make_unique<AppSettings>())
+    , versionJob_(std::make_unique<platform::BackgroundJob>())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::applicationTitle());
@@ -261,6 +264,7 @@ void frmMain::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    stopNetworkWork();
     player_->removeFlashPlayer();
     download_->stopClipboardWatch();
     online_->logOut();
@@ -286,10 +290,23 @@ bool frmMain::event(QEvent* event)
 void frmMain::imgClose_Click()
 {
     // Ends at once, without the unload steps, but gives back what other
-    // programs share: the hot key and a desktop left as it was found.
+    // programs share (the hot key and a desktop left as it was found) and
+    // leaves no partial download behind.
+    stopNetworkWork();
     settingsPage_->releaseBossKey();
     player_->restoreDesktop();
     endProcess(0);
+}
+
+void frmMain::stopNetworkWork()
+{
+    // Nothing on its way arrives after this, and the process does not wait
+    // for the network to end: a transfer stops at once and its partial file
+    // goes, and what was queued is dropped.
+    versionJob_->stopAndWait();
+    download_->stopNetworkWork();
+    if (dnLoad_)
+        dnLoad_->stopDownloads();
 }
 
 void frmMain::appExit(const QString& formName)

@@ -9,15 +9,21 @@
 //   frmMain_Offline.cpp   how library, collection panel and player work together
 
 #include "app/window/frmMainServices.h"
+#include "web/ServiceReply.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
+
+namespace mipo::platform {
+class BackgroundJob;
+}
 
 namespace mipo::app {
 
@@ -80,6 +86,8 @@ public:
     void cmdUpdate_Click();
     void lblUpdate_Click();
     void TimerUpdate_Timer();
+    // The version service was asked and has not answered yet.
+    bool checkingVersion() const;
     // The download window, made on first use and kept.
     frmDnLoad& downloadWindow();
 
@@ -124,6 +132,10 @@ private:
     std::array<QWidget*, 7> pagePanels() const;
     void setPanels(QWidget* shown, QWidget* shownToo = nullptr);
     void showAlbumPanel(bool album);
+    // The rest of the upgrade button's click, once the version service answered.
+    void versionReplied(const std::optional<web::ServiceRecords>& reply);
+    // Every fetch and download of the window ends now (the window unloads).
+    void stopNetworkWork();
     void onlineSetUp();
     void offlineSetUp();
     void openUrlInBrowser(const QString& url);
@@ -174,6 +186,8 @@ private:
     DownloadToolsPage* download_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     std::unique_ptr<frmJoinFlv> joiner_;
+    // The upgrade's question to the version service, off the window's thread.
+    std::unique_ptr<platform::BackgroundJob> versionJob_;
 };
 
 } // namespace mipo::app

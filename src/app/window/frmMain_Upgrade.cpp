@@ -7,9 +7,11 @@
 #include "app/settings/AppSettings.h"
 #include "app/window/SkinButton.h"
 #include "platform/AppPaths.h"
+#include "platform/BackgroundJob.h"
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
 #include "web/DownloadList.h"
+#include "web/DownloadQueue.h"
 #include "web/ServiceReply.h"
 #include "web/Upgrade.h"
 
@@ -60,13 +62,28 @@ void frmMain::TimerUpdate_Timer()
 
 void frmMain::cmdUpdate_Click()
 {
-    using namespace platform;
     if (!settings_->netOnline())
         return;
+    // The service is asked off the window's thread; a click while it has not
+    // answered yet is the same click.
+    if (versionJob_->running())
+        return;
+    versionJob_->start([this](const platform::BackgroundJob::Context& c) {
+        std::optional<web::ServiceRecords> reply = web::FetchServiceReply(web::Service::Version, platform::PageTimeouts, c.stop);
+        c.deliver([this, reply = std::move(reply)] { versionReplied(reply); });
+    });
+}
 
+bool frmMain::checkingVersion() const
+{
+    return versionJob_->running();
+}
+
+void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
+{
+    using namespace platform;
     // A service that cannot be reached (or answers nothing readable) leaves
     // the page as it was, so a later click can try again.
-    const std::optional<web::ServiceRecords> reply = web::FetchServiceReply(web::Service::Version);
     if (!reply)
         return;
     const web::Release release = web::ChooseRelease(*reply);
@@ -111,9 +128,20 @@ void frmMain::cmdUpdate_Click()
         msgBox(QStringLiteral("有文件正在下载，请下载完毕后再进行升级！"));
         return;
     }
-    qorUpdate = downloadWindow().ShowDownLoadOld(list).value_or(false);
-    if (qorUpdate && !startUpdater(updater))
-        msgBox(QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
+    downloadWindow().ShowDownLoadOld(list, [this, updater, folder](std::optional<bool> lastArrived,
+                                                                  const QList<web::FailedFile>& failed) {
+        // The updater starts only with both files here: one from an earlier
+        // upgrade must not meet a package it was not made for, nor run when
+        // the package did not come.
+        qorUpdate = lastArrived.value_or(false) && failed.isEmpty();
+        if (!failed.isEmpty()) {
+            msgBox(QStringLiteral("升级文件下载失败，无法升级：\n") + web::FailureLines(failed), MsgButtons::Ok,
+                   MsgIcon::Exclamation);
+            return;
+        }
+        if (qorUpdate && !startUpdater(updater))
+            msgBox(QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
+    });
 }
 
 } // namespace mipo::app

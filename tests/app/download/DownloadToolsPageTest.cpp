@@ -11,6 +11,7 @@
 #include "platform/gui/WindowProc.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SiteTest.h"
+#include "support/WaitUntil.h"
 #include "web/PageParser.h"
 
 #include <QApplication>
@@ -28,7 +29,9 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace mipo;
@@ -91,6 +94,11 @@ protected:
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box(), &in);
     }
+    // Until every address handed over has been parsed and its result applied.
+    bool settle() const
+    {
+        return waitUntil([this] { return !page().parsing(); });
+    }
 };
 
 } // namespace
@@ -106,6 +114,7 @@ TEST_F(DownloadPage, ParseFillsTheResultBoxesAndARefusalOrFailureEmptiesThem)
     watch.start();
     check("chkAll")->setChecked(false);
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     watch.stop();
     EXPECT_TRUE(during.contains(qMakePair(text::Busy, false)));
     EXPECT_EQ(entries(list("txtFlvUrl")),
@@ -128,6 +137,7 @@ TEST_F(DownloadPage, ParseFillsTheResultBoxesAndARefusalOrFailureEmptiesThem)
         site().writeFile(QStringLiteral("/b.htm"), "<a href=\"http://cdn/x.swf\">");
         boxes->clear();
         page().setPlayUrl(rules.size() == 2 ? site().url(QStringLiteral("/b.htm")) : QStringLiteral("http://v.test/c.htm"));
+        ASSERT_TRUE(settle());
         EXPECT_EQ(boxes->texts(), QStringList{rules.size() == 2 ? text::MultiFile : text::Failed});
         EXPECT_EQ(list("txtFlvUrl")->count() + list("txtFlvUrlT")->count(), 0);
         EXPECT_TRUE(chosen().isEmpty());
@@ -144,6 +154,7 @@ TEST_F(DownloadPage, TypingGoesOnInTheAddressBoxAfterAParse)
     box()->setFocus();
     ASSERT_TRUE(box()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2) << "parsed";
     EXPECT_TRUE(box()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("l"));
@@ -166,10 +177,15 @@ TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterAlways)
         SCOPED_TRACE(c.typed);
         box()->clearEditText();
         site().clearRequests();
-        QTest::keyClicks(box(), QString::fromLatin1(c.typed));
+        // Letter by letter, each after the parse the one before started.
+        for (const char letter : std::string(c.typed)) {
+            QTest::keyClick(box(), letter);
+            ASSERT_TRUE(settle());
+        }
         EXPECT_EQ(box()->currentText(), QString::fromLatin1(c.typed));
         EXPECT_EQ(parses(), c.parsesTyped);
         QTest::keyClick(box(), Qt::Key_Return);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(parses(), c.parsesWithEnter);
         EXPECT_EQ(box()->count(), 0) << "typed text never joins the list";
     }
@@ -189,6 +205,7 @@ TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEn
     page().setPlayUrl(QStringLiteral("粘贴的网址"));
     focusBox();
     focusBox();
+    ASSERT_TRUE(waitUntil([&] { return box()->count() > 0; }));
     EXPECT_EQ(box()->currentText(), QStringLiteral("粘贴的网址"));
     QStringList shown;
     for (int i = 0; i < box()->count(); ++i)
@@ -207,29 +224,25 @@ TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEn
     EXPECT_EQ(parses(), 0);
     QTest::keyClick(box(), Qt::Key_Down);
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/2.htm"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/2.htm")}) << "one parse, of the address alone";
 }
 
-TEST_F(DownloadPage, ParseAskedForDuringAParseRunsAfterItOnTheNewestText)
+TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurn)
 {
-    int ticks = 0;
-    QTimer nested;
-    nested.setInterval(0);
-    QObject::connect(&nested, &QTimer::timeout, [&] {
-        // The second pass of events is the one after the rule list: the
-        // first parse has its address by then.
-        if (++ticks == 2) {
-            page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
-            page().setPlayUrl(QStringLiteral("http://v.test/c.htm"));
-            QTest::keyClick(box(), Qt::Key_Return);
-            EXPECT_TRUE(page().parsing());
-        }
-    });
-    nested.start();
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
-    nested.stop();
-    EXPECT_FALSE(page().parsing());
-    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/c.htm")}));
+    EXPECT_TRUE(page().parsing());
+    EXPECT_FALSE(box()->isEnabled());
+    // The clipboard, the online page and Enter while the first is on its way.
+    page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
+    page().setPlayUrl(QStringLiteral("http://v.test/c.htm"));
+    QTest::keyClick(box(), Qt::Key_Return);
+    EXPECT_EQ(page().waitingParses(),
+              (QStringList{QStringLiteral("http://v.test/b.htm"), QStringLiteral("http://v.test/c.htm"),
+                           QStringLiteral("http://v.test/c.htm")}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/b.htm"),
+                                       QStringLiteral("http://v.test/c.htm"), QStringLiteral("http://v.test/c.htm")}));
     EXPECT_TRUE(box()->isEnabled());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2);
 }
@@ -252,6 +265,7 @@ TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
     EXPECT_EQ(parses(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/copied.htm"));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/copied.htm")});
 
     // A picture is no text.
@@ -286,6 +300,7 @@ TEST_F(DownloadPage, ResultListsSelectTogetherAndTheTipShowsTheEntryUnderTheMous
     window->imgTools_Click(3);
     window->show();
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     QListWidget* t = list("txtFlvUrlT");
     QListWidget* raw = list("txtFlvUrl");
     ASSERT_EQ(t->count(), 2);
@@ -590,6 +605,8 @@ TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
     // A page of the site opens the command in the pop-up pane.
     auto* popup = part<platform::RecordingWebPane>(*window, "WebBrowser4");
     EXPECT_TRUE(popup->pageNavigates(site().url(QStringLiteral("/zodirezo/qorDownload.htm?url=http://v.test/a.htm"))));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitUntil([&] { return !window->settings().downBusy(); }));
 
     EXPECT_TRUE(check("chkZJXZ")->isChecked());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/a.htm")});
@@ -603,12 +620,13 @@ TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
     EXPECT_TRUE(window->downloadWindow().DownQueue().isEmpty());
     // The download window's log lands in the page's hidden box.
     EXPECT_EQ(part<QPlainTextEdit>(*window, "txtMS")->toPlainText(), QStringLiteral("文件下载失败!\n"));
-    EXPECT_TRUE(boxes->texts().isEmpty());
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("以下文件没有下载成功：\n%1片名_03.flv（找不到文件）").arg(dl)});
 }
 
 TEST_F(DownloadPage, AFailedLoadInTheSmallPaneSelectsThatDownloadAddress)
 {
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    ASSERT_TRUE(settle());
     QListWidget* t = list("txtFlvUrlT");
     ASSERT_EQ(t->count(), 2);
     auto* small = part<platform::RecordingWebPane>(*window, "WebBrowserFLV");

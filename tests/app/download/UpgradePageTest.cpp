@@ -65,6 +65,7 @@ TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
     boxes->answer(MsgResult::Yes);
     start();
 
+    ASSERT_TRUE(waitFor([&] { return !boxes->shown().empty(); }));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("最新的版本为“dereverV1.2正式版”，是否在线升级？（是/否）"));
     EXPECT_EQ(boxes->shown()[0].buttons, MsgButtons::YesNo);
@@ -103,6 +104,7 @@ TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
             announce(c.version, c.date);
         boxes->clear();
         start();
+        EXPECT_TRUE(waitFor([&] { return !window->checkingVersion(); })) << c.what;
         EXPECT_TRUE(boxes->shown().empty()) << c.what;
         EXPECT_EQ(label("lblUpdate")->text(), QStringLiteral("升级检测")) << c.what;
         EXPECT_EQ(button()->isEnabled(), c.enabled) << c.what;
@@ -116,24 +118,54 @@ TEST_F(UpgradePageTest, NoUpgradeWhileTheQueueIsBusy)
     announce(Newer, QStringLiteral("2012-5-1"));
     boxes->answer(MsgResult::No);
     start();
-    ASSERT_EQ(label("lblUpdate")->text(), QStringLiteral("在线升级"));
+    ASSERT_TRUE(waitFor([&] { return label("lblUpdate")->text() == QStringLiteral("在线升级"); }));
+    ASSERT_TRUE(waitFor([&] { return !window->checkingVersion(); }));
     boxes->clear();
 
-    // A click on the button while a queued download runs.
+    // A click on the button while a queued download runs (the server holds it).
     mipo::app::frmDnLoad& downloads = window->downloadWindow();
-    bool clicked = false;
-    downloads.setEventHook([&] {
-        if (!clicked) {
-            clicked = true;
-            window->cmdUpdate_Click();
-        }
-    });
-    downloads.ShowDownLoad(site.generated(4 * 1024 * 1024) + QLatin1Char(',') + dir.filePath(QStringLiteral("video.flv"))
-                           + QStringLiteral(",0"));
-    EXPECT_TRUE(clicked);
+    downloads.ShowDownLoad(site.cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',')
+                           + dir.filePath(QStringLiteral("video.flv")) + QStringLiteral(",0"));
+    window->cmdUpdate_Click();
+    EXPECT_TRUE(waitFor([&] { return !boxes->shown().empty(); }));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("有文件正在下载，请下载完毕后再进行升级！")});
     EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/zizazoreZizova.exe")));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("video.flv"))));
+    EXPECT_TRUE(window->settings().downBusy()) << "the queued download goes on";
+    downloads.stopDownloads();
+}
+
+TEST_F(UpgradePageTest, AFileThatDidNotArriveIsSaidAndNothingStarts)
+{
+    const struct {
+        const char* what;
+        const char* updater; // where the updater is served; nullptr: the usual place
+        QString package;
+        const char* cause;
+        const char* failedFile;
+    } cases[] = {
+        {"package not found", nullptr, QStringLiteral("/pkg/missing.zip"), "找不到文件", "missing.zip"},
+        {"updater not found", "/soft/elsewhere.exe", QStringLiteral("/pkg/derever12.zip"), "找不到文件", "zizazoreZizova.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.updater) {
+            QFile::rename(site.folder() + QStringLiteral("/soft/zizazoreZizova/zizazoreZizova.exe"),
+                          site.folder() + QString::fromLatin1(c.updater));
+        }
+        site.writeServiceReply(mipo::web::Service::Version,
+                               Newer + QStringLiteral("|*|2012-5-1|*|") + site.url(c.package));
+        boxes->clear();
+        boxes->answer(MsgResult::Yes);
+        start();
+        ASSERT_TRUE(waitFor([&] { return boxes->shown().size() == 2; }));
+        EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级文件下载失败，无法升级：\n%1/%2（%3）")
+                                                .arg(updateFolder(), QLatin1String(c.failedFile), QString::fromUtf8(c.cause)));
+        EXPECT_FALSE(window->settings().oldDownBusy());
+        QThread::msleep(300);
+        EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/marker"))) << "the updater never starts";
+        EXPECT_TRUE(QDir(updateFolder()).entryList({QStringLiteral("*_mipo")}, QDir::Files).isEmpty());
+        window.reset();
+    }
 }
 
 TEST_F(UpgradePageTest, AnUpdaterThisSystemCannotRunIsReportedWithThePackageFolder)
@@ -155,7 +187,9 @@ TEST_F(UpgradePageTest, APackageNameThatIsNoPlainFileNameDownloadsNothing)
         boxes->clear();
         boxes->answer(MsgResult::No);
         start();
+        ASSERT_TRUE(waitFor([&] { return !window->checkingVersion(); })) << package;
         window->cmdUpdate_Click();
+        EXPECT_TRUE(waitFor([&] { return boxes->shown().size() == 2; })) << package;
         EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级包的文件名无效，无法下载升级包！")) << package;
         EXPECT_TRUE(QDir(updateFolder()).isEmpty()) << package;
         window.reset();

@@ -1,0 +1,284 @@
+// Downloads in the main window against the stand-in web server, as a user
+// meets them: what a run with failures says, what closing the window leaves
+// behind, addresses handed over during a direct download, and a window that
+// keeps working while a fetch waits for a server that does not answer.
+#include "app/window/WindowFixture.h"
+
+#include "app/download/DownloadToolsPage.h"
+#include "app/download/frmDnLoad.h"
+#include "app/settings/SettingsPage.h"
+#include "platform/AnsiCodec.h"
+#include "support/SiteTest.h"
+#include "support/WaitUntil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QThread>
+#include <QTimer>
+
+using namespace mipo;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+class DownloadRun : public SiteSuite<WindowFixture> {
+protected:
+    void SetUp() override
+    {
+        SiteSuite::SetUp();
+        if (HasFatalFailure())
+            return;
+        setOnline(true);
+        make();
+        // The tool strip and its pages, as start-up sets them.
+        window->qorInitBJ();
+        window->settings().setNetOnline(true);
+        window->settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
+    }
+
+    app::DownloadToolsPage& page() const { return window->downloadTools(); }
+    app::frmDnLoad& downloads() const { return window->downloadWindow(); }
+    QCheckBox* check(const char* name) const { return part<QCheckBox>(*window, name); }
+    QString dl() const { return programFolder() + QStringLiteral("/dl"); }
+    QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
+
+    bool downloadsDone() const
+    {
+        return waitUntil([this] { return !window->settings().downBusy(); }, 40000);
+    }
+    // A page with one file address and a title.
+    void servePage(const QString& path, const QString& file, const QString& title) const
+    {
+        site().writeFile(path, platform::AnsiCodec::toAnsi(QStringLiteral("<h1>%1</h1><a href=\"%2\">").arg(title, file)));
+    }
+    // An address the server answers with 4 MiB announced, 1 MiB sent and then
+    // silence: a download that stays on its way with a partial file.
+    QString heldFile() const { return site().cut(4 * MiB, MiB, true); }
+};
+
+} // namespace
+
+TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersStay)
+{
+    site().writeFile(QStringLiteral("/v/ok.flv"), "whole");
+    site().writeFile(QStringLiteral("/v/s1.flv"), "first");
+    site().writeFile(QStringLiteral("/v/s3.flv"), "third");
+    const QString d = dir.filePath(QStringLiteral("got"));
+    QDir().mkpath(d);
+    const struct {
+        QString address;
+        QString file;
+        const char* cause; // nullptr: arrives
+    } entries[] = {
+        {site().url(QStringLiteral("/v/ok.flv")), d + QStringLiteral("/ok.flv"), nullptr},
+        {site().cut(100000, 40000), d + QStringLiteral("/cut.flv"), "下载不完整"},
+        {site().url(QStringLiteral("/v/missing.flv")), d + QStringLiteral("/404.flv"), "找不到文件"},
+        {site().reply(500), d + QStringLiteral("/500.flv"), "服务器出错"},
+        {site().loop(), d + QStringLiteral("/loop.flv"), "服务器出错"},
+        {site().stallingRoot(300) + QStringLiteral("/x.flv"), d + QStringLiteral("/silent.flv"), "服务器无响应"},
+        {site().url(QStringLiteral("/v/ok.flv")), QStringLiteral("/proc/nope/dl/ok.flv"), "无法写入"},
+        // A segment set with a hole.
+        {site().url(QStringLiteral("/v/s1.flv")), d + QStringLiteral("/片_01.flv"), nullptr},
+        {site().url(QStringLiteral("/v/s2.flv")), d + QStringLiteral("/片_02.flv"), "找不到文件"},
+        {site().url(QStringLiteral("/v/s3.flv")), d + QStringLiteral("/片_03.flv"), nullptr},
+    };
+    QString list;
+    QString expected = QStringLiteral("以下文件没有下载成功：");
+    QStringList arrived;
+    for (const auto& e : entries) {
+        list += e.address + QLatin1Char(',') + e.file + QStringLiteral(",0,");
+        if (e.cause)
+            expected += QLatin1Char('\n') + e.file + QStringLiteral("（") + QString::fromUtf8(e.cause) + QStringLiteral("）");
+        else
+            arrived << QFileInfo(e.file).fileName();
+    }
+    downloads().ShowDownLoad(list);
+    ASSERT_TRUE(downloadsDone());
+
+    ASSERT_EQ(boxes->texts(), QStringList{expected});
+    EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+    arrived.sort();
+    EXPECT_EQ(files(d), arrived) << "the files that arrived stay, and no partial file";
+    EXPECT_FALSE(downloads().isVisible());
+}
+
+TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
+{
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"close button", [this] { window->imgClose_Click(); }},
+        // What SIGTERM and SIGINT do after closing any box.
+        {"window closed", [this] { window->close(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        ended.clear();
+        const QString target = dir.filePath(QStringLiteral("held.flv"));
+        const QString partial = target + QStringLiteral("_mipo");
+        const QString queued = dir.filePath(QStringLiteral("queued.flv"));
+        site().writeFile(QStringLiteral("/v/queued.flv"), "queued");
+
+        // Once a part of the file is in, the window goes.
+        bool closed = false;
+        bool partialLeft = true;
+        qint64 closing = -1;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (closed || QFileInfo(partial).size() < MiB)
+                return;
+            closed = true;
+            QElapsedTimer t;
+            t.start();
+            w.close();
+            closing = t.elapsed();
+            partialLeft = QFileInfo::exists(partial);
+        });
+        poll.start();
+        downloads().ShowDownLoad(heldFile() + QLatin1Char(',') + target + QStringLiteral(",0"));
+        downloads().ShowDownLoad(site().url(QStringLiteral("/v/queued.flv")) + QLatin1Char(',') + queued + QStringLiteral(",0"));
+        EXPECT_TRUE(waitUntil([&] { return closed; }));
+        poll.stop();
+
+        EXPECT_FALSE(partialLeft) << "gone by the time the window is";
+        EXPECT_LT(closing, 2000);
+        EXPECT_FALSE(window->settings().downBusy());
+        EXPECT_TRUE(downloads().DownQueue().isEmpty()) << "the queue is dropped";
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(files(dir.path()).filter(QStringLiteral(".flv")).isEmpty()) << files(dir.path()).join(QLatin1Char(' ')).toStdString();
+        if (QString::fromLatin1(w.way) == QLatin1String("close button"))
+            EXPECT_EQ(ended, std::vector<int>{0});
+        else
+            EXPECT_TRUE(window->AppClosing) << "the wait loop ends";
+        window.reset();
+        make();
+        window->settings().setNetOnline(true);
+    }
+}
+
+TEST_F(DownloadRun, EveryAddressHandedOverDuringADirectDownloadIsParsedAndQueuedInOrder)
+{
+    // A site rule for the stand-in's pages: the page names its file and title.
+    site().writeServiceReply(
+        web::Service::ParseRules,
+        QStringLiteral("127.0.0.1|*||*|.htm|*|href=\"([^\"]*)\"|*||*||*|<h1>([^<]*)</h1>|#|x"));
+    servePage(QStringLiteral("/p/a.htm"), heldFile(), QStringLiteral("甲"));
+    const QStringList later{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")};
+    for (int i = 0; i < later.size(); ++i) {
+        site().writeFile(QStringLiteral("/v/%1.flv").arg(i), "small");
+        servePage(QStringLiteral("/p/%1.htm").arg(i), site().url(QStringLiteral("/v/%1.flv").arg(i)), later[i]);
+    }
+    check("chkMLSave")->setChecked(true);
+    check("chkZJXZ")->setChecked(true);
+
+    // Copied one after another while the first page's file is on its way.
+    bool handedOver = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The held address names no type: the file is saved under the title alone.
+        if (handedOver || QFileInfo(dl() + QStringLiteral("/甲_mipo")).size() < MiB)
+            return;
+        handedOver = true;
+        for (int i = 0; i < later.size(); ++i)
+            page().setPlayUrl(site().url(QStringLiteral("/p/%1.htm").arg(i)));
+    });
+    poll.start();
+    page().setPlayUrl(site().url(QStringLiteral("/p/a.htm")));
+    const auto batches = [&] { return downloads().DownQueue().count(QStringLiteral("|#|")); };
+    EXPECT_TRUE(waitUntil([&] { return handedOver && !page().parsing() && batches() == 4; }, 10000))
+        << downloads().DownQueue().toStdString();
+    poll.stop();
+
+    QStringList pages;
+    for (const SiteFixture::Request& r : site().requests()) {
+        if (r.target.startsWith("/p/"))
+            pages << QString::fromLatin1(r.target);
+    }
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("/p/a.htm"), QStringLiteral("/p/0.htm"), QStringLiteral("/p/1.htm"),
+                                  QStringLiteral("/p/2.htm")}));
+    // The batches behind the running one, in the order the addresses came.
+    const QString queue = downloads().DownQueue();
+    qsizetype at = queue.indexOf(QStringLiteral("/甲,"));
+    EXPECT_GE(at, 0);
+    for (const QString& name : later) {
+        const qsizetype next = queue.indexOf(QLatin1Char('/') + name + QStringLiteral(".flv,"));
+        EXPECT_GT(next, at) << name.toStdString();
+        at = next;
+    }
+    // Stopped as the user stops it: nothing of it stays.
+    boxes->answer(platform::MsgResult::Ok);
+    downloads().Form_DblClick();
+    EXPECT_TRUE(downloadsDone());
+    EXPECT_FALSE(QFileInfo::exists(dl() + QStringLiteral("/甲_mipo")));
+}
+
+TEST_F(DownloadRun, TheWindowKeepsWorkingWhileAFetchWaitsForASilentServer)
+{
+    // Every service and the file stall for this long, then close unanswered.
+    constexpr int Stall = 1500;
+    const QByteArray root = qgetenv("MIPO_SITE_ROOT");
+    qputenv("MIPO_SITE_ROOT", site().stallingRoot(Stall).toUtf8());
+    const struct {
+        const char* what;
+        std::function<void()> begin;
+    } cases[] = {
+        {"parse", [this] { page().setPlayUrl(QStringLiteral("http://v.test/a.htm")); }},
+        {"play-address list", [this] {
+             QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+             QCoreApplication::sendEvent(part<QComboBox>(*window, "txtPlayUrl"), &in);
+         }},
+        {"version check", [this] { window->cmdUpdate_Click(); }},
+        {"download", [this] {
+             downloads().ShowDownLoad(site().stallingRoot(Stall) + QStringLiteral("/x.flv,") + dir.filePath(QStringLiteral("x.flv"))
+                                      + QStringLiteral(",0"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->imgTools_Click(3);
+        // The longest stretch without a tick of a 10 ms timer, and a page
+        // switch asked for a moment after the fetch began.
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        qint64 switchedAt = -1;
+        bool boxEnabledMeanwhile = true;
+        QTimer::singleShot(300, window.get(), [&] {
+            window->imgTools_Click(4);
+            switchedAt = clock.elapsed();
+            boxEnabledMeanwhile = part<QComboBox>(*window, "txtPlayUrl")->isEnabled();
+        });
+        clock.start();
+        ticks.start();
+        c.begin();
+        waitUntil([&] { return clock.elapsed() > Stall + 300; }, Stall + 1000);
+        ticks.stop();
+
+        EXPECT_LT(longest, 500) << "the event loop waited " << longest << " ms";
+        EXPECT_GE(switchedAt, 0);
+        EXPECT_LT(switchedAt, Stall / 2) << "the page switch waited for the fetch";
+        EXPECT_FALSE(window->settingsPage().isHidden()) << "the settings page is shown";
+        if (QString::fromLatin1(c.what) == QLatin1String("parse")) {
+            EXPECT_FALSE(boxEnabledMeanwhile) << "the address box stays disabled during the parse";
+            EXPECT_TRUE(part<QComboBox>(*window, "txtPlayUrl")->isEnabled());
+        }
+    }
+    qputenv("MIPO_SITE_ROOT", root);
+}
