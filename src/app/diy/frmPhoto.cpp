@@ -119,7 +119,7 @@ void frmPhoto::imgStart_Click()
         return; // one capture session at a time
     running_ = camera_ && camera_->start();
     if (!running_)
-        platform::msgBox(QStringLiteral("启动摄像头失败，请检查是否安装摄像头或驱动是否正确！"), platform::MsgButtons::Ok,
+        platform::msgBox(this, QStringLiteral("启动摄像头失败，请检查是否安装摄像头或驱动是否正确！"), platform::MsgButtons::Ok,
                          platform::MsgIcon::Exclamation, QStringLiteral("警告"));
 }
 
@@ -169,7 +169,7 @@ void frmPhoto::imgReturn_Click()
     QString error;
     const QString path = PictureFiles::saveAvatar(grabbed_, clock(), &error);
     if (path.isEmpty()) {
-        platform::msgBox(QStringLiteral("头像图片保存失败，原头像保持不变：") + error, platform::MsgButtons::Ok,
+        platform::msgBox(this, QStringLiteral("头像图片保存失败，原头像保持不变：") + error, platform::MsgButtons::Ok,
                          platform::MsgIcon::Exclamation, QStringLiteral("警告"));
         return;
     }

@@ -219,6 +219,7 @@ void frmScreenshot::GotADrop(const QString& files, const QString& titles)
         c.setHeight(kAreaHeight);
         c.setWidth(kAreaWidth);
     };
+    drop.owner = this;
     drop.playerMovie = swfFile_;
     drop.config.isRepeat = QStringLiteral("true"); // a video repeats while it waits for its grab
     if (drop.play(files, titles))
@@ -329,7 +330,7 @@ void frmScreenshot::ApplyScreenshot()
 
 void frmScreenshot::imgReturn_Click()
 {
-    if (platform::msgBox(QStringLiteral("是否要修改当前项内容？（是/否）"), platform::MsgButtons::YesNo,
+    if (platform::msgBox(this, QStringLiteral("是否要修改当前项内容？（是/否）"), platform::MsgButtons::YesNo,
                          platform::MsgIcon::Information, kAsk, platform::MsgDefault::Button2)
         == platform::MsgResult::Yes)
         ApplyScreenshot();
@@ -357,7 +358,7 @@ void frmScreenshot::imgStart_Click()
     bool numeric = false;
     const double seconds = txtJG->text().trimmed().toDouble(&numeric);
     if (!numeric) {
-        platform::msgBox(QStringLiteral("播放时间必需是数值！"));
+        platform::msgBox(this, QStringLiteral("播放时间必需是数值！"));
         return;
     }
     if (lblStart->text() != kStart) {
@@ -369,10 +370,10 @@ void frmScreenshot::imgStart_Click()
     // A timer takes whole milliseconds from 1 up to INT_MAX.
     const double ms = std::round(seconds * 1000);
     if (!(ms >= 1 && ms <= INT_MAX)) {
-        platform::msgBox(QStringLiteral("播放时间必需在 0.001 到 2147483 秒之间！"));
+        platform::msgBox(this, QStringLiteral("播放时间必需在 0.001 到 2147483 秒之间！"));
         return;
     }
-    if (platform::msgBox(QStringLiteral("系统自动截图将从你当前选中的单曲开始，按设定的播放时间进行自动截图，是否开始？(是/否)"),
+    if (platform::msgBox(this, QStringLiteral("系统自动截图将从你当前选中的单曲开始，按设定的播放时间进行自动截图，是否开始？(是/否)"),
                          platform::MsgButtons::YesNo, platform::MsgIcon::Question, kAsk)
         == platform::MsgResult::Yes) {
         setStartCaption(kStop);
@@ -408,7 +409,7 @@ void frmScreenshot::Timer2_Timer()
         Timer2.start();
         return;
     }
-    if (platform::msgBox(QStringLiteral("所有视频截图完毕，是否关闭截图程序并返回主程序？（是/否）"), platform::MsgButtons::YesNo,
+    if (platform::msgBox(this, QStringLiteral("所有视频截图完毕，是否关闭截图程序并返回主程序？（是/否）"), platform::MsgButtons::YesNo,
                          platform::MsgIcon::Question, kAsk)
         == platform::MsgResult::Yes)
         accept();

@@ -363,6 +363,7 @@ void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* 
         c.setHeight(platform::twips(dragPic_->height()));
         c.setWidth(platform::twips(dragPic_->width()));
     };
+    drop.owner = dragPic_;
     drop.playerMovie = swfFile_;
     drop.play(files, titles);
 }

@@ -264,7 +264,7 @@ void SettingsPage::cmdLBJ_Click()
     const QString text = txtLBJ->text().trimmed();
     const BossKeyCombination key = BossKeyText::parse(text);
     if (!BossKeyText::isRegistrable(key)) {
-        msgBox(BossKeyText::refusalMessage());
+        msgBox(this, BossKeyText::refusalMessage());
         return;
     }
 
@@ -285,7 +285,7 @@ void SettingsPage::cmdLBJ_Click()
     }
 
     showCaption();
-    msgBox(BossKeySettings::savedMessage());
+    msgBox(this, BossKeySettings::savedMessage());
     // The window shows itself and goes back to the wait loop that is already
     // running: a loop of its own here would keep this handler from ever returning.
     emit bossKeySaved();
@@ -388,7 +388,7 @@ void SettingsPage::readAssociations()
 
 void SettingsPage::cmdGL_Click()
 {
-    if (msgBox(FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) != MsgResult::Yes)
+    if (msgBox(this, FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) != MsgResult::Yes)
         return;
     platform::Registry& registry = platform::Registry::current();
     XdgAssociations xdg = XdgAssociations::forCurrentUser();
@@ -404,7 +404,7 @@ void SettingsPage::cmdGL_Click()
             problems << problem;
     }
     if (!problems.isEmpty())
-        msgBox(FileAssociations::failureMessage(problems.join(QLatin1Char('\n'))), MsgButtons::Ok, MsgIcon::Exclamation);
+        msgBox(this, FileAssociations::failureMessage(problems.join(QLatin1Char('\n'))), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 } // namespace mipo::app

@@ -191,7 +191,7 @@ void frmMain::Form_Activate()
     }
 
     if (!ProgramName::accepted(platform::AppPaths::executableName())) {
-        platform::msgBox(ProgramName::wrongNameMessage());
+        platform::msgBox(this, ProgramName::wrongNameMessage());
         close();
         endProcess(1);
         activating_ = false;
