@@ -98,8 +98,10 @@ frmPhoto::frmPhoto(DiyPage& page, std::unique_ptr<platform::CameraSource> camera
     imageButton("imgReset", "lblReset", QStringLiteral("清空返回"), this, 6000, 4950, this, &frmPhoto::imgReset_Click);
 
     if (camera_)
-        connect(camera_.get(), &platform::CameraSource::frame, this,
-                [this](const QImage& image) { imgCamera->setPixmap(QPixmap::fromImage(image)); });
+        connect(camera_.get(), &platform::CameraSource::frame, this, [this](const QImage& image) {
+            imgCamera->setPixmap(QPixmap::fromImage(image));
+            liveFrame_ = running_;
+        });
 }
 
 frmPhoto::~frmPhoto()
@@ -117,6 +119,7 @@ void frmPhoto::imgStart_Click()
 {
     if (running_)
         return; // one capture session at a time
+    liveFrame_ = false;
     running_ = camera_ && camera_->start();
     if (!running_)
         platform::msgBox(this, QStringLiteral("启动摄像头失败，请检查是否安装摄像头或驱动是否正确！"), platform::MsgButtons::Ok,
@@ -128,6 +131,7 @@ void frmPhoto::StopCamera()
     if (camera_ && running_)
         camera_->stop();
     running_ = false;
+    liveFrame_ = false;
 }
 
 void frmPhoto::imgStop_Click()
@@ -146,6 +150,10 @@ void frmPhoto::moveFrameTo(double xTwips, double yTwips)
 
 void frmPhoto::grabFrame()
 {
+    // Only the running camera's picture is grabbed: otherwise the viewport
+    // shows the placeholder, or a frame that is no longer live.
+    if (!running_ || !liveFrame_)
+        return;
     // What the viewport shows under the frame, the frame's own outline left out.
     const QRect area(px(frameLeft_), px(frameTop_), px(kFrameWidth), px(kFrameHeight));
     imgPhoto->setVisible(false);
