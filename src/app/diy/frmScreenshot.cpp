@@ -285,17 +285,27 @@ QImage frmScreenshot::grabPlayerArea()
     return image;
 }
 
-void frmScreenshot::imgScreenshot_Click()
+bool frmScreenshot::takeShot(QString* error)
 {
     const QImage picture = grabPlayerArea();
-    QString error;
-    const QString path = PictureFiles::saveGrab(picture, &error);
-    if (path.isEmpty()) {
-        platform::msgBox(QStringLiteral("截图无法保存：") + error, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-        return;
-    }
+    const QString path = PictureFiles::saveGrab(picture, error);
+    if (path.isEmpty())
+        return false;
     shotBmp_ = path;
     imgPST->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}
+
+void frmScreenshot::shotFailed(const QString& error)
+{
+    platform::msgBox(this, QStringLiteral("截图无法保存：") + error, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+}
+
+void frmScreenshot::imgScreenshot_Click()
+{
+    QString error;
+    if (!takeShot(&error))
+        shotFailed(error);
 }
 
 void frmScreenshot::ApplyScreenshot()
@@ -399,7 +409,15 @@ void frmScreenshot::imgStart_Click()
 void frmScreenshot::Timer2_Timer()
 {
     Timer2.stop();
-    imgScreenshot_Click();
+    QString error;
+    if (!takeShot(&error)) {
+        // The item keeps its thumbnail (the last grab is another item's),
+        // and the run stops before it says why, so no step runs meanwhile.
+        Timer1.stop();
+        setStartCaption(kStart);
+        shotFailed(error);
+        return;
+    }
     ApplyScreenshot();
     auto* list = pagePart<QListWidget>(page_, "lstDSLB");
     const int index = list ? list->currentRow() : -1;
