@@ -321,7 +321,16 @@ void DiyPage::buildItemList()
     lstZJList = new QListWidget(list);
     lstZJList->setObjectName(QStringLiteral("lstZJList"));
     lstZJList->hide();
-    connect(lstDSLB, &QListWidget::currentRowChanged, this, &DiyPage::lstDSLB_Click);
+    connect(lstDSLB, &QListWidget::currentRowChanged, this, [this] {
+        dslbChangedSincePress_ = true;
+        lstDSLB_Click();
+    });
+    // A click on the item already selected shows its stored values again,
+    // over edits not yet added or modified.
+    connect(lstDSLB, &QListWidget::itemClicked, this, [this] {
+        if (!dslbChangedSincePress_)
+            lstDSLB_Click();
+    });
 
     imgDSUp = commandButton("imgDSUp", QStringLiteral("▲"), list, platform::pxRect(2400, 1500, 390, 375));
     imgDSDown = commandButton("imgDSDown", QStringLiteral("▼"), list, platform::pxRect(2400, 2040, 390, 375));
@@ -402,6 +411,8 @@ bool DiyPage::eventFilter(QObject* watched, QEvent* event)
             lstZJLB_MouseMove(pos);
     } else if (event->type() == QEvent::MouseButtonPress && watched == lstZJLB->viewport()) {
         zjlbChangedSincePress_ = false;
+    } else if (event->type() == QEvent::MouseButtonPress && watched == lstDSLB->viewport()) {
+        dslbChangedSincePress_ = false;
     }
     return QWidget::eventFilter(watched, event);
 }
