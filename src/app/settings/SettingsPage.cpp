@@ -271,7 +271,7 @@ void SettingsPage::cmdLBJ_Click()
     // The new key is grabbed before the old one goes, so a refused key
     // leaves the old one working.
     if (!grabBossKey(key.modifiers, key.keyCode)) {
-        msgBox(BossKeySettings::registerFailedMessage(hotKey_->errorText()));
+        msgBox(this, BossKeySettings::registerFailedMessage(hotKey_->errorText(), bossKeyHeld_));
         return;
     }
     if (settings_.storeBossKey(platform::Registry::current(), txtLBJ->text()) != platform::RegStatus::Ok) {
@@ -280,7 +280,7 @@ void SettingsPage::cmdLBJ_Click()
         if (BossKeyText::isRegistrable(old))
             grabBossKey(old.modifiers, old.keyCode);
         showCaption();
-        msgBox(BossKeySettings::storeFailedMessage());
+        msgBox(this, BossKeySettings::storeFailedMessage(bossKeyHeld_));
         return;
     }
 
