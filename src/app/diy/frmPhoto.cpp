@@ -6,7 +6,7 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/SkinButton.h"
 #include "platform/MessageBox.h"
-#include "platform/TempFolders.h"
+#include "platform/RunFolder.h"
 #include "platform/Twips.h"
 #include "platform/media/CameraSource.h"
 
@@ -162,9 +162,10 @@ void frmPhoto::grabFrame()
     grabbed_ = picture.size() == area.size() ? picture : picture.scaled(area.size());
     picPS->setPixmap(QPixmap::fromImage(grabbed_));
     imgPST->setPixmap(QPixmap::fromImage(grabbed_));
-    // The latest grab is also kept as the work file "qor.bmp".
-    if (const QString work = platform::TempFolders::workFile(QStringLiteral("qor.bmp")); !work.isEmpty())
-        QImageWriter(work, "bmp").write(grabbed_);
+    // The latest grab is also kept as the work file "qor.bmp", in this
+    // run's own folder, which goes when the program ends.
+    if (const QString run = platform::RunFolder::current(); !run.isEmpty())
+        QImageWriter(run + QStringLiteral("/qor.bmp"), "bmp").write(grabbed_);
 }
 
 void frmPhoto::imgReturn_Click()

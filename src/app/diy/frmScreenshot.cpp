@@ -14,7 +14,6 @@
 #include "platform/media/FlashControl.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,7 +142,7 @@ void frmScreenshot::Form_Load()
 {
     qorPlayer::AcceptDrops(this, [this](const QString& file) { GotADrop(file, QString()); });
 
-    swfMovie_ = PlayerMovieFile::create(QDir::tempPath());
+    swfMovie_ = PlayerMovieFile::createForThisRun();
     swfFile_ = swfMovie_ ? swfMovie_->path() : QString();
     if (flash_)
         ctrl_ = flash_->create(kPlayerMovieProgId, kFlashPlayerName, this);

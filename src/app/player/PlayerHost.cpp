@@ -15,7 +15,6 @@
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -305,9 +304,8 @@ void PlayerHost::resetForStartUp()
 
 void PlayerHost::startUpPlayer()
 {
-    // A fresh private file for this run; any copy a crashed run left behind
-    // under another number is not ours to touch.
-    swfMovie_ = PlayerMovieFile::create(QDir::tempPath());
+    // A fresh private file in this run's own folder.
+    swfMovie_ = PlayerMovieFile::createForThisRun();
     swfFile_ = swfMovie_ ? swfMovie_->path() : QString();
 
     createFlashPlayer(kPlayerMovieProgId);

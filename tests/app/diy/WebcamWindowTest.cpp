@@ -2,7 +2,7 @@
 
 #include "app/diy/PictureFiles.h"
 #include "app/diy/frmPhoto.h"
-#include "platform/TempFolders.h"
+#include "platform/RunFolder.h"
 #include "platform/Twips.h"
 #include "support/GeneratedCamera.h"
 #include "support/PrivateDataHome.h"
@@ -124,7 +124,7 @@ TEST_F(WebcamWindow, LeftClickGrabsUnderTheFrameAndReturnKeepsItAsTheAvatar)
     ASSERT_FALSE(photo->grabbed().isNull());
     EXPECT_EQ(photo->grabbed().size(), QSize(240, 180));
     EXPECT_TRUE(near(photo->grabbed().pixelColor(10, 10), GeneratedCamera::kQuarters[0]));
-    EXPECT_TRUE(QFileInfo::exists(platform::TempFolders::workFile(QStringLiteral("qor.bmp"))));
+    EXPECT_TRUE(QFileInfo::exists(platform::RunFolder::current() + QStringLiteral("/qor.bmp")));
     // Another place, another picture: the bottom right.
     photo->moveFrameTo(9000, 9000);
     mouse(frame, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
