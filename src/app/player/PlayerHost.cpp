@@ -243,7 +243,7 @@ void PlayerHost::buildBand()
         auto* box = new QCheckBox(caption, picSJJ_);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(picSJJ_->width() - 96, row * rowHeight + 2, 94, rowHeight - 2);
-        box->setStyleSheet(QStringLiteral("color: #e8f5e9;"));
+        // The page colour behind the ordinary dark text, as every check box of the pages.
         paintPageColour(box);
         return box;
     };
