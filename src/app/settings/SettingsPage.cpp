@@ -375,15 +375,14 @@ void SettingsPage::cmdSetZD01_Click()
 
 void SettingsPage::readAssociations()
 {
-    // Read again on every visit; a box is ticked only when the type's icon
-    // entry names this very program (moved or renamed, it unticks).
+    // Read again on every visit, from what the desktop really uses: a box is
+    // ticked only while the desktop opens the type with this very program
+    // (another program made the default, or this one moved, unticks it).
+    const XdgAssociations desktop = XdgAssociations::forCurrentUser();
     const std::pair<QString, QCheckBox*> boxes[] = {
         {QStringLiteral(".mip"), chkMip}, {QStringLiteral(".flv"), chkFlv}, {QStringLiteral(".swf"), chkSwf}};
-    for (const auto& [extension, box] : boxes) {
-        for (const FileAssociations::Type& type : FileAssociations::types())
-            if (type.extension == extension)
-                box->setChecked(FileAssociations::isAssociated(platform::Registry::current(), type));
-    }
+    for (const auto& [extension, box] : boxes)
+        box->setChecked(desktop.isAssociated(extension));
 }
 
 void SettingsPage::cmdGL_Click()

@@ -3,6 +3,7 @@
 
 #include "app/settings/AppSettings.h"
 #include "app/settings/BossKeySettings.h"
+#include "app/settings/MimeAppsList.h"
 #include "app/settings/XdgAssociations.h"
 #include "platform/gui/HotKeyQueue.h"
 
@@ -395,6 +396,27 @@ TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndNeverTakenAway)
     EXPECT_EQ(boxes->texts().size(), 4);
     EXPECT_EQ(readText(xdg.mimeAppsFile()), mimeApps);
     EXPECT_EQ(readText(xdg.desktopFile()), entry);
+
+    // Another program takes SWF on the desktop: the box follows the desktop,
+    // whatever the program's own store still says.
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("data/applications")));
+        QFile other(dir.filePath(QStringLiteral("data/applications/other.desktop")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n");
+    }
+    mipo::app::MimeAppsList list(readText(xdg.mimeAppsFile()));
+    for (const char* mimeType : {"application/vnd.adobe.flash.movie", "application/x-shockwave-flash"})
+        list.makeDefault(QString::fromLatin1(mimeType), QStringLiteral("other.desktop"));
+    {
+        QFile file(xdg.mimeAppsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list.text().toUtf8());
+    }
+    window->ShowPage(QStringLiteral("系统设置"));
+    EXPECT_FALSE(check("chkSwf")->isChecked());
+    EXPECT_TRUE(check("chkMip")->isChecked());
+    EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\vazoZar\\DefaultIcon\\")).value, QStringLiteral("/opt/games/mipoview,3"));
 }
 
 TEST_F(SettingsWindowTest, AssociationFailureIsReported)
