@@ -363,7 +363,9 @@ void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* 
     };
     drop.owner = dragPic_;
     drop.playerMovie = swfFile_;
-    drop.play(files, titles);
+    if (drop.play(files, titles) && ctrl_)
+        connect(ctrl_.get(), &platform::FlashControl::firstFrameShown, this, [this, files] { emit played(files); },
+                Qt::SingleShotConnection);
 }
 
 void PlayerHost::playerEvent(const QString& eventName, const QStringList& values)

@@ -180,9 +180,11 @@ void frmMain::Form_Activate()
     switch (StartFile::kind(startFile)) {
     case StartFile::Kind::Collection:
         qorStartFile = true;
+        startFilePlayable = StartFile::collectionOpens(startFile);
         imgTools_Click(1);
         break;
     case StartFile::Kind::Media:
+        // Listed once it plays (the player's first frame), not before.
         qorStartFile = true;
         imgTools_Click(1);
         player_->GotADrop(startFile, QString(), this);

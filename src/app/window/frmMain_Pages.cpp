@@ -224,7 +224,7 @@ void frmMain::ShowPage(const QString& title)
     } else if (title == kOfflinePage) {
         setPanels(picTJXYX, picTJXYX_Left);
         picTJXYX->raise();
-        library_->rebuildLibrary(startFile);
+        library_->rebuildLibrary(startFilePlayable ? startFile : QString());
     } else if (title == QStringLiteral("DIY游戏合集")) {
         diy_->fillProjectList();
         setPanels(diy_);
