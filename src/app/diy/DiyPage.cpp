@@ -31,11 +31,29 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <functional>
 #include <optional>
 
 namespace mipo::app {
 
 namespace {
+
+// Runs `chosen` on every change of the list's choice that `changed` reports,
+// and again on a click on the entry already chosen, which the list reports
+// as no change; the page's press filter clears `changedSincePress`.
+template <typename Signal>
+void followChoice(QListWidget* list, Signal changed, bool& changedSincePress, QObject* context,
+                  const std::function<void()>& chosen)
+{
+    QObject::connect(list, changed, context, [&changedSincePress, chosen] {
+        changedSincePress = true;
+        chosen();
+    });
+    QObject::connect(list, &QListWidget::itemClicked, context, [&changedSincePress, chosen] {
+        if (!changedSincePress)
+            chosen();
+    });
+}
 
 using platform::msgBox;
 using platform::MsgButtons;
@@ -245,15 +263,8 @@ void DiyPage::buildProjectFrame()
     lstZJLB->setCursor(Qt::PointingHandCursor);
     lstZJLB->viewport()->setMouseTracking(true);
     lstZJLB->viewport()->installEventFilter(this);
-    connect(lstZJLB, &QListWidget::itemSelectionChanged, this, [this] {
-        zjlbChangedSincePress_ = true;
-        lstZJLB_Click();
-    });
     // A click on the entry already chosen opens it again (after New, say).
-    connect(lstZJLB, &QListWidget::itemClicked, this, [this] {
-        if (!zjlbChangedSincePress_)
-            lstZJLB_Click();
-    });
+    followChoice(lstZJLB, &QListWidget::itemSelectionChanged, zjlbChangedSincePress_, this, [this] { lstZJLB_Click(); });
 
     imgNew = commandButton("imgNew", QStringLiteral("新建合集"), projects, platform::pxRect(240, 6000, 975, 375));
     imgOpen = commandButton("imgOpen", QStringLiteral("打开合集"), projects, platform::pxRect(1425, 6000, 975, 375));
@@ -321,16 +332,9 @@ void DiyPage::buildItemList()
     lstZJList = new QListWidget(list);
     lstZJList->setObjectName(QStringLiteral("lstZJList"));
     lstZJList->hide();
-    connect(lstDSLB, &QListWidget::currentRowChanged, this, [this] {
-        dslbChangedSincePress_ = true;
-        lstDSLB_Click();
-    });
     // A click on the item already selected shows its stored values again,
     // over edits not yet added or modified.
-    connect(lstDSLB, &QListWidget::itemClicked, this, [this] {
-        if (!dslbChangedSincePress_)
-            lstDSLB_Click();
-    });
+    followChoice(lstDSLB, &QListWidget::currentRowChanged, dslbChangedSincePress_, this, [this] { lstDSLB_Click(); });
 
     imgDSUp = commandButton("imgDSUp", QStringLiteral("▲"), list, platform::pxRect(2400, 1500, 390, 375));
     imgDSDown = commandButton("imgDSDown", QStringLiteral("▼"), list, platform::pxRect(2400, 2040, 390, 375));
