@@ -57,7 +57,7 @@ public:
 
 class Yes : public mipo::platform::MessageBoxes {
 public:
-    mipo::platform::MsgResult show(const QString&, const QString&, mipo::platform::MsgButtons, mipo::platform::MsgIcon) override
+    mipo::platform::MsgResult ask(const mipo::platform::MsgRequest&) override
     {
         return mipo::platform::MsgResult::Yes;
     }

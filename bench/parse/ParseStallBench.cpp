@@ -26,7 +26,7 @@ constexpr int StallMs = 1500;
 // The parse ends with its failure message; nobody is there to read it.
 class Quiet : public mipo::platform::MessageBoxes {
 public:
-    mipo::platform::MsgResult show(const QString&, const QString&, mipo::platform::MsgButtons, mipo::platform::MsgIcon) override
+    mipo::platform::MsgResult ask(const mipo::platform::MsgRequest&) override
     {
         return mipo::platform::MsgResult::Ok;
     }

@@ -21,15 +21,11 @@ namespace {
 
 class StderrMessageBoxes : public MessageBoxes {
 public:
-    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override
+    MsgResult ask(const MsgRequest& r) override
     {
-        return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
-    }
-    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon,
-                              MsgDefault defaultButton) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(title.isEmpty() ? applicationTitle() : title), qUtf8Printable(text));
-        return defaultAnswer(buttons, defaultButton);
+        std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(r.title.isEmpty() ? applicationTitle() : r.title),
+                     qUtf8Printable(r.text));
+        return defaultAnswer(r.buttons, r.defaultButton);
     }
 };
 
@@ -53,16 +49,26 @@ std::unique_ptr<MessageBoxes> MessageBoxes::install(std::unique_ptr<MessageBoxes
     return old;
 }
 
-MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon, MsgDefault)
+MsgResult MessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
 {
-    return show(text, title, buttons, icon);
+    return ask({text, title, buttons, icon, MsgDefault::Button1, nullptr});
+}
+
+MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                                        MsgDefault defaultButton)
+{
+    return ask({text, title, buttons, icon, defaultButton, nullptr});
+}
+
+MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
+                 MsgDefault defaultButton)
+{
+    return MessageBoxes::current().ask({text, title, buttons, icon, defaultButton, owner});
 }
 
 MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title, MsgDefault defaultButton)
 {
-    if (defaultButton == MsgDefault::Button1)
-        return MessageBoxes::current().show(text, title, buttons, icon);
-    return MessageBoxes::current().showWithDefault(text, title, buttons, icon, defaultButton);
+    return msgBox(nullptr, text, buttons, icon, title, defaultButton);
 }
 
 QString applicationTitle()

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace mipo::platform {
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -12,6 +14,19 @@ enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
 // The button that Enter presses, counted from the first of the set.
 enum class MsgDefault { Button1, Button2, Button3 };
+
+// One box: what it says and asks, and whose it is. The owner is any object
+// of the window whose command raised the box (the window itself, a page or
+// a control on it): the box belongs to that window and opens over it. A box
+// without an owner goes with the window the user works in.
+struct MsgRequest {
+    QString text;
+    QString title; // empty: the application's title
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    MsgDefault defaultButton = MsgDefault::Button1;
+    const QObject* owner = nullptr;
+};
 
 // Everything that asks a person something in a modal box goes through here.
 // The program installs the real boxes at start-up (platform/gui); tests
@@ -21,20 +36,22 @@ enum class MsgDefault { Button1, Button2, Button3 };
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // An empty title means the application's title.
-    virtual MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) = 0;
-    // The same with another button than the first preselected, so that Enter
-    // does not confirm what the question guards. Boxes that cannot preselect
-    // show the box as it is.
-    virtual MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                                      MsgDefault defaultButton);
+    virtual MsgResult ask(const MsgRequest& request) = 0;
+
+    // The same without an owner.
+    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon);
+    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                              MsgDefault defaultButton);
 
     static MessageBoxes& current();
     // Installs a new implementation; returns the old one so a test can put it back.
     static std::unique_ptr<MessageBoxes> install(std::unique_ptr<MessageBoxes> boxes);
 };
 
-// Shorthand for the common calls.
+// Shorthand for the common calls: a command names its window as the owner.
+MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                 MsgIcon icon = MsgIcon::None, const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
+// Without an owner, for code that has no window of its own.
 MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                  const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
 

@@ -2,17 +2,24 @@
 
 namespace mipo::platform {
 
-MsgResult ScriptedMessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
+namespace {
+
+QWidget* windowOf(const QObject* owner)
 {
-    return showWithDefault(text, title, buttons, icon, MsgDefault::Button1);
+    for (; owner; owner = owner->parent())
+        if (const auto* widget = qobject_cast<const QWidget*>(owner))
+            return widget->window();
+    return nullptr;
 }
 
-MsgResult ScriptedMessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                                                MsgDefault defaultButton)
+} // namespace
+
+MsgResult ScriptedMessageBoxes::ask(const MsgRequest& request)
 {
-    shown_.push_back({text, title, buttons, icon, defaultButton});
+    shown_.push_back(
+        {request.text, request.title, request.buttons, request.icon, request.defaultButton, request.owner, windowOf(request.owner)});
     if (answers_.empty())
-        return defaultAnswer(buttons); // unscripted: the first button
+        return defaultAnswer(request.buttons); // unscripted: the first button
     const MsgResult r = answers_.front();
     answers_.erase(answers_.begin());
     return r;

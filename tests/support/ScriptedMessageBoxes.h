@@ -2,8 +2,10 @@
 
 #include "platform/MessageBox.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -17,10 +19,10 @@ public:
         MsgButtons buttons;
         MsgIcon icon;
         MsgDefault defaultButton = MsgDefault::Button1;
+        const QObject* owner = nullptr; // as given; valid while the owner lives
+        QPointer<QWidget> window;       // the window the owner belongs to, null without one
     };
-    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
-    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                              MsgDefault defaultButton) override;
+    MsgResult ask(const MsgRequest& request) override;
     void answer(MsgResult result) { answers_.push_back(result); }
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;

@@ -427,7 +427,7 @@ void CollectionPanel::PlayMipItem(const QString& path, int itemNumber)
         emit playFile(play.extractedFile);
     else if (!play.message.isEmpty())
         // A damaged or changed collection must not just leave the player blank.
-        platform::msgBox(play.message);
+        platform::msgBox(this, play.message);
 }
 
 void CollectionPanel::qorURL_Click()

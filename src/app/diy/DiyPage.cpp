@@ -31,11 +31,29 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <functional>
 #include <optional>
 
 namespace mipo::app {
 
 namespace {
+
+// Runs `chosen` on every change of the list's choice that `changed` reports,
+// and again on a click on the entry already chosen, which the list reports
+// as no change; the page's press filter clears `changedSincePress`.
+template <typename Signal>
+void followChoice(QListWidget* list, Signal changed, bool& changedSincePress, QObject* context,
+                  const std::function<void()>& chosen)
+{
+    QObject::connect(list, changed, context, [&changedSincePress, chosen] {
+        changedSincePress = true;
+        chosen();
+    });
+    QObject::connect(list, &QListWidget::itemClicked, context, [&changedSincePress, chosen] {
+        if (!changedSincePress)
+            chosen();
+    });
+}
 
 using platform::msgBox;
 using platform::MsgButtons;
@@ -245,15 +263,8 @@ void DiyPage::buildProjectFrame()
     lstZJLB->setCursor(Qt::PointingHandCursor);
     lstZJLB->viewport()->setMouseTracking(true);
     lstZJLB->viewport()->installEventFilter(this);
-    connect(lstZJLB, &QListWidget::itemSelectionChanged, this, [this] {
-        zjlbChangedSincePress_ = true;
-        lstZJLB_Click();
-    });
     // A click on the entry already chosen opens it again (after New, say).
-    connect(lstZJLB, &QListWidget::itemClicked, this, [this] {
-        if (!zjlbChangedSincePress_)
-            lstZJLB_Click();
-    });
+    followChoice(lstZJLB, &QListWidget::itemSelectionChanged, zjlbChangedSincePress_, this, [this] { lstZJLB_Click(); });
 
     imgNew = commandButton("imgNew", QStringLiteral("新建合集"), projects, platform::pxRect(240, 6000, 975, 375));
     imgOpen = commandButton("imgOpen", QStringLiteral("打开合集"), projects, platform::pxRect(1425, 6000, 975, 375));
@@ -321,7 +332,9 @@ void DiyPage::buildItemList()
     lstZJList = new QListWidget(list);
     lstZJList->setObjectName(QStringLiteral("lstZJList"));
     lstZJList->hide();
-    connect(lstDSLB, &QListWidget::currentRowChanged, this, &DiyPage::lstDSLB_Click);
+    // A click on the item already selected shows its stored values again,
+    // over edits not yet added or modified.
+    followChoice(lstDSLB, &QListWidget::currentRowChanged, dslbChangedSincePress_, this, [this] { lstDSLB_Click(); });
 
     imgDSUp = commandButton("imgDSUp", QStringLiteral("▲"), list, platform::pxRect(2400, 1500, 390, 375));
     imgDSDown = commandButton("imgDSDown", QStringLiteral("▼"), list, platform::pxRect(2400, 2040, 390, 375));
@@ -402,6 +415,8 @@ bool DiyPage::eventFilter(QObject* watched, QEvent* event)
             lstZJLB_MouseMove(pos);
     } else if (event->type() == QEvent::MouseButtonPress && watched == lstZJLB->viewport()) {
         zjlbChangedSincePress_ = false;
+    } else if (event->type() == QEvent::MouseButtonPress && watched == lstDSLB->viewport()) {
+        dslbChangedSincePress_ = false;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -476,12 +491,12 @@ collections::AlbumInfo DiyPage::currentAlbum() const
 void DiyPage::imgNew_Click()
 {
     if (!ProjectFile.isEmpty() && qorPmiChange) {
-        if (msgBox(QStringLiteral("合集文件“") + ProjectFile + QStringLiteral("”可能已经被修改，是否要保存修改？（是/否）"),
+        if (msgBox(this, QStringLiteral("合集文件“") + ProjectFile + QStringLiteral("”可能已经被修改，是否要保存修改？（是/否）"),
                    MsgButtons::YesNo)
             == MsgResult::Yes)
             imgSave_Click();
     }
-    if (msgBox(QStringLiteral("新建合集将清除当前内容，是否新建？（是/否）"), MsgButtons::YesNo, MsgIcon::Question,
+    if (msgBox(this, QStringLiteral("新建合集将清除当前内容，是否新建？（是/否）"), MsgButtons::YesNo, MsgIcon::Question,
                kQuestionTitle, MsgDefault::Button2)
         != MsgResult::Yes)
         return;
@@ -516,17 +531,17 @@ void DiyPage::imgOpen_Click()
         // Not left pending, or Open would repeat the message and never ask.
         qorZJName.clear();
         if (!QFileInfo::exists(path)) {
-            msgBox(QStringLiteral("所选合集文件已经不存在！"));
+            msgBox(this, QStringLiteral("所选合集文件已经不存在！"));
             return;
         }
     }
     if (path == qorCD::kCancelled) {
-        msgBox(QStringLiteral("你没有选中文件！"));
+        msgBox(this, QStringLiteral("你没有选中文件！"));
         return;
     }
     const collections::ProjectData::OpenResult opened = collections::ProjectData::Open(path);
     if (!opened.ok) {
-        msgBox(collections::ProjectData::DamagedMessage, MsgButtons::Ok, MsgIcon::Critical);
+        msgBox(this, collections::ProjectData::DamagedMessage, MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
     const collections::AlbumInfo& album = opened.album;
@@ -540,11 +555,11 @@ void DiyPage::imgOpen_Click()
     globals_.AvatarFile = upToNul(album.avatarFile);
     imgZZTX->clear();
     if (!globals_.AvatarFile.isEmpty() && !loadPicture(imgZZTX, globals_.AvatarFile))
-        msgBox(QStringLiteral("作者头像文件已经不存在，请重新加载定位！"));
+        msgBox(this, QStringLiteral("作者头像文件已经不存在，请重新加载定位！"));
     globals_.AlbumThumbFile = upToNul(album.albumThumbFile);
     imgZJSLT->clear();
     if (!globals_.AlbumThumbFile.isEmpty() && !loadPicture(imgZJSLT, globals_.AlbumThumbFile))
-        msgBox(QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！"));
+        msgBox(this, QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！"));
     imgDSSLT->clear();
 
     {
@@ -567,13 +582,13 @@ void DiyPage::imgOpen_Click()
 void DiyPage::imgSave_Click()
 {
     if (collections::trimSpaces(txtName->text()).isEmpty()) {
-        msgBox(QStringLiteral("合集名称不能为空！"));
+        msgBox(this, QStringLiteral("合集名称不能为空！"));
         return;
     }
     const collections::AlbumInfo album = currentAlbum();
     for (const QString& refusal : {RecordChecks::album(album), album.codePageProblem()}) {
         if (!refusal.isEmpty()) {
-            msgBox(refusal);
+            msgBox(this, refusal);
             return;
         }
     }
@@ -581,19 +596,19 @@ void DiyPage::imgSave_Click()
     if (target.isEmpty())
         target = qorCD::ShowSave(window(), kProjectFilter, QString(), settingFolder(settings_, FolderSettings::GCML), 1);
     if (target == qorCD::kCancelled) {
-        msgBox(QStringLiteral("没有选定保存位置！"));
+        msgBox(this, QStringLiteral("没有选定保存位置！"));
         return;
     }
     const collections::ProjectData::SaveResult saved = collections::ProjectData::Save(target, album);
     if (!saved.ok) {
         if (saved.message == collections::ProjectData::SaveFailedMessage)
-            msgBox(saved.message, MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
+            msgBox(this, saved.message, MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
         else
-            msgBox(saved.message);
+            msgBox(this, saved.message);
         return;
     }
     ProjectFile = target;
-    msgBox(collections::ProjectData::SavedMessage, MsgButtons::Ok, MsgIcon::Information, kQuestionTitle);
+    msgBox(this, collections::ProjectData::SavedMessage, MsgButtons::Ok, MsgIcon::Information, kQuestionTitle);
     qorPmiChange = false;
 }
 
@@ -608,11 +623,11 @@ void DiyPage::imgCreate_Click()
     for (const QString& refusal :
          {collections::CollectionWriter::CheckProject(album), RecordChecks::album(album), album.codePageProblem()}) {
         if (!refusal.isEmpty()) {
-            msgBox(refusal);
+            msgBox(this, refusal);
             return;
         }
     }
-    if (msgBox(QStringLiteral("是否要将当前工程编译生成mip合集文件？（是/否）"), MsgButtons::YesNo, MsgIcon::Information,
+    if (msgBox(this, QStringLiteral("是否要将当前工程编译生成mip合集文件？（是/否）"), MsgButtons::YesNo, MsgIcon::Information,
                kQuestionTitle, MsgDefault::Button2)
         != MsgResult::Yes)
         return;
@@ -644,7 +659,7 @@ void DiyPage::imgCreate_Click()
     picPB->hide();
     setEnabled(true);
     building_ = false;
-    msgBox(result.message);
+    msgBox(this, result.message);
 }
 
 // ---------------------------------------------------------------- the item list
@@ -705,11 +720,11 @@ void DiyPage::lstDSLB_MouseMove(const QPoint& pos)
 bool DiyPage::itemFieldsUsable()
 {
     if (collections::trimSpaces(txtDSName->text()).isEmpty()) {
-        msgBox(QStringLiteral("“名称”不能为空！"));
+        msgBox(this, QStringLiteral("“名称”不能为空！"));
         return false;
     }
     if (txtDSFile->text().isEmpty()) {
-        msgBox(QStringLiteral("“文件”不能为空！"));
+        msgBox(this, QStringLiteral("“文件”不能为空！"));
         return false;
     }
     return true;
@@ -722,12 +737,12 @@ void DiyPage::imgAdd_Click()
     const QString name = txtDSName->text();
     const QString file = txtDSFile->text();
     if (ItemLists::isListed(listTexts(lstZJList), name, file)) {
-        msgBox(QStringLiteral("该单曲已经在列表当中，不需要重复添加！"));
+        msgBox(this, QStringLiteral("该单曲已经在列表当中，不需要重复添加！"));
         return;
     }
     const QString introduction = boxText(txtDSJS);
     if (const QString refusal = RecordChecks::itemFields(name, file, introduction, globals_.ItemThumbFile); !refusal.isEmpty()) {
-        msgBox(refusal);
+        msgBox(this, refusal);
         return;
     }
     {
@@ -742,10 +757,10 @@ void DiyPage::imgAdd_Click()
 void DiyPage::imgDSUpdate_Click()
 {
     if (lstZJList->currentRow() < 0) {
-        msgBox(QStringLiteral("请选择要修改的单曲！"));
+        msgBox(this, QStringLiteral("请选择要修改的单曲！"));
         return;
     }
-    if (msgBox(QStringLiteral("是否要修改当前项内容？（是/否）"), MsgButtons::YesNo, MsgIcon::Information, kQuestionTitle,
+    if (msgBox(this, QStringLiteral("是否要修改当前项内容？（是/否）"), MsgButtons::YesNo, MsgIcon::Information, kQuestionTitle,
                MsgDefault::Button2)
         != MsgResult::Yes)
         return;
@@ -767,7 +782,7 @@ void DiyPage::modifySelected()
     const QString file = txtDSFile->text();
     const QString introduction = boxText(txtDSJS);
     if (const QString refusal = RecordChecks::itemFields(name, file, introduction, globals_.ItemThumbFile); !refusal.isEmpty()) {
-        msgBox(refusal);
+        msgBox(this, refusal);
         return;
     }
     const int row = lstZJList->currentRow();
@@ -781,7 +796,7 @@ void DiyPage::imgDSDelete_Click()
 {
     if (lstZJList->currentRow() < 0)
         return;
-    if (msgBox(QStringLiteral("是否要删除当前项内容？（是/否）"), MsgButtons::YesNo, MsgIcon::Information, kQuestionTitle,
+    if (msgBox(this, QStringLiteral("是否要删除当前项内容？（是/否）"), MsgButtons::YesNo, MsgIcon::Information, kQuestionTitle,
                MsgDefault::Button2)
         != MsgResult::Yes)
         return;
@@ -804,7 +819,7 @@ void DiyPage::imgDSDelete_Click()
 
 void DiyPage::imgReset_Click()
 {
-    if (msgBox(QStringLiteral("是否添加空白单曲？（是/否）"), MsgButtons::YesNo) != MsgResult::Yes)
+    if (msgBox(this, QStringLiteral("是否添加空白单曲？（是/否）"), MsgButtons::YesNo) != MsgResult::Yes)
         return;
     txtDSName->clear();
     txtDSFile->clear();
@@ -856,7 +871,7 @@ bool DiyPage::pathsStorable(const QStringList& paths)
         if (refusal.isEmpty())
             refusal = RecordChecks::itemValue(0, ItemLists::itemNameOfFile(path));
         if (!refusal.isEmpty()) {
-            msgBox(refusal + QStringLiteral("\n") + path);
+            msgBox(this, refusal + QStringLiteral("\n") + path);
             return false;
         }
     }
@@ -883,7 +898,7 @@ void DiyPage::imgFileSelect_Click()
 {
     const QString answer = qorCD::ShowOpen(window(), kMovieFilter, QString(), startFolder());
     if (answer == qorCD::kCancelled) {
-        msgBox(QStringLiteral("没有选中文件！"));
+        msgBox(this, QStringLiteral("没有选中文件！"));
         return;
     }
     const QStringList paths = qorCD::selectedPaths(answer);
@@ -894,7 +909,7 @@ void DiyPage::imgFileSelect_Click()
         txtDSFile->setText(paths.first());
         return;
     }
-    if (msgBox(QStringLiteral("当前选中了多个视频，是否一次性加载？(是/否)"), MsgButtons::YesNo, MsgIcon::Question,
+    if (msgBox(this, QStringLiteral("当前选中了多个视频，是否一次性加载？(是/否)"), MsgButtons::YesNo, MsgIcon::Question,
                kQuestionTitle)
         != MsgResult::Yes)
         return;
@@ -906,11 +921,11 @@ QString DiyPage::chosenPicture(const QString& filter, const QString& cancelMessa
 {
     const QString answer = qorCD::ShowOpen(window(), filter, QString(), startFolder());
     if (answer == qorCD::kCancelled) {
-        msgBox(cancelMessage);
+        msgBox(this, cancelMessage);
         return {};
     }
     if (qorCD::selectedPaths(answer).size() != 1) {
-        msgBox(QStringLiteral("一次只能选择一个图片文件，请重新选择！"));
+        msgBox(this, QStringLiteral("一次只能选择一个图片文件，请重新选择！"));
         return {};
     }
     return answer;
@@ -922,7 +937,7 @@ void DiyPage::imgDXSLTSelect_Click()
     if (path.isEmpty())
         return;
     if (const QString refusal = RecordChecks::itemValue(3, path); !refusal.isEmpty()) {
-        msgBox(refusal);
+        msgBox(this, refusal);
         return;
     }
     loadPicture(imgDSSLT, path); // a picture that cannot be shown is still named
@@ -932,7 +947,7 @@ void DiyPage::imgDXSLTSelect_Click()
 void DiyPage::imgDSSLT_Click()
 {
     if (collections::trimSpaces(txtDSFile->text()).isEmpty()) {
-        msgBox(QStringLiteral("请先选择或定位一个单曲再进行截图！"));
+        msgBox(this, QStringLiteral("请先选择或定位一个单曲再进行截图！"));
         return;
     }
     globals_.ThumbMode = QStringLiteral("DXSLT");
@@ -954,7 +969,7 @@ void DiyPage::imgZJSLT_Click()
             windows_.showScreenshot();
     } else {
         if (const QString refusal = RecordChecks::albumValue(6, path); !refusal.isEmpty()) {
-            msgBox(refusal);
+            msgBox(this, refusal);
             return;
         }
         loadPicture(imgZJSLT, path);
@@ -969,7 +984,7 @@ void DiyPage::imgSelectTX_Click()
     if (path.isEmpty())
         return;
     if (const QString refusal = RecordChecks::albumValue(5, path); !refusal.isEmpty()) {
-        msgBox(refusal);
+        msgBox(this, refusal);
         return;
     }
     loadPicture(imgZZTX, path);
@@ -988,7 +1003,7 @@ void DiyPage::imgSaveAs_Click()
 {
     const QString target = qorCD::ShowSave(window(), QStringLiteral("位图(*.bmp)|*.bmp"), QString(), startFolder(), 1);
     if (target == qorCD::kCancelled) {
-        msgBox(QStringLiteral("你没有选择保存位置！"));
+        msgBox(this, QStringLiteral("你没有选择保存位置！"));
         return;
     }
     // Written whole or not at all: a failed save leaves no partial file.
@@ -999,14 +1014,14 @@ void DiyPage::imgSaveAs_Click()
         QImageWriter writer(&file, "bmp");
         saved = writer.write(picture) && file.commit();
     }
-    msgBox(saved ? QStringLiteral("头像文件保存成功！") : QStringLiteral("保存失败，请稍候尝试！"));
+    msgBox(this, saved ? QStringLiteral("头像文件保存成功！") : QStringLiteral("保存失败，请稍候尝试！"));
 }
 
 void DiyPage::imgPLDR_Click()
 {
     const QString answer = qorCD::ShowOpen(window(), kMovieFilter, QString(), startFolder());
     if (answer == qorCD::kCancelled) {
-        msgBox(QStringLiteral("没有选中文件！"));
+        msgBox(this, QStringLiteral("没有选中文件！"));
         return;
     }
     QStringList paths = qorCD::selectedPaths(answer); // several files: all of them, no question
@@ -1020,7 +1035,7 @@ void DiyPage::imgPLDR_Click()
         const QStringList listing = extension.isEmpty() ? QStringList() : BatchImport::listFolder(folder, extension);
         QStringList names = listing;
         if (listing.size() >= 2) {
-            if (msgBox(QStringLiteral("当前目录下有多个视频，是否一次性全部加载？(是/否)"), MsgButtons::YesNo, MsgIcon::Question,
+            if (msgBox(this, QStringLiteral("当前目录下有多个视频，是否一次性全部加载？(是/否)"), MsgButtons::YesNo, MsgIcon::Question,
                        kQuestionTitle)
                 == MsgResult::Yes) {
                 const BatchImport::AllFiles all = BatchImport::takeAll(ItemLists::itemNameOfFile(chosen), listing);

@@ -121,6 +121,7 @@ private:
     bool qorPmiChange = false;
     bool building_ = false;
     bool zjlbChangedSincePress_ = false;
+    bool dslbChangedSincePress_ = false; // the item list's selection moved since the last mouse press
 
     // Project frame.
     QListWidget* lstZJLB = nullptr;

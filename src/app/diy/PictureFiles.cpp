@@ -15,13 +15,13 @@ QString folder(QString* error)
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no folder for application data");
+            *error = QStringLiteral("找不到保存图片的文件夹。");
         return {};
     }
     const QString path = base + QStringLiteral("/pictures");
     if (!QDir().mkpath(path)) {
         if (error)
-            *error = QStringLiteral("cannot create %1").arg(path);
+            *error = QStringLiteral("无法创建文件夹 %1。").arg(path);
         return {};
     }
     return path;
@@ -35,14 +35,14 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         return QString();
     };
     if (picture.isNull())
-        return fail(QStringLiteral("no picture"));
+        return fail(QStringLiteral("没有图片。"));
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "bmp");
         if (!writer.write(picture))
-            return fail(writer.errorString());
+            return fail(QStringLiteral("无法生成位图。"));
     }
     const QString dir = folder(error);
     if (dir.isEmpty())
@@ -53,10 +53,10 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            return fail(file.errorString());
+            return fail(QStringLiteral("无法写入文件 %1。").arg(file.fileName()));
         }
         if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString why = file.errorString();
+            const QString why = QStringLiteral("无法写入文件 %1。").arg(file.fileName());
             file.close();
             file.remove();
             return fail(why);
@@ -64,7 +64,7 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         file.close();
         return file.fileName();
     }
-    return fail(QStringLiteral("no free name in %1").arg(dir));
+    return fail(QStringLiteral("文件夹 %1 中没有可用的文件名。").arg(dir));
 }
 
 QString saveGrab(const QImage& picture, QString* error)

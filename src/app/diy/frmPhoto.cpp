@@ -6,7 +6,7 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/SkinButton.h"
 #include "platform/MessageBox.h"
-#include "platform/TempFolders.h"
+#include "platform/RunFolder.h"
 #include "platform/Twips.h"
 #include "platform/media/CameraSource.h"
 
@@ -98,8 +98,10 @@ frmPhoto::frmPhoto(DiyPage& page, std::unique_ptr<platform::CameraSource> camera
     imageButton("imgReset", "lblReset", QStringLiteral("清空返回"), this, 6000, 4950, this, &frmPhoto::imgReset_Click);
 
     if (camera_)
-        connect(camera_.get(), &platform::CameraSource::frame, this,
-                [this](const QImage& image) { imgCamera->setPixmap(QPixmap::fromImage(image)); });
+        connect(camera_.get(), &platform::CameraSource::frame, this, [this](const QImage& image) {
+            imgCamera->setPixmap(QPixmap::fromImage(image));
+            liveFrame_ = running_;
+        });
 }
 
 frmPhoto::~frmPhoto()
@@ -117,9 +119,10 @@ void frmPhoto::imgStart_Click()
 {
     if (running_)
         return; // one capture session at a time
+    liveFrame_ = false;
     running_ = camera_ && camera_->start();
     if (!running_)
-        platform::msgBox(QStringLiteral("启动摄像头失败，请检查是否安装摄像头或驱动是否正确！"), platform::MsgButtons::Ok,
+        platform::msgBox(this, QStringLiteral("启动摄像头失败，请检查是否安装摄像头或驱动是否正确！"), platform::MsgButtons::Ok,
                          platform::MsgIcon::Exclamation, QStringLiteral("警告"));
 }
 
@@ -128,6 +131,7 @@ void frmPhoto::StopCamera()
     if (camera_ && running_)
         camera_->stop();
     running_ = false;
+    liveFrame_ = false;
 }
 
 void frmPhoto::imgStop_Click()
@@ -146,6 +150,10 @@ void frmPhoto::moveFrameTo(double xTwips, double yTwips)
 
 void frmPhoto::grabFrame()
 {
+    // Only the running camera's picture is grabbed: otherwise the viewport
+    // shows the placeholder, or a frame that is no longer live.
+    if (!running_ || !liveFrame_)
+        return;
     // What the viewport shows under the frame, the frame's own outline left out.
     const QRect area(px(frameLeft_), px(frameTop_), px(kFrameWidth), px(kFrameHeight));
     imgPhoto->setVisible(false);
@@ -154,9 +162,10 @@ void frmPhoto::grabFrame()
     grabbed_ = picture.size() == area.size() ? picture : picture.scaled(area.size());
     picPS->setPixmap(QPixmap::fromImage(grabbed_));
     imgPST->setPixmap(QPixmap::fromImage(grabbed_));
-    // The latest grab is also kept as the work file "qor.bmp".
-    if (const QString work = platform::TempFolders::workFile(QStringLiteral("qor.bmp")); !work.isEmpty())
-        QImageWriter(work, "bmp").write(grabbed_);
+    // The latest grab is also kept as the work file "qor.bmp", in this
+    // run's own folder, which goes when the program ends.
+    if (const QString run = platform::RunFolder::current(); !run.isEmpty())
+        QImageWriter(run + QStringLiteral("/qor.bmp"), "bmp").write(grabbed_);
 }
 
 void frmPhoto::imgReturn_Click()
@@ -169,7 +178,7 @@ void frmPhoto::imgReturn_Click()
     QString error;
     const QString path = PictureFiles::saveAvatar(grabbed_, clock(), &error);
     if (path.isEmpty()) {
-        platform::msgBox(QStringLiteral("头像图片保存失败，原头像保持不变：") + error, platform::MsgButtons::Ok,
+        platform::msgBox(this, QStringLiteral("头像图片保存失败，原头像保持不变：") + error, platform::MsgButtons::Ok,
                          platform::MsgIcon::Exclamation, QStringLiteral("警告"));
         return;
     }

@@ -44,7 +44,8 @@ public:
     // The crop frame's place in the viewport, in twips.
     int frameLeft() const { return frameLeft_; }
     int frameTop() const { return frameTop_; }
-    // A left click on the crop frame.
+    // A left click on the crop frame: grabs only while the camera runs and
+    // shows its picture.
     void grabFrame();
 
     bool cameraRunning() const { return running_; }
@@ -65,6 +66,7 @@ private:
     DiyPage& page_;
     std::unique_ptr<platform::CameraSource> camera_;
     bool running_ = false;
+    bool liveFrame_ = false; // a frame of the running camera is on view
     int frameLeft_ = 780;
     int frameTop_ = 780;
     QImage grabbed_;

@@ -14,7 +14,6 @@
 #include "platform/media/FlashControl.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,7 +142,7 @@ void frmScreenshot::Form_Load()
 {
     qorPlayer::AcceptDrops(this, [this](const QString& file) { GotADrop(file, QString()); });
 
-    swfMovie_ = PlayerMovieFile::create(QDir::tempPath());
+    swfMovie_ = PlayerMovieFile::createForThisRun();
     swfFile_ = swfMovie_ ? swfMovie_->path() : QString();
     if (flash_)
         ctrl_ = flash_->create(kPlayerMovieProgId, kFlashPlayerName, this);
@@ -219,6 +218,7 @@ void frmScreenshot::GotADrop(const QString& files, const QString& titles)
         c.setHeight(kAreaHeight);
         c.setWidth(kAreaWidth);
     };
+    drop.owner = this;
     drop.playerMovie = swfFile_;
     drop.config.isRepeat = QStringLiteral("true"); // a video repeats while it waits for its grab
     if (drop.play(files, titles))
@@ -284,17 +284,27 @@ QImage frmScreenshot::grabPlayerArea()
     return image;
 }
 
-void frmScreenshot::imgScreenshot_Click()
+bool frmScreenshot::takeShot(QString* error)
 {
     const QImage picture = grabPlayerArea();
-    QString error;
-    const QString path = PictureFiles::saveGrab(picture, &error);
-    if (path.isEmpty()) {
-        platform::msgBox(QStringLiteral("截图无法保存：") + error, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-        return;
-    }
+    const QString path = PictureFiles::saveGrab(picture, error);
+    if (path.isEmpty())
+        return false;
     shotBmp_ = path;
     imgPST->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}
+
+void frmScreenshot::shotFailed(const QString& error)
+{
+    platform::msgBox(this, QStringLiteral("截图无法保存：") + error, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+}
+
+void frmScreenshot::imgScreenshot_Click()
+{
+    QString error;
+    if (!takeShot(&error))
+        shotFailed(error);
 }
 
 void frmScreenshot::ApplyScreenshot()
@@ -329,7 +339,7 @@ void frmScreenshot::ApplyScreenshot()
 
 void frmScreenshot::imgReturn_Click()
 {
-    if (platform::msgBox(QStringLiteral("是否要修改当前项内容？（是/否）"), platform::MsgButtons::YesNo,
+    if (platform::msgBox(this, QStringLiteral("是否要修改当前项内容？（是/否）"), platform::MsgButtons::YesNo,
                          platform::MsgIcon::Information, kAsk, platform::MsgDefault::Button2)
         == platform::MsgResult::Yes)
         ApplyScreenshot();
@@ -357,7 +367,7 @@ void frmScreenshot::imgStart_Click()
     bool numeric = false;
     const double seconds = txtJG->text().trimmed().toDouble(&numeric);
     if (!numeric) {
-        platform::msgBox(QStringLiteral("播放时间必需是数值！"));
+        platform::msgBox(this, QStringLiteral("播放时间必需是数值！"));
         return;
     }
     if (lblStart->text() != kStart) {
@@ -369,10 +379,10 @@ void frmScreenshot::imgStart_Click()
     // A timer takes whole milliseconds from 1 up to INT_MAX.
     const double ms = std::round(seconds * 1000);
     if (!(ms >= 1 && ms <= INT_MAX)) {
-        platform::msgBox(QStringLiteral("播放时间必需在 0.001 到 2147483 秒之间！"));
+        platform::msgBox(this, QStringLiteral("播放时间必需在 0.001 到 2147483 秒之间！"));
         return;
     }
-    if (platform::msgBox(QStringLiteral("系统自动截图将从你当前选中的单曲开始，按设定的播放时间进行自动截图，是否开始？(是/否)"),
+    if (platform::msgBox(this, QStringLiteral("系统自动截图将从你当前选中的单曲开始，按设定的播放时间进行自动截图，是否开始？(是/否)"),
                          platform::MsgButtons::YesNo, platform::MsgIcon::Question, kAsk)
         == platform::MsgResult::Yes) {
         setStartCaption(kStop);
@@ -398,7 +408,15 @@ void frmScreenshot::imgStart_Click()
 void frmScreenshot::Timer2_Timer()
 {
     Timer2.stop();
-    imgScreenshot_Click();
+    QString error;
+    if (!takeShot(&error)) {
+        // The item keeps its thumbnail (the last grab is another item's),
+        // and the run stops before it says why, so no step runs meanwhile.
+        Timer1.stop();
+        setStartCaption(kStart);
+        shotFailed(error);
+        return;
+    }
     ApplyScreenshot();
     auto* list = pagePart<QListWidget>(page_, "lstDSLB");
     const int index = list ? list->currentRow() : -1;
@@ -408,7 +426,7 @@ void frmScreenshot::Timer2_Timer()
         Timer2.start();
         return;
     }
-    if (platform::msgBox(QStringLiteral("所有视频截图完毕，是否关闭截图程序并返回主程序？（是/否）"), platform::MsgButtons::YesNo,
+    if (platform::msgBox(this, QStringLiteral("所有视频截图完毕，是否关闭截图程序并返回主程序？（是/否）"), platform::MsgButtons::YesNo,
                          platform::MsgIcon::Question, kAsk)
         == platform::MsgResult::Yes)
         accept();

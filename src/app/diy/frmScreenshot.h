@@ -73,6 +73,10 @@ private:
     void Form_Load();
     void Form_Unload();
     void ApplyScreenshot();
+    // Grabs the player area into a new picture file, which becomes the last
+    // grab; false, with the reason, when it could not be saved.
+    bool takeShot(QString* error);
+    void shotFailed(const QString& error);
     void setRunControlsEnabled(bool enabled);
     void setStartCaption(const QString& caption);
     void removeFlashPlayer();

@@ -267,7 +267,7 @@ void DownloadToolsPage::takeParseReports()
     while (!parseReports_.isEmpty()) {
         const std::variant<QString, web::ParseResult> report = parseReports_.takeFirst();
         if (const QString* notice = std::get_if<QString>(&report))
-            platform::msgBox(*notice);
+            platform::msgBox(this, *notice);
         else
             finishParse(std::get<web::ParseResult>(report));
     }
@@ -336,7 +336,7 @@ void DownloadToolsPage::apply(const web::ParseResult& r)
     }
     txtPlayUrl->setEnabled(true);
     if (!r.message.isEmpty())
-        platform::msgBox(r.message);
+        platform::msgBox(this, r.message);
     if (r.outcome == Outcome::SiteRule || r.outcome == Outcome::GenericRule) {
         cmdLoad->setEnabled(true);
         if (chkZJXZ->isChecked()) {
@@ -379,11 +379,11 @@ void DownloadToolsPage::cmdLoad_Click()
         name = baseName;
     }
     if (count == 0) {
-        platform::msgBox(QStringLiteral("请先解析有效地址！"));
+        platform::msgBox(this, QStringLiteral("请先解析有效地址！"));
         return;
     }
     if (baseName.isEmpty() || (!chkAll->isChecked() && address.isEmpty())) {
-        platform::msgBox(QStringLiteral("下载文件地址及文件名不能为空！"));
+        platform::msgBox(this, QStringLiteral("下载文件地址及文件名不能为空！"));
         return;
     }
 
@@ -405,14 +405,14 @@ void DownloadToolsPage::cmdLoad_Click()
     bool continuing = false;
     if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
         if (!segments) {
-            platform::msgBox(QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"));
+            platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"));
             return;
         }
         if (web::AllSegmentsExist(defaultPath, count)) {
-            platform::msgBox(QStringLiteral("全部分段下载文件都已经存在，无需再下载！"));
+            platform::msgBox(this, QStringLiteral("全部分段下载文件都已经存在，无需再下载！"));
             return;
         }
-        if (platform::msgBox(QStringLiteral("部分分段视频还未下载，是否继续下载？（是/否)"), platform::MsgButtons::YesNo,
+        if (platform::msgBox(this, QStringLiteral("部分分段视频还未下载，是否继续下载？（是/否)"), platform::MsgButtons::YesNo,
                              platform::MsgIcon::Question)
             != platform::MsgResult::Yes)
             return;
@@ -432,7 +432,7 @@ void DownloadToolsPage::cmdLoad_Click()
     }
     qorDN_ = target;
     if (target == qorCD::kCancelled) {
-        platform::msgBox(QStringLiteral("请选择要保存文件的位置！"));
+        platform::msgBox(this, QStringLiteral("请选择要保存文件的位置！"));
         return;
     }
     // The dialog asked before replacing the path it answered; a file at the
@@ -444,7 +444,7 @@ void DownloadToolsPage::cmdLoad_Click()
         if (target != typed) {
             agreedToReplace = false;
             if (!segments && QFileInfo::exists(target)) {
-                platform::msgBox(QStringLiteral("下载文件已经存在于“") + QFileInfo(target).absolutePath()
+                platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + QFileInfo(target).absolutePath()
                                  + QStringLiteral("”目录下！"));
                 return;
             }

@@ -166,13 +166,13 @@ void frmDnLoad::unload()
 
 void frmDnLoad::reportFailures(const QList<web::FailedFile>& failed)
 {
-    platform::msgBox(web::FailureMessage(failed), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    platform::msgBox(parentWidget(), web::FailureMessage(failed), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmDnLoad::Form_DblClick()
 {
     using namespace platform;
-    if (msgBox(QStringLiteral("是否要中断下载？（确定/取消）"), MsgButtons::OkCancel, MsgIcon::None,
+    if (msgBox(this, QStringLiteral("是否要中断下载？（确定/取消）"), MsgButtons::OkCancel, MsgIcon::None,
                QStringLiteral("derever - 警告"), MsgDefault::Button2)
         != MsgResult::Ok)
         return;

@@ -318,7 +318,7 @@ void frmJoinFlv::chkGLHB_Click(bool ticked)
     if (!ticked || joining_)
         return;
     if (lstFlv->count() == 0) {
-        msgBox(QStringLiteral("请先添加要合并的分段视频！"));
+        msgBox(this, QStringLiteral("请先添加要合并的分段视频！"));
         chkGLHB->setChecked(false);
         return;
     }
@@ -329,7 +329,7 @@ void frmJoinFlv::chkGLHB_Click(bool ticked)
     }
     if (failing.isEmpty())
         return;
-    if (msgBox(QStringLiteral("列表中有部分视频并不是分段视频，是否移除？（是/否）"), MsgButtons::YesNo, MsgIcon::Question)
+    if (msgBox(this, QStringLiteral("列表中有部分视频并不是分段视频，是否移除？（是/否）"), MsgButtons::YesNo, MsgIcon::Question)
         == MsgResult::Yes) {
         for (auto i = failing.size() - 1; i >= 0; --i)
             delete lstFlv->takeItem(failing[i]);
@@ -364,10 +364,10 @@ void frmJoinFlv::cmdDelete_Click()
     if (joining_)
         return;
     if (lstFlv->selectedItems().isEmpty()) {
-        msgBox(QStringLiteral("请选择要移除的文件！"));
+        msgBox(this, QStringLiteral("请选择要移除的文件！"));
         return;
     }
-    if (msgBox(QStringLiteral("你确认要移除选定的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
+    if (msgBox(this, QStringLiteral("你确认要移除选定的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
                MsgDefault::Button2)
         == MsgResult::Yes)
         qDeleteAll(lstFlv->selectedItems());
@@ -377,7 +377,7 @@ void frmJoinFlv::cmdDeleteAll_Click()
 {
     if (joining_)
         return;
-    if (msgBox(QStringLiteral("你确认要移除所有的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
+    if (msgBox(this, QStringLiteral("你确认要移除所有的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
                MsgDefault::Button2)
         == MsgResult::Yes)
         lstFlv->clear();
@@ -389,11 +389,11 @@ void frmJoinFlv::moveSelected(int step)
         return;
     const QList<QListWidgetItem*> selected = lstFlv->selectedItems();
     if (selected.isEmpty()) {
-        msgBox(QStringLiteral("请选中要移动的文件！"));
+        msgBox(this, QStringLiteral("请选中要移动的文件！"));
         return;
     }
     if (selected.size() > 1) {
-        msgBox(QStringLiteral("一次只能移动一个文件的位置！"));
+        msgBox(this, QStringLiteral("一次只能移动一个文件的位置！"));
         return;
     }
     const int from = lstFlv->row(selected.first());
@@ -429,7 +429,7 @@ void frmJoinFlv::cmdJoin_Click()
     if (joining_)
         return;
     if (chkGLHB->isChecked()) {
-        if (msgBox(QStringLiteral("是否要进行归类合并？（是/否）"), MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes)
+        if (msgBox(this, QStringLiteral("是否要进行归类合并？（是/否）"), MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes)
             Timer2->start();
         return;
     }
@@ -437,7 +437,7 @@ void frmJoinFlv::cmdJoin_Click()
     if (newName == qorCD::kCancelled)
         return;
     if (lstFlv->count() == 0) {
-        msgBox(QStringLiteral("没有要合并的FLV视频文件，请先添加Flv！"));
+        msgBox(this, QStringLiteral("没有要合并的FLV视频文件，请先添加Flv！"));
         return;
     }
     Timer1->start();
@@ -472,7 +472,7 @@ QStringList frmJoinFlv::deleteFiles(const QStringList& files)
 
 void frmJoinFlv::reportNotDeleted(const QStringList& files)
 {
-    msgBox(QStringLiteral("以下分段视频没有删除成功，仍保留在列表中：\n") + files.join(u'\n'), MsgButtons::Ok,
+    msgBox(this, QStringLiteral("以下分段视频没有删除成功，仍保留在列表中：\n") + files.join(u'\n'), MsgButtons::Ok,
            MsgIcon::Exclamation);
 }
 
@@ -491,12 +491,12 @@ void frmJoinFlv::Timer1_Timer()
     setJoining(false);
     if (!joined) {
         const QString why = web::qorFlv::JoinProblemText(joined);
-        msgBox(why.isEmpty() ? QStringLiteral("合并失败！") : QStringLiteral("合并失败！\n") + why, MsgButtons::Ok,
+        msgBox(this, why.isEmpty() ? QStringLiteral("合并失败！") : QStringLiteral("合并失败！\n") + why, MsgButtons::Ok,
                MsgIcon::Critical);
         return;
     }
     if (!chkFDDel->isChecked()
-        && msgBox(QStringLiteral("合并成功，是否要删除被合并的分段视频？（是/否）"), MsgButtons::YesNo, MsgIcon::Question,
+        && msgBox(this, QStringLiteral("合并成功，是否要删除被合并的分段视频？（是/否）"), MsgButtons::YesNo, MsgIcon::Question,
                   QString(), MsgDefault::Button2)
             != MsgResult::Yes)
         return;
@@ -505,7 +505,7 @@ void frmJoinFlv::Timer1_Timer()
     setJoining(false);
     lstFlv->clear();
     if (kept.isEmpty()) {
-        msgBox(QStringLiteral("所有分段视频删除成功！"));
+        msgBox(this, QStringLiteral("所有分段视频删除成功！"));
     } else {
         lstFlv->addItems(kept);
         reportNotDeleted(kept);
@@ -525,7 +525,7 @@ void frmJoinFlv::Timer2_Timer()
     }
     if (lstFlv->count() == 0) {
         picJD->hide();
-        msgBox(QStringLiteral("请先添加要合并的分段视频！"));
+        msgBox(this, QStringLiteral("请先添加要合并的分段视频！"));
         return;
     }
 
@@ -582,7 +582,7 @@ void frmJoinFlv::Timer2_Timer()
     }
     setJoining(false);
     picJD->hide();
-    msgBox(failures.isEmpty() ? QStringLiteral("所有的视频合并成功！")
+    msgBox(this, failures.isEmpty() ? QStringLiteral("所有的视频合并成功！")
                               : QStringLiteral("部分视频没有合并成功！\n") + failures.join(u'\n'));
     if (!kept.isEmpty())
         reportNotDeleted(kept);

@@ -95,7 +95,7 @@ private:
     void progress(qint32 max, qint32 value);
     // Deletes the files, letting events run after each; answers those that stay.
     static QStringList deleteFiles(const QStringList& files);
-    static void reportNotDeleted(const QStringList& files);
+    void reportNotDeleted(const QStringList& files);
 
     JoinerHost host_;
     bool loaded_ = false;

@@ -241,7 +241,7 @@ void LibraryPanel::cmdLoadmip_Click()
 
     const std::optional<LoadList> loaded = loadListOf(settings_);
     if (!loaded) {
-        msgBox(QStringLiteral("没有设置下载目录，无法加载文件！"));
+        msgBox(this, QStringLiteral("没有设置下载目录，无法加载文件！"));
         return;
     }
     const LoadList& list = *loaded;
@@ -250,11 +250,11 @@ void LibraryPanel::cmdLoadmip_Click()
         const QString& path = chosen->first();
         const QString name = LoadList::nameFromChosenFile(path);
         if (list.exists() && list.contains(name, path)) {
-            msgBox(QStringLiteral("所选择的文件已经存在于列表当中！"));
+            msgBox(this, QStringLiteral("所选择的文件已经存在于列表当中！"));
             return;
         }
         if (!list.append(name, path)) {
-            msgBox(failed);
+            msgBox(this, failed);
             return;
         }
     } else {
@@ -266,7 +266,7 @@ void LibraryPanel::cmdLoadmip_Click()
             ++added;
         }
         if (added < chosen->size())
-            msgBox(failed);
+            msgBox(this, failed);
         if (added == 0)
             return;
     }
@@ -279,13 +279,13 @@ void LibraryPanel::cmdDelete_Click()
     if (k < 0)
         return;
     if (selection_.qorLstAry.value(k).header != 0 || !model_.hasLoadListGroup()) {
-        msgBox(QStringLiteral("只能移除“加载目录”中的文件！"));
+        msgBox(this, QStringLiteral("只能移除“加载目录”中的文件！"));
         return;
     }
     // The entry is fixed before asking: the library may be rebuilt while the question is open.
     const QString name = selection_.name(k);
     const QString path = selection_.lstMip.value(k);
-    if (msgBox(QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
+    if (msgBox(this, QStringLiteral("文件将从“加载目录”中移除，你确认要移除选定的文件吗？"), MsgButtons::YesNo, MsgIcon::Question,
                QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;
@@ -309,7 +309,7 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
     const bool fromLoadList = header == 0 && model_.hasLoadListGroup() && k >= 0;
     const QString name = selection_.name(k);
     const QString path = selection_.lstMip.value(k);
-    if (msgBox(QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"), MsgButtons::YesNo, MsgIcon::Question,
+    if (msgBox(this, QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"), MsgButtons::YesNo, MsgIcon::Question,
                QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;

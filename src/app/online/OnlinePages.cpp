@@ -267,7 +267,7 @@ void OnlinePages::cmdReg_Click()
 void OnlinePages::cmdSearch_Click()
 {
     if (const auto refusal = web::searchRefusal(skey->text())) {
-        platform::msgBox(*refusal);
+        platform::msgBox(this, *refusal);
         return;
     }
     if (!(hooks_.onlinePageShown && hooks_.onlinePageShown()) && hooks_.showOnlinePage)
@@ -278,7 +278,7 @@ void OnlinePages::cmdSearch_Click()
 void OnlinePages::cmdLogin_Click()
 {
     if (const auto refusal = web::loginRefusal(username->text(), password->text())) {
-        platform::msgBox(*refusal);
+        platform::msgBox(this, *refusal);
         return;
     }
     WebBrowser3->NavigatePost(web::loginAddress(platform::SiteRoot()), web::loginBody(username->text(), password->text()),

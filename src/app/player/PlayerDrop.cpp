@@ -27,7 +27,7 @@ bool PlayerDrop::play(const QString& files, const QString& titles) const
     if (k == Kind::Collection)
         return false;
     if (k == Kind::Unsupported) {
-        platform::msgBox(QStringLiteral("暂不支持你所选的文件格式，谢谢！"));
+        platform::msgBox(owner, QStringLiteral("暂不支持你所选的文件格式，谢谢！"));
         return false;
     }
     platform::FlashControl* control = create ? create(k == Kind::PlayerMovie ? kPlayerMovieProgId : kGameProgId) : nullptr;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 namespace mipo::platform {
 class FlashControl;
 }
@@ -28,6 +30,8 @@ struct PlayerDrop {
     std::function<platform::FlashControl*(const QString& progId)> create;
     // Puts the new control over the window's player area.
     std::function<void(platform::FlashControl& control)> place;
+    // The window whose player this is: a refusal opens over it.
+    const QObject* owner = nullptr;
     QString playerMovie; // the player movie's file
     PlayerConfig config;
 

@@ -15,7 +15,6 @@
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -244,7 +243,7 @@ void PlayerHost::buildBand()
         auto* box = new QCheckBox(caption, picSJJ_);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(picSJJ_->width() - 96, row * rowHeight + 2, 94, rowHeight - 2);
-        box->setStyleSheet(QStringLiteral("color: #e8f5e9;"));
+        // The page colour behind the ordinary dark text, as every check box of the pages.
         paintPageColour(box);
         return box;
     };
@@ -305,9 +304,8 @@ void PlayerHost::resetForStartUp()
 
 void PlayerHost::startUpPlayer()
 {
-    // A fresh private file for this run; any copy a crashed run left behind
-    // under another number is not ours to touch.
-    swfMovie_ = PlayerMovieFile::create(QDir::tempPath());
+    // A fresh private file in this run's own folder.
+    swfMovie_ = PlayerMovieFile::createForThisRun();
     swfFile_ = swfMovie_ ? swfMovie_->path() : QString();
 
     createFlashPlayer(kPlayerMovieProgId);
@@ -363,8 +361,11 @@ void PlayerHost::GotADrop(const QString& files, const QString& titles, QWidget* 
         c.setHeight(platform::twips(dragPic_->height()));
         c.setWidth(platform::twips(dragPic_->width()));
     };
+    drop.owner = dragPic_;
     drop.playerMovie = swfFile_;
-    drop.play(files, titles);
+    if (drop.play(files, titles) && ctrl_)
+        connect(ctrl_.get(), &platform::FlashControl::firstFrameShown, this, [this, files] { emit played(files); },
+                Qt::SingleShotConnection);
 }
 
 void PlayerHost::playerEvent(const QString& eventName, const QStringList& values)

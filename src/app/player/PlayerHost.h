@@ -98,6 +98,8 @@ public:
 signals:
     // Every event of the Flash control, as it raised it.
     void ObjectEvent(const QString& eventName, const QStringList& values);
+    // What GotADrop was given plays: the control shows its first frame.
+    void played(const QString& files);
 
 private:
     void playerEvent(const QString& eventName, const QStringList& values);

@@ -2,7 +2,9 @@
 
 #include "app/player/qorPlayer.h"
 #include "platform/Random.h"
+#include "platform/RunFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -35,6 +37,12 @@ std::unique_ptr<PlayerMovieFile> PlayerMovieFile::create(const QString& tempFold
         return file;
     }
     return nullptr;
+}
+
+std::unique_ptr<PlayerMovieFile> PlayerMovieFile::createForThisRun()
+{
+    const QString run = platform::RunFolder::current();
+    return create(run.isEmpty() ? QDir::tempPath() : run);
 }
 
 PlayerMovieFile::~PlayerMovieFile()

@@ -15,6 +15,10 @@ public:
     // Creates and fills the file; nothing when no name could be taken or the
     // movie could not be written.
     static std::unique_ptr<PlayerMovieFile> create(const QString& tempFolder);
+    // The same in the running program's own folder, which goes with the run
+    // even when the program is killed (the next start removes it); in the
+    // system's temporary folder only when the run has no folder.
+    static std::unique_ptr<PlayerMovieFile> createForThisRun();
     ~PlayerMovieFile();
     PlayerMovieFile(const PlayerMovieFile&) = delete;
     PlayerMovieFile& operator=(const PlayerMovieFile&) = delete;

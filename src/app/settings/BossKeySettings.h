@@ -39,10 +39,16 @@ public:
     static QString titleWithKey(const QString& plainTitle, const QString& keyText);
 
     static QString savedMessage() { return QStringLiteral("老板键设置成功！"); }
-    static QString storeFailedMessage() { return QStringLiteral("老板键设置失败：无法写入设置，原来的老板键仍然有效！"); }
-    static QString registerFailedMessage(const QString& reason)
+    // A failed save says what works afterwards: the key held before, or,
+    // in a window that held none (another program took it first), no key.
+    static QString storeFailedMessage(bool oldKeyHeld) { return failedMessage(QStringLiteral("无法写入设置，"), oldKeyHeld); }
+    static QString registerFailedMessage(const QString& reason, bool oldKeyHeld) { return failedMessage(reason, oldKeyHeld); }
+
+private:
+    static QString failedMessage(const QString& reason, bool oldKeyHeld)
     {
-        return QStringLiteral("老板键设置失败：%1原来的老板键仍然有效！").arg(reason);
+        return QStringLiteral("老板键设置失败：") + reason
+            + (oldKeyHeld ? QStringLiteral("原来的老板键仍然有效！") : QStringLiteral("目前没有注册老板键！"));
     }
 };
 

@@ -80,35 +80,6 @@ QStringList FileAssociations::SetFileAssoc(Registry& registry, const QString& ex
     return failed;
 }
 
-QStringList FileAssociations::removeFileAssoc(Registry& registry, const Type& type)
-{
-    QStringList failed;
-    // Only what still names this program: another program may have taken
-    // the type over since.
-    const auto eraseIf = [&](const QString& path, const QString& ours) {
-        const platform::RegValue read = registry.RegRead(path);
-        if (read.status == RegStatus::Failed)
-            failed << path;
-        else if (read.ok() && read.value == ours && registry.RegDelete(path) == RegStatus::Failed)
-            failed << path;
-    };
-    const QString key = classesRoot + type.progId + QLatin1Char('\\');
-    const QString explorer = explorerKey(type.extension);
-    eraseIf(classesRoot + type.extension + QLatin1Char('\\'), type.progId);
-    eraseIf(key, QStringLiteral("mipoPlay"));
-    eraseIf(key + QStringLiteral("DefaultIcon\\"), iconReference(type.iconIndex));
-    eraseIf(key + QStringLiteral("shell\\open\\command\\"), openCommand());
-    eraseIf(explorer + QStringLiteral("Application"), applicationName());
-    eraseIf(explorer + QStringLiteral("OpenWithList\\a"), applicationName());
-    return failed;
-}
-
-bool FileAssociations::isAssociated(const Registry& registry, const Type& type)
-{
-    const platform::RegValue read = registry.RegRead(classesRoot + type.progId + QStringLiteral("\\DefaultIcon\\"));
-    return read.ok() && read.value == iconReference(type.iconIndex);
-}
-
 QString FileAssociations::associate(Registry& registry, XdgAssociations& xdg, const Type& type)
 {
     QStringList problems;
@@ -117,17 +88,6 @@ QString FileAssociations::associate(Registry& registry, XdgAssociations& xdg, co
         problems << QStringLiteral("%1：无法写入设置").arg(type.extension);
     QString error;
     if (!xdg.associate(type.extension, &error))
-        problems << QStringLiteral("%1：%2").arg(type.extension, error);
-    return problems.join(QLatin1Char('\n'));
-}
-
-QString FileAssociations::dissociate(Registry& registry, XdgAssociations& xdg, const Type& type)
-{
-    QStringList problems;
-    if (!removeFileAssoc(registry, type).isEmpty())
-        problems << QStringLiteral("%1：无法写入设置").arg(type.extension);
-    QString error;
-    if (!xdg.dissociate(type.extension, &error))
         problems << QStringLiteral("%1：%2").arg(type.extension, error);
     return problems.join(QLatin1Char('\n'));
 }

@@ -9,8 +9,9 @@ namespace mipo::app {
 
 class XdgAssociations;
 
-// The three file types the settings page can tie to this program, their
-// registry entries, and the read-back that ticks the page's check boxes.
+// The three file types the settings page can tie to this program and their
+// entries, in the program's registry and on the desktop. The page's check
+// boxes read back what the desktop really uses (XdgAssociations).
 class FileAssociations {
 public:
     struct Type {
@@ -22,8 +23,7 @@ public:
     static const QList<Type>& types();
 
     // This program's icon reference for an icon index: the executable's
-    // path, "," and the index. The read-back compares the stored DefaultIcon
-    // value with it exactly, so moving the program unticks the boxes.
+    // path, "," and the index.
     static QString iconReference(int iconIndex);
     // The open command: the executable and the file, each quoted.
     static QString openCommand();
@@ -34,17 +34,10 @@ public:
     // failed (a value that was not there to delete is no failure).
     static QStringList SetFileAssoc(platform::Registry& registry, const QString& extension, const QString& progId,
                                     const QString& iconReference);
-    // Deletes the entries SetFileAssoc wrote for the type, where they still
-    // name this program; returns the paths whose delete failed.
-    static QStringList removeFileAssoc(platform::Registry& registry, const Type& type);
-
-    // The settings page's read-back: the type's DefaultIcon names this program.
-    static bool isAssociated(const platform::Registry& registry, const Type& type);
 
     // Both halves for one type: the registry entries and the desktop's own
     // files. Returns an empty text on success, else what went wrong.
     static QString associate(platform::Registry& registry, XdgAssociations& xdg, const Type& type);
-    static QString dissociate(platform::Registry& registry, XdgAssociations& xdg, const Type& type);
 
     static QString question() { return QStringLiteral("是否要设置文件关联？（是/否）"); }
     static QString failureMessage(const QString& details) { return QStringLiteral("文件关联设置失败：\n%1").arg(details); }

@@ -113,14 +113,4 @@ void MimeAppsList::makeDefault(const QString& mimeType, const QString& desktopId
         setEntries(QLatin1String(RemovedGroup), mimeType, removed);
 }
 
-void MimeAppsList::forget(const QString& mimeType, const QString& desktopId)
-{
-    // A "removed" line is the user's own refusal of the program; it stays.
-    for (const char* group : {DefaultGroup, AddedGroup}) {
-        QStringList ids = entries(QLatin1String(group), mimeType);
-        if (ids.removeAll(desktopId) > 0)
-            setEntries(QLatin1String(group), mimeType, ids);
-    }
-}
-
 } // namespace mipo::app

@@ -25,9 +25,6 @@ public:
     // Makes the desktop id the type's first choice: first in the default
     // and the added lists, and no longer among the removed ones.
     void makeDefault(const QString& mimeType, const QString& desktopId);
-    // Takes the desktop id out of the type's default and added lists; lines
-    // left empty go.
-    void forget(const QString& mimeType, const QString& desktopId);
 
 private:
     void setEntries(const QString& group, const QString& mimeType, const QStringList& ids);

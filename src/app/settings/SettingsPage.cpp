@@ -264,14 +264,14 @@ void SettingsPage::cmdLBJ_Click()
     const QString text = txtLBJ->text().trimmed();
     const BossKeyCombination key = BossKeyText::parse(text);
     if (!BossKeyText::isRegistrable(key)) {
-        msgBox(BossKeyText::refusalMessage());
+        msgBox(this, BossKeyText::refusalMessage());
         return;
     }
 
     // The new key is grabbed before the old one goes, so a refused key
     // leaves the old one working.
     if (!grabBossKey(key.modifiers, key.keyCode)) {
-        msgBox(BossKeySettings::registerFailedMessage(hotKey_->errorText()));
+        msgBox(this, BossKeySettings::registerFailedMessage(hotKey_->errorText(), bossKeyHeld_));
         return;
     }
     if (settings_.storeBossKey(platform::Registry::current(), txtLBJ->text()) != platform::RegStatus::Ok) {
@@ -280,12 +280,12 @@ void SettingsPage::cmdLBJ_Click()
         if (BossKeyText::isRegistrable(old))
             grabBossKey(old.modifiers, old.keyCode);
         showCaption();
-        msgBox(BossKeySettings::storeFailedMessage());
+        msgBox(this, BossKeySettings::storeFailedMessage(bossKeyHeld_));
         return;
     }
 
     showCaption();
-    msgBox(BossKeySettings::savedMessage());
+    msgBox(this, BossKeySettings::savedMessage());
     // The window shows itself and goes back to the wait loop that is already
     // running: a loop of its own here would keep this handler from ever returning.
     emit bossKeySaved();
@@ -307,7 +307,7 @@ QLineEdit* SettingsPage::folderBox(FolderSettings::Folder folder) const
 void SettingsPage::storeFolder(FolderSettings::Folder folder)
 {
     const FolderSettings::Info& info = FolderSettings::info(folder);
-    if (msgBox(info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
+    if (msgBox(this, info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;
     // A folder that cannot be made or written is not stored, and the one
@@ -315,13 +315,13 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
     const QString problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
     if (!problem.isEmpty()) {
         folderBox(folder)->setText(FolderSettings::load(platform::Registry::current(), folder).value_or(info.designText));
-        msgBox(problem, MsgButtons::Ok, MsgIcon::Exclamation);
+        msgBox(this, problem, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     if (settings_.storeFolder(platform::Registry::current(), folder, folderBox(folder)->text()) == platform::RegStatus::Ok)
-        msgBox(FolderSettings::successMessage());
+        msgBox(this, FolderSettings::successMessage());
     else
-        msgBox(FolderSettings::failureMessage(), MsgButtons::Ok, MsgIcon::Exclamation);
+        msgBox(this, FolderSettings::failureMessage(), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void SettingsPage::chooseFolder(FolderSettings::Folder folder)
@@ -383,20 +383,19 @@ void SettingsPage::cmdSetZD01_Click()
 
 void SettingsPage::readAssociations()
 {
-    // Read again on every visit; a box is ticked only when the type's icon
-    // entry names this very program (moved or renamed, it unticks).
+    // Read again on every visit, from what the desktop really uses: a box is
+    // ticked only while the desktop opens the type with this very program
+    // (another program made the default, or this one moved, unticks it).
+    const XdgAssociations desktop = XdgAssociations::forCurrentUser();
     const std::pair<QString, QCheckBox*> boxes[] = {
         {QStringLiteral(".mip"), chkMip}, {QStringLiteral(".flv"), chkFlv}, {QStringLiteral(".swf"), chkSwf}};
-    for (const auto& [extension, box] : boxes) {
-        for (const FileAssociations::Type& type : FileAssociations::types())
-            if (type.extension == extension)
-                box->setChecked(FileAssociations::isAssociated(platform::Registry::current(), type));
-    }
+    for (const auto& [extension, box] : boxes)
+        box->setChecked(desktop.isAssociated(extension));
 }
 
 void SettingsPage::cmdGL_Click()
 {
-    if (msgBox(FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) != MsgResult::Yes)
+    if (msgBox(this, FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) != MsgResult::Yes)
         return;
     platform::Registry& registry = platform::Registry::current();
     XdgAssociations xdg = XdgAssociations::forCurrentUser();
@@ -412,7 +411,7 @@ void SettingsPage::cmdGL_Click()
             problems << problem;
     }
     if (!problems.isEmpty())
-        msgBox(FileAssociations::failureMessage(problems.join(QLatin1Char('\n'))), MsgButtons::Ok, MsgIcon::Exclamation);
+        msgBox(this, FileAssociations::failureMessage(problems.join(QLatin1Char('\n'))), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 } // namespace mipo::app

@@ -58,21 +58,59 @@ QString xmlEscaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A colon-separated folder list from the environment, or its default.
+QStringList folderList(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    QStringList folders;
+    for (const QString& folder : (value.isEmpty() ? fallback : value).split(QLatin1Char(':')))
+        if (!folder.isEmpty())
+            folders << folder;
+    return folders;
+}
+
+// The value of a key in a desktop entry's own group.
+QString desktopEntryValue(const QString& text, const QString& key)
+{
+    bool inEntry = false;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        else if (inEntry && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
-XdgAssociations::XdgAssociations(QString dataHome, QString configHome, QString executable, MimeCacheUpdate update)
+XdgAssociations::XdgAssociations(QString dataHome, QString configHome, QString executable, MimeCacheUpdate update,
+                                 SystemFolders system)
     : dataHome_(std::move(dataHome))
     , configHome_(std::move(configHome))
     , executable_(std::move(executable))
     , updateCache_(update ? std::move(update) : MimeCacheUpdate(runUpdateMimeDatabase))
+    , system_(std::move(system))
 {
 }
 
 XdgAssociations XdgAssociations::forCurrentUser()
 {
+    SystemFolders system;
+    system.configDirs = folderList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    system.dataDirs = folderList("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        system.desktops << desktop.toLower();
     return XdgAssociations(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                           platform::AppPaths::executableFile());
+                           platform::AppPaths::executableFile(), {}, system);
 }
 
 const QList<XdgAssociations::FileType>& XdgAssociations::fileTypes()
@@ -141,30 +179,6 @@ QString XdgAssociations::mimeAppsFile() const
 
 bool XdgAssociations::associate(const QString& extension, QString* error)
 {
-    return change(extension, true, error);
-}
-
-bool XdgAssociations::dissociate(const QString& extension, QString* error)
-{
-    return change(extension, false, error);
-}
-
-bool XdgAssociations::isAssociated(const QString& extension) const
-{
-    QFile file(mimeAppsFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const MimeAppsList list(QString::fromUtf8(file.readAll()));
-    for (const FileType& type : fileTypes())
-        if (type.extension.compare(extension, Qt::CaseInsensitive) == 0)
-            return std::all_of(type.mimeTypes.begin(), type.mimeTypes.end(), [&](const QString& mimeType) {
-                return list.entries(QLatin1String(MimeAppsList::DefaultGroup), mimeType).value(0) == desktopId();
-            });
-    return false;
-}
-
-bool XdgAssociations::change(const QString& extension, bool associate, QString* error)
-{
     const auto found = std::find_if(fileTypes().begin(), fileTypes().end(),
                                     [&](const FileType& t) { return t.extension.compare(extension, Qt::CaseInsensitive) == 0; });
     if (found == fileTypes().end()) {
@@ -185,15 +199,11 @@ bool XdgAssociations::change(const QString& extension, bool associate, QString* 
         existing.close();
     }
     MimeAppsList list(text);
-    for (const QString& mimeType : found->mimeTypes) {
-        if (associate)
-            list.makeDefault(mimeType, desktopId());
-        else
-            list.forget(mimeType, desktopId());
-    }
+    for (const QString& mimeType : found->mimeTypes)
+        list.makeDefault(mimeType, desktopId());
 
     // The desktop entry and the MIME package name exactly the types that
-    // still point at this program.
+    // point at this program.
     QList<FileType> ours;
     QStringList mimeTypes;
     for (const FileType& type : fileTypes()) {
@@ -203,13 +213,11 @@ bool XdgAssociations::change(const QString& extension, bool associate, QString* 
         }
     }
 
-    // A default must never name an entry that is not there yet, so the entry
-    // comes first when adding and goes last when taking away.
-    if (associate && !(writeDesktopEntry(mimeTypes, error) && writeMimePackage(ours, error)))
+    // A default must never name an entry that is not there yet: the entry
+    // comes first.
+    if (!(writeDesktopEntry(mimeTypes, error) && writeMimePackage(ours, error)))
         return false;
     if (!writeFile(mimeAppsFile(), list.text().toUtf8(), error))
-        return false;
-    if (!associate && !(writeDesktopEntry(mimeTypes, error) && writeMimePackage(ours, error)))
         return false;
     if (!updateCache_(dataHome_ + QStringLiteral("/mime"))) {
         if (error)
@@ -219,10 +227,85 @@ bool XdgAssociations::change(const QString& extension, bool associate, QString* 
     return true;
 }
 
+bool XdgAssociations::isAssociated(const QString& extension) const
+{
+    const auto found = std::find_if(fileTypes().begin(), fileTypes().end(),
+                                    [&](const FileType& t) { return t.extension.compare(extension, Qt::CaseInsensitive) == 0; });
+    if (found == fileTypes().end())
+        return false;
+    for (const QString& mimeType : found->mimeTypes)
+        if (defaultApplication(mimeType) != desktopId())
+            return false;
+    return desktopEntryValue(readText(installedEntry(desktopId())), QStringLiteral("Exec")) == execLine(executable_);
+}
+
+QStringList XdgAssociations::mimeAppsLists() const
+{
+    QStringList lists;
+    const auto add = [&](const QString& folder) {
+        for (const QString& desktop : system_.desktops)
+            lists << folder + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
+        lists << folder + QStringLiteral("/mimeapps.list");
+    };
+    add(configHome_);
+    for (const QString& folder : system_.configDirs)
+        add(folder);
+    add(dataHome_ + QStringLiteral("/applications"));
+    for (const QString& folder : system_.dataDirs)
+        add(folder + QStringLiteral("/applications"));
+    return lists;
+}
+
+QString XdgAssociations::installedEntry(const QString& desktopId) const
+{
+    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')))
+        return {};
+    QStringList folders{dataHome_};
+    folders << system_.dataDirs;
+    for (const QString& folder : folders) {
+        const QString applications = folder + QStringLiteral("/applications/");
+        if (QFileInfo(applications + desktopId).isFile())
+            return applications + desktopId;
+        // "vendor-name.desktop" may also be "vendor/name.desktop".
+        for (qsizetype dash = desktopId.indexOf(QLatin1Char('-')); dash > 0; dash = desktopId.indexOf(QLatin1Char('-'), dash + 1)) {
+            const QString nested = applications + desktopId.left(dash) + QLatin1Char('/') + desktopId.mid(dash + 1);
+            if (QFileInfo(nested).isFile())
+                return nested;
+        }
+    }
+    return {};
+}
+
+QString XdgAssociations::defaultApplication(const QString& mimeType) const
+{
+    QStringList removed;
+    QStringList added;
+    for (const QString& path : mimeAppsLists()) {
+        const MimeAppsList list(readText(path));
+        for (const QString& id : list.entries(QLatin1String(MimeAppsList::DefaultGroup), mimeType))
+            if (!installedEntry(id).isEmpty())
+                return id;
+        // A removal holds for its own list and every later one.
+        removed << list.entries(QLatin1String(MimeAppsList::RemovedGroup), mimeType);
+        for (const QString& id : list.entries(QLatin1String(MimeAppsList::AddedGroup), mimeType))
+            if (!removed.contains(id))
+                added << id;
+    }
+    // No default: the first program that takes the type, as the lists add
+    // them, then as the installed entries declare them.
+    QStringList folders{dataHome_};
+    folders << system_.dataDirs;
+    for (const QString& folder : folders)
+        added << MimeAppsList(readText(folder + QStringLiteral("/applications/mimeinfo.cache")))
+                     .entries(QStringLiteral("MIME Cache"), mimeType);
+    for (const QString& id : added)
+        if (!removed.contains(id) && !installedEntry(id).isEmpty())
+            return id;
+    return {};
+}
+
 bool XdgAssociations::writeDesktopEntry(const QStringList& mimeTypes, QString* error) const
 {
-    if (mimeTypes.isEmpty())
-        return removeFile(desktopFile(), error);
     QString entry;
     entry += QStringLiteral("[Desktop Entry]\n");
     entry += QStringLiteral("Type=Application\n");

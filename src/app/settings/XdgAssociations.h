@@ -24,9 +24,20 @@ public:
     // is installed.
     using MimeCacheUpdate = std::function<bool(const QString& mimeFolder)>;
 
-    XdgAssociations(QString dataHome, QString configHome, QString executable, MimeCacheUpdate update = {});
+    // Where the desktop also looks for default applications: the system's
+    // configuration and data folders, and the names of the running desktop
+    // (lower case), whose own lists come first.
+    struct SystemFolders {
+        QStringList configDirs;
+        QStringList dataDirs;
+        QStringList desktops;
+    };
+
+    XdgAssociations(QString dataHome, QString configHome, QString executable, MimeCacheUpdate update = {},
+                    SystemFolders system = {});
     // The current user's folders ($XDG_DATA_HOME, $XDG_CONFIG_HOME or their
-    // defaults) and this program's executable.
+    // defaults), the system's ($XDG_CONFIG_DIRS, $XDG_DATA_DIRS), the
+    // running desktop ($XDG_CURRENT_DESKTOP) and this program's executable.
     static XdgAssociations forCurrentUser();
 
     // The three types this program opens.
@@ -39,22 +50,31 @@ public:
     // Makes this program the default of the type and of its aliases; false
     // with a reason on failure.
     bool associate(const QString& extension, QString* error = nullptr);
-    // Takes back what associate() wrote for the type.
-    bool dissociate(const QString& extension, QString* error = nullptr);
-    // This program is the default application of the type and its aliases.
+    // The desktop opens the type, under each of its names, with this very
+    // program: its entry is the default application, and that entry starts
+    // this executable (a program moved since is not associated).
     bool isAssociated(const QString& extension) const;
+    // The desktop id of the application the desktop opens a MIME type with,
+    // by the desktop's rules: the first installed entry of the first
+    // default-application list that names the type, else the first of the
+    // programs listed for it; empty when there is none.
+    QString defaultApplication(const QString& mimeType) const;
 
     QString desktopFile() const;
     QString mimePackageFile() const;
     QString mimeAppsFile() const;
 
 private:
-    bool change(const QString& extension, bool associate, QString* error);
     bool writeDesktopEntry(const QStringList& mimeTypes, QString* error) const;
     bool writeMimePackage(const QList<FileType>& types, QString* error) const;
+    // The default-application lists in the order the desktop reads them.
+    QStringList mimeAppsLists() const;
+    // The file of an installed desktop entry, empty when none is installed.
+    QString installedEntry(const QString& desktopId) const;
 
     QString dataHome_, configHome_, executable_;
     MimeCacheUpdate updateCache_;
+    SystemFolders system_;
 };
 
 } // namespace mipo::app

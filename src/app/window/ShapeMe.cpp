@@ -55,6 +55,7 @@ void ShapeMe(qint32 keyColour, bool /*rowScan*/, QWidget* form, QWidget* picture
 {
     if ((form != nullptr) == (pictureBox != nullptr)) {
         platform::msgBox(
+            form ? form : pictureBox,
             QStringLiteral(
                 "Must pass in the name of either a Form OR a PictureBox. TransForm received NONE or BOTH. Function failed."),
             platform::MsgButtons::Ok, platform::MsgIcon::None, QStringLiteral("ShapeMe Subroutine"));

@@ -1,5 +1,7 @@
 #include "app/window/StartFile.h"
 
+#include "collections/CollectionFile.h"
+
 namespace mipo::app {
 
 QString StartFile::fromCommandLine(const QString& commandLine)
@@ -12,6 +14,11 @@ QString StartFile::fromCommandLine(const QString& commandLine)
     if (tail == QLatin1String(".swf") || tail == QLatin1String(".flv") || tail == QLatin1String(".mip"))
         return text;
     return {};
+}
+
+bool StartFile::collectionOpens(const QString& startFile)
+{
+    return kind(startFile) == Kind::Collection && collections::CollectionFile().open(startFile);
 }
 
 StartFile::Kind StartFile::kind(const QString& startFile)

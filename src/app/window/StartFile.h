@@ -16,6 +16,8 @@ public:
     // By the last four characters in lower case: ".mip" a collection (shown,
     // not opened), ".flv" and ".swf" media (played at once).
     static Kind kind(const QString& startFile);
+    // A collection the reader opens, as choosing it in the library would.
+    static bool collectionOpens(const QString& startFile);
 };
 
 } // namespace mipo::app

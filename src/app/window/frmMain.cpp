@@ -183,9 +183,11 @@ void frmMain::Form_Activate()
     switch (StartFile::kind(startFile)) {
     case StartFile::Kind::Collection:
         qorStartFile = true;
+        startFilePlayable = StartFile::collectionOpens(startFile);
         imgTools_Click(1);
         break;
     case StartFile::Kind::Media:
+        // Listed once it plays (the player's first frame), not before.
         qorStartFile = true;
         imgTools_Click(1);
         player_->GotADrop(startFile, QString(), this);
@@ -194,7 +196,7 @@ void frmMain::Form_Activate()
     }
 
     if (!ProgramName::accepted(platform::AppPaths::executableName())) {
-        platform::msgBox(ProgramName::wrongNameMessage());
+        platform::msgBox(this, ProgramName::wrongNameMessage());
         close();
         endProcess(1);
         activating_ = false;

@@ -111,6 +111,9 @@ public:
     // The window's own state.
     QString startFile;         // the file named on the command line
     bool qorStartFile = false; // a start file kept the game tree from loading
+    // The start file goes into the load list once the program has shown it
+    // can play it: a collection opens, a game or video shows its first frame.
+    bool startFilePlayable = false;
     bool qorFirst = false;     // the first activation is done
     QString qorTitle;          // the title without the boss key
     bool BossKeyShow = false;  // what the next boss-key press does

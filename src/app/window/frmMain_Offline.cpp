@@ -7,6 +7,7 @@
 #include "app/library/LibraryPanel.h"
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
+#include "app/window/StartFile.h"
 
 #include <QTimer>
 
@@ -54,6 +55,14 @@ void frmMain::wireOfflineParts()
     });
 
     connect(&player, &PlayerHost::ObjectEvent, this, &frmMain::ctrl_ObjectEvent);
+    // The start file plays: from now on the library lists it, at once when shown.
+    connect(&player, &PlayerHost::played, this, [this](const QString& files) {
+        if (startFilePlayable || files != startFile || StartFile::kind(startFile) != StartFile::Kind::Media)
+            return;
+        startFilePlayable = true;
+        if (!picTJXYX->isHidden())
+            ShowPage(QStringLiteral("脱机小游戏"));
+    });
 }
 
 void frmMain::showAlbumPanel(bool album)

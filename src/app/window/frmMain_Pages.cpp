@@ -98,7 +98,9 @@ void frmMain::buildOfflineFrames()
     const QColor page = Skin::pageColour();
     picTJXYX = makePanel(QStringLiteral("picTJXYX"), this, platform::pxRect(2670, 1410, 11655, 7425), page);
     picTJXYX_Center = makePanel(QStringLiteral("picTJXYX_Center"), picTJXYX, platform::pxRect(0, 0, 9735, 7425), page);
-    dragPicBase = makePanel(QStringLiteral("dragPicBase"), picTJXYX, platform::pxRect(0, 0, 9735, 7425), QColor(24, 40, 28));
+    // The player frame is wider than the player: beside it shows the page, as
+    // the album panel in its place does, not a dark empty strip.
+    dragPicBase = makePanel(QStringLiteral("dragPicBase"), picTJXYX, platform::pxRect(0, 0, 9735, 7425), page);
     picTJXYX_Right = makePanel(QStringLiteral("picTJXYX_Right"), picTJXYX, platform::pxRect(9735, 0, 1920, 7425), page);
 
     picTJXYX_Left = makePanel(QStringLiteral("picTJXYX_Left"), online_->leftPanel(), platform::pxRect(-30, 0, 2655, 7500), page);
@@ -222,7 +224,7 @@ void frmMain::ShowPage(const QString& title)
     } else if (title == kOfflinePage) {
         setPanels(picTJXYX, picTJXYX_Left);
         picTJXYX->raise();
-        library_->rebuildLibrary(startFile);
+        library_->rebuildLibrary(startFilePlayable ? startFile : QString());
     } else if (title == QStringLiteral("DIY游戏合集")) {
         diy_->fillProjectList();
         setPanels(diy_);

@@ -99,7 +99,7 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
             cmdUpdate->setEnabled(true);
             lblUpdate->setEnabled(true);
             lblUpdate->setText(DownloadCaption);
-            if (msgBox(QStringLiteral("最新的版本为“") + release.version + QStringLiteral("”，是否在线升级？（是/否）"),
+            if (msgBox(this, QStringLiteral("最新的版本为“") + release.version + QStringLiteral("”，是否在线升级？（是/否）"),
                        MsgButtons::YesNo, MsgIcon::Question)
                 == MsgResult::Yes)
                 TimerUpdate->start();
@@ -112,7 +112,7 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
 
     const std::optional<QString> packageName = web::PackageFileName(release.package);
     if (!packageName) {
-        msgBox(QStringLiteral("升级包的文件名无效，无法下载升级包！"));
+        msgBox(this, QStringLiteral("升级包的文件名无效，无法下载升级包！"));
         return;
     }
     const QString updater = folder + QLatin1Char('/') + UpdaterName;
@@ -125,7 +125,7 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         + QLatin1Char(',') + web::ClearCacheFlag;
 
     if (!web::IsBlank(downloadWindow().DownQueue())) {
-        msgBox(QStringLiteral("有文件正在下载，请下载完毕后再进行升级！"));
+        msgBox(this, QStringLiteral("有文件正在下载，请下载完毕后再进行升级！"));
         return;
     }
     downloadWindow().ShowDownLoadOld(list, [this, updater, folder](std::optional<bool> lastArrived,
@@ -135,12 +135,12 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         // the package did not come.
         qorUpdate = lastArrived.value_or(false) && failed.isEmpty();
         if (!failed.isEmpty()) {
-            msgBox(QStringLiteral("升级文件下载失败，无法升级：\n") + web::FailureLines(failed), MsgButtons::Ok,
+            msgBox(this, QStringLiteral("升级文件下载失败，无法升级：\n") + web::FailureLines(failed), MsgButtons::Ok,
                    MsgIcon::Exclamation);
             return;
         }
         if (qorUpdate && !startUpdater(updater))
-            msgBox(QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
+            msgBox(this, QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
     });
 }
 

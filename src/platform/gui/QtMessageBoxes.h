@@ -2,14 +2,24 @@
 
 #include "platform/MessageBox.h"
 
+class QWidget;
+
 namespace mipo::platform {
 
-// The real message boxes: modal Qt boxes over the active window.
+// The real message boxes: modal Qt boxes owned by the window whose command
+// raised them, centred over it and wide enough for their whole title.
 class QtMessageBoxes : public MessageBoxes {
 public:
-    MsgResult show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override;
-    MsgResult showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                              MsgDefault defaultButton) override;
+    MsgResult ask(const MsgRequest& request) override;
+
+    // The window a box of this owner belongs to: the owner's own window
+    // while it is shown; without one, the modal window the user answers,
+    // the active window, or else the program's main window. Null when the
+    // program shows no window at all.
+    static QWidget* ownerWindow(const QObject* owner);
+    // The narrowest a box may be so that a window manager's title bar,
+    // with its icon and buttons, still shows the whole title.
+    static int widthForTitle(const QString& title);
 };
 
 } // namespace mipo::platform

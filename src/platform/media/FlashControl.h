@@ -50,6 +50,9 @@ public:
 signals:
     // Every event of the control, as the window's ctrl_ObjectEvent receives it.
     void ObjectEvent(const QString& eventName, const QStringList& values);
+    // What was loaded last plays: its first picture has been drawn (for
+    // sound alone, its playing has begun).
+    void firstFrameShown();
 };
 
 // Takes a control out of its window: hidden, out of the container, its

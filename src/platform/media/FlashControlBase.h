@@ -39,10 +39,6 @@ public:
     // arguments; false when the text is not one.
     static bool parseInvoke(const QString& xml, QString* name, QStringList* arguments);
 
-signals:
-    // The first picture of what was loaded last has been drawn.
-    void firstFrameShown();
-
 protected:
     FlashControlBase(QString progId, QString name, QWidget* container);
     // Takes the widget; it is deleted with the control.

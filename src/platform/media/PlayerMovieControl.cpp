@@ -247,8 +247,14 @@ void PlayerMovieControl::playItem(int index)
     });
     connect(media_.get(), &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
-    connect(media_.get(), &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState s) { view_->setPlaying(s == QMediaPlayer::PlayingState); });
+    connect(media_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
+        view_->setPlaying(s == QMediaPlayer::PlayingState);
+        // Sound alone draws no picture: that it plays is its first frame.
+        if (s == QMediaPlayer::PlayingState && !media_->hasVideo() && !firstFrameSent_) {
+            firstFrameSent_ = true;
+            emit firstFrameShown();
+        }
+    });
     if (adopted) {
         // Loaded already, or the status handler above starts it once it is;
         // a file it could not load gets the same message as here.

@@ -76,7 +76,7 @@ RuffleFlashControl::RuffleFlashControl(const QString& name, QWidget* container)
     page_ = RufflePages::take();
     page_->setParent(web_);
     web_->setPage(page_);
-    web_->setContextMenuPolicy(Qt::NoContextMenu); // the emulator draws its own menu
+    web_->setContextMenuPolicy(Qt::NoContextMenu); // a right click on a game opens no menu at all
     cover_ = new QWidget;
     cover_->setObjectName(QStringLiteral("flashCover"));
     paintDark(cover_, Qt::black);

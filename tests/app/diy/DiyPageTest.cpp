@@ -275,6 +275,41 @@ TEST_F(DiyPageTest, ShowingAnItemTakesItsThumbnailAndModifyStoresItAgain)
     EXPECT_FALSE(pictureShown("imgDSSLT"));
 }
 
+// The user's click on the item already selected puts its stored values back
+// over edits that were never added or modified; a click on another item
+// shows that one.
+TEST_F(DiyPageTest, AClickOnTheSelectedItemShowsItsStoredValuesAgain)
+{
+    fresh();
+    const QString thumb = picture(QStringLiteral("t.png"));
+    addItem(QStringLiteral("A"), QStringLiteral("/g/a.swf"), QStringLiteral("intro A"));
+    page().globals().ItemThumbFile = thumb;
+    addItem(QStringLiteral("B"), QStringLiteral("/g/b.swf"), QStringLiteral("intro B"));
+    auto* list = w<QListWidget>("lstDSLB");
+    auto click = [&](int row) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center()); };
+    const auto fields = [&] {
+        return QStringList{box("txtDSName")->text(), box("txtDSFile")->text(), w<QPlainTextEdit>("txtDSJS")->toPlainText(),
+                           page().globals().ItemThumbFile}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    };
+    ASSERT_EQ(list->currentRow(), 1);
+
+    box("txtDSName")->setText(QStringLiteral("edited"));
+    box("txtDSFile")->setText(QStringLiteral("/g/other.swf"));
+    w<QPlainTextEdit>("txtDSJS")->setPlainText(QStringLiteral("edited intro"));
+    page().globals().ItemThumbFile.clear();
+    w<QLabel>("imgDSSLT")->clear();
+    click(1);
+    EXPECT_EQ(fields(), "B|/g/b.swf|intro B|" + thumb.toStdString());
+    EXPECT_TRUE(pictureShown("imgDSSLT"));
+
+    click(0);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(fields(), "A|/g/a.swf|intro A|");
+    EXPECT_EQ(records().size(), 2) << "showing an item stores nothing";
+}
+
 // ---------------------------------------------------------------- projects
 
 TEST_F(DiyPageTest, SaveAndReopenKeepEveryFieldAndNumberAfresh)

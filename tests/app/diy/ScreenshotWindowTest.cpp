@@ -286,6 +286,48 @@ TEST_F(ScreenshotWindow, AutomaticRunThumbnailsEveryItemFromTheSelectedOne)
     }
 }
 
+// A grab that cannot be saved leaves the item as it was (the last picture
+// is another item's) and ends the run with the reason.
+TEST_F(ScreenshotWindow, AFailedGrabInTheRunHandsNothingOverAndStopsIt)
+{
+    auto& p = fresh();
+    for (int i = 0; i < 3; ++i)
+        addItem(QStringLiteral("v%1").arg(i), file(QStringLiteral("v%1.flv").arg(i)));
+    p.selectItem(0);
+    p.globals().ThumbMode = QStringLiteral("DXSLT");
+    p.globals().ShotFile = box("txtDSFile")->text();
+    frmScreenshot shot(p, flash, {});
+    shot.Timer1_Timer();
+    in<QCheckBox>(shot, "chkZD")->click();
+    boxes->answer(MsgResult::Yes);
+    shot.imgStart_Click();
+    shot.Timer1_Timer();
+    shot.Timer2_Timer();
+    const QString first = shot.ShotBmp();
+    ASSERT_EQ(thumbOf(0), first);
+    ASSERT_TRUE(shot.timer2().isActive());
+
+    // The pictures folder cannot be made any more.
+    QFile blocker(data.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
+    boxes->clear();
+    shot.Timer1_Timer();
+    shot.Timer2_Timer();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("截图无法保存："))) << boxes->shown()[0].text.toStdString();
+    EXPECT_EQ(boxes->shown()[0].window, &shot);
+    EXPECT_TRUE(thumbOf(1).isEmpty()) << "the first item's picture became the second's: " << thumbOf(1).toStdString();
+    EXPECT_EQ(records().size(), 3);
+    EXPECT_EQ(w<QListWidget>("lstDSLB")->currentRow(), 1);
+    EXPECT_FALSE(shot.timer1().isActive());
+    EXPECT_FALSE(shot.timer2().isActive());
+    EXPECT_EQ(in<QLabel>(shot, "lblStart")->text(), QStringLiteral("开 始"));
+}
+
 TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAlone)
 {
     auto& p = fresh();
@@ -335,6 +377,7 @@ TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAlone)
     const qint32 text = platform::WindowProc::newDrop({file(QStringLiteral("notes.txt"))});
     platform::WindowProc::of(shot.get()).send(platform::wm::DropFiles, text, 0);
     EXPECT_EQ(boxes->texts(), QStringList{kUnsupported});
+    EXPECT_EQ(boxes->shown()[0].window, shot.get()) << "the refusal opens over the screenshot window";
     EXPECT_EQ(flash->last(), current);
 
     // Unload unhooks; the next opening hooks its own window.

@@ -2,7 +2,7 @@
 
 #include "app/diy/PictureFiles.h"
 #include "app/diy/frmPhoto.h"
-#include "platform/TempFolders.h"
+#include "platform/RunFolder.h"
 #include "platform/Twips.h"
 #include "support/GeneratedCamera.h"
 #include "support/PrivateDataHome.h"
@@ -50,6 +50,13 @@ protected:
         QApplication::sendEvent(target, &e);
     }
     bool avatarShown() const { return pictureShown("imgZZTX"); }
+    // Starts the window's camera and waits for its picture.
+    void startLive(frmPhoto& photo, GeneratedCamera& source)
+    {
+        photo.show();
+        photo.imgStart_Click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return source.frames > 2; }, 2000));
+    }
 
     PrivateTempFolder temp;
     PrivateDataHome data;
@@ -117,7 +124,7 @@ TEST_F(WebcamWindow, LeftClickGrabsUnderTheFrameAndReturnKeepsItAsTheAvatar)
     ASSERT_FALSE(photo->grabbed().isNull());
     EXPECT_EQ(photo->grabbed().size(), QSize(240, 180));
     EXPECT_TRUE(near(photo->grabbed().pixelColor(10, 10), GeneratedCamera::kQuarters[0]));
-    EXPECT_TRUE(QFileInfo::exists(platform::TempFolders::workFile(QStringLiteral("qor.bmp"))));
+    EXPECT_TRUE(QFileInfo::exists(platform::RunFolder::current() + QStringLiteral("/qor.bmp")));
     // Another place, another picture: the bottom right.
     photo->moveFrameTo(9000, 9000);
     mouse(frame, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
@@ -162,8 +169,12 @@ TEST_F(WebcamWindow, ReturnWithoutGrabOrFailingKeepsTheAvatarResetRemovesIt)
         EXPECT_TRUE(avatarShown());
     }
     {
-        frmPhoto photo(p, std::make_unique<GeneratedCamera>());
+        auto source = std::make_unique<GeneratedCamera>();
+        GeneratedCamera& live = *source;
+        frmPhoto photo(p, std::move(source));
+        startLive(photo, live);
         photo.grabFrame();
+        ASSERT_FALSE(photo.grabbed().isNull());
         photo.cmdClose_Click();
         EXPECT_EQ(p.globals().AvatarFile, old);
         EXPECT_TRUE(avatarShown());
@@ -173,9 +184,13 @@ TEST_F(WebcamWindow, ReturnWithoutGrabOrFailingKeepsTheAvatarResetRemovesIt)
         QFile blocker(data.path() + QStringLiteral("/mipoview-blocker"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
-        frmPhoto photo(p, std::make_unique<GeneratedCamera>());
+        auto source = std::make_unique<GeneratedCamera>();
+        GeneratedCamera& live = *source;
+        frmPhoto photo(p, std::move(source));
+        startLive(photo, live);
         photo.grabFrame();
+        ASSERT_FALSE(photo.grabbed().isNull());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
         boxes->clear();
         photo.imgReturn_Click();
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
@@ -210,9 +225,46 @@ TEST_F(WebcamWindow, NoCameraSaysSoAndTheWindowStaysUsable)
         EXPECT_EQ(boxes->shown()[0].text, kNoCamera);
         EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));
         EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+        EXPECT_EQ(boxes->shown()[0].window, &photo) << "the box opens over the webcam window";
         EXPECT_FALSE(photo.cameraRunning());
         photo.moveFrameTo(0, 0);
         photo.cmdClose_Click();
+    }
+}
+
+// With the camera off the viewport shows the placeholder or a frame that is
+// no longer live: a click on the crop frame takes nothing, and the return
+// keeps the chosen avatar.
+TEST_F(WebcamWindow, AClickGrabsNothingWhileTheCameraIsOff)
+{
+    enum class State { NoCamera, NotStarted, Stopped };
+    const struct {
+        const char* what;
+        State state;
+    } cases[] = {{"no camera", State::NoCamera}, {"not started", State::NotStarted}, {"stopped", State::Stopped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& p = fresh();
+        const QString old = picture(QStringLiteral("old.png"));
+        p.globals().AvatarFile = old;
+        w<QLabel>("imgZZTX")->setPixmap(QPixmap(old));
+        auto source = std::make_unique<GeneratedCamera>();
+        GeneratedCamera& live = *source;
+        live.failToStart = c.state == State::NoCamera;
+        frmPhoto photo(p, std::move(source));
+        photo.show();
+        if (c.state == State::Stopped) {
+            startLive(photo, live);
+            photo.imgStop_Click();
+        } else if (c.state == State::NoCamera) {
+            photo.imgStart_Click();
+        }
+        mouse(in(photo, "imgPhoto"), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+        EXPECT_TRUE(photo.grabbed().isNull());
+        EXPECT_TRUE(photo.findChild<QLabel*>(QStringLiteral("imgPST"))->pixmap().isNull());
+        photo.imgReturn_Click();
+        EXPECT_EQ(p.globals().AvatarFile, old);
+        EXPECT_TRUE(avatarShown());
     }
 }
 

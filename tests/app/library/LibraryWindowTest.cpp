@@ -291,6 +291,7 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     EXPECT_EQ(lib().list().ItemText(0, 1), "Run");
     win->library().cmdLoadmip_Click();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选择的文件已经存在于列表当中！")});
+    EXPECT_EQ(boxes->shown()[0].window, win.get()) << "the box opens over the main window";
 
     // The file vanishes; clicking its row offers to drop it, and yes drops it.
     QFile::remove(game);
@@ -311,7 +312,7 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
 class BoxesThatRebuildMeanwhile : public platform::MessageBoxes {
 public:
     std::function<void()> meanwhile;
-    platform::MsgResult show(const QString&, const QString&, platform::MsgButtons, platform::MsgIcon) override
+    platform::MsgResult ask(const platform::MsgRequest&) override
     {
         if (meanwhile)
             std::exchange(meanwhile, nullptr)();

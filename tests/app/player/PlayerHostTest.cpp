@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -270,4 +272,34 @@ TEST_F(PlayerHost, PlayModeBoxesKeepEachOtherConsistent)
     QTest::mouseClick(part<QLabel>(w, "lblLX"), Qt::LeftButton); // "连续" off takes the library boxes along
     EXPECT_FALSE(part<QCheckBox>(w, "chkLX")->isChecked());
     EXPECT_FALSE(part<QCheckBox>(w, "chkLBLX")->isChecked());
+}
+
+// The offline page around the player: the frame beside the 600-pixel player
+// is the page's own colour, not a dark empty strip, and the library's two
+// play modes are dark text on the page colour their boxes have.
+TEST_F(PlayerHost, ThePageShowsBesideThePlayerAndThePlayModeCaptionsAreDark)
+{
+    frmMain& w = startRecorded();
+    const QColor page(127, 223, 128);
+    QWidget* frame = part(w, "dragPicBase");
+    QWidget* player = part(w, "dragPic");
+    ASSERT_EQ(player->width(), 600);
+    const QImage shot = frame->grab().toImage();
+    for (const QPoint at : {QPoint(player->width() + 5, 10), QPoint(frame->width() - 3, player->height() / 2)})
+        EXPECT_EQ(shot.pixelColor(at).name().toStdString(), page.name().toStdString()) << at.x() << "," << at.y();
+
+    for (const char* name : {"chkLBLX", "chkLBXF"}) {
+        auto* box = part<QCheckBox>(w, name);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        const QImage picture = box->grab().toImage();
+        int darkest = 255;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                darkest = std::min(darkest, picture.pixelColor(x, y).lightness());
+        EXPECT_LT(darkest, 80) << name << ": the caption is not dark";
+        EXPECT_EQ(picture.pixelColor(caption.right() - 1, caption.top() + 1).name().toStdString(), page.name().toStdString()) << name;
+    }
 }

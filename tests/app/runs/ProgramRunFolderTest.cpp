@@ -1,6 +1,7 @@
-// The real program's own folder for extracted items: made at start, gone
-// after the window closes through SIGTERM or SIGINT, and a crashed run's
-// folder removed by the next start while a running one's stays. Every
+// The real program's own folder for extracted items and work files: made at
+// start, gone after the window closes through SIGTERM or SIGINT, and a
+// crashed run's folder removed by the next start while a running one's
+// stays, so that nothing else of the program stays in the temporary folder. Every
 // program here gets the test's private temporary folder.
 #include "support/RealProgram.h"
 
@@ -25,6 +26,18 @@ protected:
     QString perUser = tmp + QStringLiteral("/mipoview-") + QString::number(getuid());
 
     std::unique_ptr<RealProgram> start() { return std::make_unique<RealProgram>(RealProgram::Options{home, tmp, {}, false}); }
+    // Everything the programs left in the temporary folder.
+    QStringList inTemp() const
+    {
+        QStringList paths;
+        const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+        for (const QString& name : QDir(tmp).entryList(all))
+            paths << name;
+        for (const QString& name : QDir(perUser).entryList(all))
+            paths << QDir(tmp).relativeFilePath(perUser + QLatin1Char('/') + name);
+        paths.sort();
+        return paths;
+    }
     QStringList runFolders() const
     {
         QStringList paths;
@@ -68,13 +81,23 @@ TEST_F(ProgramRunFolderTest, TheNextStartRemovesACrashedRunsFolderAndKeepsARunni
 
     const auto next = start();
     ASSERT_TRUE(next->waitFor(QStringLiteral("page "))) << next->err.toStdString();
+    // The crashed run left nothing behind: its work files were in its folder.
+    const QString perUserName = QFileInfo(perUser).fileName();
+    const QString runsLock = perUserName + QStringLiteral("/runs.lock");
     const QStringList now = runFolders();
     ASSERT_EQ(now.size(), 2) << now.join(' ').toStdString();
     const int kept = both.indexOf(now[0]) >= 0 ? 0 : 1;
     EXPECT_GE(both.indexOf(now[kept]), 0);
     EXPECT_LT(both.indexOf(now[1 - kept]), 0);
 
+    QStringList expected{perUserName, runsLock};
+    for (const QString& folder : now)
+        expected << QDir(tmp).relativeFilePath(folder);
+    expected.sort();
+    EXPECT_EQ(inTemp().join(' ').toStdString(), expected.join(' ').toStdString());
+
     ASSERT_TRUE(running->endBy(SIGTERM));
     ASSERT_TRUE(next->endBy(SIGTERM));
     EXPECT_TRUE(runFolders().isEmpty()) << runFolders().join(' ').toStdString();
+    EXPECT_EQ(inTemp().join(' ').toStdString(), (perUserName + QLatin1Char(' ') + runsLock).toStdString());
 }

@@ -62,20 +62,6 @@ TEST(MimeAppsListEdit, OursBecomesFirstChoiceAndOthersStay)
                              "[Added Associations]\n"
                              "video/x-flv=mipoview.desktop;\n"
                              "application/x-mipoview-collection=mipoview.desktop;\n"));
-
-    list.forget(QStringLiteral("video/x-flv"), QStringLiteral("mipoview.desktop"));
-    list.forget(QStringLiteral("application/x-mipoview-collection"), QStringLiteral("mipoview.desktop"));
-    list.forget(QStringLiteral("video/x-flv"), QStringLiteral("mpv.desktop")); // a refusal of the user's stays
-    EXPECT_EQ(list.text(),
-              QStringLiteral("# mine\n"
-                             "[Default Applications]\n"
-                             "video/x-flv=vlc.desktop;\n"
-                             "text/plain=gedit.desktop;\n"
-                             "\n"
-                             "[Removed Associations]\n"
-                             "video/x-flv=mpv.desktop;\n"
-                             "\n"
-                             "[Added Associations]\n"));
 }
 
 TEST(DesktopExecLine, ExecutableIsQuotedOnlyWhereTheEntryFormatRequires)
@@ -110,7 +96,7 @@ protected:
     QTemporaryDir home;
 };
 
-TEST_F(XdgTest, AssociatingWritesEntryMimePackageAndDefaultsThenRemovingTakesThemBack)
+TEST_F(XdgTest, AssociatingWritesEntryMimePackageAndDefaults)
 {
     XdgAssociations files = xdg();
     writeText(files.mimeAppsFile(), QStringLiteral("[Default Applications]\ntext/plain=gedit.desktop;\n"));
@@ -135,17 +121,6 @@ TEST_F(XdgTest, AssociatingWritesEntryMimePackageAndDefaultsThenRemovingTakesThe
         EXPECT_TRUE(globs.contains(QStringLiteral("application/x-mipoview-collection:*.mip"))) << globs.toStdString();
         EXPECT_FALSE(globs.contains(QStringLiteral("video/x-flv"))) << globs.toStdString();
     }
-
-    ASSERT_TRUE(files.dissociate(QStringLiteral(".flv"), &error));
-    EXPECT_TRUE(readText(files.desktopFile()).contains(QStringLiteral("\nMimeType=application/x-mipoview-collection;\n")));
-    EXPECT_FALSE(readText(files.mimePackageFile()).contains(QStringLiteral("*.flv")));
-    EXPECT_FALSE(files.isAssociated(QStringLiteral(".flv")));
-
-    ASSERT_TRUE(files.dissociate(QStringLiteral(".mip"), &error));
-    EXPECT_FALSE(QFile::exists(files.desktopFile()));
-    EXPECT_FALSE(QFile::exists(files.mimePackageFile()));
-    EXPECT_FALSE(readText(files.mimeAppsFile()).contains(QStringLiteral("mipoview")));
-    EXPECT_TRUE(readText(files.mimeAppsFile()).contains(QStringLiteral("text/plain=gedit.desktop;")));
 }
 
 TEST_F(XdgTest, FailuresAreReportedNotSwallowed)
@@ -181,13 +156,12 @@ protected:
     std::unique_ptr<Registry> registry;
 };
 
-TEST_F(RegistryAssociationTest, EntriesOfOneTypeAndTheReadBack)
+TEST_F(RegistryAssociationTest, EntriesOfOneType)
 {
     const FileAssociations::Type& mip = FileAssociations::types().at(0);
     registry->RegWrite(
         QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.mip\\OpenWithList\\a"),
         QStringLiteral("other.exe"));
-    EXPECT_FALSE(FileAssociations::isAssociated(*registry, mip));
 
     EXPECT_TRUE(
         FileAssociations::SetFileAssoc(*registry, mip.extension, mip.progId, FileAssociations::iconReference(1)).isEmpty());
@@ -199,28 +173,6 @@ TEST_F(RegistryAssociationTest, EntriesOfOneTypeAndTheReadBack)
     const QString explorer = FileAssociations::explorerKey(QStringLiteral(".mip"));
     EXPECT_EQ(read(explorer + QStringLiteral("Application")), QStringLiteral("mipoview"));
     EXPECT_EQ(read(explorer + QStringLiteral("OpenWithList\\a")), QStringLiteral("mipoview"));
-    EXPECT_TRUE(FileAssociations::isAssociated(*registry, mip));
-    EXPECT_FALSE(FileAssociations::isAssociated(*registry, FileAssociations::types().at(1)));
-
-    // Another icon number, or the program moved: no longer ours.
-    registry->RegWrite(QStringLiteral("HKCR\\doveRov\\DefaultIcon\\"), FileAssociations::iconReference(2));
-    EXPECT_FALSE(FileAssociations::isAssociated(*registry, mip));
-    registry->RegWrite(QStringLiteral("HKCR\\doveRov\\DefaultIcon\\"), FileAssociations::iconReference(1));
-    AppPaths::setExecutableFile(QStringLiteral("/elsewhere/mipoview"));
-    EXPECT_FALSE(FileAssociations::isAssociated(*registry, mip));
-}
-
-TEST_F(RegistryAssociationTest, RemovingDeletesOnlyWhatStillNamesUs)
-{
-    const FileAssociations::Type& swf = FileAssociations::types().at(2);
-    FileAssociations::SetFileAssoc(*registry, swf.extension, swf.progId, FileAssociations::iconReference(3));
-    registry->RegWrite(QStringLiteral("HKCR\\.swf\\"), QStringLiteral("OtherPlayer.swf")); // taken over since
-
-    EXPECT_TRUE(FileAssociations::removeFileAssoc(*registry, swf).isEmpty());
-    EXPECT_EQ(read(QStringLiteral("HKCR\\.swf\\")), QStringLiteral("OtherPlayer.swf"));
-    for (const char* gone : {"HKCR\\vazoZar\\", "HKCR\\vazoZar\\DefaultIcon\\", "HKCR\\vazoZar\\shell\\open\\command\\"})
-        EXPECT_EQ(registry->RegRead(QString::fromUtf8(gone)).status, RegStatus::NotFound) << gone;
-    EXPECT_FALSE(FileAssociations::isAssociated(*registry, swf));
 }
 
 TEST_F(RegistryAssociationTest, BothHalvesTogetherAndAFailedStoreIsReported)
@@ -230,12 +182,8 @@ TEST_F(RegistryAssociationTest, BothHalvesTogetherAndAFailedStoreIsReported)
                         AppPaths::executableFile(), [](const QString&) { return true; });
     const FileAssociations::Type& flv = FileAssociations::types().at(1);
     EXPECT_EQ(FileAssociations::associate(*registry, xdg, flv), QString());
-    EXPECT_TRUE(FileAssociations::isAssociated(*registry, flv));
+    EXPECT_EQ(read(QStringLiteral("HKCR\\dideVav\\DefaultIcon\\")), FileAssociations::iconReference(2));
     EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".flv")));
-
-    EXPECT_EQ(FileAssociations::dissociate(*registry, xdg, flv), QString());
-    EXPECT_FALSE(FileAssociations::isAssociated(*registry, flv));
-    EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".flv")));
 
     writeText(registry->fileName(), QStringLiteral("damaged\n"));
     const QString problem = FileAssociations::associate(*registry, xdg, flv);
@@ -362,6 +310,64 @@ TEST_F(DesktopToolsTest, OpenersStartTheProgramWithTheFile)
         EXPECT_EQ(run(QString::fromLatin1(c.tool), args, out, &output), 0) << c.tool << " " << output.toStdString();
         EXPECT_EQ(startedWith(out), QStringList{c.file}) << c.tool << " " << c.file.toStdString();
     }
+}
+
+// The settings page ticks a type while the desktop opens it with this very
+// program, as the desktop's own tool answers it, whichever list decides:
+// another program made the default, a default naming an entry that is not
+// installed, the running desktop's own list, or this program moved.
+TEST_F(DesktopToolsTest, TheReadBackIsWhatTheDesktopOpensTheTypeWith)
+{
+    const QString program = home.filePath(QStringLiteral("bin/mipoview"));
+    writeStub(program);
+    const XdgAssociations::SystemFolders system{
+        {home.filePath(QStringLiteral("etc"))}, {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}, {}};
+    XdgAssociations xdg(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")), program, {}, system);
+    QString error;
+    for (const char* extension : {".mip", ".flv", ".swf"})
+        ASSERT_TRUE(xdg.associate(QString::fromLatin1(extension), &error)) << error.toStdString();
+    writeBytes(home.filePath(QStringLiteral("data/applications/other.desktop")),
+               "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n"
+               "MimeType=video/x-flv;application/vnd.adobe.flash.movie;application/x-shockwave-flash;\n");
+    // What the desktop's tool opens the type with.
+    const auto desktopDefault = [&](const char* mimeType) {
+        QString output;
+        run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(mimeType)}, {},
+            &output);
+        return output.trimmed();
+    };
+
+    EXPECT_EQ(desktopDefault("video/x-flv"), XdgAssociations::desktopId());
+    EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".flv")));
+
+    // Another program takes FLV through the desktop's tool; SWF by one of its two names only.
+    ASSERT_EQ(run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), QStringLiteral("other.desktop"), QStringLiteral("video/x-flv")}), 0);
+    ASSERT_EQ(run(QStringLiteral("xdg-mime"),
+                  {QStringLiteral("default"), QStringLiteral("other.desktop"), QStringLiteral("application/x-shockwave-flash")}),
+              0);
+    for (const char* mimeType : {"video/x-flv", "application/x-shockwave-flash", "application/vnd.adobe.flash.movie",
+                                 "application/x-mipoview-collection"})
+        EXPECT_EQ(xdg.defaultApplication(QString::fromLatin1(mimeType)), desktopDefault(mimeType)) << mimeType;
+    EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".flv")));
+    EXPECT_FALSE(xdg.isAssociated(QStringLiteral(".swf")));
+    EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".mip")));
+
+    // A default naming an entry that is not installed gives way to the next one.
+    writeBytes(xdg.mimeAppsFile(), "[Default Applications]\nvideo/x-flv=gone.desktop;mipoview.desktop;\n");
+    EXPECT_EQ(desktopDefault("video/x-flv"), XdgAssociations::desktopId());
+    EXPECT_TRUE(xdg.isAssociated(QStringLiteral(".flv")));
+
+    // The running desktop's own list comes before the user's general one.
+    writeBytes(home.filePath(QStringLiteral("config/lxde-mimeapps.list")), "[Default Applications]\nvideo/x-flv=other.desktop;\n");
+    XdgAssociations::SystemFolders onLxde = system;
+    onLxde.desktops = {QStringLiteral("lxde")};
+    EXPECT_FALSE(XdgAssociations(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")), program, {}, onLxde)
+                     .isAssociated(QStringLiteral(".flv")));
+
+    // The program moved: the desktop's entry starts the old one.
+    EXPECT_FALSE(XdgAssociations(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
+                                 home.filePath(QStringLiteral("elsewhere/mipoview")), {}, system)
+                     .isAssociated(QStringLiteral(".mip")));
 }
 
 TEST_F(DesktopToolsTest, TypesTheSystemKnowsAreNotDefinedAgain)

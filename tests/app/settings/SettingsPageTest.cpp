@@ -3,6 +3,7 @@
 
 #include "app/settings/AppSettings.h"
 #include "app/settings/BossKeySettings.h"
+#include "app/settings/MimeAppsList.h"
 #include "app/settings/XdgAssociations.h"
 #include "platform/gui/HotKeyQueue.h"
 
@@ -136,6 +137,7 @@ TEST_F(SettingsWindowTest, RefusedSavesSaySoAndKeepTheOldKey)
         EXPECT_EQ(hotKeys.last()->registered(), old) << what;
         ASSERT_EQ(boxes->texts().size(), 1) << what;
         EXPECT_FALSE(boxes->texts().at(0).contains(QStringLiteral("成功"))) << what;
+        EXPECT_EQ(boxes->shown().at(0).window, window.get()) << what;
         boxes->clear();
     };
     page().startUpBossKey();
@@ -159,6 +161,45 @@ TEST_F(SettingsWindowTest, RefusedSavesSaySoAndKeepTheOldKey)
     box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
     page().cmdLBJ_Click();
     expectOldKept("store refused");
+}
+
+// A failed save says what works afterwards: the old key when this window
+// held one, otherwise that no key is registered (another program may hold
+// the stored one, or it was never a key).
+TEST_F(SettingsWindowTest, AFailedSaveClaimsTheOldKeyOnlyWhenItIsHeld)
+{
+    const QString kept = QStringLiteral("原来的老板键仍然有效！");
+    const QString none = QStringLiteral("目前没有注册老板键！");
+    const struct {
+        const char* what;
+        const char* storedKey;
+        bool heldElsewhere; // another program holds every key from the start
+        bool storeFails;
+        QString tail;
+    } cases[] = {
+        {"held, registration refused", "Alt+A", false, false, kept},
+        {"never held, registration refused", "Alt+A", true, false, none},
+        {"held, store refused", "Alt+A", false, true, kept},
+        {"never a key, store refused", "Ctrl", false, true, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(registry().fileName());
+        store("showLBJ", QStringLiteral("true"));
+        store("kjjLBJ", QString::fromUtf8(c.storedKey));
+        hotKeys.last()->refuseWith(c.heldElsewhere ? QStringLiteral("该组合键已被其他程序占用，无法注册全局热键。") : QString());
+        page().startUpBossKey();
+        if (!c.storeFails)
+            hotKeys.last()->refuseWith(QStringLiteral("该组合键已被其他程序占用，无法注册全局热键。"));
+        else
+            damageStore();
+        boxes->clear();
+        box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
+        page().cmdLBJ_Click();
+        ASSERT_EQ(boxes->texts().size(), 1);
+        EXPECT_TRUE(boxes->texts()[0].startsWith(QStringLiteral("老板键设置失败："))) << boxes->texts()[0].toStdString();
+        EXPECT_TRUE(boxes->texts()[0].endsWith(c.tail)) << boxes->texts()[0].toStdString();
+    }
 }
 
 TEST_F(SettingsWindowTest, TitleShowsTheKeyOnlyWhileTheSystemHoldsIt)
@@ -394,6 +435,27 @@ TEST_F(SettingsWindowTest, AssociationsAreWrittenReadBackAndNeverTakenAway)
     EXPECT_EQ(boxes->texts().size(), 4);
     EXPECT_EQ(readText(xdg.mimeAppsFile()), mimeApps);
     EXPECT_EQ(readText(xdg.desktopFile()), entry);
+
+    // Another program takes SWF on the desktop: the box follows the desktop,
+    // whatever the program's own store still says.
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("data/applications")));
+        QFile other(dir.filePath(QStringLiteral("data/applications/other.desktop")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n");
+    }
+    mipo::app::MimeAppsList list(readText(xdg.mimeAppsFile()));
+    for (const char* mimeType : {"application/vnd.adobe.flash.movie", "application/x-shockwave-flash"})
+        list.makeDefault(QString::fromLatin1(mimeType), QStringLiteral("other.desktop"));
+    {
+        QFile file(xdg.mimeAppsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list.text().toUtf8());
+    }
+    window->ShowPage(QStringLiteral("系统设置"));
+    EXPECT_FALSE(check("chkSwf")->isChecked());
+    EXPECT_TRUE(check("chkMip")->isChecked());
+    EXPECT_EQ(registry().RegRead(QStringLiteral("HKCR\\vazoZar\\DefaultIcon\\")).value, QStringLiteral("/opt/games/mipoview,3"));
 }
 
 TEST_F(SettingsWindowTest, AssociationFailureIsReported)

@@ -1,11 +1,14 @@
 #include "WindowFixture.h"
 
 #include "app/diy/ProjectList.h"
+#include "app/settings/FileAssociations.h"
+#include "app/settings/XdgAssociations.h"
 #include "app/window/SkinButton.h"
 #include "platform/media/WebPane.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QCheckBox>
 #include <QEvent>
@@ -187,23 +190,65 @@ TEST_F(Pages, AProjectFolderThatCannotBeMadeListsNothing)
     EXPECT_EQ(part<QListWidget>(w, "lstZJLB")->count(), 0);
 }
 
-TEST_F(Pages, SettingsPageTicksOnlyTheTypesWhoseIconNamesThisProgram)
+// The desktop's own lists decide, under a private home: the collection type
+// opens with this program, FLV with another one, SWF with an entry starting
+// a copy elsewhere; the program's own store, which names this program for
+// all three, does not count.
+TEST_F(Pages, SettingsPageTicksOnlyTheTypesTheDesktopOpensWithThisProgram)
 {
     const QString self = dir.filePath(QStringLiteral("mipoview"));
-    registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\"), self + QStringLiteral(",1"));
-    registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\dideVav\\DefaultIcon\\"), QStringLiteral("/usr/bin/other,2"));
-    registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\vazoZar\\DefaultIcon\\"), self + QStringLiteral(",1"));
+    const std::pair<const char*, QString> environment[] = {
+        {"XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config"))},
+        {"XDG_DATA_HOME", dir.filePath(QStringLiteral("data"))},
+        {"XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("etc"))},
+        {"XDG_DATA_DIRS", dir.filePath(QStringLiteral("share"))},
+    };
+    std::vector<std::pair<const char*, QByteArray>> old;
+    for (const auto& [name, value] : environment) {
+        old.emplace_back(name, qgetenv(name));
+        qputenv(name, QFile::encodeName(value));
+    }
+    const auto writeText = [&](const QString& path, const QString& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    };
+    const auto entry = [](const QString& exec) { return QStringLiteral("[Desktop Entry]\nType=Application\nName=x\nExec=%1\n").arg(exec); };
+    writeText(dir.filePath(QStringLiteral("data/applications/mipoview.desktop")), entry(app::XdgAssociations::execLine(self)));
+    writeText(dir.filePath(QStringLiteral("data/applications/other.desktop")), entry(QStringLiteral("/usr/bin/other %f")));
+    writeText(dir.filePath(QStringLiteral("share/applications/moved-mipoview.desktop")),
+              entry(app::XdgAssociations::execLine(QStringLiteral("/elsewhere/mipoview"))));
+    const QString defaults = QStringLiteral("[Default Applications]\n"
+                                            "application/x-mipoview-collection=mipoview.desktop;\n"
+                                            "video/x-flv=other.desktop;\n");
+    writeText(dir.filePath(QStringLiteral("config/mimeapps.list")), defaults);
+    // The system's list gives SWF to this program's entry, which starts another executable.
+    writeText(dir.filePath(QStringLiteral("etc/mimeapps.list")),
+              QStringLiteral("[Default Applications]\napplication/vnd.adobe.flash.movie=moved-mipoview.desktop;\n"
+                             "application/x-shockwave-flash=moved-mipoview.desktop;\nvideo/x-flv=mipoview.desktop;\n"));
+    for (const auto& type : app::FileAssociations::types())
+        registry().RegWrite(QStringLiteral("HKEY_CLASSES_ROOT\\") + type.progId + QStringLiteral("\\DefaultIcon\\"),
+                            app::FileAssociations::iconReference(type.iconIndex));
+
     auto& w = start();
     part<QCheckBox>(*window, "chkFlv")->setChecked(true);
     w.imgTools_Click(4);
     EXPECT_TRUE(part<QCheckBox>(*window, "chkMip")->isChecked());
-    EXPECT_FALSE(part<QCheckBox>(*window, "chkFlv")->isChecked()) << "another program's icon";
-    EXPECT_FALSE(part<QCheckBox>(*window, "chkSwf")->isChecked()) << "this program with another icon number";
+    EXPECT_FALSE(part<QCheckBox>(*window, "chkFlv")->isChecked()) << "another program is the default";
+    EXPECT_FALSE(part<QCheckBox>(*window, "chkSwf")->isChecked()) << "the default is an entry starting a copy elsewhere";
 
-    // Read again on every visit: removed entries untick.
-    registry().RegDelete(QStringLiteral("HKEY_CLASSES_ROOT\\doveRov\\DefaultIcon\\"));
+    // Read again on every visit: a default taken away unticks.
+    writeText(dir.filePath(QStringLiteral("config/mimeapps.list")), QStringLiteral("[Default Applications]\nvideo/x-flv=other.desktop;\n"));
     w.imgTools_Click(4);
     EXPECT_FALSE(part<QCheckBox>(*window, "chkMip")->isChecked());
+
+    for (const auto& [name, value] : old) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 TEST_F(Pages, StartUpPaintsPagesBoxesAndFramesInThePageColour)

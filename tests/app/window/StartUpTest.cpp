@@ -2,8 +2,14 @@
 
 #include "platform/SiteRoot.h"
 #include "platform/media/WebPane.h"
+#include "app/library/LoadList.h"
+#include "app/window/StartFile.h"
 #include "app/window/SkinButton.h"
+#include "collections/CollectionWriter.h"
+#include "collections/ItemEntry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -172,6 +178,63 @@ TEST_F(StartUp, FirstActivationActsOnTheStartFile)
             << flash->log->join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(boxes->shown().empty());
         EXPECT_TRUE(ended.empty());
+    }
+}
+
+// One rule for every type: the start file goes into the load list once the
+// program has shown it can play it (a collection opens, a game or a video
+// shows its first frame); what it cannot play is never listed.
+TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
+{
+    // Outside the folders the library lists by itself.
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QStringLiteral("elsewhere/") + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray junk(4096, '\x5a');
+    collections::AlbumInfo album;
+    album.name = QStringLiteral("合集");
+    album.items << collections::ItemEntry{QStringLiteral("g"), write(QStringLiteral("g.swf"), "FWS\x0a"), {}, {}}.join();
+    const QString collection = dir.filePath(QStringLiteral("elsewhere/good.mip"));
+    ASSERT_TRUE(collections::CollectionWriter::Write(album, collection).ok);
+
+    const struct {
+        const char* what;
+        QString file;
+        bool plays; // the player shows a first frame
+        bool listed;
+    } cases[] = {
+        {"a game that plays", write(QStringLiteral("game.swf"), QByteArray("FWS\x0a") + junk), true, true},
+        {"a video that plays", write(QStringLiteral("ok.flv"), QByteArray("FLV\x01\x05") + junk), true, true},
+        {"random bytes named as a video", write(QStringLiteral("y.flv"), junk), false, false},
+        {"a cut video that does not play", write(QStringLiteral("h264.flv"), QByteArray("FLV\x01\x05\0\0\0\x09")), false, false},
+        {"a broken game", write(QStringLiteral("x.swf"), junk), false, false},
+        {"a collection that opens", collection, false, true},
+        {"a damaged collection", write(QStringLiteral("z.mip"), junk), false, false},
+    };
+    const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
+    const auto listed = [&] { return app::LoadList::entries(list.readAll()).size(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(list.path());
+        flash->log->clear();
+        auto& w = start(c.file);
+        ASSERT_TRUE(list.exists());
+        if (app::StartFile::kind(c.file) == app::StartFile::Kind::Media) {
+            EXPECT_EQ(listed(), 0u) << "listed before it played";
+            ASSERT_NE(flash->last(), nullptr);
+            if (c.plays)
+                emit flash->last()->firstFrameShown();
+        }
+        EXPECT_EQ(listed(), c.listed ? 1u : 0u);
+        // The offline page shows what the list holds.
+        EXPECT_EQ(w.library().libraryPaths().contains(c.file), c.listed);
+        w.imgTools_Click(4);
+        w.imgTools_Click(1);
+        EXPECT_EQ(listed(), c.listed ? 1u : 0u) << "after another visit";
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,60 @@ TEST(QtMessageBoxes, EnterAnswersWithThePreselectedButton)
     // The plain call keeps the first button preselected.
     pressEnterInNextBox();
     EXPECT_EQ(boxes.show(QStringLiteral("是否重设？"), QString(), MsgButtons::YesNo, MsgIcon::Question), MsgResult::Yes);
+}
+
+// Where the box of one window's command opens while the user works in
+// another: over the window whose command it answers, owned by it, and wide
+// enough that a title bar with an icon and three buttons shows its title.
+TEST(QtMessageBoxes, ABoxOpensOverItsOwnersWindowWithItsWholeTitle)
+{
+    QWidget main;
+    main.setGeometry(10, 10, 600, 450); // both inside the test screen of 800 x 600
+    QWidget shot(&main, Qt::Dialog | Qt::FramelessWindowHint);
+    shot.setGeometry(430, 300, 350, 280);
+    auto* drop = new QPushButton(QStringLiteral("截 图"), &shot);
+    QWidget hidden;
+    auto* gone = new QPushButton(&hidden);
+    main.show();
+    shot.show();
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+
+    QtMessageBoxes boxes;
+    const struct {
+        const char* what;
+        const QObject* owner;
+        const char* title;
+        QWidget* expected;
+    } cases[] = {
+        {"a control of an inactive window", drop, "m", &shot},
+        {"the window itself", &shot, "询问", &shot},
+        {"no owner: the active window", nullptr, "mipoview", &main},
+        {"an owner whose window is hidden", gone, "警告", &main},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = nullptr;
+        QRect place;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                window = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                place = box->frameGeometry();
+                box->buttons().value(0)->click();
+            }
+        });
+        boxes.ask({QStringLiteral("暂不支持你所选的文件格式，谢谢！"), QString::fromUtf8(c.title), MsgButtons::Ok,
+                   MsgIcon::None, MsgDefault::Button1, c.owner});
+        EXPECT_EQ(window, c.expected);
+        const QPoint offCentre = place.center() - c.expected->frameGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2) << place.x() << "," << place.y();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(place.width(), QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.title)) + 120) << place.width();
+    }
 }
 
 } // namespace

@@ -105,8 +105,11 @@ TEST_F(PlayerMovie, SoundPlaysToItsEndWithoutASoundDevice)
 {
     const QString sound = TestMedia::mp3(dir.path(), "tone.mp3", 1.0);
     ASSERT_FALSE(sound.isEmpty());
-    play(flashVars({sound}));
+    PlayerMovieControl* control = play(flashVars({sound}));
+    // Sound alone has no picture: that it plays counts as its first frame.
+    QSignalSpy firstFrame(control, &mipo::platform::FlashControl::firstFrameShown);
     EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
+    EXPECT_EQ(firstFrame.count(), 1);
 }
 
 TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
@@ -230,12 +233,14 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         PlayerMovieControl* control = play(flashVars({c.path}));
+        QSignalSpy firstFrame(control, &mipo::platform::FlashControl::firstFrameShown);
         const auto* view = control->movieView();
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption() == c.message; }, 10000))
             << "caption: " << view->caption().toStdString();
         QTest::qWait(300);
         EXPECT_EQ(view->caption(), c.message);
         EXPECT_FALSE(control->isPlaying());
+        EXPECT_EQ(firstFrame.count(), 0) << "what does not play never shows a first frame";
         EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
 
         control->setFlashVars(flashVars({red}));

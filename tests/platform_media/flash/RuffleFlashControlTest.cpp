@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,6 +210,51 @@ TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
         EXPECT_TRUE(onScreen);
         EXPECT_FALSE(shown.isEmpty());
         EXPECT_TRUE(light.isEmpty()) << light.join(", ").toStdString();
+    }
+}
+
+// A right click on a game opens no menu of the emulator's (its name, its
+// version and an entry leading to its web site) nor the web engine's own.
+TEST(RuffleFlashControl, ARightClickOnAGameOpensNoMenu)
+{
+    mipo::platform::FlashUrlScheme::registerScheme();
+    QTemporaryDir dir;
+    const QString path = writeTestFile(dir.path(), "game.swf", TinySwf().bytes());
+    FlashStage stage;
+    stage.create(RuffleFlashControl::ProgId);
+    auto* control = static_cast<RuffleFlashControl*>(stage.control());
+    QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
+    control->LoadMovie(0, path);
+    ASSERT_TRUE(shown.count() > 0 || shown.wait(30000));
+    ASSERT_TRUE(spinUntil([&] { return !control->covered(); }, 5000));
+
+    // Whether the emulator's menu is open, as its page says.
+    const auto menuShown = [&] {
+        auto answer = std::make_shared<QVariant>();
+        auto answered = std::make_shared<bool>(false);
+        control->webView()->page()->runJavaScript(
+            "(function () {"
+            "  const player = document.querySelector('#stage > *');"
+            "  const overlay = player && player.shadowRoot && player.shadowRoot.querySelector('#context-menu-overlay');"
+            "  return overlay ? !overlay.classList.contains('hidden') : null;"
+            "})()",
+            [answer, answered](const QVariant& v) {
+                *answer = v;
+                *answered = true;
+            });
+        spinUntil([&] { return *answered; }, 5000);
+        return answer->toString().toStdString(); // "true", "false", or empty without a menu
+    };
+    ASSERT_EQ(menuShown(), "false") << "the page's player has no menu to look at";
+
+    QWidget* input = control->webView()->focusProxy() ? control->webView()->focusProxy() : control->webView();
+    const QPoint middle(input->width() / 2, input->height() / 2);
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        QTest::mouseClick(input, Qt::RightButton, modifiers, middle);
+        QTest::qWait(300);
+        EXPECT_EQ(menuShown(), "false") << "modifiers " << int(modifiers);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && qobject_cast<QMenu*>(w)) << "modifiers " << int(modifiers);
     }
 }
 

@@ -7,6 +7,9 @@ window.RufflePlayer.config = {
   unmuteOverlay: "hidden",
   splashScreen: false,
   letterbox: "off",
+  // Its menu names the emulator and leads to its web site: a right click
+  // opens none (the view shows no menu of the web engine's either).
+  contextMenu: "off",
   polyfills: false,
   showSwfDownload: false,
   allowScriptAccess: true,
