@@ -310,4 +310,9 @@ WebPane* DeferredWebPaneFactory::create(const QString& name, QWidget* parent)
     return new DeferredWebPane(name, parent);
 }
 
+bool DeferredWebPaneFactory::engineRunning() const
+{
+    return WebEngine::isLoaded();
+}
+
 } // namespace mipo::platform

@@ -51,6 +51,7 @@ public:
 class DeferredWebPaneFactory : public WebPaneFactory {
 public:
     WebPane* create(const QString& name, QWidget* parent) override;
+    bool engineRunning() const override;
 };
 
 } // namespace mipo::platform

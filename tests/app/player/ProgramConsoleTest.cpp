@@ -67,8 +67,12 @@ protected:
             err += QString::fromUtf8(p.readAllStandardError());
         }
         EXPECT_TRUE(done(err)) << err.toStdString();
+        engineProcessAtClose = false;
         ::kill(pid_t(p.processId()), SIGTERM);
-        EXPECT_TRUE(p.waitForFinished(20000));
+        t.restart();
+        while (!p.waitForFinished(5) && t.elapsed() < 20000)
+            engineProcessAtClose = engineProcessAtClose || hasEngineChild(pid);
+        EXPECT_EQ(p.state(), QProcess::NotRunning);
         return err + QString::fromUtf8(p.readAllStandardError());
     }
 
@@ -78,6 +82,24 @@ protected:
     TinySwf swf;
     QString game, video;
     qint64 pid = 0; // of the program run() started last
+    // A web engine process of the program's was seen between SIGTERM and its end (last run).
+    bool engineProcessAtClose = false;
+
+private:
+    static bool hasEngineChild(qint64 parent)
+    {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (comm) state ppid ..."
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(") ") + 2).split(' ');
+            if (rest.size() > 1 && rest[1].toLongLong() == parent && line.contains("(QtWebEngineProc"))
+                return true;
+        }
+        return false;
+    }
 };
 
 // Whether the running program has the web engine's library mapped.
@@ -111,7 +133,8 @@ TEST_F(ProgramConsole, AnOrdinaryRunSaysNothingOnTheConsole)
 // A video start neither links nor starts the web engine (its libraries and
 // its drawing set-up cost the video's first frame), also online, where
 // start-up sends the main pane to the logout page and at once to a blank
-// one; a game start loads it before the window, as ever.
+// one, nor when it ends (the logout page is left to an engine already
+// running); a game start loads it before the window, as ever.
 TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
 {
     const struct {
@@ -133,6 +156,9 @@ TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
             },
             r.online);
         EXPECT_EQ(mapped, r.engine);
+        if (!r.engine) {
+            EXPECT_FALSE(engineProcessAtClose);
+        }
     }
 }
 
