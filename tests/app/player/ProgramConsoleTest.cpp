@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -84,6 +85,35 @@ protected:
     qint64 pid = 0; // of the program run() started last
     // A web engine process of the program's was seen between SIGTERM and its end (last run).
     bool engineProcessAtClose = false;
+
+    // The processes under `root` that a web engine zygote started: its renderers.
+    static int renderers(qint64 root)
+    {
+        std::map<qint64, std::pair<qint64, bool>> processes; // pid: parent, is a zygote
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry)), cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(") ") + 2).split(' ');
+            if (rest.size() > 1)
+                processes[entry.toLongLong()] = {rest[1].toLongLong(), cmdline.readAll().contains("--type=zygote")};
+        }
+        int count = 0;
+        for (const auto& [pid, about] : processes) {
+            const auto parent = processes.find(about.first);
+            if (parent == processes.end() || !parent->second.second)
+                continue;
+            // A zygote's child under our program.
+            for (qint64 up = parent->first; up > 1 && processes.count(up); up = processes[up].first) {
+                if (up == root) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
 
 private:
     static bool hasEngineChild(qint64 parent)
@@ -160,6 +190,25 @@ TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
             EXPECT_FALSE(engineProcessAtClose);
         }
     }
+}
+
+// The page kept warm for the next game shares the playing game's renderer
+// process (and its copy of the emulator's compiled code): a renderer of its
+// own costs near two hundred megabytes.
+TEST_F(ProgramConsole, AGameAndThePageKeptForTheNextShareOneRenderer)
+{
+    int count = 0;
+    QElapsedTimer shown;
+    run(game, true, [&](const QString& err) {
+        if (!shown.isValid() && err.contains("mipoview: first frame shown"))
+            shown.start();
+        // The spare page starts after the first frame.
+        if (!shown.isValid() || shown.elapsed() < 2500)
+            return false;
+        count = renderers(pid);
+        return true;
+    });
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(ProgramConsole, ATracedRunSaysWhatItPlayedAndWhatItCouldNot)
