@@ -4,8 +4,10 @@
 // for the colour the file shows. ffplay on the same FLV files (Sorenson
 // H.263 and H.264), under the same server and timed the same way, is the
 // anchor. Printed side by side from one run:
-// - the first launch in a fresh home (nothing of the user's cached yet),
-//   one fresh home per launch, the subjects interleaved round by round;
+// - the first launch in a fresh home, one fresh home per launch, the
+//   subjects interleaved round by round: as after the set-up script (which
+//   has the media framework list its plug-ins for the user), and with
+//   nothing of the user's made at all;
 // - the second launch: every launch shares one home, warmed by one launch
 //   of each subject first, the subjects again interleaved round by round
 //   (the benchmark table replays these rounds);
@@ -33,11 +35,15 @@
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <cstring>
 #include <signal.h>
+#include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -94,13 +100,59 @@ std::vector<qint64> processTree(qint64 root)
 
 struct Memory {
     double pssMb = -1;
+    double ownMb = -1; // resident pages of the processes, each page counted once
     int processes = 0;
 };
 
+// The resident pages of the processes, each counted once however many of
+// them map it: what the program and its processes hold together, whatever
+// other programs share. -1 when the page frames cannot be read (not root).
+double ownResidentMb(const std::vector<qint64>& pids)
+{
+    std::unordered_set<quint64> frames;
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    for (qint64 pid : pids) {
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+        QFile pagemap(QStringLiteral("/proc/%1/pagemap").arg(pid));
+        if (!smaps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly))
+            continue;
+        quint64 from = 0, to = 0;
+        for (const QByteArray& line : smaps.readAll().split('\n')) {
+            // A mapping's line starts with its address range; its fields
+            // ("Rss:" ...) with a capital.
+            const qsizetype dash = line.indexOf('-'), space = line.indexOf(' ');
+            if (!line.isEmpty() && std::isxdigit(uchar(line[0])) && !std::isupper(uchar(line[0])) && dash > 0 && space > dash) {
+                from = line.left(dash).toULongLong(nullptr, 16);
+                to = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+                continue;
+            }
+            if (!line.startsWith("Rss:") || line.mid(4).trimmed().startsWith("0 "))
+                continue;
+            // One 64-bit entry a page: bit 63 present, bits 0-54 the frame.
+            if (!pagemap.seek(qint64(from / page * 8)))
+                continue;
+            const QByteArray entries = pagemap.read(qint64((to - from) / page * 8));
+            for (qsizetype i = 0; i + 8 <= entries.size(); i += 8) {
+                quint64 e;
+                std::memcpy(&e, entries.constData() + i, 8);
+                if (!(e >> 63))
+                    continue;
+                const quint64 frame = e & ((quint64(1) << 55) - 1);
+                if (frame == 0)
+                    return -1;
+                frames.insert(frame);
+            }
+        }
+    }
+    return double(frames.size()) * double(page) / (1024 * 1024);
+}
+
 Memory memoryOf(qint64 root)
 {
-    Memory m{0, 0};
-    for (qint64 pid : processTree(root)) {
+    Memory m{0, -1, 0};
+    const std::vector<qint64> pids = processTree(root);
+    m.ownMb = ownResidentMb(pids);
+    for (qint64 pid : pids) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
@@ -182,6 +234,20 @@ struct Launcher {
     }
 
     bool ready() const { return screen && screen->isOpen() && !subjects.empty(); }
+
+    // What the set-up script does for the user who runs it: the media
+    // framework lists its plug-ins in the user's cache.
+    bool prepare(const QString& home)
+    {
+        QProcess p;
+        QProcessEnvironment e = env;
+        useHome(e, home);
+        p.setProcessEnvironment(e);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(QStringLiteral(MIPO_SOURCE_DIR "/scripts/media-plugins"), {});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
 
     static void useHome(QProcessEnvironment& e, const QString& home)
     {
@@ -274,7 +340,7 @@ Launcher& launcher()
 
 // Every figure of the run, measured before the benchmark table is made.
 struct Figures {
-    std::map<std::string, std::vector<double>> cold, warm, close;
+    std::map<std::string, std::vector<double>> cold, bare, warm, close;
     Memory early, late; // game after 3 s and after 60 s of play
     double gameCloseAfterPlayMs = -1;
     QString loadBefore, loadAfter;
@@ -294,13 +360,21 @@ void measureAll()
     const bool haveFfplay = !l.ffplay.isEmpty();
     auto skip = [&](const Subject& s) { return !s.ours && !haveFfplay; };
 
-    // First launches: a fresh home each, the subjects (the game aside) interleaved.
+    // First launches: a fresh home each, the subjects (the game aside)
+    // interleaved; ours as after the set-up and bare, ffplay needs neither.
     for (int round = 0; round < kColdRounds; ++round) {
         for (const Subject& s : l.subjects) {
             if (s.name == "game" || skip(s))
                 continue;
             QTemporaryDir home;
-            f.cold[s.name].push_back(l.launch(s, home.path()).shownMs);
+            if (!s.ours) {
+                f.cold[s.name].push_back(l.launch(s, home.path()).shownMs);
+                continue;
+            }
+            if (l.prepare(home.path()))
+                f.cold[s.name].push_back(l.launch(s, home.path()).shownMs);
+            QTemporaryDir bare;
+            f.bare[s.name].push_back(l.launch(s, bare.path()).shownMs);
         }
     }
 
@@ -364,10 +438,15 @@ BENCHMARK(BM_LaunchFlvH264)->Iterations(kWarmRounds)->UseManualTime()->Unit(benc
 BENCHMARK(BM_LaunchFfplayFlv)->Iterations(kWarmRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchFfplayFlvH264)->Iterations(kWarmRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Ours beside ffplay; a limit of 0 prints the ratio without a target.
 void printRatioRow(const char* what, double ours, double anchor, double limit)
 {
     if (ours < 0 || anchor <= 0) {
         std::printf("  %-10s %8.1f ms   ffplay %8.1f ms   not measured\n", what, ours, anchor);
+        return;
+    }
+    if (limit <= 0) {
+        std::printf("  %-10s %8.1f ms   ffplay %8.1f ms   ours/ffplay %.2fx\n", what, ours, anchor, ours / anchor);
         return;
     }
     std::printf("  %-10s %8.1f ms   ffplay %8.1f ms   ours/ffplay %.2fx (target <= %.1fx)%s\n", what, ours, anchor,
@@ -378,15 +457,20 @@ void printFigures()
 {
     const Figures& f = figures();
     auto cold = [&](const std::string& n) { return median(f.cold.count(n) ? f.cold.at(n) : std::vector<double>{}); };
+    auto bare = [&](const std::string& n) { return median(f.bare.count(n) ? f.bare.at(n) : std::vector<double>{}); };
     auto warm = [&](const std::string& n) { return median(f.warm.count(n) ? f.warm.at(n) : std::vector<double>{}); };
     auto close = [&](const std::string& n) { return median(f.close.count(n) ? f.close.at(n) : std::vector<double>{}); };
     auto mark = [](double value, double limit) { return value >= 0 && value < limit ? "" : "   MISSED"; };
 
     std::printf("\nload average before %s, after %s\n", qPrintable(f.loadBefore), qPrintable(f.loadAfter));
-    std::printf("first launch in a fresh home, to the first frame on the screen (median of %d, subjects interleaved):\n",
+    std::printf("first launch in a fresh home, to the first frame on the screen (median of %d, subjects interleaved),\n"
+                "after the set-up made the media framework's plug-in list for the user:\n",
                 kColdRounds);
     printRatioRow("FLV", cold("FLV"), cold("ffplay FLV"), kColdRatio);
     printRatioRow("FLV H.264", cold("FLV H.264"), cold("ffplay FLV H.264"), kColdRatio);
+    std::printf("  with nothing made for the user (the framework lists its plug-ins as the video starts):\n");
+    printRatioRow("FLV", bare("FLV"), cold("ffplay FLV"), 0);
+    printRatioRow("FLV H.264", bare("FLV H.264"), cold("ffplay FLV H.264"), 0);
     std::printf("second launch (median of %d, subjects interleaved):\n", kWarmRounds);
     printRatioRow("FLV", warm("FLV"), warm("ffplay FLV"), kWarmRatio);
     printRatioRow("FLV H.264", warm("FLV H.264"), warm("ffplay FLV H.264"), kWarmRatio);
@@ -400,11 +484,11 @@ void printFigures()
         std::printf("  %-10s %8.1f ms   target < %.0f ms%s\n", n, close(n), kCloseTargetMs, mark(close(n), kCloseTargetMs));
     std::printf("  %-10s %8.1f ms   (after 60 s of play)%s\n", "game", f.gameCloseAfterPlayMs,
                 mark(f.gameCloseAfterPlayMs, kCloseTargetMs));
-    std::printf("a game's memory, PSS summed over the program and its processes:\n");
-    std::printf("  after  3 s of play %7.1f MB in %d processes   target <= %.0f MB%s\n", f.early.pssMb, f.early.processes,
-                kPssTargetMb, f.early.pssMb >= 0 && f.early.pssMb <= kPssTargetMb ? "" : "   MISSED");
-    std::printf("  after 60 s of play %7.1f MB in %d processes   target <= %.0f MB%s\n", f.late.pssMb, f.late.processes,
-                kPssTargetMb, f.late.pssMb >= 0 && f.late.pssMb <= kPssTargetMb ? "" : "   MISSED");
+    std::printf("a game's memory, PSS summed over the program and its processes (a library page that other\n"
+                "programs map too counts less: a busy machine gives less), and their own pages counted once:\n");
+    for (const auto& [when, m] : {std::pair{" 3", f.early}, std::pair{"60", f.late}})
+        std::printf("  after %s s of play %7.1f MB in %d processes   target <= %.0f MB%s   own pages %7.1f MB\n", when,
+                    m.pssMb, m.processes, kPssTargetMb, m.pssMb >= 0 && m.pssMb <= kPssTargetMb ? "" : "   MISSED", m.ownMb);
 }
 
 } // namespace

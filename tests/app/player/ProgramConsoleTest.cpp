@@ -7,6 +7,7 @@
 #include "support/XvfbServer.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -55,6 +56,8 @@ protected:
         env.insert("MIPO_REGISTRY", home.filePath("registry"));
         env.insert("MIPO_NET_STATE", online ? "1" : "0");
         env.insert("MIPO_SITE_ROOT", "http://127.0.0.1:9");
+        if (!cacheHome.isEmpty())
+            env.insert("XDG_CACHE_HOME", cacheHome);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(home.filePath("mipoview"), {file});
@@ -83,6 +86,7 @@ protected:
     TinySwf swf;
     QString game, video;
     qint64 pid = 0; // of the program run() started last
+    QString cacheHome; // the user's cache folder, when not the test runs' own
     // A web engine process of the program's was seen between SIGTERM and its end (last run).
     bool engineProcessAtClose = false;
 
@@ -209,6 +213,31 @@ TEST_F(ProgramConsole, AGameAndThePageKeptForTheNextShareOneRenderer)
         return true;
     });
     EXPECT_EQ(count, 1);
+}
+
+// The set-up has the media framework list its plug-ins for the user running
+// it; the user's first video then starts from that list, which the framework
+// leaves as it is, instead of waiting while the framework makes it.
+TEST_F(ProgramConsole, TheSetUpListsTheMediaPlugInsBeforeTheFirstVideo)
+{
+    cacheHome = home.filePath("cache");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", cacheHome);
+    QProcess setUp;
+    setUp.setProcessEnvironment(env);
+    setUp.start(QStringLiteral(MIPO_SOURCE_DIR "/scripts/media-plugins"), {});
+    ASSERT_TRUE(setUp.waitForFinished(60000));
+    ASSERT_EQ(setUp.exitCode(), 0) << setUp.readAllStandardError().toStdString();
+    const QFileInfoList lists =
+        QDir(cacheHome + "/gstreamer-1.0").entryInfoList({QStringLiteral("registry.*.bin")}, QDir::Files);
+    ASSERT_EQ(lists.size(), 1) << "the set-up made no plug-in list in the user's cache";
+    const QDateTime made = lists[0].lastModified();
+
+    run(video, true, [](const QString& err) { return err.contains("mipoview: first frame shown"); });
+    QFileInfo after(lists[0].filePath());
+    EXPECT_TRUE(after.exists());
+    EXPECT_EQ(after.lastModified(), made) << "the first video made the list again";
 }
 
 TEST_F(ProgramConsole, ATracedRunSaysWhatItPlayedAndWhatItCouldNot)
