@@ -93,43 +93,51 @@ protected:
     // The processes under `root` that a web engine zygote started: its renderers.
     static int renderers(qint64 root)
     {
-        std::map<qint64, std::pair<qint64, bool>> processes; // pid: parent, is a zygote
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry)), cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> rest = line.mid(line.lastIndexOf(") ") + 2).split(' ');
-            if (rest.size() > 1)
-                processes[entry.toLongLong()] = {rest[1].toLongLong(), cmdline.readAll().contains("--type=zygote")};
-        }
-        int count = 0;
-        for (const auto& [pid, about] : processes) {
-            const auto parent = processes.find(about.first);
-            if (parent == processes.end() || !parent->second.second)
-                continue;
-            // A zygote's child under our program.
-            for (qint64 up = parent->first; up > 1 && processes.count(up); up = processes[up].first) {
-                if (up == root) {
-                    ++count;
-                    break;
-                }
+        const std::map<qint64, Process> all = processes();
+        const auto under = [&](qint64 pid) {
+            for (auto p = all.find(pid); p != all.end(); p = all.find(p->second.parent)) {
+                if (p->second.parent == root)
+                    return true;
             }
+            return false;
+        };
+        int count = 0;
+        for (const auto& [pid, p] : all) {
+            const auto parent = all.find(p.parent);
+            if (parent != all.end() && parent->second.zygote && under(pid))
+                ++count;
         }
         return count;
     }
 
 private:
-    static bool hasEngineChild(qint64 parent)
+    struct Process {
+        qint64 parent = 0;
+        bool engine = false; // one of the web engine's processes
+        bool zygote = false; // a web engine zygote
+    };
+
+    static std::map<qint64, Process> processes()
     {
+        std::map<qint64, Process> all;
         for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry)), cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
                 continue;
             // "pid (comm) state ppid ..."
             const QByteArray line = stat.readAll();
             const QList<QByteArray> rest = line.mid(line.lastIndexOf(") ") + 2).split(' ');
-            if (rest.size() > 1 && rest[1].toLongLong() == parent && line.contains("(QtWebEngineProc"))
+            if (rest.size() > 1)
+                all[entry.toLongLong()] = {rest[1].toLongLong(), line.contains("(QtWebEngineProc"),
+                                           cmdline.readAll().contains("--type=zygote")};
+        }
+        return all;
+    }
+
+    static bool hasEngineChild(qint64 parent)
+    {
+        for (const auto& [pid, p] : processes()) {
+            if (p.parent == parent && p.engine)
                 return true;
         }
         return false;
