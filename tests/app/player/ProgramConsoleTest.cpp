@@ -95,7 +95,7 @@ protected:
     {
         const std::map<qint64, Process> all = processes();
         const auto under = [&](qint64 pid) {
-            for (auto p = all.find(pid); p != all.end(); p = all.find(p->second.parent)) {
+            for (auto p = all.find(pid); p != all.end() && p->first > 1; p = all.find(p->second.parent)) {
                 if (p->second.parent == root)
                     return true;
             }
@@ -121,14 +121,16 @@ private:
     {
         std::map<qint64, Process> all;
         for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
             QFile stat(QStringLiteral("/proc/%1/stat").arg(entry)), cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            if (!number || !stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
                 continue;
             // "pid (comm) state ppid ..."
             const QByteArray line = stat.readAll();
             const QList<QByteArray> rest = line.mid(line.lastIndexOf(") ") + 2).split(' ');
             if (rest.size() > 1)
-                all[entry.toLongLong()] = {rest[1].toLongLong(), line.contains("(QtWebEngineProc"),
+                all[pid] = {rest[1].toLongLong(), line.contains("(QtWebEngineProc"),
                                            cmdline.readAll().contains("--type=zygote")};
         }
         return all;
