@@ -5,6 +5,7 @@
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
+#include "platform/media/MediaFramework.h"
 #include "platform/media/QuietConsole.h"
 #include "platform/media/WebEngine.h"
 #include "platform/gui/QtMessageBoxes.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
         rawArgs << QString::fromLocal8Bit(argv[i]);
     if (!mipo::app::PlayerHost::startsWithVideo(mipo::app::StartFile::fromCommandLine(rawArgs.join(QLatin1Char(' ')))))
         mipo::platform::WebEngine::loadBeforeApplication();
+    else
+        mipo::platform::MediaFramework::startEarly();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mipoview"));

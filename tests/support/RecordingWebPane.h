@@ -61,6 +61,8 @@ private:
 class RecordingWebPaneFactory : public WebPaneFactory {
 public:
     WebPane* create(const QString& name, QWidget* parent) override;
+    bool engineRunning() const override { return running; }
+    bool running = true;
     // Every navigation of every pane made here, as "name url".
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
     // The same navigations with their bodies and headers.

@@ -25,6 +25,7 @@
 #include "platform/Twips.h"
 #include "platform/gui/HotKeyQueue.h"
 #include "platform/gui/X11Windows.h"
+#include "platform/media/WebPane.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -269,7 +270,11 @@ void frmMain::Form_Unload()
     stopNetworkWork();
     player_->removeFlashPlayer();
     download_->stopClipboardWatch();
-    online_->logOut();
+    // The site is told only by an engine already running, and without
+    // waiting for its answer: starting the engine for it would hold the
+    // end of the program, and offline the page cannot arrive anyway.
+    if (settings_->netOnline() && services_.webPanes->engineRunning())
+        online_->logOut();
     player_->restoreDesktop();
     AppClosing = true;
     settingsPage_->releaseBossKey();

@@ -66,6 +66,9 @@ class WebPaneFactory {
 public:
     virtual ~WebPaneFactory() = default;
     virtual WebPane* create(const QString& name, QWidget* parent) = 0;
+    // Whether the engine behind the panes is running already, so that a
+    // navigation costs no engine start.
+    virtual bool engineRunning() const { return true; }
 };
 
 } // namespace mipo::platform

@@ -1,5 +1,7 @@
 #include "platform/webengine/FlashUrlScheme.h"
 
+#include "platform/media/WebEngine.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -92,7 +94,7 @@ void FlashUrlScheme::registerScheme()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The web engine shares its drawing contexts with the application's; that
     // can only be asked for before the application object exists.
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance() && !WebEngine::drawsWithoutGpu())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QWebEngineUrlScheme scheme(Scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QStackedLayout>
 #include <QWebEnginePage>
@@ -153,12 +154,24 @@ void RuffleFlashControl::uncoverWhenDrawn()
     // The view's own picture and the picture the widget system composes can
     // differ for a moment (on a screen the former stays white for longer):
     // both must be drawn. Off screen the view's own picture says nothing.
+    // Drawn by the processor, the view paints its own picture into the
+    // window, and grabbing that picture separately would take the page's
+    // new frame away from it: only the composed picture is looked at then.
     const bool onScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
     auto check = [this, delegate, drawn, finish, onScreen] {
-        if ((!onScreen || drawn(delegate->grabFramebuffer())) && drawn(web_->grab().toImage()))
+        const QSGRendererInterface* renderer = delegate->quickWindow()->rendererInterface();
+        const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+        const bool shown = software ? drawn(web_->grab().toImage())
+                                    : (!onScreen || drawn(delegate->grabFramebuffer())) && drawn(web_->grab().toImage());
+        if (shown)
             finish();
     };
     connect(delegate->quickWindow(), &QQuickWindow::afterRendering, waiting, check, Qt::QueuedConnection);
+    // A still page renders no more once its frame arrived: looked at again
+    // now and then, too.
+    auto* again = new QTimer(waiting);
+    connect(again, &QTimer::timeout, waiting, check);
+    again->start(16);
     QTimer::singleShot(1000, waiting, finish);
     check();
 }

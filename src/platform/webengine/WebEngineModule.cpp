@@ -4,11 +4,20 @@
 #include "platform/webengine/RuffleFlashControl.h"
 #include "platform/webengine/WebEnginePane.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
 namespace {
 
 class Parts : public mipo::platform::WebEngineParts {
 public:
-    Parts() { mipo::platform::FlashUrlScheme::registerScheme(); }
+    Parts()
+    {
+        // The views draw the pages the way the engine does (see WebEngine::drawsWithoutGpu).
+        if (mipo::platform::WebEngine::drawsWithoutGpu())
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        mipo::platform::FlashUrlScheme::registerScheme();
+    }
 
     std::unique_ptr<mipo::platform::FlashControl> createGameControl(const QString& name, QWidget* container) override
     {

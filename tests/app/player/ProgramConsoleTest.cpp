@@ -7,11 +7,13 @@
 #include "support/XvfbServer.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -54,6 +56,8 @@ protected:
         env.insert("MIPO_REGISTRY", home.filePath("registry"));
         env.insert("MIPO_NET_STATE", online ? "1" : "0");
         env.insert("MIPO_SITE_ROOT", "http://127.0.0.1:9");
+        if (!cacheHome.isEmpty())
+            env.insert("XDG_CACHE_HOME", cacheHome);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(home.filePath("mipoview"), {file});
@@ -67,8 +71,12 @@ protected:
             err += QString::fromUtf8(p.readAllStandardError());
         }
         EXPECT_TRUE(done(err)) << err.toStdString();
+        engineProcessAtClose = false;
         ::kill(pid_t(p.processId()), SIGTERM);
-        EXPECT_TRUE(p.waitForFinished(20000));
+        t.restart();
+        while (!p.waitForFinished(5) && t.elapsed() < 20000)
+            engineProcessAtClose = engineProcessAtClose || hasEngineChild(pid);
+        EXPECT_EQ(p.state(), QProcess::NotRunning);
         return err + QString::fromUtf8(p.readAllStandardError());
     }
 
@@ -78,6 +86,64 @@ protected:
     TinySwf swf;
     QString game, video;
     qint64 pid = 0; // of the program run() started last
+    QString cacheHome; // the user's cache folder, when not the test runs' own
+    // A web engine process of the program's was seen between SIGTERM and its end (last run).
+    bool engineProcessAtClose = false;
+
+    // The processes under `root` that a web engine zygote started: its renderers.
+    static int renderers(qint64 root)
+    {
+        const std::map<qint64, Process> all = processes();
+        const auto under = [&](qint64 pid) {
+            for (auto p = all.find(pid); p != all.end() && p->first > 1; p = all.find(p->second.parent)) {
+                if (p->second.parent == root)
+                    return true;
+            }
+            return false;
+        };
+        int count = 0;
+        for (const auto& [pid, p] : all) {
+            const auto parent = all.find(p.parent);
+            if (parent != all.end() && parent->second.zygote && under(pid))
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    struct Process {
+        qint64 parent = 0;
+        bool engine = false; // one of the web engine's processes
+        bool zygote = false; // a web engine zygote
+    };
+
+    static std::map<qint64, Process> processes()
+    {
+        std::map<qint64, Process> all;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry)), cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!number || !stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (comm) state ppid ..."
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(") ") + 2).split(' ');
+            if (rest.size() > 1)
+                all[pid] = {rest[1].toLongLong(), line.contains("(QtWebEngineProc"),
+                                           cmdline.readAll().contains("--type=zygote")};
+        }
+        return all;
+    }
+
+    static bool hasEngineChild(qint64 parent)
+    {
+        for (const auto& [pid, p] : processes()) {
+            if (p.parent == parent && p.engine)
+                return true;
+        }
+        return false;
+    }
 };
 
 // Whether the running program has the web engine's library mapped.
@@ -111,7 +177,8 @@ TEST_F(ProgramConsole, AnOrdinaryRunSaysNothingOnTheConsole)
 // A video start neither links nor starts the web engine (its libraries and
 // its drawing set-up cost the video's first frame), also online, where
 // start-up sends the main pane to the logout page and at once to a blank
-// one; a game start loads it before the window, as ever.
+// one, nor when it ends (the logout page is left to an engine already
+// running); a game start loads it before the window, as ever.
 TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
 {
     const struct {
@@ -133,7 +200,54 @@ TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
             },
             r.online);
         EXPECT_EQ(mapped, r.engine);
+        if (!r.engine) {
+            EXPECT_FALSE(engineProcessAtClose);
+        }
     }
+}
+
+// The page kept warm for the next game shares the playing game's renderer
+// process (and its copy of the emulator's compiled code): a renderer of its
+// own costs near two hundred megabytes.
+TEST_F(ProgramConsole, AGameAndThePageKeptForTheNextShareOneRenderer)
+{
+    int count = 0;
+    QElapsedTimer shown;
+    run(game, true, [&](const QString& err) {
+        if (!shown.isValid() && err.contains("mipoview: first frame shown"))
+            shown.start();
+        // The spare page starts after the first frame.
+        if (!shown.isValid() || shown.elapsed() < 2500)
+            return false;
+        count = renderers(pid);
+        return true;
+    });
+    EXPECT_EQ(count, 1);
+}
+
+// The set-up has the media framework list its plug-ins for the user running
+// it; the user's first video then starts from that list, which the framework
+// leaves as it is, instead of waiting while the framework makes it.
+TEST_F(ProgramConsole, TheSetUpListsTheMediaPlugInsBeforeTheFirstVideo)
+{
+    cacheHome = home.filePath("cache");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", cacheHome);
+    QProcess setUp;
+    setUp.setProcessEnvironment(env);
+    setUp.start(QStringLiteral(MIPO_SOURCE_DIR "/scripts/media-plugins"), {});
+    ASSERT_TRUE(setUp.waitForFinished(60000));
+    ASSERT_EQ(setUp.exitCode(), 0) << setUp.readAllStandardError().toStdString();
+    const QFileInfoList lists =
+        QDir(cacheHome + "/gstreamer-1.0").entryInfoList({QStringLiteral("registry.*.bin")}, QDir::Files);
+    ASSERT_EQ(lists.size(), 1) << "the set-up made no plug-in list in the user's cache";
+    const QDateTime made = lists[0].lastModified();
+
+    run(video, true, [](const QString& err) { return err.contains("mipoview: first frame shown"); });
+    QFileInfo after(lists[0].filePath());
+    EXPECT_TRUE(after.exists());
+    EXPECT_EQ(after.lastModified(), made) << "the first video made the list again";
 }
 
 TEST_F(ProgramConsole, ATracedRunSaysWhatItPlayedAndWhatItCouldNot)

@@ -38,6 +38,7 @@ const QString kLogout = QStringLiteral("WebBrowser2 ") + QStringLiteral("%1/user
 
 TEST_F(Lifecycle, ClosingTheWindowRunsTheUnloadStepsOnce)
 {
+    setOnline(true);
     auto& w = start();
     panes->log->clear();
     w.close();
@@ -46,6 +47,26 @@ TEST_F(Lifecycle, ClosingTheWindowRunsTheUnloadStepsOnce)
     EXPECT_TRUE(ended.empty());
     w.Form_Unload();
     EXPECT_EQ(navigations().size(), 1);
+}
+
+// The logout page goes out only where it costs the end nothing: online, with
+// the web engine running already. Otherwise unload starts no engine.
+TEST_F(Lifecycle, UnloadSendsTheLogoutPageOnlyOnlineWithTheEngineRunning)
+{
+    const struct {
+        bool online, engineRunning, logout;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "online " << c.online << ", engine running " << c.engineRunning);
+        setOnline(c.online);
+        panes->running = c.engineRunning;
+        auto& w = start();
+        panes->log->clear();
+        w.close();
+        EXPECT_TRUE(w.AppClosing);
+        EXPECT_EQ(navigations(), c.logout ? QStringList{kLogout.arg(platform::SiteRoot())} : QStringList{});
+        window.reset();
+    }
 }
 
 TEST_F(Lifecycle, CloseButtonEndsAtOnceWithoutTheLogoutPage)

@@ -270,9 +270,9 @@ TEST_F(StartUp, OnlyTheTwoNamesAreAcceptedLetterCaseIncluded)
         EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("derever必需命名为“mipoview”！"));
         EXPECT_TRUE(boxes->shown()[0].title.isEmpty());
         EXPECT_EQ(boxes->shown()[0].buttons, platform::MsgButtons::Ok);
-        // The unload steps ran before the end.
+        // The unload steps ran before the end (offline: without the logout page).
         EXPECT_TRUE(w.AppClosing);
-        EXPECT_EQ(navigations().last(), nav("WebBrowser2", site("/user/mmlogout.asp")));
+        EXPECT_FALSE(navigations().contains(nav("WebBrowser2", site("/user/mmlogout.asp"))));
         EXPECT_EQ(ended, std::vector<int>{1});
         EXPECT_FALSE(w.isVisible());
     }
