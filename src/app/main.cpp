@@ -5,6 +5,7 @@
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
+#include "platform/TempFolders.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/media/QuietConsole.h"
 #include "platform/media/WebEngine.h"
@@ -71,6 +72,7 @@ void closeOnSignals(mipo::app::frmMain& window)
 
 int main(int argc, char** argv)
 {
+    mipo::platform::TempFolders::provideRuntimeFolder();
     mipo::platform::quietConsole();
     prepareWebEngine();
     // A start that shows a game or a page loads the web engine now, as a

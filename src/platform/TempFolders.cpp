@@ -49,4 +49,25 @@ QString TempFolders::workFile(const QString& name, QString* error)
     return folder + QLatin1Char('/') + name;
 }
 
+void TempFolders::provideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = privateFolder();
+    if (folder.isEmpty())
+        return;
+    const QString path = folder + QStringLiteral("/runtime");
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    // Inside our own private folder, so only a folder of ours can stand
+    // there; its mode is kept as the runtime folder's rules want it.
+    struct stat st { };
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return;
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", native);
+}
+
 } // namespace mipo::platform

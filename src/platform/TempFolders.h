@@ -18,6 +18,13 @@ public:
 
     // The path of a work file inside privateFolder(), or empty on failure.
     static QString workFile(const QString& name, QString* error = nullptr);
+
+    // Without a session's runtime folder (XDG_RUNTIME_DIR, as on a bare X
+    // server or in a root shell), the toolkit and the sound library each make
+    // one of their own in the temporary folder and leave it there for good.
+    // This names a folder inside privateFolder() in its place, before either
+    // looks; a runtime folder the session gives is left as it is.
+    static void provideRuntimeFolder();
 };
 
 } // namespace mipo::platform

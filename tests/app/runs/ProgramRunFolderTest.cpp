@@ -2,7 +2,8 @@
 // start, gone after the window closes through SIGTERM or SIGINT, and a
 // crashed run's folder removed by the next start while a running one's
 // stays, so that nothing else of the program stays in the temporary folder. Every
-// program here gets the test's private temporary folder.
+// program here gets the test's private temporary folder, and no session's
+// runtime folder, as on a bare X server or in a root shell.
 #include "support/RealProgram.h"
 
 #include <QDir>
@@ -20,6 +21,14 @@ namespace {
 
 class ProgramRunFolderTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        sessionRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", sessionRuntime); }
+
+    QByteArray sessionRuntime;
     QTemporaryDir dir;
     QString home = dir.filePath(QStringLiteral("home"));
     QString tmp = dir.filePath(QStringLiteral("tmp"));
@@ -84,13 +93,15 @@ TEST_F(ProgramRunFolderTest, TheNextStartRemovesACrashedRunsFolderAndKeepsARunni
     // The crashed run left nothing behind: its work files were in its folder.
     const QString perUserName = QFileInfo(perUser).fileName();
     const QString runsLock = perUserName + QStringLiteral("/runs.lock");
+    // The toolkit's and the sound library's runtime folder, kept like the lock.
+    const QString runtime = perUserName + QStringLiteral("/runtime");
     const QStringList now = runFolders();
     ASSERT_EQ(now.size(), 2) << now.join(' ').toStdString();
     const int kept = both.indexOf(now[0]) >= 0 ? 0 : 1;
     EXPECT_GE(both.indexOf(now[kept]), 0);
     EXPECT_LT(both.indexOf(now[1 - kept]), 0);
 
-    QStringList expected{perUserName, runsLock};
+    QStringList expected{perUserName, runsLock, runtime};
     for (const QString& folder : now)
         expected << QDir(tmp).relativeFilePath(folder);
     expected.sort();
@@ -99,5 +110,5 @@ TEST_F(ProgramRunFolderTest, TheNextStartRemovesACrashedRunsFolderAndKeepsARunni
     ASSERT_TRUE(running->endBy(SIGTERM));
     ASSERT_TRUE(next->endBy(SIGTERM));
     EXPECT_TRUE(runFolders().isEmpty()) << runFolders().join(' ').toStdString();
-    EXPECT_EQ(inTemp().join(' ').toStdString(), (perUserName + QLatin1Char(' ') + runsLock).toStdString());
+    EXPECT_EQ(inTemp().join(' ').toStdString(), (QStringList{perUserName, runsLock, runtime}.join(' ')).toStdString());
 }
