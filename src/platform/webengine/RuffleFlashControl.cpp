@@ -127,7 +127,10 @@ void RuffleFlashControl::uncoverWhenDrawn()
     // The page has drawn its first frame, but a view that took over a page
     // drawn elsewhere shows plain white until that frame reaches it: the
     // cover stays until the view's own picture is something else (and not
-    // empty), or for a second at most (a game whose first frame is white).
+    // empty, nor the black the view clears to before any picture of the page
+    // reached it: a first run can go from that black to white and only then
+    // to the game), or for a second at most (a game whose first frame is
+    // white or black, which the black cover shows as well).
     QQuickWidget* delegate = web_->findChild<QQuickWidget*>();
     if (!delegate || !delegate->quickWindow()) {
         uncover();
@@ -141,12 +144,13 @@ void RuffleFlashControl::uncoverWhenDrawn()
         waiting->deleteLater();
         uncover();
     };
-    // Drawn: something other than plain white (or nothing) in the middle.
+    // Drawn: something other than plain white, the view's black (or
+    // nothing) in the middle.
     auto drawn = [](const QImage& picture) {
         for (double f : {0.25, 0.5, 0.75}) {
             const QPoint at(int(picture.width() * f), int(picture.height() * f));
             const QRgb pixel = picture.rect().contains(at) ? picture.pixel(at) : 0;
-            if (qAlpha(pixel) == 255 && pixel != qRgb(255, 255, 255))
+            if (qAlpha(pixel) == 255 && pixel != qRgb(255, 255, 255) && pixel != qRgb(0, 0, 0))
                 return true;
         }
         return false;
