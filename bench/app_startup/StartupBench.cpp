@@ -122,10 +122,7 @@ BENCHMARK(BM_WindowStartUpSteps)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 int main(int argc, char** argv)
 {
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessBenchEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Reporter reporter;

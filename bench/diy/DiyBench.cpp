@@ -110,10 +110,7 @@ BENCHMARK(BM_FindSameFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessBenchEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     mipo::platform::FileDialogs::install(std::make_unique<ChosenFile>());

@@ -105,10 +105,7 @@ BENCHMARK(BM_FindSameTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessBenchEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // The first build of a tree creates its download folder and load list;

@@ -90,10 +90,7 @@ BENCHMARK(BM_ParseWithStalledService)->Iterations(1)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessBenchEnvironment();
     QApplication app(argc, argv);
     mipo::platform::MessageBoxes::install(std::make_unique<Quiet>());
     benchmark::Initialize(&argc, argv);

@@ -96,10 +96,7 @@ BENCHMARK(BM_Ffmpeg)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    usePrivateRuntimeDir();
-    usePrivateCacheDir();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessBenchEnvironment();
     mipo::platform::FlashUrlScheme::registerScheme();
     QApplication app(argc, argv);
     mipo::platform::ScopedScriptedMessageBoxes boxes;

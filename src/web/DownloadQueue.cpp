@@ -99,11 +99,17 @@ DownloadQueue::DownloadQueue(DownloadWindow& window, Fetcher& fetcher, DownloadF
 
 DownloadQueue::~DownloadQueue()
 {
-    if (fetching_) {
-        ++fetchId_;
-        fetcher_.abandon();
-        QFile::remove(temp_);
-    }
+    abandonTransfer();
+}
+
+void DownloadQueue::abandonTransfer()
+{
+    if (!fetching_)
+        return;
+    fetching_ = false;
+    ++fetchId_;
+    fetcher_.abandon();
+    QFile::remove(temp_);
 }
 
 QString DownloadQueue::cacheRemovedLine()
@@ -250,12 +256,7 @@ void DownloadQueue::stop()
 {
     if (!running())
         return;
-    if (fetching_) {
-        fetching_ = false;
-        ++fetchId_;
-        fetcher_.abandon();
-        QFile::remove(temp_);
-    }
+    abandonTransfer();
     batches_.clear();
     failed_.clear();
     directDone_ = nullptr;

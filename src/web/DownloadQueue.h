@@ -160,6 +160,9 @@ private:
     void fetched(quint64 id, platform::DownloadResult result);
     void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause);
     void endRun();
+    // The running transfer ends now, waited for, and its partial file goes;
+    // its end is never heard of.
+    void abandonTransfer();
     bool onProgress(qint64 now, qint64 total);
     void log(const QString& line) const;
     void clearCache(const DownloadTriple& triple);

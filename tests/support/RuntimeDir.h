@@ -32,3 +32,14 @@ inline void usePrivateCacheDir()
 {
     setenv("XDG_CACHE_HOME", privateTestFolder("mipoview-test-cache").constData(), 1);
 }
+
+// A benchmark program that drives windows without a display of its own:
+// the private runtime and cache folders, and the offscreen platform unless
+// the caller names one.
+inline void useHeadlessBenchEnvironment()
+{
+    usePrivateRuntimeDir();
+    usePrivateCacheDir();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}

@@ -177,11 +177,18 @@ QString XdgAssociations::mimeAppsFile() const
     return configHome_ + QStringLiteral("/mimeapps.list");
 }
 
+const XdgAssociations::FileType* XdgAssociations::fileType(const QString& extension)
+{
+    for (const FileType& type : fileTypes())
+        if (type.extension.compare(extension, Qt::CaseInsensitive) == 0)
+            return &type;
+    return nullptr;
+}
+
 bool XdgAssociations::associate(const QString& extension, QString* error)
 {
-    const auto found = std::find_if(fileTypes().begin(), fileTypes().end(),
-                                    [&](const FileType& t) { return t.extension.compare(extension, Qt::CaseInsensitive) == 0; });
-    if (found == fileTypes().end()) {
+    const FileType* found = fileType(extension);
+    if (!found) {
         if (error)
             *error = QStringLiteral("不支持的文件类型 %1").arg(extension);
         return false;
@@ -229,9 +236,8 @@ bool XdgAssociations::associate(const QString& extension, QString* error)
 
 bool XdgAssociations::isAssociated(const QString& extension) const
 {
-    const auto found = std::find_if(fileTypes().begin(), fileTypes().end(),
-                                    [&](const FileType& t) { return t.extension.compare(extension, Qt::CaseInsensitive) == 0; });
-    if (found == fileTypes().end())
+    const FileType* found = fileType(extension);
+    if (!found)
         return false;
     for (const QString& mimeType : found->mimeTypes)
         if (defaultApplication(mimeType) != desktopId())

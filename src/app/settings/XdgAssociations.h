@@ -42,6 +42,8 @@ public:
 
     // The three types this program opens.
     static const QList<FileType>& fileTypes();
+    // The type of an extension (".flv", any letter case); null for another.
+    static const FileType* fileType(const QString& extension);
     static QString desktopId() { return QStringLiteral("mipoview.desktop"); }
     // The Exec line's command: the executable, quoted only where the desktop
     // entry format requires it, then the file argument.
