@@ -1,7 +1,7 @@
 #include "web/qorFlv.h"
 
 #include "platform/AnsiCodec.h"
-#include "platform/MessageBox.h"
+#include "web/SegmentName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,14 +129,14 @@ std::optional<TagWalk> walkTags(const QString& path)
     return walk;
 }
 
-// The header of a joined file: onMetaData with one entry, "duration". The
-// ECMA array has no object-end marker behind it, so DataSize is 37 and the
-// closing PreviousTagSize 48.
+// The header of a joined file: onMetaData with one entry, "duration", the
+// ECMA array closed by its end marker (an empty key and 09) as strict
+// readers want it, so DataSize is 40 and the closing PreviousTagSize 51.
 QByteArray joinedHeader(double duration)
 {
-    return HexToBytes(QStringLiteral("464C56010500000009") + QStringLiteral("000000001200002500000000000000")
+    return HexToBytes(QStringLiteral("464C56010500000009") + QStringLiteral("000000001200002800000000000000")
                       + QStringLiteral("02000A6F6E4D65746144617461080000000100086475726174696F6E00") + DoubleToHex(duration)
-                      + QStringLiteral("00000030"));
+                      + QStringLiteral("000009") + QStringLiteral("00000033"));
 }
 
 QString canonical(const QString& path)
@@ -397,6 +397,24 @@ QString GetFlvMetaValue(const QString& path, const QString& name)
     return {};
 }
 
+std::optional<QString> JoinedTarget(const QString& segmentPath)
+{
+    std::optional<QString> target = SegmentName::recognise(segmentPath);
+    if (!target)
+        return target;
+    const qsizetype name = target->lastIndexOf(u'/') + 1;
+    const qsizetype dot = target->lastIndexOf(u'.');
+    if (dot < name)
+        return target;
+    // "_01.flv" would join into ".flv", a file with no name that the file
+    // manager and the library hide; leading dots would hide it as well.
+    qsizetype stem = name;
+    while (stem < dot && target->at(stem) == u'.')
+        ++stem;
+    const QString kept = stem < dot ? target->mid(stem, dot - stem) : QStringLiteral("合并视频");
+    return target->left(name) + kept + target->mid(dot);
+}
+
 bool isJoinable(const QString& path)
 {
     return walkTags(path).has_value();
@@ -406,8 +424,8 @@ QString JoinProblemText(const JoinResult& result)
 {
     const QString& f = result.file;
     switch (result.problem) {
-    case Problem::None:
-    case Problem::TooFew: return {};
+    case Problem::None: return {};
+    case Problem::TooFew: return QStringLiteral("合并文件不得少于两个！");
     case Problem::Unreadable: return QStringLiteral("无法读取“%1”。").arg(f);
     case Problem::Damaged: return QStringLiteral("“%1”已损坏或不完整。").arg(f);
     case Problem::IsOutput: return QStringLiteral("“%1”既是要合并的视频，又是合并后的文件。").arg(f);
@@ -419,10 +437,8 @@ QString JoinProblemText(const JoinResult& result)
 
 JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress)
 {
-    if (files.size() < 2) {
-        platform::msgBox(QStringLiteral("合并文件不得少于两个！"));
+    if (files.size() < 2)
         return {Problem::TooFew, {}};
-    }
     const qint32 max = qint32(4 * files.size() + 6);
     qint32 value = 0;
     auto step = [&] {

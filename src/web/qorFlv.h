@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace mipo::web::qorFlv {
 
@@ -49,6 +50,12 @@ FlvTagInfo GetFlvTagInfo(const QString& path, int n);
 // sizes run past the data.
 QString GetFlvMetaValue(const QString& path, const QString& name);
 
+// The file the numbered segment base_NN.ext joins into: base.ext beside it
+// (the extension as written), or nothing when the path is not a segment.
+// The name is never hidden nor empty: leading dots of the base are left out,
+// and a base of nothing else ("_01.flv") gives "合并视频.flv".
+std::optional<QString> JoinedTarget(const QString& segmentPath);
+
 // Whether the file can be joined: it starts with "FLV", its tags walk from
 // offset 9 to a final PreviousTagSize that ends exactly at the end of the
 // file, it has at least one tag, and the PreviousTagSize behind its first and
@@ -70,15 +77,15 @@ struct JoinResult {
     explicit operator bool() const { return problem == Problem::None; }
 };
 
-// What went wrong, in a few words naming the file; empty on success and
-// for too few files, which the join has said already.
+// What went wrong, in a few words naming the file it concerns; empty on
+// success. The join itself shows nothing: the window that asked for it says.
 QString JoinProblemText(const JoinResult& result);
 
-// Joins the files, in order, into `output`: a 65-byte header whose onMetaData
+// Joins the files, in order, into `output`: a 68-byte header whose onMetaData
 // holds only the summed "duration", then each file from its second tag on,
 // the timestamps of the second and later files moved on by the timestamp of
-// the last tag written before them. Fewer than two files show
-// "合并文件不得少于两个！". Nothing is written when a file is not joinable,
+// the last tag written before them. Fewer than two files are refused
+// (TooFew). Nothing is written when a file is not joinable,
 // when the output is one of the files, or when a timestamp would pass 32 bits;
 // the result goes to a temporary file beside `output` that replaces it only
 // when the whole join succeeded, so an older file of that name survives a

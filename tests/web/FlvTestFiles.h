@@ -18,6 +18,23 @@ inline QByteArray be(quint32 value, int bytes)
     return out;
 }
 
+// Big-endian numbers read from bytes (0 past the end).
+inline quint32 beAt(const QByteArray& bytes, qsizetype at, int count)
+{
+    quint32 v = 0;
+    for (int i = 0; i < count; ++i)
+        v = (v << 8) | (at + i < bytes.size() ? uchar(bytes[at + i]) : 0u);
+    return v;
+}
+inline quint32 be24(const QByteArray& bytes, qsizetype at)
+{
+    return beAt(bytes, at, 3);
+}
+inline quint32 be32(const QByteArray& bytes, qsizetype at)
+{
+    return beAt(bytes, at, 4);
+}
+
 inline QByteArray amfString(const QByteArray& text)
 {
     return be(quint32(text.size()), 2) + text;
@@ -84,6 +101,13 @@ inline QByteArray segment(double duration, const std::vector<quint32>& timestamp
     for (quint32 t : timestamps)
         tags.push_back({9, QByteArray(1, n++), t});
     return flv(tags);
+}
+
+// The timestamp of a file's last tag, found from its final PreviousTagSize.
+inline quint32 lastTimestamp(const QByteArray& file)
+{
+    const qsizetype slot = file.size() - 8 - qsizetype(be32(file, file.size() - 4));
+    return (beAt(file, slot + 11, 1) << 24) | be24(file, slot + 8);
 }
 
 inline bool write(const QString& path, const QByteArray& bytes)

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,11 +29,11 @@ protected:
     // The worked pair: 10.5 s with tags at 0 and 40, 20.25 s with tags at 0 and 33.
     QStringList workedPair() { return {file("s_01.flv", segment(10.5, {0, 40})), file("s_02.flv", segment(20.25, {0, 33}))}; }
 
-    // Timestamps of every tag behind the joined header, in order.
+    // Timestamps of every tag behind the joined header's script tag, in order.
     static std::vector<quint32> timestamps(const QByteArray& joined)
     {
         std::vector<quint32> out;
-        for (qsizetype s = 61; s + 15 <= joined.size();) {
+        for (qsizetype s = 24 + be24(joined, 14); s + 15 <= joined.size();) {
             const auto* u = reinterpret_cast<const uchar*>(joined.constData() + s);
             out.push_back((quint32(u[11]) << 24) | (quint32(u[8]) << 16) | (quint32(u[9]) << 8) | u[10]);
             s += 15 + ((quint32(u[5]) << 16) | (quint32(u[6]) << 8) | u[7]);
@@ -42,6 +44,96 @@ protected:
     QTemporaryDir dir;
     mipo::platform::ScopedScriptedMessageBoxes boxes;
 };
+
+struct Amf0Error {
+    QString what;
+};
+
+// A strict reader of AMF0 script data, as the stricter players read it:
+// every value whole, every object and ECMA array closed by its end marker
+// (an empty key, then 09). Describes each value as text.
+class Amf0Reader {
+public:
+    explicit Amf0Reader(const QByteArray& data)
+        : d_(data)
+    {
+    }
+    bool atEnd() const { return at_ == d_.size(); }
+
+    QString value()
+    {
+        const auto marker = quint8(take(1));
+        switch (marker) {
+        case 0: {
+            const quint64 bits = take(8);
+            double number = 0;
+            std::memcpy(&number, &bits, 8);
+            return QStringLiteral("number ") + QString::number(number, 'g', 15);
+        }
+        case 1: return take(1) ? QStringLiteral("true") : QStringLiteral("false");
+        case 2: return u'"' + text(take(2)) + u'"';
+        case 3: return QStringLiteral("object{") + entries() + u'}';
+        case 5: return QStringLiteral("null");
+        case 8: {
+            const quint64 count = take(4);
+            return QStringLiteral("ecma[%1]{").arg(count) + entries() + u'}';
+        }
+        case 12: return u'"' + text(take(4)) + u'"';
+        }
+        throw Amf0Error{QStringLiteral("unknown marker %1 at %2").arg(marker).arg(at_ - 1)};
+    }
+
+private:
+    // Key and value pairs up to the end marker.
+    QString entries()
+    {
+        QStringList out;
+        for (;;) {
+            const QString key = text(take(2));
+            if (key.isEmpty()) {
+                if (take(1) != 9)
+                    throw Amf0Error{QStringLiteral("an empty key without the end marker at %1").arg(at_ - 1)};
+                return out.join(QStringLiteral(", "));
+            }
+            out << key + QStringLiteral(": ") + value();
+        }
+    }
+    quint64 take(qsizetype bytes)
+    {
+        if (d_.size() - at_ < bytes)
+            throw Amf0Error{QStringLiteral("%1 bytes wanted at %2, %3 there").arg(bytes).arg(at_).arg(d_.size() - at_)};
+        quint64 v = 0;
+        for (qsizetype i = 0; i < bytes; ++i)
+            v = (v << 8) | uchar(d_[at_++]);
+        return v;
+    }
+    QString text(quint64 length)
+    {
+        if (quint64(d_.size() - at_) < length)
+            throw Amf0Error{QStringLiteral("a text of %1 bytes at %2 runs past the data").arg(length).arg(at_)};
+        const QString t = QString::fromLatin1(d_.mid(at_, qsizetype(length)));
+        at_ += qsizetype(length);
+        return t;
+    }
+
+    QByteArray d_;
+    qsizetype at_ = 0;
+};
+
+// The script data of the file's first tag, read strictly, its values
+// described one after the other ("|" between them).
+std::string firstTagValues(const QByteArray& file)
+{
+    Amf0Reader amf(file.mid(24, be24(file, 14)));
+    QStringList values;
+    try {
+        while (!amf.atEnd())
+            values << amf.value();
+    } catch (const Amf0Error& e) {
+        values << QStringLiteral("cannot be read: ") + e.what;
+    }
+    return values.join(QStringLiteral(" | ")).toStdString();
+}
 
 } // namespace
 
@@ -75,18 +167,19 @@ TEST_F(QorFlv, TheWorkedPairJoinsToTheHeaderAndBothSegmentsTags)
     ASSERT_TRUE(JoinFlvFiles(inputs, out, [&](qint32 max, qint32 value) { progress.emplace_back(max, value); }));
 
     const QByteArray joined = read(out);
-    ASSERT_EQ(joined.size(), 129);
-    EXPECT_EQ(BytesToHex(joined.left(65)),
-              "464C56010500000009000000001200002500000000000000"
+    ASSERT_EQ(joined.size(), 132);
+    EXPECT_EQ(BytesToHex(joined.left(68)),
+              "464C56010500000009000000001200002800000000000000"
               "02000A6F6E4D65746144617461080000000100086475726174696F6E00"
               "403EC00000000000"
-              "00000030");
+              "000009"
+              "00000033");
     // The first appended tag sits right behind the header; the inputs' own
     // onMetaData tags are gone, their one-byte tags follow in order.
-    EXPECT_EQ(joined.at(65), '\x09');
+    EXPECT_EQ(joined.at(68), '\x09');
     EXPECT_EQ(joined.count("onMetaData"), 1);
     EXPECT_EQ(timestamps(joined), (std::vector<quint32>{0, 40, 40, 73}));
-    for (qsizetype s = 65 + 12; s < joined.size(); s += 16)
+    for (qsizetype s = 68 + 12; s < joined.size(); s += 16)
         EXPECT_EQ(BytesToHex(joined.mid(s, 4)), "0000000C") << s;
     EXPECT_EQ(read(inputs[0]), segment(10.5, {0, 40}));
 
@@ -108,7 +201,7 @@ TEST_F(QorFlv, LaterSegmentsCarryIntoTheTimestampExtensionAndFailPast32Bits)
     ASSERT_TRUE(JoinFlvFiles(carry, path("c.flv")));
     const QByteArray joined = read(path("c.flv"));
     EXPECT_EQ(timestamps(joined), (std::vector<quint32>{0, 1, 0x1000000}));
-    EXPECT_EQ(BytesToHex(joined.mid(65 + 32 + 4, 4)), "00000001");
+    EXPECT_EQ(BytesToHex(joined.mid(68 + 32 + 4, 4)), "00000001");
 
     // Three segments: the third continues from the second's rebased last tag.
     const QStringList three = {file("t_01.flv", segment(1, {0, 40})), file("t_02.flv", segment(1, {0, 33})),
@@ -153,13 +246,71 @@ TEST_F(QorFlv, AFailedJoinNamesTheFileItConcerns)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(".part").size(), 0);
 }
 
-TEST_F(QorFlv, FewerThanTwoFilesAreRefusedWithAMessage)
+TEST_F(QorFlv, TheJoinedOnMetaDataIsAWellFormedScriptTagThatOurReadersRead)
+{
+    const QString out = path("s.flv");
+    ASSERT_TRUE(JoinFlvFiles(workedPair(), out));
+    const QByteArray joined = read(out);
+    ASSERT_GE(joined.size(), 24);
+    // Header, PreviousTagSize0, then a script tag at time 0 on stream 0.
+    EXPECT_EQ(joined.left(13), QByteArray("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13));
+    EXPECT_EQ(joined.at(13), '\x12');
+    EXPECT_EQ(joined.mid(17, 7), QByteArray(7, '\0'));
+    // The event name and an ECMA array of as many entries as it says, closed
+    // by its end marker at the very end of the tag's data.
+    EXPECT_EQ(firstTagValues(joined), "\"onMetaData\" | ecma[1]{duration: number 30.75}");
+    const quint32 dataSize = be24(joined, 14);
+    EXPECT_EQ(be32(joined, 24 + dataSize), 11 + dataSize);
+    EXPECT_EQ(joined.at(24 + dataSize + 4), '\x09') << "the first segment's first video tag";
+
+    // Our own readers: the metadata, the tag walk, and a join of the joined file.
+    EXPECT_EQ(GetFlvMetaValue(out, "duration"), "30.75");
+    EXPECT_EQ(GetFlvMetaValue(out, "number"), "1");
+    EXPECT_EQ(GetFlvTagInfo(out, 1)[6], BytesToHex(be(11 + dataSize, 4)));
+    ASSERT_TRUE(isJoinable(out));
+    const QString more = file("more.flv", segment(1.5, {0, 10}));
+    ASSERT_TRUE(JoinFlvFiles({out, more}, path("again.flv")));
+    const QByteArray again = read(path("again.flv"));
+    EXPECT_EQ(firstTagValues(again), "\"onMetaData\" | ecma[1]{duration: number 32.25}");
+    EXPECT_EQ(timestamps(again), (std::vector<quint32>{0, 40, 40, 73, 73, 83}));
+    EXPECT_EQ(again.count("onMetaData"), 1);
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST_F(QorFlv, FewerThanTwoFilesAreRefusedForTheCallerToSay)
 {
     const QString one = file("a_01.flv", segment(1, {0}));
-    EXPECT_FALSE(JoinFlvFiles({one}, path("a.flv")));
-    EXPECT_FALSE(JoinFlvFiles({}, path("a.flv")));
-    EXPECT_EQ(boxes->texts(), QStringList({"合并文件不得少于两个！", "合并文件不得少于两个！"}));
+    for (const QStringList& files : {QStringList{one}, QStringList{}}) {
+        const JoinResult result = JoinFlvFiles(files, path("a.flv"));
+        EXPECT_EQ(result.problem, JoinResult::Problem::TooFew);
+        EXPECT_EQ(JoinProblemText(result).toStdString(), "合并文件不得少于两个！");
+    }
+    // The file work shows nothing of its own: the window that asked says it.
+    EXPECT_TRUE(boxes->shown().empty());
     EXPECT_FALSE(QFile::exists(path("a.flv")));
+}
+
+TEST(QorFlvNames, ASegmentJoinsIntoAFileWithANameThatShows)
+{
+    const struct {
+        const char* segment;
+        const char* target; // empty: not a segment
+    } cases[] = {
+        {"/d/show_01.flv", "/d/show.flv"},
+        {"/d/片名_02.FLV", "/d/片名.FLV"},
+        {"/d/_01.flv", "/d/合并视频.flv"},
+        {"/d/._01.flv", "/d/合并视频.flv"},
+        {"/d/.show_01.flv", "/d/show.flv"},
+        {"/d/..a.b_01.flv", "/d/a.b.flv"},
+        {"/d.x/_01.flv", "/d.x/合并视频.flv"},
+        {"/d/show_1.flv", ""},
+        {"/d/show.flv", ""},
+        {"_01.flv", "合并视频.flv"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> target = JoinedTarget(QString::fromUtf8(c.segment));
+        EXPECT_EQ(target.value_or(QString()).toStdString(), c.target) << c.segment;
+    }
 }
 
 TEST_F(QorFlv, TagInfoOfTheFirstTheLastAndMissingTags)

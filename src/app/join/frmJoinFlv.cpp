@@ -214,13 +214,13 @@ void frmJoinFlv::Form_Load()
     for (const QString& entry : library) {
         // Segments of FLV videos whose merged file is not there yet.
         const qsizetype dot = entry.lastIndexOf(u'.');
-        if (dot < 0 || !web::SegmentName::recognise(entry))
+        if (dot < 0)
             continue;
         const QString ext = entry.mid(dot + 1).trimmed().toLower();
         if (ext != QLatin1String("flv"))
             continue;
-        const QString target = entry.left(dot - 3) + u'.' + ext;
-        if (!QFileInfo::exists(target))
+        const std::optional<QString> target = web::qorFlv::JoinedTarget(entry.left(dot) + u'.' + ext);
+        if (target && !QFileInfo::exists(*target))
             lstFlv->addItem(entry);
     }
     if (lstFlv->count() > 0)
@@ -490,9 +490,7 @@ void frmJoinFlv::Timer1_Timer()
     picJD->hide();
     setJoining(false);
     if (!joined) {
-        const QString why = web::qorFlv::JoinProblemText(joined);
-        msgBox(this, why.isEmpty() ? QStringLiteral("合并失败！") : QStringLiteral("合并失败！\n") + why, MsgButtons::Ok,
-               MsgIcon::Critical);
+        msgBox(this, QStringLiteral("合并失败！\n") + web::qorFlv::JoinProblemText(joined), MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
     if (!chkFDDel->isChecked()
@@ -539,7 +537,7 @@ void frmJoinFlv::Timer2_Timer()
     QList<Group> groups;
     for (const QString& entry : entries()) {
         const QString file = entry.trimmed();
-        const std::optional<QString> target = web::SegmentName::recognise(file);
+        const std::optional<QString> target = web::qorFlv::JoinedTarget(file);
         if (groups.isEmpty() || !target || groups.last().target != target)
             groups.append({target, {}, {}});
         groups.last().entries << entry;

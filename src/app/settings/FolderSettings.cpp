@@ -15,15 +15,19 @@ const FolderSettings::Info& FolderSettings::info(Folder folder)
     static const QString program = platform::AppPaths::placeholder();
     static const std::array<Info, 4> table{{
         {QStringLiteral("GCML"), program + QStringLiteral("\\pmi"), QStringLiteral("选择默认工程保存目录"),
-         QStringLiteral("是否重设“工程保存目录”？（是/否）")},
+         QStringLiteral("工程保存目录")},
         {QStringLiteral("MIP"), program + QStringLiteral("\\mip"), QStringLiteral("选MIP生成保存目录"),
-         QStringLiteral("是否重设“MIP生成目录”？（是/否）")},
+         QStringLiteral("MIP生成目录")},
         {QStringLiteral("XZML"), program + QStringLiteral("\\download"), QStringLiteral("选择默认下载保存目录"),
-         QStringLiteral("是否重设“下载保存目录”？（是/否）")},
-        {QStringLiteral("ZDONE"), QString(), QStringLiteral("选择固定目录（一）"),
-         QStringLiteral("是否重设“自定目录-01”？（是/否）")},
+         QStringLiteral("下载保存目录")},
+        {QStringLiteral("ZDONE"), QString(), QStringLiteral("选择固定目录（一）"), QStringLiteral("自定义目录")},
     }};
     return table.at(folder);
+}
+
+QString FolderSettings::question(Folder folder)
+{
+    return QStringLiteral("是否重设“%1”？（是/否）").arg(info(folder).field);
 }
 
 QString FolderSettings::registryPath(const QString& valueName)
@@ -52,7 +56,10 @@ QString FolderSettings::prepareFolder(Folder folder, const QString& text)
     const QString path = platform::AppPaths::expand(stored);
     // A relative or Windows path ("D:\dl") would be made in whatever folder
     // the program happens to run in.
-    if (!QDir::isAbsolutePath(path) || !QDir().mkpath(path) || !QFileInfo(path).isDir())
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("“%1”须是以“/”或“%2”开头的完整路径，“%3”不是，原来的目录保持不变！")
+            .arg(info(folder).field, platform::AppPaths::placeholder(), stored);
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
         return QStringLiteral("无法创建目录“%1”，原来的目录保持不变！").arg(path);
     QTemporaryFile probe(path + QStringLiteral("/.mipoview-XXXXXX"));
     if (!probe.open())

@@ -21,10 +21,13 @@ public:
         QString valueName;   // registry value under the program's key
         QString designText;  // text box default; empty for the custom folder
         QString browseTitle; // folder browser title of the "choose" button
-        QString question;    // asked before storing
+        QString field;       // the field as the page labels it, and as messages name it
     };
 
     static const Info& info(Folder folder);
+
+    // Asked before the folder is stored.
+    static QString question(Folder folder);
 
     // "HKEY_LOCAL_MACHINE\SOFTWARE\zeviz\" followed by the value name.
     static QString registryPath(const QString& valueName);
@@ -43,9 +46,11 @@ public:
     // Before a folder the program writes into is stored (the project, output
     // and download folders): the folder its text names (placeholder
     // expanded) is made when missing and must take a new file. Answers what
-    // to tell the user when it cannot, or an empty text. An empty text
-    // needs no folder; the custom library folder is only read, and is
-    // neither made nor tested.
+    // to tell the user when it cannot, or an empty text. A relative text
+    // (neither "/" nor the placeholder in front) is refused before anything
+    // is made, as it would name a folder wherever the program happens to
+    // run. An empty text needs no folder; the custom library folder is only
+    // read, and is neither made nor tested.
     static QString prepareFolder(Folder folder, const QString& text);
 
     static QString successMessage() { return QStringLiteral("目录设置成功！"); }

@@ -98,15 +98,16 @@ SettingsPage::SettingsPage(AppSettings& settings, QObject* hotKeyWindow, QWidget
     build();
 
     // The folder boxes and the settings object say the same: what the user
-    // types is the folder in use; what start-up reads shows in the box.
+    // types is the folder in use; what start-up reads shows in the box. A
+    // box marked as not stored is the one exception: it keeps what the user
+    // typed while the folder stored before stays in use.
     for (FolderSettings::Folder folder : kFolders) {
         QLineEdit* box = folderBox(folder);
-        connect(box, &QLineEdit::textChanged, this,
-                [this, folder](const QString& text) { settings_.setFolderText(folder, text); });
+        connect(box, &QLineEdit::textChanged, this, [this, folder] { useBoxText(folder); });
     }
     connect(&settings_, &AppSettings::folderChanged, this, [this](FolderSettings::Folder folder) {
         QLineEdit* box = folderBox(folder);
-        if (box->text() != settings_.folderText(folder))
+        if (!unstored_[folder] && box->text() != settings_.folderText(folder))
             box->setText(settings_.folderText(folder));
     });
 }
@@ -126,21 +127,23 @@ void SettingsPage::build()
     makeLineEdit(QStringLiteral("txtGD01"), fixed.at(0), library, platform::pxRect(1680, 300, 5400, 315))->setReadOnly(true);
     makeLabel(QStringLiteral("默认目录-02："), library, platform::pxRect(240, 780, 1440, 255));
     makeLineEdit(QStringLiteral("txtGD02"), fixed.at(1), library, platform::pxRect(1680, 720, 5400, 315))->setReadOnly(true);
-    makeLabel(QStringLiteral("自定义目录："), library, platform::pxRect(240, 1200, 1440, 255));
+    // The labels name the fields as the page's messages do.
+    const auto label = [](FolderSettings::Folder folder) { return FolderSettings::info(folder).field + QStringLiteral("："); };
+    makeLabel(label(FolderSettings::ZDONE), library, platform::pxRect(240, 1200, 1440, 255));
     txtZD01 = makeLineEdit(QStringLiteral("txtZD01"), settings_.folderText(FolderSettings::ZDONE), library,
                            platform::pxRect(1680, 1140, 5400, 315));
 
     QGroupBox* diy = makeFrame(6, QStringLiteral("DIY游戏合集-默认工程目录设置"), this, platform::pxRect(120, 3120, 11400, 1320));
-    makeLabel(QStringLiteral(" MIP生成目录："), diy, platform::pxRect(240, 360, 1440, 255));
+    makeLabel(QLatin1Char(' ') + label(FolderSettings::MIP), diy, platform::pxRect(240, 360, 1440, 255));
     txtMip = makeLineEdit(QStringLiteral("txtMip"), settings_.folderText(FolderSettings::MIP), diy,
                           platform::pxRect(1680, 300, 5400, 315));
-    makeLabel(QStringLiteral("工程保存目录："), diy, platform::pxRect(240, 780, 1440, 255));
+    makeLabel(label(FolderSettings::GCML), diy, platform::pxRect(240, 780, 1440, 255));
     txtGCML = makeLineEdit(QStringLiteral("txtGCML"), settings_.folderText(FolderSettings::GCML), diy,
                            platform::pxRect(1680, 720, 5400, 315));
 
     QGroupBox* download =
         makeFrame(7, QStringLiteral("下载辅助工具-默认下载目录设置"), this, platform::pxRect(120, 4560, 11400, 900));
-    makeLabel(QStringLiteral("下载保存目录："), download, platform::pxRect(240, 360, 1440, 255));
+    makeLabel(label(FolderSettings::XZML), download, platform::pxRect(240, 360, 1440, 255));
     txtXZML = makeLineEdit(QStringLiteral("txtXZML"), settings_.folderText(FolderSettings::XZML), download,
                            platform::pxRect(1680, 300, 5400, 315));
 
@@ -306,22 +309,48 @@ QLineEdit* SettingsPage::folderBox(FolderSettings::Folder folder) const
 
 void SettingsPage::storeFolder(FolderSettings::Folder folder)
 {
-    const FolderSettings::Info& info = FolderSettings::info(folder);
-    if (msgBox(this, info.question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
+    if (msgBox(this, FolderSettings::question(folder), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
+               MsgDefault::Button2)
         != MsgResult::Yes)
         return;
     // A folder that cannot be made or written is not stored, and the one
     // stored before stays in use.
-    const QString problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
+    platform::Registry& registry = platform::Registry::current();
+    QString problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
+    if (problem.isEmpty() && settings_.storeFolder(registry, folder, folderBox(folder)->text()) != platform::RegStatus::Ok)
+        problem = FolderSettings::failureMessage();
     if (!problem.isEmpty()) {
-        folderBox(folder)->setText(FolderSettings::load(platform::Registry::current(), folder).value_or(info.designText));
+        markUnstored(folder, FolderSettings::load(registry, folder).value_or(FolderSettings::info(folder).designText));
         msgBox(this, problem, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    if (settings_.storeFolder(platform::Registry::current(), folder, folderBox(folder)->text()) == platform::RegStatus::Ok)
-        msgBox(this, FolderSettings::successMessage());
-    else
-        msgBox(this, FolderSettings::failureMessage(), MsgButtons::Ok, MsgIcon::Exclamation);
+    useBoxText(folder);
+    msgBox(this, FolderSettings::successMessage());
+}
+
+void SettingsPage::markUnstored(FolderSettings::Folder folder, const QString& inUse)
+{
+    // What the user typed stays to be mended, in colours that say it is
+    // not what the program uses.
+    QLineEdit* box = folderBox(folder);
+    unstored_[folder] = true;
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Text, QColor(176, 0, 0));
+    colours.setColor(QPalette::Base, QColor(255, 228, 228));
+    box->setPalette(colours);
+    box->setToolTip(QStringLiteral("这个目录没有保存，程序仍使用原来的目录“%1”。").arg(inUse));
+    settings_.setFolderText(folder, inUse);
+}
+
+void SettingsPage::useBoxText(FolderSettings::Folder folder)
+{
+    QLineEdit* box = folderBox(folder);
+    if (unstored_[folder]) {
+        unstored_[folder] = false;
+        box->setPalette(QPalette());
+        box->setToolTip(QString());
+    }
+    settings_.setFolderText(folder, box->text());
 }
 
 void SettingsPage::chooseFolder(FolderSettings::Folder folder)

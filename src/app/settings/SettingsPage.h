@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -70,6 +71,11 @@ private:
     bool grabBossKey(int modifiers, int keyCode);
     QLineEdit* folderBox(FolderSettings::Folder folder) const;
     void storeFolder(FolderSettings::Folder folder);
+    // A folder the check or the store refused: the box keeps the text, marked
+    // as not stored, and the folder in use goes back to `inUse`.
+    void markUnstored(FolderSettings::Folder folder, const QString& inUse);
+    // The box's text is the folder in use (typed or stored), unmarked.
+    void useBoxText(FolderSettings::Folder folder);
     void chooseFolder(FolderSettings::Folder folder);
 
     AppSettings& settings_;
@@ -98,6 +104,9 @@ private:
     SkinButton* cmdSetMip = nullptr;
     SkinButton* cmdSetXZML = nullptr;
     SkinButton* cmdSetZD01 = nullptr;
+
+    // Which folder boxes hold a text that was refused and is not in use.
+    std::array<bool, 4> unstored_{};
 
     QCheckBox* chkMip = nullptr;
     QCheckBox* chkFlv = nullptr;

@@ -166,7 +166,7 @@ TEST_F(JoinerWindow, GroupedJoinWritesOneFileForEachRunOfSegments)
 
     EXPECT_EQ(boxes->texts().last(), "所有的视频合并成功！");
     EXPECT_TRUE(j.entries().isEmpty());
-    EXPECT_EQ(read(in("x.flv")).size(), 65 + 32 + 32);
+    EXPECT_EQ(read(in("x.flv")).size(), 68 + 32 + 32);
     EXPECT_EQ(read(in("x.flv")).mid(53, 8).toHex().toUpper(), "4008000000000000"); // 3 seconds
     EXPECT_EQ(read(in("y.flv")).mid(53, 8).toHex().toUpper(), "401C000000000000"); // 7 seconds
     // Without chkFDDel the segments stay.
@@ -186,7 +186,7 @@ TEST_F(JoinerWindow, GroupedJoinKeepsALaterRunOfTheSameTargetAndDeletesWhatJoine
     EXPECT_EQ(boxes->texts(), QStringList({"部分视频没有合并成功！\n“" + in("x.flv") + "”已由列表中前面的分段合并而成。"}));
     // x.flv holds the first run, not the second.
     const QByteArray x = read(in("x.flv"));
-    EXPECT_EQ(x.size(), 65 + 32 + 32);
+    EXPECT_EQ(x.size(), 68 + 32 + 32);
     EXPECT_TRUE(QFile::exists(in("y.flv")));
     EXPECT_EQ(j.entries(), QStringList({in("x_03.flv"), in("x_04.flv")}));
     for (const char* gone : {"x_01.flv", "x_02.flv", "y_01.flv", "y_02.flv"})
@@ -194,19 +194,42 @@ TEST_F(JoinerWindow, GroupedJoinKeepsALaterRunOfTheSameTargetAndDeletesWhatJoine
     EXPECT_TRUE(QFile::exists(in("x_03.flv")));
 }
 
-TEST_F(JoinerWindow, GroupedJoinNamesWhatKeptEachFailedGroupFromJoining)
+TEST_F(JoinerWindow, GroupedJoinNamesWhatKeptEachFailedGroupFromJoiningInOneMessage)
 {
     const QStringList list = {segmentFile("x_01.flv"), segmentFile("x_02.flv"), segmentFile("y_01.flv"), segmentFile("y_02.flv"),
                               segmentFile("z_01.flv")};
     ASSERT_TRUE(write(list[3], segment(1, {0, 40}).chopped(2))); // cut short, as a stopped download leaves it
     frmJoinFlv& j = joinerWith(list, true);
     j.Timer2_Timer();
-    EXPECT_EQ(boxes->texts(),
-              QStringList({"合并文件不得少于两个！",
-                           "部分视频没有合并成功！\n“" + list[3] + "”已损坏或不完整。\n“" + in("z.flv") + "”只有一个分段。"}));
+    // The group of one segment is said once, in the summary, in a box the joiner owns.
+    EXPECT_EQ(boxes->texts().join(u'|').toStdString(),
+              ("部分视频没有合并成功！\n“" + list[3] + "”已损坏或不完整。\n“" + in("z.flv") + "”只有一个分段。").toStdString());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].window, &j);
     EXPECT_TRUE(QFile::exists(in("x.flv")));
     EXPECT_FALSE(QFile::exists(in("y.flv")));
     EXPECT_EQ(j.entries(), list.mid(2));
+}
+
+TEST_F(JoinerWindow, ASetSavedWithoutANameJoinsIntoAFileThatShows)
+{
+    const QStringList list = {segmentFile("_01.flv", 1), segmentFile("_02.flv", 2)};
+    auto& w = mainWithLibrary();
+    frmJoinFlv& j = w.joiner();
+    j.ensureLoaded();
+    EXPECT_EQ(j.entries(), list);
+    ASSERT_TRUE(checkBox("chkGLHB")->isChecked());
+    j.Timer2_Timer();
+    EXPECT_EQ(boxes->texts().join(u'|').toStdString(), "所有的视频合并成功！");
+    EXPECT_EQ(read(in("合并视频.flv")).size(), 68 + 32 + 32);
+    EXPECT_EQ(QDir(download).entryList({"*.flv"}, QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+              "_01.flv _02.flv 合并视频.flv");
+
+    // Joined now: the next opening does not offer the set again.
+    j.cmdClose_Click();
+    w.imgTools_Click(1);
+    j.ensureLoaded();
+    EXPECT_TRUE(j.entries().isEmpty());
 }
 
 TEST_F(JoinerWindow, GroupedJoinOfAnEmptyListOrEntriesWithoutExtensionEndsCleanly)
@@ -252,7 +275,7 @@ TEST_F(JoinerWindow, DelListRemovesTheLaterOfTwoEqualEntries)
     EXPECT_EQ(list.count(), 3);
 }
 
-TEST_F(JoinerWindow, ASingleJoinOfOneFileIsRefusedTwice)
+TEST_F(JoinerWindow, ASingleJoinOfOneFileIsRefusedInOneMessageOfTheWindow)
 {
     frmJoinFlv& j = joinerWith({segmentFile("one.flv")});
     dialogs->answerSave(in("out.flv"));
@@ -261,8 +284,10 @@ TEST_F(JoinerWindow, ASingleJoinOfOneFileIsRefusedTwice)
     EXPECT_EQ(dialogs->requests()[0].folder, download);
     EXPECT_EQ(j.newName, in("out.flv"));
     j.Timer1_Timer();
-    EXPECT_EQ(boxes->texts(), QStringList({"合并文件不得少于两个！", "合并失败！"}));
+    EXPECT_EQ(boxes->texts().join(u'|').toStdString(), "合并失败！\n合并文件不得少于两个！");
+    ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown().back().icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(boxes->shown().back().window, &j);
     EXPECT_FALSE(QFile::exists(in("out.flv")));
 
     // The save dialog comes before the empty-list check; cancelled, nothing more.
@@ -318,7 +343,7 @@ TEST_F(JoinerWindow, RefusedInputsJoinNothingAndDeleteNothing)
         j.Timer1_Timer();
         if (c.message.isEmpty()) {
             EXPECT_EQ(boxes->texts(), QStringList({"所有分段视频删除成功！"}));
-            EXPECT_EQ(read(output).size(), 65 + 32 + 16);
+            EXPECT_EQ(read(output).size(), 68 + 32 + 16);
             EXPECT_FALSE(QFile::exists(first));
             EXPECT_TRUE(j.entries().isEmpty());
             continue;

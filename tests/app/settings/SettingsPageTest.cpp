@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -303,7 +304,7 @@ TEST_F(SettingsWindowTest, FolderButtonsResetChooseAndStore)
     EXPECT_EQ(stored("ZDONE"), QStringLiteral("/srv/games"));
     EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("  /srv/games  ")) << "the box keeps its text";
     ASSERT_EQ(boxes->shown().size(), 3u);
-    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("是否重设“自定目录-01”？（是/否）"));
+    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("是否重设“自定义目录”？（是/否）"));
     EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("询问"));
     EXPECT_EQ(boxes->shown()[0].defaultButton, mipo::platform::MsgDefault::Button2) << "Enter must not store";
     EXPECT_EQ(boxes->shown()[2].text, QStringLiteral("目录设置成功！"));
@@ -337,41 +338,112 @@ TEST_F(SettingsWindowTest, FolderBoxesAndTheSharedSettingsSayTheSame)
     EXPECT_EQ(stored("GCML"), QStringLiteral("/data/pmi")) << "loading stores nothing back";
 }
 
-TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStored)
+TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysInItsBoxMarked)
 {
+    using mipo::app::FolderSettings;
     const QString made = dir.filePath(QStringLiteral("new/dl"));
     const struct {
         const char* button;
         const char* box;
-        const char* value;
+        FolderSettings::Folder folder;
         QString text;
         QString message; // empty: stored
-        QString after;   // what the box shows then: the folder in use
+        QString inUse;   // the folder in use then
     } cases[] = {
-        {"cmdSetXZML", "txtXZML", "XZML", QStringLiteral("/proc/nope/dl"),
+        {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/nope/dl"),
          QStringLiteral("无法创建目录“/proc/nope/dl”，原来的目录保持不变！"), QStringLiteral("/kept/dl")},
         // There, not even root can make a file.
-        {"cmdSetXZML", "txtXZML", "XZML", QStringLiteral("/proc/self"),
+        {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/self"),
          QStringLiteral("目录“/proc/self”不能写入文件，原来的目录保持不变！"), QStringLiteral("/kept/dl")},
-        // Relative to wherever the program runs: never made there.
-        {"cmdSetGCML", "txtGCML", "GCML", QStringLiteral("D:\\dl"), QStringLiteral("无法创建目录“D:/dl”，原来的目录保持不变！"),
+        // Relative to wherever the program runs: never made there, and said so.
+        {"cmdSetGCML", "txtGCML", FolderSettings::GCML, QStringLiteral("D:\\dl"),
+         QStringLiteral("“工程保存目录”须是以“/”或“{程序所在目录}”开头的完整路径，“D:\\dl”不是，原来的目录保持不变！"),
          QStringLiteral("{程序所在目录}\\pmi")},
-        {"cmdSetMip", "txtMip", "MIP", made, QString(), made},
+        {"cmdSetMip", "txtMip", FolderSettings::MIP, QStringLiteral(" games/mip "),
+         QStringLiteral("“MIP生成目录”须是以“/”或“{程序所在目录}”开头的完整路径，“games/mip”不是，原来的目录保持不变！"),
+         QStringLiteral("{程序所在目录}\\mip")},
+        {"cmdSetMip", "txtMip", FolderSettings::MIP, made, QString(), made},
     };
     store("XZML", QStringLiteral("/kept/dl"));
+    const QColor plain = box("txtZD01")->palette().color(QPalette::Text);
+    // The colour the box shows behind its text, near its right end.
+    const auto ground = [this](const char* name) {
+        const QImage shot = box(name)->grab().toImage();
+        return shot.pixelColor(shot.width() - 6, shot.height() / 2);
+    };
+    const QColor plainGround = ground("txtZD01");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const QString storedBefore = stored(c.value);
+        const QString storedBefore = stored(FolderSettings::info(c.folder).valueName.toLatin1().constData());
         box(c.box)->setText(c.text);
         boxes->clear();
         button(c.button)->click(); // the scripted box answers Yes
         ASSERT_EQ(boxes->texts().size(), 2);
-        EXPECT_EQ(boxes->texts()[1], c.message.isEmpty() ? QStringLiteral("目录设置成功！") : c.message);
-        EXPECT_EQ(stored(c.value), c.message.isEmpty() ? c.text : storedBefore);
-        EXPECT_EQ(box(c.box)->text(), c.after);
+        EXPECT_EQ(boxes->texts()[1].toStdString(),
+                  (c.message.isEmpty() ? QStringLiteral("目录设置成功！") : c.message).toStdString());
+        EXPECT_EQ(stored(FolderSettings::info(c.folder).valueName.toLatin1().constData()).toStdString(),
+                  (c.message.isEmpty() ? c.text : storedBefore).toStdString());
+        // What the user typed stays to be mended, marked as not stored while
+        // the folder stored before stays in use.
+        EXPECT_EQ(box(c.box)->text().toStdString(), c.text.toStdString());
+        EXPECT_EQ(window->settings().folderText(c.folder).toStdString(), c.inUse.toStdString());
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(box(c.box)->palette().color(QPalette::Text), plain);
+            EXPECT_EQ(ground(c.box), plainGround);
+            EXPECT_EQ(box(c.box)->toolTip(), QString());
+        } else {
+            EXPECT_NE(box(c.box)->palette().color(QPalette::Text), plain);
+            EXPECT_NE(ground(c.box), plainGround);
+            EXPECT_EQ(box(c.box)->toolTip().toStdString(),
+                      QStringLiteral("这个目录没有保存，程序仍使用原来的目录“%1”。").arg(c.inUse).toStdString());
+        }
     }
     EXPECT_TRUE(QFileInfo(made).isDir());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("D:"))) << "nothing made where the program runs";
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("games"))) << "nothing made where the program runs";
+
+    // Typing on: the mark goes, and what is typed is the folder in use again.
+    box("txtXZML")->setFocus();
+    QTest::keyClick(box("txtXZML"), Qt::Key_Backspace);
+    EXPECT_EQ(box("txtXZML")->text(), QStringLiteral("/proc/sel"));
+    EXPECT_EQ(window->settings().folderText(FolderSettings::XZML), QStringLiteral("/proc/sel"));
+    EXPECT_EQ(box("txtXZML")->palette().color(QPalette::Text), plain);
+    EXPECT_EQ(ground("txtXZML"), plainGround);
+    EXPECT_EQ(box("txtXZML")->toolTip(), QString());
+
+    // A store that cannot be written keeps the text the same way.
+    box("txtZD01")->setText(QStringLiteral("/srv/games"));
+    damageStore();
+    boxes->clear();
+    button("cmdSetZD01")->click();
+    EXPECT_EQ(boxes->texts().value(1), FolderSettings::failureMessage());
+    EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("/srv/games"));
+    EXPECT_NE(box("txtZD01")->palette().color(QPalette::Text), plain);
+    EXPECT_EQ(window->settings().folderText(FolderSettings::ZDONE), QString());
+}
+
+TEST_F(SettingsWindowTest, EveryFolderQuestionNamesTheFieldAsThePageLabelsIt)
+{
+    const struct {
+        const char* button;
+        const char* box;
+    } rows[] = {{"cmdSetGCML", "txtGCML"}, {"cmdSetMip", "txtMip"}, {"cmdSetXZML", "txtXZML"}, {"cmdSetZD01", "txtZD01"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.box);
+        // The label standing left of the box, on its line.
+        QLineEdit* edit = box(r.box);
+        QString label;
+        for (const QLabel* l : edit->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (l->geometry().right() < edit->x() && edit->geometry().contains(edit->x(), l->geometry().center().y()))
+                label = l->text().trimmed();
+        }
+        ASSERT_TRUE(label.endsWith(QStringLiteral("："))) << label.toStdString();
+        label.chop(1);
+        boxes->clear();
+        boxes->answer(MsgResult::No);
+        button(r.button)->click();
+        EXPECT_EQ(boxes->texts().join(u'\n').toStdString(), QStringLiteral("是否重设“%1”？（是/否）").arg(label).toStdString());
+    }
 }
 
 TEST_F(SettingsWindowTest, FolderStoreFailureIsNotReportedAsSuccess)
