@@ -41,14 +41,6 @@ QString TempFolders::privateFolder(QString* error)
     return path;
 }
 
-QString TempFolders::workFile(const QString& name, QString* error)
-{
-    const QString folder = privateFolder(error);
-    if (folder.isEmpty())
-        return {};
-    return folder + QLatin1Char('/') + name;
-}
-
 void TempFolders::provideRuntimeFolder()
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))

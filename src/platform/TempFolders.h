@@ -16,9 +16,6 @@ public:
     // empty and *error (when given) says why.
     static QString privateFolder(QString* error = nullptr);
 
-    // The path of a work file inside privateFolder(), or empty on failure.
-    static QString workFile(const QString& name, QString* error = nullptr);
-
     // Without a session's runtime folder (XDG_RUNTIME_DIR, as on a bare X
     // server or in a root shell), the toolkit and the sound library each make
     // one of their own in the temporary folder and leave it there for good.

@@ -34,7 +34,6 @@ TEST_F(TempFoldersTest, CreatesAPrivateFolderOnDemandAndNarrowsAWiderOne)
     ASSERT_FALSE(QFileInfo::exists(expected));
     EXPECT_EQ(TempFolders::privateFolder(), expected);
     EXPECT_EQ(modeOf(expected), 0700u);
-    EXPECT_EQ(TempFolders::workFile(QStringLiteral("qorTxFile")), expected + QStringLiteral("/qorTxFile"));
 
     ASSERT_EQ(::chmod(QFile::encodeName(expected).constData(), 0777), 0);
     EXPECT_EQ(TempFolders::privateFolder(), expected);
@@ -48,7 +47,6 @@ TEST_F(TempFoldersTest, RefusesALinkOrAFileInItsPlace)
     QString error;
     EXPECT_TRUE(TempFolders::privateFolder(&error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(TempFolders::workFile(QStringLiteral("x")).isEmpty());
 
     ASSERT_TRUE(QFile::remove(expected));
     QFile plain(expected);

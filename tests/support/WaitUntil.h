@@ -5,10 +5,14 @@
 #include <QThread>
 #include <functional>
 
-// Lets the calling thread's events run until the condition holds; false
-// when it did not within ms milliseconds. For work that ends through the
-// event loop (a fetch on a thread of its own hands its result over there).
-inline bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+// The one wait of the tests: lets the calling thread's events run until the
+// condition holds; false when it did not within ms milliseconds. It serves
+// work that ends through the event loop (a fetch on a thread of its own
+// hands its result over there, a page loads in the web engine) as well as
+// what changes outside this process (another program, the X server). Every
+// caller names its limit: a test waits as long as what it waits for may
+// take on a loaded machine.
+inline bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();

@@ -37,7 +37,7 @@ protected:
     // Until the queue's run has ended.
     bool settle() const
     {
-        return waitUntil([this] { return !queue.running(); });
+        return waitUntil([this] { return !queue.running(); }, 20000);
     }
 
     QTemporaryDir dir;
@@ -165,7 +165,7 @@ TEST_F(DownloadFileTest, ATransferRunsBesideTheEventLoopAndStopsAtOnce)
         window.reports.clear();
         queue.ShowDownLoad(list);
         EXPECT_TRUE(queue.running());
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(held + QStringLiteral("_mipo")).size() >= 1024 * 1024; }));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(held + QStringLiteral("_mipo")).size() >= 1024 * 1024; }, 20000));
 
         QElapsedTimer stopping;
         stopping.start();

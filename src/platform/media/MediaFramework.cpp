@@ -1,6 +1,5 @@
 #include "platform/media/MediaFramework.h"
 
-#include <atomic>
 #include <cstring>
 #include <dlfcn.h>
 #include <thread>
@@ -8,8 +7,6 @@
 namespace mipo::platform {
 
 namespace {
-
-std::atomic<bool> g_started{false};
 
 // Joined at the end of the program: a thread still inside the framework
 // when the libraries go would take the process down with it.
@@ -41,9 +38,9 @@ void startFramework()
     InitCheck initCheck;
     static_assert(sizeof(initCheck) == sizeof(symbol));
     std::memcpy(&initCheck, &symbol, sizeof(symbol));
-    // Safe beside the back end's own start, which waits for this one.
-    if (initCheck(nullptr, nullptr, nullptr))
-        g_started = true;
+    // Safe beside the back end's own start, which waits for this one. A
+    // failure here is the back end's to report when it starts for real.
+    (void)initCheck(nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -54,11 +51,6 @@ void MediaFramework::startEarly()
     if (s.thread.joinable())
         return;
     s.thread = std::thread(startFramework);
-}
-
-bool MediaFramework::started()
-{
-    return g_started;
 }
 
 } // namespace mipo::platform

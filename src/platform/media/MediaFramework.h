@@ -14,9 +14,6 @@ public:
     // call, or when the framework's library cannot be loaded (the media
     // players then start it themselves, as ever).
     static void startEarly();
-    // Whether the framework has started (false while the thread works and
-    // when it was never started early).
-    static bool started();
 };
 
 } // namespace mipo::platform

@@ -2,6 +2,7 @@
 
 #include "platform/webengine/FlashUrlScheme.h"
 #include "platform/webengine/RuffleBridge.h"
+#include "platform/Trace.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -76,8 +77,19 @@ QWebEnginePage* RufflePages::take()
 
 void RufflePages::prepareSpare()
 {
-    if (!g_spare)
-        g_spare = makePage(true);
+    if (g_spare)
+        return;
+    QWebEnginePage* page = makePage(true);
+    g_spare = page;
+    // Once loaded, the kept page holds its place in a renderer process; the
+    // trace says so while it is still kept.
+    QObject::connect(
+        page, &QWebEnginePage::loadFinished, page,
+        [page](bool ok) {
+            if (ok && g_spare == page)
+                trace(QStringLiteral("next game's page loaded"));
+        },
+        Qt::SingleShotConnection);
 }
 
 bool RufflePages::hasSpare()

@@ -6,6 +6,7 @@
 
 #include "app/download/DownloadToolsPage.h"
 #include "support/PrivateXMain.h"
+#include "support/WaitUntil.h"
 #include "support/RuntimeDir.h"
 #include "support/SiteTest.h"
 #include "support/XvfbServer.h"
@@ -56,15 +57,6 @@ protected:
         xclip.closeWriteChannel();
         ASSERT_TRUE(xclip.waitForFinished(5000));
     }
-    // Lets events run until the condition holds or the time is up.
-    static bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition() && clock.elapsed() < ms)
-            QTest::qWait(20);
-        return condition();
-    }
     QComboBox* box() const { return part<QComboBox>(*window, "txtPlayUrl"); }
     QCheckBox* chkJS() const { return part<QCheckBox>(*window, "chkJS"); }
     QStringList searches() const { return site().queried(QStringLiteral("/search"), QStringLiteral("kw")); }
@@ -78,11 +70,11 @@ TEST_F(ClipboardOnX11, TickedTheBoxTakesTextCopiedLaterAndParsesIt)
     copy("http://v.test/before.htm");
     QTest::qWait(300);
     chkJS()->setChecked(true);
-    EXPECT_FALSE(waitFor([&] { return !box()->currentText().isEmpty(); }, 500)) << "text there before the tick is not taken";
+    EXPECT_FALSE(waitUntil([&] { return !box()->currentText().isEmpty(); }, 500)) << "text there before the tick is not taken";
 
     copy("http://v.test/copied.htm");
-    EXPECT_TRUE(waitFor([&] { return box()->currentText() == QLatin1String("http://v.test/copied.htm"); }));
-    EXPECT_TRUE(waitFor([&] { return searches() == QStringList{QStringLiteral("http://v.test/copied.htm")}; }));
+    EXPECT_TRUE(waitUntil([&] { return box()->currentText() == QLatin1String("http://v.test/copied.htm"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return searches() == QStringList{QStringLiteral("http://v.test/copied.htm")}; }, 5000));
     EXPECT_EQ(boxes->texts(), QStringList()) << "the parse succeeded";
 }
 
@@ -90,7 +82,7 @@ TEST_F(ClipboardOnX11, APictureOrAnUntickedWatchChangesNothing)
 {
     chkJS()->setChecked(true);
     copy("http://v.test/first.html");
-    ASSERT_TRUE(waitFor([&] { return box()->currentText() == QLatin1String("http://v.test/first.html"); }));
+    ASSERT_TRUE(waitUntil([&] { return box()->currentText() == QLatin1String("http://v.test/first.html"); }, 5000));
 
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);

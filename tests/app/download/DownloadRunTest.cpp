@@ -146,7 +146,7 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
         poll.start();
         downloads().ShowDownLoad(heldFile() + QLatin1Char(',') + target + QStringLiteral(",0"));
         downloads().ShowDownLoad(site().url(QStringLiteral("/v/queued.flv")) + QLatin1Char(',') + queued + QStringLiteral(",0"));
-        EXPECT_TRUE(waitUntil([&] { return closed; }));
+        EXPECT_TRUE(waitUntil([&] { return closed; }, 20000));
         poll.stop();
 
         EXPECT_FALSE(partialLeft) << "gone by the time the window is";

@@ -97,7 +97,7 @@ protected:
     // Until every address handed over has been parsed and its result applied.
     bool settle() const
     {
-        return waitUntil([this] { return !page().parsing(); });
+        return waitUntil([this] { return !page().parsing(); }, 20000);
     }
 };
 
@@ -205,7 +205,7 @@ TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEn
     page().setPlayUrl(QStringLiteral("粘贴的网址"));
     focusBox();
     focusBox();
-    ASSERT_TRUE(waitUntil([&] { return box()->count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return box()->count() > 0; }, 20000));
     EXPECT_EQ(box()->currentText(), QStringLiteral("粘贴的网址"));
     QStringList shown;
     for (int i = 0; i < box()->count(); ++i)
@@ -606,7 +606,7 @@ TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)
     auto* popup = part<platform::RecordingWebPane>(*window, "WebBrowser4");
     EXPECT_TRUE(popup->pageNavigates(site().url(QStringLiteral("/zodirezo/qorDownload.htm?url=http://v.test/a.htm"))));
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(waitUntil([&] { return !window->settings().downBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window->settings().downBusy(); }, 20000));
 
     EXPECT_TRUE(check("chkZJXZ")->isChecked());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/a.htm")});

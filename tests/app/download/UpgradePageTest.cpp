@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "app/download/frmDnLoad.h"
 #include "support/SiteFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -43,17 +44,6 @@ protected:
     QLabel* label(const char* name) const { return part<QLabel>(*window, name); }
     QWidget* button() const { return part<QWidget>(*window, "cmdUpdate"); }
     QString updateFolder() const { return programFolder() + QStringLiteral("/update"); }
-    // Lets the window's timers run until the condition holds or time runs out.
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-        return done();
-    }
-
     SiteFixture site;
 };
 
@@ -65,7 +55,7 @@ TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
     boxes->answer(MsgResult::Yes);
     start();
 
-    ASSERT_TRUE(waitFor([&] { return !boxes->shown().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 10000));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("最新的版本为“dereverV1.2正式版”，是否在线升级？（是/否）"));
     EXPECT_EQ(boxes->shown()[0].buttons, MsgButtons::YesNo);
@@ -76,7 +66,7 @@ TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
     EXPECT_EQ(frame(8)->title(), QStringLiteral("derever-在线升级"));
 
     // The timer starts the download; the updater leaves its marker.
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(updateFolder() + QStringLiteral("/marker")); }));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(updateFolder() + QStringLiteral("/marker")); }, 10000));
     QFile updater(updateFolder() + QStringLiteral("/zizazoreZizova.exe"));
     EXPECT_TRUE(updater.permissions() & QFile::ExeOwner);
     EXPECT_FALSE(updater.permissions() & (QFile::ExeGroup | QFile::ExeOther)) << "executable for its owner only";
@@ -104,7 +94,7 @@ TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
             announce(c.version, c.date);
         boxes->clear();
         start();
-        EXPECT_TRUE(waitFor([&] { return !window->checkingVersion(); })) << c.what;
+        EXPECT_TRUE(waitUntil([&] { return !window->checkingVersion(); }, 10000)) << c.what;
         EXPECT_TRUE(boxes->shown().empty()) << c.what;
         EXPECT_EQ(label("lblUpdate")->text(), QStringLiteral("升级检测")) << c.what;
         EXPECT_EQ(button()->isEnabled(), c.enabled) << c.what;
@@ -118,8 +108,8 @@ TEST_F(UpgradePageTest, NoUpgradeWhileTheQueueIsBusy)
     announce(Newer, QStringLiteral("2012-5-1"));
     boxes->answer(MsgResult::No);
     start();
-    ASSERT_TRUE(waitFor([&] { return label("lblUpdate")->text() == QStringLiteral("在线升级"); }));
-    ASSERT_TRUE(waitFor([&] { return !window->checkingVersion(); }));
+    ASSERT_TRUE(waitUntil([&] { return label("lblUpdate")->text() == QStringLiteral("在线升级"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !window->checkingVersion(); }, 10000));
     boxes->clear();
 
     // A click on the button while a queued download runs (the server holds it).
@@ -127,7 +117,7 @@ TEST_F(UpgradePageTest, NoUpgradeWhileTheQueueIsBusy)
     downloads.ShowDownLoad(site.cut(4 * 1024 * 1024, 1024 * 1024, true) + QLatin1Char(',')
                            + dir.filePath(QStringLiteral("video.flv")) + QStringLiteral(",0"));
     window->cmdUpdate_Click();
-    EXPECT_TRUE(waitFor([&] { return !boxes->shown().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 10000));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("有文件正在下载，请下载完毕后再进行升级！")});
     EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/zizazoreZizova.exe")));
     EXPECT_TRUE(window->settings().downBusy()) << "the queued download goes on";
@@ -157,7 +147,7 @@ TEST_F(UpgradePageTest, AFileThatDidNotArriveIsSaidAndNothingStarts)
         boxes->clear();
         boxes->answer(MsgResult::Yes);
         start();
-        ASSERT_TRUE(waitFor([&] { return boxes->shown().size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return boxes->shown().size() == 2; }, 10000));
         EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级文件下载失败，无法升级：\n%1/%2（%3）")
                                                 .arg(updateFolder(), QLatin1String(c.failedFile), QString::fromUtf8(c.cause)));
         EXPECT_FALSE(window->settings().oldDownBusy());
@@ -174,7 +164,7 @@ TEST_F(UpgradePageTest, AnUpdaterThisSystemCannotRunIsReportedWithThePackageFold
     announce(Newer, QStringLiteral("2012-5-1"));
     boxes->answer(MsgResult::Yes);
     start();
-    EXPECT_TRUE(waitFor([&] { return boxes->shown().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return boxes->shown().size() == 2; }, 10000));
     EXPECT_EQ(boxes->texts().value(1), QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + updateFolder());
     EXPECT_EQ(QFileInfo(updateFolder() + QStringLiteral("/derever12.zip")).size(), 300000);
 }
@@ -187,9 +177,9 @@ TEST_F(UpgradePageTest, APackageNameThatIsNoPlainFileNameDownloadsNothing)
         boxes->clear();
         boxes->answer(MsgResult::No);
         start();
-        ASSERT_TRUE(waitFor([&] { return !window->checkingVersion(); })) << package;
+        ASSERT_TRUE(waitUntil([&] { return !window->checkingVersion(); }, 10000)) << package;
         window->cmdUpdate_Click();
-        EXPECT_TRUE(waitFor([&] { return boxes->shown().size() == 2; })) << package;
+        EXPECT_TRUE(waitUntil([&] { return boxes->shown().size() == 2; }, 10000)) << package;
         EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级包的文件名无效，无法下载升级包！")) << package;
         EXPECT_TRUE(QDir(updateFolder()).isEmpty()) << package;
         window.reset();

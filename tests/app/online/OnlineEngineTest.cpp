@@ -71,18 +71,18 @@ protected:
     bool loads(const char* name, const QString& pathAndQuery, int ms = 45000)
     {
         const QString entry = QLatin1String(name) + QLatin1Char(' ') + server.url(pathAndQuery);
-        return waitFor([&] { return loaded.contains(entry); }, ms);
+        return waitUntil([&] { return loaded.contains(entry); }, ms);
     }
 
     bool requested(const QByteArray& method, const QByteArray& target)
     {
-        return waitFor([&] {
+        return waitUntil([&] {
             for (const auto& r : server.requests()) {
                 if (r.method == method && r.target == target)
                     return true;
             }
             return false;
-        });
+        }, 45000);
     }
 
     SiteFixture server;
@@ -109,12 +109,12 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
     // A game page's script opens the full-screen command: it reaches the pop-up pane and switches the layout.
     server.clearRequests();
     runScript(pane("WebBrowser2"), QStringLiteral("document.getElementById('full').click()"));
-    ASSERT_TRUE(waitFor([&] { return bool(w.windowState() & Qt::WindowFullScreen); }));
+    ASSERT_TRUE(waitUntil([&] { return bool(w.windowState() & Qt::WindowFullScreen); }, 45000));
     EXPECT_FALSE(part(w, "picLeft")->isVisible());
     EXPECT_FALSE(part(w, "picTop")->isVisible());
     // Cancelled: the command page itself is never fetched.
     runScript(pane("WebBrowser2"), QStringLiteral("document.getElementById('old').click()"));
-    ASSERT_TRUE(waitFor([&] { return !(w.windowState() & Qt::WindowFullScreen) && part(w, "picLeft")->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !(w.windowState() & Qt::WindowFullScreen) && part(w, "picLeft")->isVisible(); }, 45000));
     EXPECT_EQ(part(w, "picCenter")->geometry().topLeft(), platform::pxRect(2750, 1390, 0, 0).topLeft());
     for (const auto& r : server.requests())
         EXPECT_FALSE(r.target.contains("qorFull") || r.target.contains("qorOld")) << r.target.constData();
@@ -134,12 +134,12 @@ TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
     w.settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
     part<QCheckBox>(w, "chkMLSave")->setChecked(true);
     runScript(pane("WebBrowser2"), QStringLiteral("document.getElementById('down').click()"));
-    ASSERT_TRUE(waitFor([&] { return !w.downloadTools().playUrl().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w.downloadTools().playUrl().isEmpty(); }, 45000));
     EXPECT_EQ(w.downloadTools().playUrl(), server.url(QStringLiteral("/zodirezo/flash/game1.htm")));
     EXPECT_TRUE(part<QCheckBox>(w, "chkZJXZ")->isChecked());
     EXPECT_TRUE(pane("WebBrowser1")->openedWindows().isEmpty());
     QFile fetched(programFolder() + QStringLiteral("/dl/泡泡龙.swf"));
-    ASSERT_TRUE(waitFor([&] { return fetched.exists(); }));
+    ASSERT_TRUE(waitUntil([&] { return fetched.exists(); }, 45000));
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), QByteArray("FWS game"));
 
@@ -161,14 +161,14 @@ TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
     w.online().cmdLogin_Click();
     // The log line of a request may still be on its way: wait for the whole of it.
     std::optional<SiteFixture::Request> post;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         for (const auto& r : server.requests()) {
             if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login"
                 && r.body == QByteArray("username=%D0%A1%C3%F7+2&password=a%26b%3Dc"))
                 post = r;
         }
         return post.has_value();
-    }));
+    }, 45000));
     if (post) {
         EXPECT_EQ(post->header("Content-Type"), std::optional<QByteArray>("application/x-www-form-urlencoded"));
     }
@@ -191,7 +191,7 @@ TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChine
     app::frmMain& w = startEngine();
     auto* timer = part<QTimer>(w, "Timer1");
     EXPECT_FALSE(timer->isActive());
-    ASSERT_TRUE(waitFor([&] { return timer->isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return timer->isActive(); }, 45000));
     // What the pane shows in place of the tree is in Chinese.
     const auto hasChinese = [&] {
         const QString text =
@@ -202,7 +202,7 @@ TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChine
         }
         return false;
     };
-    EXPECT_TRUE(waitFor(hasChinese, 10000));
+    EXPECT_TRUE(waitUntil(hasChinese, 10000));
 }
 
 } // namespace

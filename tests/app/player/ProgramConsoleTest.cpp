@@ -208,16 +208,13 @@ TEST_F(ProgramConsole, OnlyAGameStartLoadsTheWebEngine)
 
 // The page kept warm for the next game shares the playing game's renderer
 // process (and its copy of the emulator's compiled code): a renderer of its
-// own costs near two hundred megabytes.
+// own costs near two hundred megabytes. Counted once the kept page has
+// loaded, so that a page of its own would be counted too.
 TEST_F(ProgramConsole, AGameAndThePageKeptForTheNextShareOneRenderer)
 {
     int count = 0;
-    QElapsedTimer shown;
     run(game, true, [&](const QString& err) {
-        if (!shown.isValid() && err.contains("mipoview: first frame shown"))
-            shown.start();
-        // The spare page starts after the first frame.
-        if (!shown.isValid() || shown.elapsed() < 2500)
+        if (!err.contains("mipoview: first frame shown") || !err.contains("mipoview: next game's page loaded"))
             return false;
         count = renderers(pid);
         return true;

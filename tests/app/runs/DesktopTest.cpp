@@ -85,18 +85,18 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndTheReturnButtonBringsTheWindowBa
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             desktop->click(at(kFullScreenLabel));
-            EXPECT_TRUE(waitUntil([&] { return where() == screen; })) << show(where());
+            EXPECT_TRUE(waitUntil([&] { return where() == screen; }, 15000)) << show(where());
             if (windowManager) {
-                EXPECT_TRUE(waitUntil([&] { return desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"); }))
+                EXPECT_TRUE(waitUntil([&] { return desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"); }, 15000))
                     << "the window manager never learnt of full screen";
             }
-            ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(returnButton), kReturnPlate); }))
+            ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(returnButton), kReturnPlate); }, 15000))
                 << "no return button at the top right";
 
             desktop->click(returnButton);
-            EXPECT_TRUE(waitUntil([&] { return where() == normal; })) << show(where());
+            EXPECT_TRUE(waitUntil([&] { return where() == normal; }, 15000)) << show(where());
             EXPECT_FALSE(desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"));
-            EXPECT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }))
+            EXPECT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }, 15000))
                 << "the library is not back";
         }
         program.reset();
@@ -117,7 +117,7 @@ TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
                     return std::exchange(last, now) == now;
                 },
                 300);
-        });
+        }, 15000);
         return last;
     };
     // A drag as a hand makes it. The window manager takes the move once the
@@ -134,7 +134,7 @@ TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
         const bool followed = waitUntil([&] {
             desktop->moveTo(grip + by + QPoint(nudge++ % 2, 0)); // a hand is never quite still
             return where().topLeft() != from;
-        });
+        }, 15000);
         desktop->moveTo(grip + by);
         desktop->button(false);
         const QPoint moved = settled() - from;
@@ -159,22 +159,22 @@ TEST_F(DesktopTest, BossKeyAfterAMinimiseShowsTheWindowNormalAndOnTop)
         SCOPED_TRACE(restoredFirst ? "minimised, restored" : "minimised");
         ASSERT_TRUE(start(true));
         desktop->click(at(kMinimise));
-        ASSERT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }));
+        ASSERT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }, 15000));
         if (restoredFirst) {
             desktop->activate(main); // as a task bar does
-            ASSERT_TRUE(waitUntil([&] { return desktop->wmState(main) == NormalState && desktop->viewable(main); }));
+            ASSERT_TRUE(waitUntil([&] { return desktop->wmState(main) == NormalState && desktop->viewable(main); }, 15000));
         }
 
         desktop->type({XK_Alt_L}, XK_a);
         // The first press hides the window, whether it was shown or an icon.
-        ASSERT_TRUE(waitUntil([&] { return !desktop->viewable(main) && desktop->wmState(main) != IconicState; }));
+        ASSERT_TRUE(waitUntil([&] { return !desktop->viewable(main) && desktop->wmState(main) != IconicState; }, 15000));
         const Window other = desktop->openOtherWindow(QRect(100, 100, 600, 400));
-        ASSERT_TRUE(waitUntil([&] { return desktop->topmost() == other; }));
+        ASSERT_TRUE(waitUntil([&] { return desktop->topmost() == other; }, 15000));
 
         desktop->type({XK_Alt_L}, XK_a);
         EXPECT_TRUE(waitUntil([&] {
             return desktop->viewable(main) && desktop->wmState(main) == NormalState && desktop->topmost() == main;
-        })) << "state "
+        }, 15000)) << "state "
             << desktop->wmState(main) << ", viewable " << desktop->viewable(main);
         EXPECT_FALSE(desktop->hasNetState(main, "_NET_WM_STATE_HIDDEN"));
         program.reset();
@@ -197,7 +197,7 @@ TEST_F(DesktopTest, ASignalClosesTheOpenBoxAndEndsTheProgramThroughItsUnload)
         ASSERT_TRUE(start(false));
         for (QPoint click : c.clicks)
             desktop->click(at(click));
-        ASSERT_TRUE(waitUntil([&] { return desktop->programWindows().size() == 2; })) << "the box did not open";
+        ASSERT_TRUE(waitUntil([&] { return desktop->programWindows().size() == 2; }, 15000)) << "the box did not open";
 
         QElapsedTimer clock;
         clock.start();

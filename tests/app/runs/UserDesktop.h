@@ -4,6 +4,7 @@
 // window manager (openbox), the pointer and keys driven through XTest, and
 // the program's windows, their places and states read back from the server.
 
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
 #include <QElapsedTimer>
@@ -29,20 +30,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-// Polls until the condition holds; false after `ms` without it.
-inline bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        if (condition())
-            return true;
-        if (t.elapsed() >= ms)
-            return false;
-        QThread::msleep(20);
-    }
-}
 
 // Holds for `ms` (a check that something does not happen has no event to wait for).
 inline bool holdsFor(const std::function<bool()>& condition, int ms)
@@ -77,7 +64,7 @@ public:
         wm_.setProcessEnvironment(env);
         wm_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        wmRunning_ = wm_.waitForStarted(5000) && waitUntil([this] { return windowManagerAnswers(); });
+        wmRunning_ = wm_.waitForStarted(5000) && waitUntil([this] { return windowManagerAnswers(); }, 15000);
     }
 
     ~UserDesktop()

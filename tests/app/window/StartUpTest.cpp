@@ -1,5 +1,14 @@
 #include "WindowFixture.h"
 
+#include "../../platform_media/flash/TestMedia.h"
+#include "../../platform_media/flash/TinySwf.h"
+#include "platform/MediaFile.h"
+#include "platform/media/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieView.h"
+#include "platform/media/RealFlashControlFactory.h"
+#include "platform/webengine/FlashUrlScheme.h"
+#include "platform/webengine/RuffleFlashControl.h"
+#include "support/WaitUntil.h"
 #include "platform/SiteRoot.h"
 #include "platform/media/WebPane.h"
 #include "app/library/LoadList.h"
@@ -183,7 +192,8 @@ TEST_F(StartUp, FirstActivationActsOnTheStartFile)
 
 // One rule for every type: the start file goes into the load list once the
 // program has shown it can play it (a collection opens, a game or a video
-// shows its first frame); what it cannot play is never listed.
+// shows its first frame), not before; what it cannot play is never listed
+// (the real players decide that below).
 TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
 {
     // Outside the folders the library lists by itself.
@@ -201,19 +211,17 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
     const QString collection = dir.filePath(QStringLiteral("elsewhere/good.mip"));
     ASSERT_TRUE(collections::CollectionWriter::Write(album, collection).ok);
 
+    // A game or a video is listed when its player reports the first frame:
+    // the recorded player here shows one only when the test says so.
     const struct {
         const char* what;
         QString file;
-        bool plays; // the player shows a first frame
-        bool listed;
+        bool listed; // after start-up, and after the first frame for a game or video
     } cases[] = {
-        {"a game that plays", write(QStringLiteral("game.swf"), QByteArray("FWS\x0a") + junk), true, true},
-        {"a video that plays", write(QStringLiteral("ok.flv"), QByteArray("FLV\x01\x05") + junk), true, true},
-        {"random bytes named as a video", write(QStringLiteral("y.flv"), junk), false, false},
-        {"a cut video that does not play", write(QStringLiteral("h264.flv"), QByteArray("FLV\x01\x05\0\0\0\x09")), false, false},
-        {"a broken game", write(QStringLiteral("x.swf"), junk), false, false},
-        {"a collection that opens", collection, false, true},
-        {"a damaged collection", write(QStringLiteral("z.mip"), junk), false, false},
+        {"a game", write(QStringLiteral("game.swf"), QByteArray("FWS\x0a") + junk), true},
+        {"a video", write(QStringLiteral("ok.flv"), QByteArray("FLV\x01\x05") + junk), true},
+        {"a collection that opens", collection, true},
+        {"a damaged collection", write(QStringLiteral("z.mip"), junk), false},
     };
     const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
     const auto listed = [&] { return app::LoadList::entries(list.readAll()).size(); };
@@ -225,9 +233,9 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
         ASSERT_TRUE(list.exists());
         if (app::StartFile::kind(c.file) == app::StartFile::Kind::Media) {
             EXPECT_EQ(listed(), 0u) << "listed before it played";
+            EXPECT_FALSE(w.library().libraryPaths().contains(c.file));
             ASSERT_NE(flash->last(), nullptr);
-            if (c.plays)
-                emit flash->last()->firstFrameShown();
+            emit flash->last()->firstFrameShown();
         }
         EXPECT_EQ(listed(), c.listed ? 1u : 0u);
         // The offline page shows what the list holds.
@@ -235,6 +243,67 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
         w.imgTools_Click(4);
         w.imgTools_Click(1);
         EXPECT_EQ(listed(), c.listed ? 1u : 0u) << "after another visit";
+    }
+}
+
+// The same with the program's own players, which decide from the file
+// whether a first frame comes: a game and a video that play are listed; a
+// file that is a video by its name only and a game that is no Flash movie
+// are not.
+TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
+{
+    platform::FlashUrlScheme::registerScheme();
+    flashFactory = std::make_shared<platform::RealFlashControlFactory>();
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    const QString folder = dir.filePath(QStringLiteral("elsewhere"));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray junk(4096, '\x5a');
+    const QString video = TestMedia::flv(folder, QStringLiteral("clip.flv"), QStringLiteral("flv1"));
+    ASSERT_FALSE(video.isEmpty());
+    const struct {
+        const char* what;
+        QString file;
+        bool plays;
+    } cases[] = {
+        {"a game", write(QStringLiteral("game.swf"), TinySwf().bytes()), true},
+        {"a video", video, true},
+        {"random bytes named as a video", write(QStringLiteral("y.flv"), junk), false},
+        {"a game that is no Flash movie", write(QStringLiteral("x.swf"), junk), false},
+    };
+    // The player's own texts for a file it could not play.
+    const QStringList failures{platform::unplayableFileText(), platform::missingFileText(),
+                               platform::mediaFileText(platform::MediaFileState::NotAFile),
+                               platform::mediaFileText(platform::MediaFileState::Empty),
+                               platform::mediaFileText(platform::MediaFileState::NotAGame)};
+    const auto failed = [&](platform::FlashControl* control) {
+        if (auto* game = qobject_cast<platform::RuffleFlashControl*>(control))
+            return !game->message().isEmpty();
+        if (auto* player = qobject_cast<platform::PlayerMovieControl*>(control))
+            return failures.contains(player->movieView()->caption());
+        return false;
+    };
+    const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
+    const auto listed = [&] { return app::LoadList::entries(list.readAll()).size(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(list.path());
+        auto& w = start(c.file);
+        platform::FlashControl* control = w.player().control();
+        ASSERT_NE(control, nullptr);
+        bool shown = false;
+        QObject::connect(control, &platform::FlashControl::firstFrameShown, control, [&shown] { shown = true; });
+        EXPECT_EQ(listed(), 0u) << "listed before it played";
+        // Either way the player says so: a first frame, or its text for a file it cannot play.
+        ASSERT_TRUE(waitUntil([&] { return shown || failed(control); }, 30000));
+        EXPECT_EQ(shown, c.plays);
+        EXPECT_EQ(listed(), c.plays ? 1u : 0u);
+        EXPECT_EQ(w.library().libraryPaths().contains(c.file), c.plays);
+        window.reset();
     }
 }
 

@@ -58,7 +58,7 @@ protected:
     mipo::app::frmMain& make(const QString& commandLine = {})
     {
         mipo::app::frmMainServices s;
-        s.flash = flash;
+        s.flash = flashFactory ? flashFactory : flash;
         s.webPanes = panes;
         s.commandLine = commandLine;
         s.endProcess = [this](int code) { ended.push_back(code); };
@@ -126,6 +126,8 @@ protected:
     mipo::platform::ScopedScriptedMessageBoxes boxes;
     std::shared_ptr<mipo::platform::RecordingFlashControlFactory> flash =
         std::make_shared<mipo::platform::RecordingFlashControlFactory>();
+    // The controls the window gets instead of the recorded ones, when set.
+    std::shared_ptr<mipo::platform::FlashControlFactory> flashFactory;
     std::shared_ptr<mipo::platform::RecordingWebPaneFactory> panes = std::make_shared<mipo::platform::RecordingWebPaneFactory>();
     std::vector<int> ended;
     QStringList closeRequests;

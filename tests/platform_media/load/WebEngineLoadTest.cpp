@@ -5,6 +5,7 @@
 #include "../flash/TinySwf.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "platform/media/WebEngine.h"
+#include "support/WaitUntil.h"
 #include "support/RuntimeDir.h"
 #include "support/XScreenColour.h"
 #include "support/XvfbServer.h"
@@ -36,21 +37,6 @@ bool webEngineLoaded()
         },
         &found);
     return found;
-}
-
-// Lets the application run until `done` holds or `ms` passed.
-template<typename F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 } // namespace
@@ -92,7 +78,7 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     const QString superseded = QStringLiteral("http://127.0.0.1:9/user/mmlogout.asp");
     pane->Navigate(superseded);
     pane->Navigate(blank);
-    waitFor([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
     EXPECT_EQ(completed, (QStringList{blank, blank}));
     EXPECT_EQ(pane->LocationURL(), blank);
     EXPECT_FALSE(webEngineLoaded());
@@ -120,7 +106,7 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     control->setVisible(true);
     control->LoadMovie(0, game);
     // The stage's background is three quarters of a quarter of the screen.
-    EXPECT_TRUE(waitFor([&] { return screen.share(swf.background) > 0.1; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return screen.share(swf.background) > 0.1; }, 30000))
         << screen.share(swf.background);
 
     // The page, in the pane that stood in for the engine's.
@@ -133,8 +119,8 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     }
     const QString url = QUrl::fromLocalFile(page).toString();
     pane->Navigate(url);
-    EXPECT_TRUE(waitFor([&] { return screen.share(pageColour) > 0.3; }, 30000)) << screen.share(pageColour);
-    EXPECT_TRUE(waitFor([&] { return completed.size() == 3; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return screen.share(pageColour) > 0.3; }, 30000)) << screen.share(pageColour);
+    EXPECT_TRUE(waitUntil([&] { return completed.size() == 3; }, 10000));
     EXPECT_EQ(completed.value(2), url);
     EXPECT_EQ(pane->LocationURL(), url);
     // Asked once each, though the engine's pane asks again for the address handed over.

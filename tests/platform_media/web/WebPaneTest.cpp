@@ -87,7 +87,7 @@ WebEnginePane* treePaneOn(const QString& url, WebEnginePaneFactory& factory, QWi
     bool loaded = false;
     const auto connection = QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { loaded = ok; });
     pane->Navigate(url);
-    const bool done = waitFor([&] { return loaded; });
+    const bool done = waitUntil([&] { return loaded; }, 45000);
     QObject::disconnect(connection);
     return done ? pane : nullptr;
 }
@@ -116,13 +116,13 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     const auto click = [&](const char* script) {
         const size_t before = hrefs.size();
         pane->view()->page()->runJavaScript(QString::fromLatin1(script));
-        return waitFor([&] { return hrefs.size() > before; });
+        return waitUntil([&] { return hrefs.size() > before; }, 45000);
     };
 
     // Opened as a window of its own, with the focused link read first.
     ASSERT_TRUE(click("var a = document.getElementById('l'); a.focus(); a.click();"));
     EXPECT_EQ(hrefs.back(), target);
-    ASSERT_TRUE(waitFor([&] { return pane->openedWindows().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return pane->openedWindows().size() == 1; }, 45000));
     EXPECT_EQ(pane->openedWindows()[0]->LocationURL(), target);
 
     // A script's window has no focused link; given to another pane, it loads there.
@@ -131,7 +131,7 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     QObject::connect(into, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { intoBefore << url; });
     ASSERT_TRUE(click("document.activeElement.blur(); window.open('target.html');"));
     EXPECT_EQ(hrefs.back(), std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return into->LocationURL() == target; }));
+    ASSERT_TRUE(waitUntil([&] { return into->LocationURL() == target; }, 45000));
     EXPECT_EQ(intoBefore, QStringList{target});
 
     // Cancelled: nothing opens anywhere.
@@ -179,7 +179,7 @@ TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
     // Loads the engine finished: here, each is the own page shown once more.
     int shown = 0;
     const auto ownPageShown = [&](int times) {
-        return waitFor([&] { return shown >= times; }) && shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
+        return waitUntil([&] { return shown >= times; }, 45000) && shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
     };
 
     const QString site = unreachableAddress();
@@ -217,7 +217,7 @@ TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
     QTemporaryDir dir;
     const QString tree = writePage(dir, QStringLiteral("tree.html"), "<html><body>tree</body></html>");
     pane->Navigate(tree);
-    ASSERT_TRUE(waitFor([&] { return completed.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return completed.size() == 4; }, 45000));
     EXPECT_EQ(completed.back(), std::make_pair(tree, true));
     EXPECT_EQ(shownText(pane), QStringLiteral("tree"));
     EXPECT_EQ(pane->LocationURL(), tree);
@@ -254,12 +254,12 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
         QTest::mouseMove(surface, QPoint(20, 20));
         QTest::mousePress(surface, Qt::RightButton, {}, QPoint(20, 20));
         QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(20, 20));
-        return waitFor([&] {
+        return waitUntil([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
                     menu = m;
             return menu != nullptr;
-        });
+        }, 45000);
     };
     ASSERT_TRUE(rightClick()) << "no menu came up";
     QWebEnginePage* engine = pane->view()->page();
