@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BackgroundJob.h"
 #include "platform/DownloadFile.h"
+#include "web/DownloadFailures.h"
 #include "web/DownloadList.h"
 
 #include <QList>
@@ -11,21 +11,6 @@
 #include <optional>
 
 namespace mipo::web {
-
-// A file of a run that did not arrive, and why.
-struct FailedFile {
-    QString path;
-    platform::DownloadResult cause = platform::DownloadResult::NoAnswer;
-    friend bool operator==(const FailedFile&, const FailedFile&) = default;
-};
-
-// The cause in a few words, for the user.
-QString FailureCause(platform::DownloadResult cause);
-// One line a file, "path（cause）", at most ten of them and then how many
-// more there are.
-QString FailureLines(const QList<FailedFile>& failed);
-// What the end of a queue run with failures says.
-QString FailureMessage(const QList<FailedFile>& failed);
 
 // What a download run needs of its window: the panel that shows the file
 // being fetched and its progress.
@@ -39,10 +24,6 @@ public:
     virtual void setTitle(const QString& text) = 0;
     // The bar's maximum and value, value never above the maximum.
     virtual void setProgress(qint32 max, qint32 value) = 0;
-    // A transfer moved the bar. A window whose transfers hold its thread
-    // lets pending events run here (a click, another request); one whose
-    // transfers run elsewhere has nothing to do.
-    virtual void processEvents() = 0;
     virtual void unload() = 0;
     // A queue run ended with files that did not arrive: said once, after
     // the window is down.
@@ -76,19 +57,6 @@ public:
     }
 };
 
-// The platform's download over libcurl, on a thread of its own: the thread
-// that starts it goes on with its events meanwhile.
-class NetworkFetcher : public Fetcher {
-public:
-    void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) override;
-    void cancel() override;
-    void abandon() override;
-    bool deleteCacheEntry(const QString& url) override;
-
-private:
-    platform::BackgroundJob job_;
-};
-
 // The flags the rest of the program shares with the download runs.
 class DownloadFlags {
 public:
@@ -103,7 +71,9 @@ public:
 // The two ways to download: the queue, which the download tools page feeds,
 // and the direct run of the upgrade. A run goes on by itself as its
 // transfers end: a call returns as soon as its transfer is on its way (with
-// a fetcher that holds the thread, once the run is over). One run at a time.
+// a fetcher that holds the thread, once the run is over). One run at a time;
+// the fetcher that runs the transfers is NetworkFetcher (web/NetworkFetcher.h)
+// in the program.
 class DownloadQueue {
 public:
     DownloadQueue(DownloadWindow& window, Fetcher& fetcher, DownloadFlags& flags);

@@ -5,6 +5,7 @@
 #include "support/SiteTest.h"
 #include "support/WaitUntil.h"
 #include "web/DownloadQueue.h"
+#include "web/NetworkFetcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,7 +149,7 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
                        + QStringLiteral(",0"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
-    EXPECT_GT(window.eventRuns, 0);
+    EXPECT_GT(window.moves, 0) << "stopped with a part of the file in";
     EXPECT_FALSE(flags.down);
 }
 

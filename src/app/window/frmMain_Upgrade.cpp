@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
 #include "web/DownloadList.h"
-#include "web/DownloadQueue.h"
+#include "web/DownloadFailures.h"
 #include "web/ServiceReply.h"
 #include "web/Upgrade.h"
 

@@ -166,7 +166,7 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
     }
 }
 
-TEST_F(DownloadRun, EveryAddressHandedOverDuringADirectDownloadIsParsedAndQueuedInOrder)
+TEST_F(DownloadRun, EveryAddressHandedOverWhileAnAutomaticDownloadRunsIsParsedAndQueuedInOrder)
 {
     // A site rule for the stand-in's pages: the page names its file and title.
     site().writeServiceReply(
