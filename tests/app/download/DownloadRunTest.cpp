@@ -1,7 +1,8 @@
 // Downloads in the main window against the stand-in web server, as a user
 // meets them: what a run with failures says, what closing the window leaves
-// behind, addresses handed over during a direct download, and a window that
-// keeps working while a fetch waits for a server that does not answer.
+// behind (also while a slow name server holds a lookup), addresses handed
+// over while an automatic download runs, and a window that keeps working
+// while a fetch waits for a server that does not answer.
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
@@ -9,6 +10,7 @@
 #include "app/settings/SettingsPage.h"
 #include "platform/AnsiCodec.h"
 #include "support/SiteTest.h"
+#include "support/StallingLookup.h"
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QThread>
 #include <QTimer>
 
 using namespace mipo;
@@ -27,6 +28,19 @@ using namespace mipo;
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
+// Closing ends every transfer at once; this is the margin for a loaded
+// machine. A close that waited for a transfer would wait for the server's
+// 30 s of silence or for the name lookup's 30 s.
+constexpr qint64 PromptCloseMs = 5000;
+constexpr auto LookupStall = std::chrono::seconds(30);
+
+// Runs the events already posted (what a stopped fetch handed over before
+// its thread ended, for example): nothing of a stopped run may act later.
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 class DownloadRun : public SiteSuite<WindowFixture> {
 protected:
@@ -150,11 +164,10 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
         poll.stop();
 
         EXPECT_FALSE(partialLeft) << "gone by the time the window is";
-        EXPECT_LT(closing, 2000);
+        EXPECT_LT(closing, PromptCloseMs);
         EXPECT_FALSE(window->settings().downBusy());
         EXPECT_TRUE(downloads().DownQueue().isEmpty()) << "the queue is dropped";
-        QThread::msleep(200);
-        QCoreApplication::processEvents();
+        runPostedEvents();
         EXPECT_TRUE(files(dir.path()).filter(QStringLiteral(".flv")).isEmpty()) << files(dir.path()).join(QLatin1Char(' ')).toStdString();
         if (QString::fromLatin1(w.way) == QLatin1String("close button"))
             EXPECT_EQ(ended, std::vector<int>{0});
@@ -280,5 +293,65 @@ TEST_F(DownloadRun, TheWindowKeepsWorkingWhileAFetchWaitsForASilentServer)
             EXPECT_TRUE(part<QComboBox>(*window, "txtPlayUrl")->isEnabled());
         }
     }
+    qputenv("MIPO_SITE_ROOT", root);
+}
+
+TEST_F(DownloadRun, ClosingEndsAtOnceWhileASlowNameServerHoldsALookup)
+{
+    // The site and the file on a host whose name takes 30 s to look up.
+    const QByteArray root = qgetenv("MIPO_SITE_ROOT");
+    qputenv("MIPO_SITE_ROOT", "http://www.slow-name.test");
+    stallNameLookups(LookupStall);
+    const struct {
+        const char* what;
+        std::function<void()> begin;
+    } works[] = {
+        {"parse", [this] { page().setPlayUrl(QStringLiteral("http://v.slow-name.test/a.htm")); }},
+        {"play-address list",
+         [this] {
+             QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+             QCoreApplication::sendEvent(part<QComboBox>(*window, "txtPlayUrl"), &in);
+         }},
+        {"version check", [this] { window->cmdUpdate_Click(); }},
+        {"download",
+         [this] {
+             downloads().ShowDownLoad(QStringLiteral("http://files.slow-name.test/a.flv,") + dir.filePath(QStringLiteral("a.flv"))
+                                      + QStringLiteral(",0"));
+         }},
+        {"upgrade's download",
+         [this] {
+             downloads().ShowDownLoadOld(QStringLiteral("http://files.slow-name.test/u.exe,")
+                                             + dir.filePath(QStringLiteral("u.exe")) + QStringLiteral(",1"),
+                                         {});
+         }},
+    };
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"close button", [this] { window->imgClose_Click(); }},
+        {"window closed", [this] { window->close(); }},
+    };
+    for (const auto& w : works) {
+        for (const auto& how : ways) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(w.what), QLatin1String(how.way)).toStdString());
+            const int begun = nameLookupsBegun();
+            w.begin();
+            ASSERT_TRUE(waitUntil([&] { return nameLookupsBegun() > begun; }));
+            const int underway = nameLookupsUnderway();
+            QElapsedTimer closing;
+            closing.start();
+            how.close();
+            EXPECT_LT(closing.elapsed(), PromptCloseMs);
+            EXPECT_EQ(nameLookupsUnderway(), underway) << "the close waited for the name lookup";
+            runPostedEvents();
+            EXPECT_TRUE(boxes->shown().empty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(files(dir.path()).filter(QStringLiteral("_mipo")).isEmpty());
+            window.reset();
+            make();
+            window->settings().setNetOnline(true);
+        }
+    }
+    stallNameLookups(std::chrono::milliseconds(0));
     qputenv("MIPO_SITE_ROOT", root);
 }
