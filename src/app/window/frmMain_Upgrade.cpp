@@ -19,8 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QTimer>
+#include <utility>
 
 namespace mipo::app {
 namespace {
@@ -28,14 +28,6 @@ namespace {
 const QString CheckCaption = QStringLiteral("升级检测");
 const QString DownloadCaption = QStringLiteral("在线升级");
 const QString UpdaterName = QStringLiteral("zizazoreZizova.exe");
-
-// Starts the updater as its own program, without arguments; the program does
-// not wait for it. It is made executable for its owner first.
-bool startUpdater(const QString& updater)
-{
-    QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
-    return QProcess::startDetached(updater, {}, QFileInfo(updater).path());
-}
 
 } // namespace
 
@@ -139,7 +131,12 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
                    MsgIcon::Exclamation);
             return;
         }
-        if (qorUpdate && !startUpdater(updater))
+        if (!qorUpdate)
+            return;
+        // Started on its own, without arguments, as the user would start it;
+        // the program does not wait for it. Executable for its owner first.
+        QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
+        if (!services_.startProgram || !services_.startProgram(updater, {}, folder))
             msgBox(this, QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
     });
 }

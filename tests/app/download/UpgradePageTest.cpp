@@ -1,17 +1,25 @@
 // The upgrade page end to end against the stand-in web server: the version
 // check at the first activation, the question, the download of the updater
-// and the package into the program's "update" folder, and the updater run.
+// and the package into the program's "update" folder, and the updater run in
+// the environment the program was started with.
 #include "WindowFixture.h"
 #include "app/download/frmDnLoad.h"
+#include "platform/ProgramStart.h"
 #include "support/SiteFixture.h"
+#include "WrittenEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 using mipo::platform::MsgButtons;
 using mipo::platform::MsgIcon;
@@ -29,9 +37,10 @@ protected:
         WindowFixture::SetUp();
         ASSERT_TRUE(site.running());
         setOnline(true);
-        // The stub updater leaves a marker beside itself.
+        // The stub updater leaves its environment beside itself.
         site.writeFile(QStringLiteral("/soft/zizazoreZizova/zizazoreZizova.exe"),
-                       "#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\n");
+                       "#!/bin/sh\nenv -0 > \"$(dirname \"$0\")/marker.part\"\n"
+                       "mv \"$(dirname \"$0\")/marker.part\" \"$(dirname \"$0\")/marker\"\n");
         site.writeFile(QStringLiteral("/pkg/derever12.zip"), QByteArray(300000, 'z'));
     }
     void announce(const QString& version, const QString& date)
@@ -61,6 +70,36 @@ protected:
 
 TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
 {
+    // The program adds to its own environment for its own processes once it
+    // has started; the updater gets the environment the program got.
+    mipo::platform::StartEnvironment();
+    const struct {
+        const char* name;
+        QByteArray value;
+    } added[] = {
+        {"QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --renderer-process-limit=1"},
+        {"MALLOC_MMAP_THRESHOLD_", "131072"},
+        {"QT_QUICK_BACKEND", "software"},
+        {"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime")))},
+    };
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
+    for (const auto& a : added) {
+        before.emplace_back(a.name, qEnvironmentVariableIsSet(a.name) ? std::optional(qgetenv(a.name)) : std::nullopt);
+        qputenv(a.name, a.value);
+    }
+    struct Restore {
+        std::vector<std::pair<const char*, std::optional<QByteArray>>>& before;
+        ~Restore()
+        {
+            for (const auto& [name, value] : before) {
+                if (value)
+                    qputenv(name, *value);
+                else
+                    qunsetenv(name);
+            }
+        }
+    } restore{before};
+
     announce(Newer, QStringLiteral("2012-5-1"));
     boxes->answer(MsgResult::Yes);
     start();
@@ -84,6 +123,11 @@ TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
     EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Update")));
     EXPECT_EQ(boxes->shown().size(), 1u);
     EXPECT_FALSE(window->settings().oldDownBusy());
+    EXPECT_EQ(started, QStringList{updateFolder() + QStringLiteral("/zizazoreZizova.exe")});
+
+    const QStringList got = writtenEnvironment(updateFolder() + QStringLiteral("/marker"));
+    const QStringList expected = asWritten(mipo::platform::StartEnvironment());
+    EXPECT_TRUE(got == expected) << "the updater's environment differs:\n" << environmentDifference(got, expected);
 }
 
 TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
@@ -161,8 +205,7 @@ TEST_F(UpgradePageTest, AFileThatDidNotArriveIsSaidAndNothingStarts)
         EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级文件下载失败，无法升级：\n%1/%2（%3）")
                                                 .arg(updateFolder(), QLatin1String(c.failedFile), QString::fromUtf8(c.cause)));
         EXPECT_FALSE(window->settings().oldDownBusy());
-        QThread::msleep(300);
-        EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/marker"))) << "the updater never starts";
+        EXPECT_TRUE(started.isEmpty()) << "the updater never starts";
         EXPECT_TRUE(QDir(updateFolder()).entryList({QStringLiteral("*_mipo")}, QDir::Files).isEmpty());
         window.reset();
     }
