@@ -86,18 +86,24 @@ void DownloadQueue::log(const QString& line) const
 
 void DownloadQueue::ShowDownLoad(const QString& list)
 {
-    if (flags_.oldDownBusy() || IsBlank(list) || !flags_.netOnline())
+    if (IsBlank(list) || !flags_.netOnline())
         return;
     // Requests that arrive during a run go behind its batches; only the
-    // head is cut off once it is done.
+    // head is cut off once it is done. During the upgrade's direct run they
+    // wait for its end.
     batches_.append(list);
-    if (flags_.downBusy() || running())
+    if (flags_.downBusy() || flags_.oldDownBusy() || running())
         return;
+    beginQueueRun();
+    advance();
+}
+
+void DownloadQueue::beginQueueRun()
+{
     flags_.setDownBusy(true);
     run_ = Run::Queue;
     failed_.clear();
     beginList(batches_.first());
-    advance();
 }
 
 void DownloadQueue::ShowDownLoadOld(const QString& list, DirectDone done)
@@ -149,8 +155,14 @@ void DownloadQueue::advance()
         endRun();
     }
     advancing_ = false;
-    if (afterRun_)
-        std::exchange(afterRun_, nullptr)();
+    for (const std::function<void()>& said : std::exchange(afterRun_, {}))
+        said();
+    // Requests that waited for a direct run: its caller has been told its
+    // end, and one of them may have started a run meanwhile.
+    if (!running() && !batches_.isEmpty() && !flags_.downBusy() && !flags_.oldDownBusy()) {
+        beginQueueRun();
+        advance();
+    }
 }
 
 void DownloadQueue::endRun()
@@ -164,12 +176,12 @@ void DownloadQueue::endRun()
     if (run == Run::Queue) {
         flags_.setDownBusy(false);
         if (!failed.isEmpty())
-            afterRun_ = [this, failed] { window_.reportFailures(failed); };
+            afterRun_.append([this, failed] { window_.reportFailures(failed); });
     } else {
         flags_.setOldDownBusy(false);
         const std::optional<bool> last = wasInterrupted ? std::optional<bool>(false) : std::exchange(last_, std::nullopt);
         if (DirectDone done = std::exchange(directDone_, nullptr))
-            afterRun_ = [done, last, failed] { done(last, failed); };
+            afterRun_.append([done, last, failed] { done(last, failed); });
     }
 }
 
@@ -179,7 +191,10 @@ void DownloadQueue::interrupt()
         return;
     interrupted_ = true;
     next_ = triples_.size();
-    while (batches_.size() > 1)
+    // A queue run's own batch stays at the head until its end; a direct
+    // run's list is not among the batches.
+    const qsizetype kept = run_ == Run::Queue ? 1 : 0;
+    while (batches_.size() > kept)
         batches_.removeLast();
     if (fetching_)
         fetcher_.cancel();
@@ -187,14 +202,15 @@ void DownloadQueue::interrupt()
 
 void DownloadQueue::stop()
 {
+    // Also what waits for a direct run whose end is being said.
+    batches_.clear();
     if (!running())
         return;
     abandonTransfer();
-    batches_.clear();
     failed_.clear();
     directDone_ = nullptr;
     endRun();
-    afterRun_ = nullptr;
+    afterRun_.clear();
 }
 
 void DownloadQueue::clearCache(const DownloadTriple& triple)

@@ -86,9 +86,10 @@ public:
     void setLog(std::function<void(const QString&)> sink) { log_ = std::move(sink); }
 
     // Queues the list as a batch and, unless a run is going, starts working
-    // the queue off batch by batch until it is empty. Dropped while a direct
-    // run goes, for a blank list and while offline; a run already going
-    // reaches the batch after the ones before it.
+    // the queue off batch by batch until it is empty. Dropped for a blank
+    // list and while offline; a queue run already going reaches the batch
+    // after the ones before it, and a direct run going is followed by a queue
+    // run once its caller has been told its end.
     void ShowDownLoad(const QString& list);
 
     // What a direct run tells its caller at its end: whether the last file
@@ -100,9 +101,9 @@ public:
     void ShowDownLoadOld(const QString& list, DirectDone done);
 
     // The user stopped the downloads: the running transfer ends, its
-    // partial file is removed, and the rest of the batch, the batches queued
-    // so far or the rest of the direct list are dropped. A request made
-    // after this runs once the transfer has ended.
+    // partial file is removed, and the rest of the batch or of the direct
+    // list and the batches queued so far are dropped. A request made after
+    // this runs once the transfer has ended.
     void interrupt();
     // The program ends: the same, but at once, waiting for the transfer to
     // end, and without a word to the user or the direct run's caller.
@@ -110,7 +111,8 @@ public:
     bool running() const { return run_ != Run::None; }
 
     // The batches still to do, each a list followed by "|#|"; the batch being
-    // worked on stays at the head until it is done.
+    // worked on stays at the head until it is done, and batches waiting for a
+    // direct run to end are here too.
     QString DownQueue() const;
 
     // The log lines.
@@ -130,6 +132,7 @@ private:
     void fetched(quint64 id, platform::DownloadResult result);
     void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause);
     void endRun();
+    void beginQueueRun();
     // The running transfer ends now, waited for, and its partial file goes;
     // its end is never heard of.
     void abandonTransfer();
@@ -161,7 +164,7 @@ private:
     // even when a transfer ends before its start returns; what the end of a
     // run says (a message, the direct run's caller) comes after them.
     bool advancing_ = false;
-    std::function<void()> afterRun_;
+    QList<std::function<void()>> afterRun_;
 
     qint32 barMax_ = 100;
     qint32 barValue_ = 0;

@@ -54,10 +54,16 @@ void frmMain::TimerUpdate_Timer()
 
 void frmMain::cmdUpdate_Click()
 {
+    checkVersion(true);
+}
+
+void frmMain::checkVersion(bool askedByUser)
+{
     if (!settings_->netOnline())
         return;
     // The service is asked off the window's thread; a click while it has not
-    // answered yet is the same click.
+    // answered yet is the same click, but one the user waits for an answer to.
+    versionAsked_ = versionAsked_ || askedByUser;
     if (versionJob_->running())
         return;
     versionJob_->start([this](const platform::BackgroundJob::Context& c) {
@@ -74,10 +80,14 @@ bool frmMain::checkingVersion() const
 void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
 {
     using namespace platform;
+    const bool asked = std::exchange(versionAsked_, false);
     // A service that cannot be reached (or answers nothing readable) leaves
-    // the page as it was, so a later click can try again.
-    if (!reply)
+    // the page as it was, so a later click can try again; a click is told so.
+    if (!reply) {
+        if (asked)
+            msgBox(this, QStringLiteral("无法连接升级服务，请检查网络连接后再试！"), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
+    }
     const web::Release release = web::ChooseRelease(*reply);
 
     // One folder, "update", as the start-up's updater check uses.

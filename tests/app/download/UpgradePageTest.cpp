@@ -1,7 +1,7 @@
 // The upgrade page end to end against the stand-in web server: the version
-// check at the first activation, the question, the download of the updater
-// and the package into the program's "update" folder, and the updater run in
-// the environment the program was started with.
+// check at the first activation and on a click, the question, the download of
+// the updater and the package into the program's "update" folder, and the
+// updater run in the environment the program was started with.
 #include "WindowFixture.h"
 #include "app/download/frmDnLoad.h"
 #include "platform/ProgramStart.h"
@@ -155,6 +155,72 @@ TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
         EXPECT_EQ(label("lblUpdate")->isEnabled(), c.enabled) << c.what;
         window.reset();
     }
+}
+
+TEST_F(UpgradePageTest, AClickWhileTheServiceCannotBeReachedSaysSo)
+{
+    // No reply page: the start-up's check stays silent, a click does not.
+    start();
+    ASSERT_TRUE(waitFor([&] { return !window->checkingVersion(); }));
+    EXPECT_TRUE(boxes->shown().empty());
+    const QString said = QStringLiteral("无法连接升级服务，请检查网络连接后再试！");
+    window->cmdUpdate_Click();
+    ASSERT_TRUE(waitFor([&] { return !boxes->shown().empty(); }));
+    EXPECT_EQ(boxes->texts(), QStringList{said});
+    EXPECT_TRUE(button()->isEnabled()) << "to try again later";
+
+    // A click while the start-up's check is on its way is answered too.
+    boxes->clear();
+    window.reset();
+    const QByteArray root = qgetenv("MIPO_SITE_ROOT");
+    qputenv("MIPO_SITE_ROOT", site.stallingRoot(1000).toUtf8());
+    start();
+    ASSERT_TRUE(waitFor([&] { return window->checkingVersion(); }));
+    window->cmdUpdate_Click();
+    EXPECT_TRUE(waitFor([&] { return !window->checkingVersion(); }));
+    EXPECT_EQ(boxes->texts(), QStringList{said});
+    qputenv("MIPO_SITE_ROOT", root);
+
+    // In the download state the click asks the service again.
+    boxes->clear();
+    window.reset();
+    announce(Newer, QStringLiteral("2012-5-1"));
+    boxes->answer(MsgResult::No);
+    start();
+    ASSERT_TRUE(waitFor([&] { return label("lblUpdate")->text() == QStringLiteral("在线升级"); }));
+    ASSERT_TRUE(waitFor([&] { return !window->checkingVersion(); }));
+    QFile::remove(site.folder() + mipo::web::serviceInfo(mipo::web::Service::Version).path);
+    boxes->clear();
+    window->cmdUpdate_Click();
+    ASSERT_TRUE(waitFor([&] { return !boxes->shown().empty(); }));
+    EXPECT_EQ(boxes->texts(), QStringList{said});
+    EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/zizazoreZizova.exe")));
+}
+
+TEST_F(UpgradePageTest, ADownloadAskedForDuringTheUpgradesDownloadFollowsIt)
+{
+    // The package stays silent for a while and then fails: the upgrade's
+    // download runs long enough for a request to come in meanwhile.
+    site.writeServiceReply(mipo::web::Service::Version,
+                           Newer + QStringLiteral("|*|2012-5-1|*|") + site.stallingRoot(3000) + QStringLiteral("/pkg/p.zip"));
+    site.writeFile(QStringLiteral("/v/clip.flv"), "clip");
+    boxes->answer(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitFor([&] { return window->settings().oldDownBusy(); }));
+
+    // As a parsed address with automatic download hands it over.
+    const QString clip = dir.filePath(QStringLiteral("clip.flv"));
+    window->downloadWindow().ShowDownLoad(site.url(QStringLiteral("/v/clip.flv")) + QLatin1Char(',') + clip
+                                          + QStringLiteral(",0"));
+    EXPECT_TRUE(window->downloadWindow().DownQueue().contains(clip)) << "waiting, not dropped";
+    EXPECT_TRUE(window->settings().oldDownBusy());
+
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(clip); }, 20000));
+    EXPECT_FALSE(window->settings().oldDownBusy()) << "fetched after the upgrade's download";
+    ASSERT_TRUE(waitFor([&] { return !window->settings().downBusy(); }));
+    EXPECT_EQ(boxes->texts().value(1).left(14), QStringLiteral("升级文件下载失败，无法升级："))
+        << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST_F(UpgradePageTest, NoUpgradeWhileTheQueueIsBusy)
