@@ -251,6 +251,11 @@ void DownloadToolsPage::cmdGO_Click()
         parseNext();
 }
 
+bool DownloadToolsPage::fillingPlayList() const
+{
+    return listJob_->running();
+}
+
 void DownloadToolsPage::parseNext()
 {
     if (pendingParses_.isEmpty() || stopped_)

@@ -72,6 +72,8 @@ public:
     void stopNetworkWork();
     // A parse is on its way or its result is being applied.
     bool parsing() const { return parsing_; }
+    // The play-address list is being fetched.
+    bool fillingPlayList() const;
     // Addresses waiting for their parse, oldest first.
     const QStringList& waitingParses() const { return pendingParses_; }
 

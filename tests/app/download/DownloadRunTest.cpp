@@ -238,58 +238,76 @@ TEST_F(DownloadRun, EveryAddressHandedOverWhileAnAutomaticDownloadRunsIsParsedAn
 
 TEST_F(DownloadRun, TheWindowKeepsWorkingWhileAFetchWaitsForASilentServer)
 {
-    // Every service and the file stall for this long, then close unanswered.
-    constexpr int Stall = 1500;
+    // Every service and the file stall this long, then close unanswered:
+    // far longer than the window needs for what happens meanwhile.
+    constexpr int Stall = 4000;
     const QByteArray root = qgetenv("MIPO_SITE_ROOT");
     qputenv("MIPO_SITE_ROOT", site().stallingRoot(Stall).toUtf8());
     const struct {
         const char* what;
+        const char* path; // what the stand-in is asked for
         std::function<void()> begin;
+        std::function<bool()> busy; // the page's own word that the work is on its way
     } cases[] = {
-        {"parse", [this] { page().setPlayUrl(QStringLiteral("http://v.test/a.htm")); }},
-        {"play-address list", [this] {
+        {"parse", "/zodirezo/getQor.html", [this] { page().setPlayUrl(QStringLiteral("http://v.test/a.htm")); },
+         [this] { return page().parsing(); }},
+        {"play-address list", "/zodirezo/getQorList.html",
+         [this] {
              QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
              QCoreApplication::sendEvent(part<QComboBox>(*window, "txtPlayUrl"), &in);
-         }},
-        {"version check", [this] { window->cmdUpdate_Click(); }},
-        {"download", [this] {
+         },
+         [this] { return page().fillingPlayList(); }},
+        {"version check", "/zodirezo/getQorUpdate.html", [this] { window->cmdUpdate_Click(); },
+         [this] { return window->checkingVersion(); }},
+        {"download", "/x.flv",
+         [this] {
              downloads().ShowDownLoad(site().stallingRoot(Stall) + QStringLiteral("/x.flv,") + dir.filePath(QStringLiteral("x.flv"))
                                       + QStringLiteral(",0"));
-         }},
+         },
+         [this] { return window->settings().downBusy(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        site().clearRequests();
         window->imgTools_Click(3);
-        // The longest stretch without a tick of a 10 ms timer, and a page
-        // switch asked for a moment after the fetch began.
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longest = 0;
-        QTimer ticks;
-        ticks.setInterval(10);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
-        });
-        qint64 switchedAt = -1;
-        bool boxEnabledMeanwhile = true;
-        QTimer::singleShot(300, window.get(), [&] {
-            window->imgTools_Click(4);
-            switchedAt = clock.elapsed();
-            boxEnabledMeanwhile = part<QComboBox>(*window, "txtPlayUrl")->isEnabled();
-        });
-        clock.start();
-        ticks.start();
         c.begin();
-        waitUntil([&] { return clock.elapsed() > Stall + 300; }, Stall + 1000);
-        ticks.stop();
+        // The stand-in has the request and holds it.
+        const auto received = [&] {
+            for (const SiteFixture::Request& r : site().requests()) {
+                if (r.target.endsWith(c.path))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(received, Stall / 2));
 
-        EXPECT_LT(longest, 500) << "the event loop waited " << longest << " ms";
-        EXPECT_GE(switchedAt, 0);
-        EXPECT_LT(switchedAt, Stall / 2) << "the page switch waited for the fetch";
+        // A page switch and ten ticks of a timer, asked for while the fetch
+        // waits: they happen while it is still on its way.
+        bool switched = false;
+        bool busyAtSwitch = false;
+        bool boxEnabledAtSwitch = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            window->imgTools_Click(4);
+            switched = true;
+            busyAtSwitch = c.busy();
+            boxEnabledAtSwitch = part<QComboBox>(*window, "txtPlayUrl")->isEnabled();
+        });
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start();
+        ASSERT_TRUE(waitUntil([&] { return switched && ticks >= 10; }, Stall / 2));
+        const bool busyAfterTicks = c.busy();
+        tick.stop();
+        EXPECT_TRUE(busyAtSwitch) << "the window switched pages only after the fetch";
+        EXPECT_TRUE(busyAfterTicks) << "the timer's ticks waited for the fetch";
         EXPECT_FALSE(window->settingsPage().isHidden()) << "the settings page is shown";
+
+        // The server closes the connection: the work ends by itself.
+        EXPECT_TRUE(waitUntil([&] { return !c.busy(); }, 3 * Stall));
         if (QString::fromLatin1(c.what) == QLatin1String("parse")) {
-            EXPECT_FALSE(boxEnabledMeanwhile) << "the address box stays disabled during the parse";
+            EXPECT_FALSE(boxEnabledAtSwitch) << "the address box stays disabled during the parse";
             EXPECT_TRUE(part<QComboBox>(*window, "txtPlayUrl")->isEnabled());
         }
     }

@@ -6,15 +6,14 @@
 #include "app/download/frmDnLoad.h"
 #include "platform/ProgramStart.h"
 #include "support/SiteFixture.h"
+#include "support/WaitUntil.h"
 #include "WrittenEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QThread>
 #include <QTimer>
 
 #include <optional>
@@ -52,16 +51,7 @@ protected:
     QLabel* label(const char* name) const { return part<QLabel>(*window, name); }
     QWidget* button() const { return part<QWidget>(*window, "cmdUpdate"); }
     QString updateFolder() const { return programFolder() + QStringLiteral("/update"); }
-    // Lets the window's timers run until the condition holds or time runs out.
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-        return done();
-    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000) { return waitUntil(done, ms); }
 
     SiteFixture site;
 };
