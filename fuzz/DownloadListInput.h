@@ -28,14 +28,12 @@ public:
     void setUp() override { }
     void showWindow() override { }
     void setTitle(const QString&) override { }
+    // A moving bar is where a user steps in (a double click, another request).
     void setProgress(qint32 max, qint32 value) override
     {
         if (max < 1 || value < 0 || value > max)
             __builtin_trap();
-    }
-    void processEvents() override
-    {
-        if (hook)
+        if (hook && value > 0)
             hook();
     }
     void unload() override { }

@@ -3,6 +3,7 @@
 // against `curl -s -o FILE URL` on the same address in the same run.
 #include "support/SiteFixture.h"
 #include "web/DownloadQueue.h"
+#include "web/NetworkFetcher.h"
 #include "support/RuntimeDir.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,6 @@ public:
     void showWindow() override { }
     void setTitle(const QString&) override { }
     void setProgress(qint32, qint32) override { ++reports; }
-    void processEvents() override { }
     void unload() override { }
     void reportFailures(const QList<mipo::web::FailedFile>&) override { }
     long reports = 0;

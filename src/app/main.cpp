@@ -4,6 +4,7 @@
 #include "app/window/frmMain.h"
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramStart.h"
 #include "platform/RunFolder.h"
 #include "platform/TempFolders.h"
 #include "platform/media/MediaFramework.h"
@@ -72,6 +73,10 @@ void closeOnSignals(mipo::app::frmMain& window)
 
 int main(int argc, char** argv)
 {
+    // Taken before any of the variables below is set: the programs this one
+    // starts (the browser, the updater) get the user's environment, not the
+    // switches meant for the web engine and the toolkit of this process.
+    mipo::platform::StartEnvironment();
     mipo::platform::TempFolders::provideRuntimeFolder();
     mipo::platform::quietConsole();
     prepareWebEngine();

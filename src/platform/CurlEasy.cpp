@@ -32,6 +32,11 @@ EasyHandle newWebGet(const QByteArray& encodedUrl, const char* userAgent)
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    // A transfer given up while its host name is still being looked up
+    // leaves the lookup to end on its own thread: otherwise removing the
+    // transfer waits for the lookup, which a slow name server stretches to
+    // many seconds, and every stop (the program's end among them) with it.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     return easy;
 }
 

@@ -22,14 +22,15 @@ QByteArray webAddress(const QString& url);
 
 // A handle for one GET of the encoded address, restricted to http and https
 // also after a redirect, without signals (transfers run on threads of their
-// own, where a signal would hit any thread).
+// own, where a signal would hit any thread), and whose end never waits for
+// a name lookup still under way.
 // Null when libcurl cannot make one.
 EasyHandle newWebGet(const QByteArray& encodedUrl, const char* userAgent);
 
 // Runs the transfer to its end, as curl_easy_perform does, but gives up as
 // soon as stop is requested (CURLE_ABORTED_BY_CALLBACK), even while the
-// transfer waits for the network: a stopped transfer ends at once, not at
-// its next progress call.
+// transfer waits for the network or for its host name: a stopped transfer
+// ends at once, not at its next progress call nor at the lookup's end.
 CURLcode perform(CURL* easy, const std::stop_token& stop);
 
 } // namespace mipo::platform::curl

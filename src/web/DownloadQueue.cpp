@@ -1,6 +1,5 @@
 #include "web/DownloadQueue.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -15,7 +14,6 @@ using platform::DownloadResult;
 const QString BatchEnd = QStringLiteral("|#|");
 const QString TempSuffix = QStringLiteral("_mipo");
 const QString CrLf = QStringLiteral("\r\n");
-constexpr qsizetype MaxFailureLines = 10;
 
 // Moves the finished file onto its name, replacing what is there in one step.
 bool moveOnto(const QString& from, const QString& to)
@@ -24,71 +22,6 @@ bool moveOnto(const QString& from, const QString& to)
 }
 
 } // namespace
-
-QString FailureCause(DownloadResult cause)
-{
-    switch (cause) {
-    case DownloadResult::NotFound: return QStringLiteral("找不到文件");
-    case DownloadResult::ServerError: return QStringLiteral("服务器出错");
-    case DownloadResult::CutShort: return QStringLiteral("下载不完整");
-    case DownloadResult::NoAnswer: return QStringLiteral("服务器无响应");
-    case DownloadResult::CannotWrite: return QStringLiteral("无法写入");
-    case DownloadResult::BadAddress: return QStringLiteral("下载地址无效");
-    case DownloadResult::Done:
-    case DownloadResult::Cancelled: break;
-    }
-    return QStringLiteral("下载失败");
-}
-
-QString FailureLines(const QList<FailedFile>& failed)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < failed.size() && i < MaxFailureLines; ++i)
-        lines << QDir::toNativeSeparators(failed[i].path) + QStringLiteral("（") + FailureCause(failed[i].cause)
-                + QStringLiteral("）");
-    if (failed.size() > MaxFailureLines)
-        lines << QStringLiteral("……另有 %1 个文件").arg(failed.size() - MaxFailureLines);
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString FailureMessage(const QList<FailedFile>& failed)
-{
-    return QStringLiteral("以下文件没有下载成功：\n") + FailureLines(failed);
-}
-
-void NetworkFetcher::start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done)
-{
-    job_.start([this, url, path, progress = std::move(progress), done = std::move(done)](const platform::BackgroundJob::Context& c) {
-        // Progress is answered on the starting thread; a "stop" from there
-        // reaches the transfer through the job's stop token.
-        const platform::DownloadProgress report = [this, &c, progress](qint64 now, qint64 total) {
-            if (progress) {
-                c.deliver([this, progress, now, total] {
-                    if (!progress(now, total))
-                        job_.requestStop();
-                });
-            }
-            return true;
-        };
-        const DownloadResult result = platform::DownloadToFile(url, path, report, {}, c.stop);
-        c.deliver([done, result] { done(result); });
-    });
-}
-
-void NetworkFetcher::cancel()
-{
-    job_.requestStop();
-}
-
-void NetworkFetcher::abandon()
-{
-    job_.stopAndWait();
-}
-
-bool NetworkFetcher::deleteCacheEntry(const QString& url)
-{
-    return platform::DeleteDownloadCacheEntry(url);
-}
 
 DownloadQueue::DownloadQueue(DownloadWindow& window, Fetcher& fetcher, DownloadFlags& flags)
     : window_(window)
@@ -153,18 +86,24 @@ void DownloadQueue::log(const QString& line) const
 
 void DownloadQueue::ShowDownLoad(const QString& list)
 {
-    if (flags_.oldDownBusy() || IsBlank(list) || !flags_.netOnline())
+    if (IsBlank(list) || !flags_.netOnline())
         return;
     // Requests that arrive during a run go behind its batches; only the
-    // head is cut off once it is done.
+    // head is cut off once it is done. During the upgrade's direct run they
+    // wait for its end.
     batches_.append(list);
-    if (flags_.downBusy() || running())
+    if (flags_.downBusy() || flags_.oldDownBusy() || running())
         return;
+    beginQueueRun();
+    advance();
+}
+
+void DownloadQueue::beginQueueRun()
+{
     flags_.setDownBusy(true);
     run_ = Run::Queue;
     failed_.clear();
     beginList(batches_.first());
-    advance();
 }
 
 void DownloadQueue::ShowDownLoadOld(const QString& list, DirectDone done)
@@ -216,8 +155,14 @@ void DownloadQueue::advance()
         endRun();
     }
     advancing_ = false;
-    if (afterRun_)
-        std::exchange(afterRun_, nullptr)();
+    for (const std::function<void()>& said : std::exchange(afterRun_, {}))
+        said();
+    // Requests that waited for a direct run: its caller has been told its
+    // end, and one of them may have started a run meanwhile.
+    if (!running() && !batches_.isEmpty() && !flags_.downBusy() && !flags_.oldDownBusy()) {
+        beginQueueRun();
+        advance();
+    }
 }
 
 void DownloadQueue::endRun()
@@ -231,12 +176,12 @@ void DownloadQueue::endRun()
     if (run == Run::Queue) {
         flags_.setDownBusy(false);
         if (!failed.isEmpty())
-            afterRun_ = [this, failed] { window_.reportFailures(failed); };
+            afterRun_.append([this, failed] { window_.reportFailures(failed); });
     } else {
         flags_.setOldDownBusy(false);
         const std::optional<bool> last = wasInterrupted ? std::optional<bool>(false) : std::exchange(last_, std::nullopt);
         if (DirectDone done = std::exchange(directDone_, nullptr))
-            afterRun_ = [done, last, failed] { done(last, failed); };
+            afterRun_.append([done, last, failed] { done(last, failed); });
     }
 }
 
@@ -246,7 +191,10 @@ void DownloadQueue::interrupt()
         return;
     interrupted_ = true;
     next_ = triples_.size();
-    while (batches_.size() > 1)
+    // A queue run's own batch stays at the head until its end; a direct
+    // run's list is not among the batches.
+    const qsizetype kept = run_ == Run::Queue ? 1 : 0;
+    while (batches_.size() > kept)
         batches_.removeLast();
     if (fetching_)
         fetcher_.cancel();
@@ -254,14 +202,15 @@ void DownloadQueue::interrupt()
 
 void DownloadQueue::stop()
 {
+    // Also what waits for a direct run whose end is being said.
+    batches_.clear();
     if (!running())
         return;
     abandonTransfer();
-    batches_.clear();
     failed_.clear();
     directDone_ = nullptr;
     endRun();
-    afterRun_ = nullptr;
+    afterRun_.clear();
 }
 
 void DownloadQueue::clearCache(const DownloadTriple& triple)
@@ -356,7 +305,6 @@ bool DownloadQueue::onProgress(qint64 now, qint64 total)
     barMax_ = max;
     barValue_ = static_cast<qint32>(std::min<qint64>(std::max<qint64>(scaled, 0), max));
     window_.setProgress(barMax_, barValue_);
-    window_.processEvents();
     return !interrupted_;
 }
 

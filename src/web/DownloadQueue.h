@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BackgroundJob.h"
 #include "platform/DownloadFile.h"
+#include "web/DownloadFailures.h"
 #include "web/DownloadList.h"
 
 #include <QList>
@@ -11,21 +11,6 @@
 #include <optional>
 
 namespace mipo::web {
-
-// A file of a run that did not arrive, and why.
-struct FailedFile {
-    QString path;
-    platform::DownloadResult cause = platform::DownloadResult::NoAnswer;
-    friend bool operator==(const FailedFile&, const FailedFile&) = default;
-};
-
-// The cause in a few words, for the user.
-QString FailureCause(platform::DownloadResult cause);
-// One line a file, "path（cause）", at most ten of them and then how many
-// more there are.
-QString FailureLines(const QList<FailedFile>& failed);
-// What the end of a queue run with failures says.
-QString FailureMessage(const QList<FailedFile>& failed);
 
 // What a download run needs of its window: the panel that shows the file
 // being fetched and its progress.
@@ -39,10 +24,6 @@ public:
     virtual void setTitle(const QString& text) = 0;
     // The bar's maximum and value, value never above the maximum.
     virtual void setProgress(qint32 max, qint32 value) = 0;
-    // A transfer moved the bar. A window whose transfers hold its thread
-    // lets pending events run here (a click, another request); one whose
-    // transfers run elsewhere has nothing to do.
-    virtual void processEvents() = 0;
     virtual void unload() = 0;
     // A queue run ended with files that did not arrive: said once, after
     // the window is down.
@@ -76,19 +57,6 @@ public:
     }
 };
 
-// The platform's download over libcurl, on a thread of its own: the thread
-// that starts it goes on with its events meanwhile.
-class NetworkFetcher : public Fetcher {
-public:
-    void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) override;
-    void cancel() override;
-    void abandon() override;
-    bool deleteCacheEntry(const QString& url) override;
-
-private:
-    platform::BackgroundJob job_;
-};
-
 // The flags the rest of the program shares with the download runs.
 class DownloadFlags {
 public:
@@ -103,7 +71,9 @@ public:
 // The two ways to download: the queue, which the download tools page feeds,
 // and the direct run of the upgrade. A run goes on by itself as its
 // transfers end: a call returns as soon as its transfer is on its way (with
-// a fetcher that holds the thread, once the run is over). One run at a time.
+// a fetcher that holds the thread, once the run is over). One run at a time;
+// the fetcher that runs the transfers is NetworkFetcher (web/NetworkFetcher.h)
+// in the program.
 class DownloadQueue {
 public:
     DownloadQueue(DownloadWindow& window, Fetcher& fetcher, DownloadFlags& flags);
@@ -116,9 +86,10 @@ public:
     void setLog(std::function<void(const QString&)> sink) { log_ = std::move(sink); }
 
     // Queues the list as a batch and, unless a run is going, starts working
-    // the queue off batch by batch until it is empty. Dropped while a direct
-    // run goes, for a blank list and while offline; a run already going
-    // reaches the batch after the ones before it.
+    // the queue off batch by batch until it is empty. Dropped for a blank
+    // list and while offline; a queue run already going reaches the batch
+    // after the ones before it, and a direct run going is followed by a queue
+    // run once its caller has been told its end.
     void ShowDownLoad(const QString& list);
 
     // What a direct run tells its caller at its end: whether the last file
@@ -130,9 +101,9 @@ public:
     void ShowDownLoadOld(const QString& list, DirectDone done);
 
     // The user stopped the downloads: the running transfer ends, its
-    // partial file is removed, and the rest of the batch, the batches queued
-    // so far or the rest of the direct list are dropped. A request made
-    // after this runs once the transfer has ended.
+    // partial file is removed, and the rest of the batch or of the direct
+    // list and the batches queued so far are dropped. A request made after
+    // this runs once the transfer has ended.
     void interrupt();
     // The program ends: the same, but at once, waiting for the transfer to
     // end, and without a word to the user or the direct run's caller.
@@ -140,7 +111,8 @@ public:
     bool running() const { return run_ != Run::None; }
 
     // The batches still to do, each a list followed by "|#|"; the batch being
-    // worked on stays at the head until it is done.
+    // worked on stays at the head until it is done, and batches waiting for a
+    // direct run to end are here too.
     QString DownQueue() const;
 
     // The log lines.
@@ -160,6 +132,7 @@ private:
     void fetched(quint64 id, platform::DownloadResult result);
     void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause);
     void endRun();
+    void beginQueueRun();
     // The running transfer ends now, waited for, and its partial file goes;
     // its end is never heard of.
     void abandonTransfer();
@@ -191,7 +164,7 @@ private:
     // even when a transfer ends before its start returns; what the end of a
     // run says (a message, the direct run's caller) comes after them.
     bool advancing_ = false;
-    std::function<void()> afterRun_;
+    QList<std::function<void()>> afterRun_;
 
     qint32 barMax_ = 100;
     qint32 barValue_ = 0;

@@ -76,12 +76,6 @@ template <typename Each> void everySubmatch(const QString& pattern, const QStrin
     }
 }
 
-void letEventsRun(const ParserHooks& hooks)
-{
-    if (hooks.letEventsRun)
-        hooks.letEventsRun();
-}
-
 QString fetchPage(const ParserHooks& hooks, const QString& url)
 {
     return hooks.fetchPage ? hooks.fetchPage(url) : QString();
@@ -136,10 +130,8 @@ QString cleanTitle(QString title)
 std::optional<ParseResult> applySiteRule(const QStringList& f, const QString& address, const ParserHooks& hooks)
 {
     SiteAddress u = siteAddress(address);
-    if (!u.lower.contains(field(f, 0))) {
-        letEventsRun(hooks);
+    if (!u.lower.contains(field(f, 0)))
         return std::nullopt;
-    }
     SiteAddress v = u;
     const QString& from = field(f, 1);
     if (!from.isEmpty() && u.lower.contains(from))
@@ -147,7 +139,6 @@ std::optional<ParseResult> applySiteRule(const QStringList& f, const QString& ad
     if (!v.lower.contains(field(f, 2))) {
         if (hooks.notice)
             hooks.notice(parser_text::WrongPage);
-        letEventsRun(hooks);
         return std::nullopt;
     }
     const QString page = fetchPage(hooks, v.own);
@@ -179,7 +170,6 @@ ParseResult applyGenericRule(const QStringList& g, const ParseRequest& request, 
     everySubmatch(field(g, 2), body, [&](const QString& a) {
         if (excluding.isEmpty() || !a.contains(excluding))
             r.rawAddresses << a;
-        letEventsRun(hooks);
     });
 
     QString title = firstSubmatch(field(g, 4), body);
@@ -205,7 +195,6 @@ ParseResult applyGenericRule(const QStringList& g, const ParseRequest& request, 
     for (const QString& raw : std::as_const(r.rawAddresses)) {
         const QString target = hooks.redirectTarget ? hooks.redirectTarget(raw) : QString();
         r.downloadAddresses << (target.isNull() ? QStringLiteral("") : target);
-        letEventsRun(hooks);
     }
     r.outcome = ParseResult::Outcome::GenericRule;
     return r;
@@ -275,7 +264,6 @@ ParseResult ParsePageAddress(const ParseRequest& request, const ParserHooks& hoo
     try {
         const std::optional<ServiceRecords> rules =
             ReadServiceReply(fetchPage(hooks, platform::SiteRoot() + serviceInfo(Service::ParseRules).path), Service::ParseRules);
-        letEventsRun(hooks);
         if (!rules || rules->isEmpty())
             throw ParseFailure{};
         for (qsizetype i = 0; i + 1 < rules->size(); ++i) {

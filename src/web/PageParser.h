@@ -29,12 +29,10 @@ QString FormValue(const QString& text);
 
 // What the parser needs from outside: the page at an address (empty when
 // the fetch failed), where an address redirects to (empty for no target),
-// a chance for pending events to run, and a message shown while the parse
-// goes on.
+// and a message shown while the parse goes on.
 struct ParserHooks {
     std::function<QString(const QString& url)> fetchPage;
     std::function<QString(const QString& url)> redirectTarget;
-    std::function<void()> letEventsRun;
     std::function<void(const QString& text)> notice;
 };
 

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <signal.h>
+#include <utility>
+#include <vector>
 
 // The real program, started from a private copy in `home`, which is then its
 // program folder, its home and the root of its registry, settings and
@@ -21,6 +24,9 @@ public:
         QString tmp;     // the temporary folder; home/tmp when empty
         QString display; // an X display; none: offscreen
         bool online = false;
+        // Set last, over what the above sets; a variable without a value is
+        // removed (MIPO_SITE_ROOT removed: the program's own site root).
+        std::vector<std::pair<QString, std::optional<QString>>> environment = {};
     };
 
     explicit RealProgram(const Options& options)
@@ -46,6 +52,12 @@ public:
         } else {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             env.insert(QStringLiteral("DISPLAY"), options.display);
+        }
+        for (const auto& [name, value] : options.environment) {
+            if (value)
+                env.insert(name, *value);
+            else
+                env.remove(name);
         }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);

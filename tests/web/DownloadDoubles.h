@@ -14,8 +14,8 @@
 
 namespace mipo::web::doubles {
 
-// Records what the run shows; processEvents runs a hook, as the real window
-// lets a click or a request in.
+// Records what the run shows; a bar that moves runs a hook, as a user sees
+// the transfer going and clicks or asks for more meanwhile.
 class RecordingWindow : public DownloadWindow {
 public:
     void setUp() override
@@ -34,12 +34,11 @@ public:
         progress << qMakePair(max, value);
         if (value > max || max < 0 || value < 0)
             ++refusedValues;
-    }
-    void processEvents() override
-    {
-        ++eventRuns;
-        if (hook)
-            hook();
+        if (value > 0) {
+            ++moves;
+            if (hook)
+                hook();
+        }
     }
     void unload() override
     {
@@ -51,7 +50,7 @@ public:
     int setUps = 0;
     int shows = 0;
     int unloads = 0;
-    int eventRuns = 0;
+    int moves = 0; // progress shown with part of a file in
     int refusedValues = 0;
     bool shown = false;
     QStringList titles;

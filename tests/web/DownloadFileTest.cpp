@@ -1,25 +1,35 @@
 // Downloads to disk against the stand-in web server: real sockets, real
-// libcurl, and the queue's file steps over them.
+// libcurl, and the queue's file steps over them; and stops while a slow name
+// server still holds the host name's lookup.
 #include "DownloadDoubles.h"
 #include "platform/DownloadFile.h"
+#include "platform/Http.h"
 #include "support/SiteTest.h"
+#include "support/StallingLookup.h"
 #include "support/WaitUntil.h"
 #include "web/DownloadQueue.h"
+#include "web/NetworkFetcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace mipo::platform;
 using namespace mipo::web;
 
 namespace {
+
+// A stop ends the transfer at once; this is the margin for a loaded machine.
+// A stop that waited for the transfer would wait for the server's 30 s of
+// silence, or for a name lookup's 30 s.
+constexpr qint64 PromptStopMs = 5000;
+constexpr auto LookupStall = std::chrono::seconds(30);
 
 class DownloadFileTest : public SiteTest {
 protected:
@@ -148,7 +158,7 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
                        + QStringLiteral(",0"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
-    EXPECT_GT(window.eventRuns, 0);
+    EXPECT_GT(window.moves, 0) << "stopped with a part of the file in";
     EXPECT_FALSE(flags.down);
 }
 
@@ -179,12 +189,76 @@ TEST_F(DownloadFileTest, ATransferRunsBesideTheEventLoopAndStopsAtOnce)
         } else {
             queue.stop();
             EXPECT_FALSE(queue.running());
-            EXPECT_LT(stopping.elapsed(), 500);
+            EXPECT_LT(stopping.elapsed(), PromptStopMs);
         }
         EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("_mipo")));
         EXPECT_FALSE(QFileInfo::exists(held));
         EXPECT_TRUE(window.reports.isEmpty()) << "a stop is no failure";
         EXPECT_FALSE(flags.down);
         QFile::remove(dir.filePath(QStringLiteral("ok.flv")));
+    }
+}
+
+TEST_F(DownloadFileTest, AStopEndsAtOnceWhileTheHostNameIsStillBeingLookedUp)
+{
+    stallNameLookups(LookupStall);
+    struct Reset {
+        ~Reset() { stallNameLookups(std::chrono::milliseconds(0)); }
+    } reset;
+    const QString url = QStringLiteral("http://files.slow-name.test/a.flv");
+    const QString target = dir.filePath(QStringLiteral("a.flv"));
+
+    // The stop runs on this thread while the lookup sleeps on libcurl's;
+    // when it returns the lookup must still be under way (it was not waited
+    // for) and little time gone.
+    const auto expectPromptStop = [](const std::function<void()>& stop) {
+        const int underway = nameLookupsUnderway();
+        QElapsedTimer stopping;
+        stopping.start();
+        stop();
+        EXPECT_LT(stopping.elapsed(), PromptStopMs);
+        EXPECT_EQ(nameLookupsUnderway(), underway) << "the stop waited for the name lookup";
+    };
+    const auto lookupBegins = [](int before) { return waitUntil([before] { return nameLookupsBegun() > before; }, 20000); };
+
+    const struct {
+        const char* what;
+        std::function<void(std::stop_token)> run;
+    } transfers[] = {
+        {"page", [&](std::stop_token stop) { EXPECT_TRUE(GetHtml(url, PageTimeouts, stop).isEmpty()); }},
+        {"redirect lookup", [&](std::stop_token stop) { EXPECT_EQ(GetRedirectUrl(url, RedirectTimeouts, stop), url); }},
+        {"download",
+         [&](std::stop_token stop) { EXPECT_EQ(DownloadToFile(url, target, {}, {}, stop), DownloadResult::Cancelled); }},
+    };
+    for (const auto& t : transfers) {
+        SCOPED_TRACE(t.what);
+        const int before = nameLookupsBegun();
+        std::jthread transfer(t.run);
+        ASSERT_TRUE(lookupBegins(before));
+        expectPromptStop([&] {
+            transfer.request_stop();
+            transfer.join();
+        });
+    }
+
+    // The queue: stopped as the program ends, interrupted as the user does.
+    // (The download above left its empty file for its caller to remove.)
+    QFile::remove(target);
+    for (const bool byTheUser : {false, true}) {
+        SCOPED_TRACE(byTheUser ? "interrupt" : "stop");
+        const int before = nameLookupsBegun();
+        queue.ShowDownLoad(url + QLatin1Char(',') + target + QStringLiteral(",0"));
+        ASSERT_TRUE(lookupBegins(before));
+        expectPromptStop([&] {
+            if (byTheUser) {
+                queue.interrupt();
+                EXPECT_TRUE(waitUntil([&] { return !queue.running(); }, PromptStopMs));
+            } else {
+                queue.stop();
+            }
+        });
+        EXPECT_FALSE(queue.running());
+        EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(window.reports.isEmpty()) << "a stop is no failure";
     }
 }

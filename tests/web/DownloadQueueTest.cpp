@@ -140,18 +140,58 @@ TEST_F(DownloadQueueTest, RefusedRequestsLeaveTheQueueAsItWas)
     flags.online = false;
     queue.ShowDownLoad(list);
     EXPECT_TRUE(queue.DownQueue().isEmpty());
-    flags.online = true;
+    EXPECT_TRUE(fetcher.fetched.isEmpty());
+    EXPECT_EQ(window.setUps, 0);
+    expectIdle();
+}
 
-    // During a direct run a request is dropped, not kept for later.
+TEST_F(DownloadQueueTest, ARequestDuringTheUpgradesDownloadIsFetchedOnceItHasEnded)
+{
+    serve(QStringLiteral("u"), "x");
+    const QString list = QStringLiteral("u,") + path(QStringLiteral("f")) + QStringLiteral(",0");
     serve(QStringLiteral("upgrade"), "new", DownloadResult::Done, [&] {
         queue.ShowDownLoad(list);
-        EXPECT_TRUE(queue.DownQueue().isEmpty());
+        EXPECT_EQ(queue.DownQueue(), list + QStringLiteral("|#|")) << "kept for later";
+        EXPECT_FALSE(flags.down);
     });
-    EXPECT_EQ(direct(QStringLiteral("upgrade,") + path(QStringLiteral("g")) + QStringLiteral(",1")), true);
-    EXPECT_EQ(fetcher.fetched, QStringList{QStringLiteral("upgrade")});
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("f"))));
-    EXPECT_EQ(window.setUps, 1);
+    QStringList fetchedWhenTold;
+    queue.ShowDownLoadOld(QStringLiteral("upgrade,") + path(QStringLiteral("g")) + QStringLiteral(",1"),
+                          [&](std::optional<bool> arrived, const QList<FailedFile>&) {
+                              EXPECT_EQ(arrived, true);
+                              fetchedWhenTold = fetcher.fetched;
+                          });
+    EXPECT_EQ(fetchedWhenTold, QStringList{QStringLiteral("upgrade")}) << "the upgrade hears of its end first";
+    EXPECT_EQ(fetcher.fetched, (QStringList{QStringLiteral("upgrade"), QStringLiteral("u")}));
+    EXPECT_EQ(read(path(QStringLiteral("f"))), "x");
+    EXPECT_EQ(window.setUps, 2) << "the window set up for the upgrade, then for the batch";
+    EXPECT_TRUE(queue.DownQueue().isEmpty());
     expectIdle();
+
+    // Stopped during the upgrade's download, by the user or the program's
+    // end: what waited for it goes too.
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } stops[] = {
+        {"interrupt", [&] { queue.interrupt(); }},
+        {"stop", [&] { queue.stop(); }},
+    };
+    for (const auto& s : stops) {
+        SCOPED_TRACE(s.how);
+        fetcher.fetched.clear();
+        window.hook = [&] {
+            window.hook = nullptr;
+            queue.ShowDownLoad(QStringLiteral("u,") + path(QStringLiteral("h")) + QStringLiteral(",0"));
+            s.stop();
+        };
+        serve(QStringLiteral("upgrade"), "new");
+        queue.ShowDownLoadOld(QStringLiteral("upgrade,") + path(QStringLiteral("g2")) + QStringLiteral(",1"), {});
+        EXPECT_EQ(fetcher.fetched, QStringList{QStringLiteral("upgrade")});
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("h"))));
+        EXPECT_TRUE(queue.DownQueue().isEmpty());
+        EXPECT_FALSE(queue.running());
+        expectIdle();
+    }
 }
 
 TEST_F(DownloadQueueTest, FileStepsLeaveOnlyWholeFilesAtTheirNames)
@@ -261,14 +301,13 @@ TEST_F(DownloadQueueTest, ProgressNeverPutsTheBarPastItsMaximum)
     fetcher.scripts[QStringLiteral("u-huge")] = {"h", {{huge / 2, huge}, {huge, huge}}, DownloadResult::Done, {}};
     // The server announced less than it sends.
     fetcher.scripts[QStringLiteral("u-over")] = {"o", {{50, 100}, {150, 100}, {200, 100}}, DownloadResult::Done, {}};
-    // No total: the bar stays and no events run.
+    // No total: the bar stays.
     fetcher.scripts[QStringLiteral("u-none")] = {"n", {{10, 0}, {20, 0}}, DownloadResult::Done, {}};
 
     queue.ShowDownLoad(QStringLiteral("u-huge,%1,0,u-over,%2,0,u-none,%3,0")
                            .arg(path(QStringLiteral("h")), path(QStringLiteral("o")), path(QStringLiteral("n"))));
 
     EXPECT_EQ(window.refusedValues, 0);
-    EXPECT_EQ(window.eventRuns, 5);
     const QList<QPair<qint32, qint32>> expected{
         {100, 0},
         {qint32(huge >> 3), qint32(huge >> 4)},

@@ -54,7 +54,6 @@ protected:
         hooks.redirectTarget = [this](const QString& url) {
             return noTarget.contains(url) ? QString() : mipo::platform::GetRedirectUrl(url);
         };
-        hooks.letEventsRun = [this] { ++eventRuns; };
         hooks.notice = [this](const QString& text) { notices << text; };
         return ParsePageAddress({address, password}, hooks);
     }
@@ -69,7 +68,6 @@ protected:
 
     QStringList notices;
     QStringList noTarget; // addresses whose redirect lookup gives nothing
-    int eventRuns = 0;
 };
 
 const QString siteText = QStringLiteral("127.0.0.1");
@@ -165,7 +163,6 @@ TEST_F(PageParser, GenericRuleKeepsTheListsParallelThroughRedirectsExcludingAndF
               QStringLiteral("<div id=r><h1>Abc-Def: Ghi</h1>"
                              "<a href=\"%1\"><a href=\"%2\"><a href=\"%3\"><a href=\"%4\"><a href=\"%5\"></div>")
                   .arg(absolute, relative, excluded, lost, unchanged));
-    eventRuns = 0;
     const ParseResult r = parse(QStringLiteral("http://v.test/a.htm"));
     ASSERT_EQ(r.outcome, Outcome::GenericRule);
     EXPECT_EQ(r.rawAddresses, (QStringList{absolute, relative, lost, unchanged}));
@@ -173,8 +170,6 @@ TEST_F(PageParser, GenericRuleKeepsTheListsParallelThroughRedirectsExcludingAndF
         r.downloadAddresses,
         (QStringList{QStringLiteral("http://cdn.test/1.flv"), site().url(QStringLiteral("/files/2.flv")), QString(), unchanged}));
     EXPECT_EQ(r.name, QStringLiteral("AbcDef： Ghi"));
-    // After the rule list, after each of the five matches and each of the four lookups.
-    EXPECT_EQ(eventRuns, 1 + 5 + 4);
 }
 
 TEST_F(PageParser, TitleMarkersCutTextAndCleaning)

@@ -1,6 +1,7 @@
 #include "app/collection/AuthorLink.h"
 
-#include <QProcess>
+#include "platform/ProgramStart.h"
+
 #include <QUrl>
 
 namespace mipo::app {
@@ -9,7 +10,7 @@ namespace {
 AuthorLink::Launcher& launcher()
 {
     static AuthorLink::Launcher current = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+        return platform::StartProgram(program, arguments);
     };
     return current;
 }

@@ -36,6 +36,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <limits>
+
 namespace mipo::app {
 
 namespace {
@@ -47,6 +49,15 @@ bool blank(const QString& text)
             return false;
     }
     return true;
+}
+
+// An address as a message names it: a long one by its start and its end.
+QString shortened(const QString& address)
+{
+    constexpr qsizetype Keep = 60;
+    if (address.size() <= 2 * Keep + 1)
+        return address;
+    return address.left(Keep) + QStringLiteral("……") + address.right(Keep);
 }
 
 } // namespace
@@ -119,6 +130,9 @@ void DownloadToolsPage::buildParserControls(QWidget* f)
     // completion fills in text the user did not type.
     txtPlayUrl->setInsertPolicy(QComboBox::NoInsert);
     txtPlayUrl->setCompleter(nullptr);
+    // The box takes any text whole: one that is too long to be an address
+    // is refused when it would be parsed, never cut and sent in part.
+    txtPlayUrl->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     txtPlayUrl->setGeometry(platform::pxRect(1740, 420, 6480, 330));
     txtPlayUrl->setToolTip(QStringLiteral("直接把有视频或小游戏的网址粘贴到这里即可解析（不保证所有网址都能解析）"));
     txtPlayUrl->installEventFilter(this);
@@ -211,11 +225,35 @@ void DownloadToolsPage::cmdGO_Click()
 {
     if (stopped_)
         return;
+    const QString address = txtPlayUrl->currentText();
+    if (address.size() > MaxAddressLength) {
+        platform::msgBox(
+            this,
+            QStringLiteral("网址太长（%1 个字符），无法解析：网址最多 %2 个字符。").arg(address.size()).arg(MaxAddressLength));
+        return;
+    }
+    // The same address again (a second Enter, the same text copied twice)
+    // is already on its way: parsed once, downloaded once.
+    const QString same = address.trimmed();
+    if ((parsing_ && parsedAddress_.trimmed() == same) || (!pendingParses_.isEmpty() && pendingParses_.last().trimmed() == same))
+        return;
+    if (pendingParses_.size() >= MaxWaitingParses) {
+        platform::msgBox(this,
+                         QStringLiteral("已有 %1 个网址在等待解析，这个网址没有加入：\n%2")
+                             .arg(pendingParses_.size())
+                             .arg(shortened(address)));
+        return;
+    }
     // An address handed over while a parse is on its way (the clipboard,
     // the online page, Enter) waits for it: both would write the same boxes.
-    pendingParses_.append(txtPlayUrl->currentText());
+    pendingParses_.append(address);
     if (!parsing_)
         parseNext();
+}
+
+bool DownloadToolsPage::fillingPlayList() const
+{
+    return listJob_->running();
 }
 
 void DownloadToolsPage::parseNext()
@@ -224,6 +262,7 @@ void DownloadToolsPage::parseNext()
         return;
     parsing_ = true;
     const QString address = pendingParses_.takeFirst();
+    parsedAddress_ = address;
     lblRead->setText(web::parser_text::Busy);
     // Disabling the box would hand its focus to the next widget in the
     // chain (the password box), where keys typed meanwhile would land: the

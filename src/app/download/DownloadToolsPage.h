@@ -72,13 +72,21 @@ public:
     void stopNetworkWork();
     // A parse is on its way or its result is being applied.
     bool parsing() const { return parsing_; }
+    // The play-address list is being fetched.
+    bool fillingPlayList() const;
     // Addresses waiting for their parse, oldest first.
     const QStringList& waitingParses() const { return pendingParses_; }
+
+    // The longest address the parser takes, and how many may wait for it.
+    static constexpr int MaxAddressLength = 32767;
+    static constexpr int MaxWaitingParses = 10;
 
     // The parser, on the address box's text as it is now. The fetches run
     // off the window's thread and the result is applied when it comes; an
     // address handed over while a parse is on its way is parsed after it,
-    // each in the order given.
+    // each in the order given. The address being parsed or the last one
+    // waiting is not taken again; one longer than MaxAddressLength, or one
+    // more than MaxWaitingParses can wait, is refused with a message.
     void cmdGO_Click();
     // The download button: turns the parsed addresses and name into a
     // download list (one file, or every numbered segment) placed in the
@@ -140,6 +148,7 @@ private:
 
     bool parsing_ = false;
     bool stopped_ = false;
+    QString parsedAddress_; // the one on its way while parsing_
     QStringList pendingParses_;
     std::unique_ptr<platform::BackgroundJob> parseJob_;
     QList<std::variant<QString, web::ParseResult>> parseReports_;

@@ -5,6 +5,7 @@
 #include "app/window/DragArea.h"
 #include "controls/Xp_ProgressBar.h"
 #include "platform/MessageBox.h"
+#include "web/NetworkFetcher.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -151,12 +152,6 @@ void frmDnLoad::setProgress(qint32 max, qint32 value)
         ProgressBar1->setValue(value);
         ProgressBar1->setMax(max);
     }
-}
-
-void frmDnLoad::processEvents()
-{
-    // Transfers run on threads of their own: the window's events run all
-    // along, never from inside a step of the run.
 }
 
 void frmDnLoad::unload()

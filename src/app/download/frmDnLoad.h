@@ -62,7 +62,6 @@ private:
     void showWindow() override;
     void setTitle(const QString& text) override;
     void setProgress(qint32 max, qint32 value) override;
-    void processEvents() override;
     void unload() override;
     void reportFailures(const QList<web::FailedFile>& failed) override;
 

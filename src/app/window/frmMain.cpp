@@ -209,7 +209,7 @@ void frmMain::Form_Activate()
         appExit(QStringLiteral("derever升级程序"));
 
     if (settings_->netOnline())
-        cmdUpdate_Click();
+        checkVersion(false);
     else
         imgTools_Click(1);
 

@@ -135,6 +135,10 @@ private:
     std::array<QWidget*, 7> pagePanels() const;
     void setPanels(QWidget* shown, QWidget* shownToo = nullptr);
     void showAlbumPanel(bool album);
+    // Asks the version service; the rest follows in versionReplied(). Asked
+    // by the user (a click), a service that cannot be reached is said; the
+    // check at start-up stays silent then.
+    void checkVersion(bool askedByUser);
     // The rest of the upgrade button's click, once the version service answered.
     void versionReplied(const std::optional<web::ServiceRecords>& reply);
     // Every fetch and download of the window ends now (the window unloads).
@@ -148,6 +152,8 @@ private:
     bool unloaded_ = false;
     bool activating_ = false;
     bool qorUpdate = false;
+    // The version check on its way was asked for by the user.
+    bool versionAsked_ = false;
     int qorKK = 6;
     QStringList PageNames;
 

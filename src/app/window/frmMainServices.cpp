@@ -3,12 +3,11 @@
 #include "app/diy/frmPhoto.h"
 #include "app/diy/frmScreenshot.h"
 #include "app/join/frmJoinFlv.h"
+#include "platform/ProgramStart.h"
 #include "platform/media/CameraSource.h"
 #include "platform/media/WebEngine.h"
 #include "platform/gui/X11Windows.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,7 +23,10 @@ frmMainServices frmMainServices::real(const QString& commandLine)
         ::_exit(code);
     };
     s.closeWindowByTitle = [](const QString& title) { platform::closeTopLevelWindow(title); };
-    s.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    // The desktop's opener started by us rather than by the toolkit, which
+    // would hand it this process's environment.
+    s.openUrl = [](const QString& url) { platform::StartProgram(QStringLiteral("xdg-open"), {url}); };
+    s.startProgram = platform::StartProgram;
     s.showJoiner = [](frmJoinFlv& joiner) { joiner.showModal(); };
     s.showScreenshot = [](frmScreenshot& shot) { shot.exec(); };
     s.showWebcam = [](frmPhoto& photo) { photo.exec(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,9 @@ struct frmMainServices {
     std::function<void(const QString& title)> closeWindowByTitle;
     // Starts the user's web browser on an address.
     std::function<void(const QString& url)> openUrl;
+    // Starts another program on its own (the updater), in the environment
+    // this program was started with; true once it runs. Empty: nothing starts.
+    std::function<bool(const QString& program, const QStringList& arguments, const QString& workFolder)> startProgram;
     // Shows the FLV joiner window modally; returns once it has closed.
     std::function<void(frmJoinFlv& joiner)> showJoiner;
     // Shows the screenshot window of the DIY page modally; returns once it has closed.

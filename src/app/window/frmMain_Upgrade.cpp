@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
 #include "web/DownloadList.h"
-#include "web/DownloadQueue.h"
+#include "web/DownloadFailures.h"
 #include "web/ServiceReply.h"
 #include "web/Upgrade.h"
 
@@ -19,8 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QTimer>
+#include <utility>
 
 namespace mipo::app {
 namespace {
@@ -28,14 +28,6 @@ namespace {
 const QString CheckCaption = QStringLiteral("升级检测");
 const QString DownloadCaption = QStringLiteral("在线升级");
 const QString UpdaterName = QStringLiteral("zizazoreZizova.exe");
-
-// Starts the updater as its own program, without arguments; the program does
-// not wait for it. It is made executable for its owner first.
-bool startUpdater(const QString& updater)
-{
-    QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
-    return QProcess::startDetached(updater, {}, QFileInfo(updater).path());
-}
 
 } // namespace
 
@@ -62,10 +54,16 @@ void frmMain::TimerUpdate_Timer()
 
 void frmMain::cmdUpdate_Click()
 {
+    checkVersion(true);
+}
+
+void frmMain::checkVersion(bool askedByUser)
+{
     if (!settings_->netOnline())
         return;
     // The service is asked off the window's thread; a click while it has not
-    // answered yet is the same click.
+    // answered yet is the same click, but one the user waits for an answer to.
+    versionAsked_ = versionAsked_ || askedByUser;
     if (versionJob_->running())
         return;
     versionJob_->start([this](const platform::BackgroundJob::Context& c) {
@@ -82,10 +80,14 @@ bool frmMain::checkingVersion() const
 void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
 {
     using namespace platform;
+    const bool asked = std::exchange(versionAsked_, false);
     // A service that cannot be reached (or answers nothing readable) leaves
-    // the page as it was, so a later click can try again.
-    if (!reply)
+    // the page as it was, so a later click can try again; a click is told so.
+    if (!reply) {
+        if (asked)
+            msgBox(this, QStringLiteral("无法连接升级服务，请检查网络连接后再试！"), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
+    }
     const web::Release release = web::ChooseRelease(*reply);
 
     // One folder, "update", as the start-up's updater check uses.
@@ -139,7 +141,12 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
                    MsgIcon::Exclamation);
             return;
         }
-        if (qorUpdate && !startUpdater(updater))
+        if (!qorUpdate)
+            return;
+        // Started on its own, without arguments, as the user would start it;
+        // the program does not wait for it. Executable for its owner first.
+        QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
+        if (!services_.startProgram || !services_.startProgram(updater, {}, folder))
             msgBox(this, QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
     });
 }

@@ -1,7 +1,8 @@
 // Downloads in the main window against the stand-in web server, as a user
 // meets them: what a run with failures says, what closing the window leaves
-// behind, addresses handed over during a direct download, and a window that
-// keeps working while a fetch waits for a server that does not answer.
+// behind (also while a slow name server holds a lookup), addresses handed
+// over while an automatic download runs, and a window that keeps working
+// while a fetch waits for a server that does not answer.
 #include "app/window/WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
@@ -9,6 +10,7 @@
 #include "app/settings/SettingsPage.h"
 #include "platform/AnsiCodec.h"
 #include "support/SiteTest.h"
+#include "support/StallingLookup.h"
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QThread>
 #include <QTimer>
 
 using namespace mipo;
@@ -27,6 +28,19 @@ using namespace mipo;
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
+// Closing ends every transfer at once; this is the margin for a loaded
+// machine. A close that waited for a transfer would wait for the server's
+// 30 s of silence or for the name lookup's 30 s.
+constexpr qint64 PromptCloseMs = 5000;
+constexpr auto LookupStall = std::chrono::seconds(30);
+
+// Runs the events already posted (what a stopped fetch handed over before
+// its thread ended, for example): nothing of a stopped run may act later.
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 class DownloadRun : public SiteSuite<WindowFixture> {
 protected:
@@ -150,11 +164,10 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
         poll.stop();
 
         EXPECT_FALSE(partialLeft) << "gone by the time the window is";
-        EXPECT_LT(closing, 2000);
+        EXPECT_LT(closing, PromptCloseMs);
         EXPECT_FALSE(window->settings().downBusy());
         EXPECT_TRUE(downloads().DownQueue().isEmpty()) << "the queue is dropped";
-        QThread::msleep(200);
-        QCoreApplication::processEvents();
+        runPostedEvents();
         EXPECT_TRUE(files(dir.path()).filter(QStringLiteral(".flv")).isEmpty()) << files(dir.path()).join(QLatin1Char(' ')).toStdString();
         if (QString::fromLatin1(w.way) == QLatin1String("close button"))
             EXPECT_EQ(ended, std::vector<int>{0});
@@ -166,7 +179,7 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
     }
 }
 
-TEST_F(DownloadRun, EveryAddressHandedOverDuringADirectDownloadIsParsedAndQueuedInOrder)
+TEST_F(DownloadRun, EveryAddressHandedOverWhileAnAutomaticDownloadRunsIsParsedAndQueuedInOrder)
 {
     // A site rule for the stand-in's pages: the page names its file and title.
     site().writeServiceReply(
@@ -225,60 +238,138 @@ TEST_F(DownloadRun, EveryAddressHandedOverDuringADirectDownloadIsParsedAndQueued
 
 TEST_F(DownloadRun, TheWindowKeepsWorkingWhileAFetchWaitsForASilentServer)
 {
-    // Every service and the file stall for this long, then close unanswered.
-    constexpr int Stall = 1500;
+    // Every service and the file stall this long, then close unanswered:
+    // far longer than the window needs for what happens meanwhile.
+    constexpr int Stall = 4000;
     const QByteArray root = qgetenv("MIPO_SITE_ROOT");
     qputenv("MIPO_SITE_ROOT", site().stallingRoot(Stall).toUtf8());
     const struct {
         const char* what;
+        const char* path; // what the stand-in is asked for
         std::function<void()> begin;
+        std::function<bool()> busy; // the page's own word that the work is on its way
     } cases[] = {
-        {"parse", [this] { page().setPlayUrl(QStringLiteral("http://v.test/a.htm")); }},
-        {"play-address list", [this] {
+        {"parse", "/zodirezo/getQor.html", [this] { page().setPlayUrl(QStringLiteral("http://v.test/a.htm")); },
+         [this] { return page().parsing(); }},
+        {"play-address list", "/zodirezo/getQorList.html",
+         [this] {
+             QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+             QCoreApplication::sendEvent(part<QComboBox>(*window, "txtPlayUrl"), &in);
+         },
+         [this] { return page().fillingPlayList(); }},
+        {"version check", "/zodirezo/getQorUpdate.html", [this] { window->cmdUpdate_Click(); },
+         [this] { return window->checkingVersion(); }},
+        {"download", "/x.flv",
+         [this] {
+             downloads().ShowDownLoad(site().stallingRoot(Stall) + QStringLiteral("/x.flv,") + dir.filePath(QStringLiteral("x.flv"))
+                                      + QStringLiteral(",0"));
+         },
+         [this] { return window->settings().downBusy(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site().clearRequests();
+        window->imgTools_Click(3);
+        c.begin();
+        // The stand-in has the request and holds it.
+        const auto received = [&] {
+            for (const SiteFixture::Request& r : site().requests()) {
+                if (r.target.endsWith(c.path))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(received, Stall / 2));
+
+        // A page switch and ten ticks of a timer, asked for while the fetch
+        // waits: they happen while it is still on its way.
+        bool switched = false;
+        bool busyAtSwitch = false;
+        bool boxEnabledAtSwitch = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            window->imgTools_Click(4);
+            switched = true;
+            busyAtSwitch = c.busy();
+            boxEnabledAtSwitch = part<QComboBox>(*window, "txtPlayUrl")->isEnabled();
+        });
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start();
+        ASSERT_TRUE(waitUntil([&] { return switched && ticks >= 10; }, Stall / 2));
+        const bool busyAfterTicks = c.busy();
+        tick.stop();
+        EXPECT_TRUE(busyAtSwitch) << "the window switched pages only after the fetch";
+        EXPECT_TRUE(busyAfterTicks) << "the timer's ticks waited for the fetch";
+        EXPECT_FALSE(window->settingsPage().isHidden()) << "the settings page is shown";
+
+        // The server closes the connection: the work ends by itself.
+        EXPECT_TRUE(waitUntil([&] { return !c.busy(); }, 3 * Stall));
+        if (QString::fromLatin1(c.what) == QLatin1String("parse")) {
+            EXPECT_FALSE(boxEnabledAtSwitch) << "the address box stays disabled during the parse";
+            EXPECT_TRUE(part<QComboBox>(*window, "txtPlayUrl")->isEnabled());
+        }
+    }
+    qputenv("MIPO_SITE_ROOT", root);
+}
+
+TEST_F(DownloadRun, ClosingEndsAtOnceWhileASlowNameServerHoldsALookup)
+{
+    // The site and the file on a host whose name takes 30 s to look up.
+    const QByteArray root = qgetenv("MIPO_SITE_ROOT");
+    qputenv("MIPO_SITE_ROOT", "http://www.slow-name.test");
+    stallNameLookups(LookupStall);
+    const struct {
+        const char* what;
+        std::function<void()> begin;
+    } works[] = {
+        {"parse", [this] { page().setPlayUrl(QStringLiteral("http://v.slow-name.test/a.htm")); }},
+        {"play-address list",
+         [this] {
              QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
              QCoreApplication::sendEvent(part<QComboBox>(*window, "txtPlayUrl"), &in);
          }},
         {"version check", [this] { window->cmdUpdate_Click(); }},
-        {"download", [this] {
-             downloads().ShowDownLoad(site().stallingRoot(Stall) + QStringLiteral("/x.flv,") + dir.filePath(QStringLiteral("x.flv"))
+        {"download",
+         [this] {
+             downloads().ShowDownLoad(QStringLiteral("http://files.slow-name.test/a.flv,") + dir.filePath(QStringLiteral("a.flv"))
                                       + QStringLiteral(",0"));
          }},
+        {"upgrade's download",
+         [this] {
+             downloads().ShowDownLoadOld(QStringLiteral("http://files.slow-name.test/u.exe,")
+                                             + dir.filePath(QStringLiteral("u.exe")) + QStringLiteral(",1"),
+                                         {});
+         }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        window->imgTools_Click(3);
-        // The longest stretch without a tick of a 10 ms timer, and a page
-        // switch asked for a moment after the fetch began.
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longest = 0;
-        QTimer ticks;
-        ticks.setInterval(10);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
-        });
-        qint64 switchedAt = -1;
-        bool boxEnabledMeanwhile = true;
-        QTimer::singleShot(300, window.get(), [&] {
-            window->imgTools_Click(4);
-            switchedAt = clock.elapsed();
-            boxEnabledMeanwhile = part<QComboBox>(*window, "txtPlayUrl")->isEnabled();
-        });
-        clock.start();
-        ticks.start();
-        c.begin();
-        waitUntil([&] { return clock.elapsed() > Stall + 300; }, Stall + 1000);
-        ticks.stop();
-
-        EXPECT_LT(longest, 500) << "the event loop waited " << longest << " ms";
-        EXPECT_GE(switchedAt, 0);
-        EXPECT_LT(switchedAt, Stall / 2) << "the page switch waited for the fetch";
-        EXPECT_FALSE(window->settingsPage().isHidden()) << "the settings page is shown";
-        if (QString::fromLatin1(c.what) == QLatin1String("parse")) {
-            EXPECT_FALSE(boxEnabledMeanwhile) << "the address box stays disabled during the parse";
-            EXPECT_TRUE(part<QComboBox>(*window, "txtPlayUrl")->isEnabled());
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"close button", [this] { window->imgClose_Click(); }},
+        {"window closed", [this] { window->close(); }},
+    };
+    for (const auto& w : works) {
+        for (const auto& how : ways) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(w.what), QLatin1String(how.way)).toStdString());
+            const int begun = nameLookupsBegun();
+            w.begin();
+            ASSERT_TRUE(waitUntil([&] { return nameLookupsBegun() > begun; }, 20000));
+            const int underway = nameLookupsUnderway();
+            QElapsedTimer closing;
+            closing.start();
+            how.close();
+            EXPECT_LT(closing.elapsed(), PromptCloseMs);
+            EXPECT_EQ(nameLookupsUnderway(), underway) << "the close waited for the name lookup";
+            runPostedEvents();
+            EXPECT_TRUE(boxes->shown().empty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(files(dir.path()).filter(QStringLiteral("_mipo")).isEmpty());
+            window.reset();
+            make();
+            window->settings().setNetOnline(true);
         }
     }
+    stallNameLookups(std::chrono::milliseconds(0));
     qputenv("MIPO_SITE_ROOT", root);
 }

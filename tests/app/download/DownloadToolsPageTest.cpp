@@ -228,23 +228,91 @@ TEST_F(DownloadPage, PlayListFillsOnceOnFocusWhileOnlineKeepsTheTextAndAChosenEn
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/2.htm")}) << "one parse, of the address alone";
 }
 
-TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurn)
+TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurnOnce)
 {
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
     EXPECT_TRUE(page().parsing());
     EXPECT_FALSE(box()->isEnabled());
-    // The clipboard, the online page and Enter while the first is on its way.
+    // The clipboard, the online page and Enter while the first is on its
+    // way; the address being parsed and the last one waiting are not taken
+    // again, one waiting before the last is.
+    QTest::keyClick(box(), Qt::Key_Return);
     page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
+    page().setPlayUrl(QStringLiteral("  http://v.test/b.htm "));
     page().setPlayUrl(QStringLiteral("http://v.test/c.htm"));
     QTest::keyClick(box(), Qt::Key_Return);
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
+    page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
     EXPECT_EQ(page().waitingParses(),
               (QStringList{QStringLiteral("http://v.test/b.htm"), QStringLiteral("http://v.test/c.htm"),
-                           QStringLiteral("http://v.test/c.htm")}));
+                           QStringLiteral("http://v.test/b.htm")}));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/b.htm"),
-                                       QStringLiteral("http://v.test/c.htm"), QStringLiteral("http://v.test/c.htm")}));
+    EXPECT_EQ(searches(),
+              (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/b.htm"),
+                           QStringLiteral("http://v.test/c.htm"), QStringLiteral("http://v.test/b.htm")}));
     EXPECT_TRUE(box()->isEnabled());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2);
+    EXPECT_TRUE(boxes->shown().empty());
+    // Once its parse is over, the same address is parsed again.
+    QTest::keyClick(box(), Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().size(), 5);
+}
+
+TEST_F(DownloadPage, TheWaitingAddressesHaveABoundAndOneRefusedForItIsNamed)
+{
+    page().setPlayUrl(QStringLiteral("http://v.test/first.htm"));
+    ASSERT_TRUE(page().parsing());
+    const int bound = app::DownloadToolsPage::MaxWaitingParses;
+    for (int i = 0; i < bound; ++i)
+        page().setPlayUrl(QStringLiteral("http://v.test/%1.htm").arg(i));
+    EXPECT_EQ(page().waitingParses().size(), bound);
+    EXPECT_TRUE(boxes->shown().empty());
+    page().setPlayUrl(QStringLiteral("http://v.test/one-too-many.htm"));
+    EXPECT_EQ(page().waitingParses().size(), bound);
+    EXPECT_EQ(
+        boxes->texts(),
+        QStringList{QStringLiteral("已有 %1 个网址在等待解析，这个网址没有加入：\nhttp://v.test/one-too-many.htm").arg(bound)});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().size(), bound + 1);
+    EXPECT_FALSE(searches().contains(QStringLiteral("http://v.test/one-too-many.htm")));
+}
+
+TEST_F(DownloadPage, AnAddressLongerThanTheParserTakesIsRefusedWhole)
+{
+    // Typed or pasted into the box, handed over by the clipboard or the site.
+    const QString tail = QStringLiteral(".htm");
+    const QString longest =
+        QStringLiteral("http://v.test/") + QString(app::DownloadToolsPage::MaxAddressLength - 18, QLatin1Char('a')) + tail;
+    const QString tooLong = QStringLiteral("http://v.test/") + QString(200000, QLatin1Char('a')) + tail;
+    ASSERT_EQ(longest.size(), app::DownloadToolsPage::MaxAddressLength);
+
+    page().setPlayUrl(tooLong);
+    EXPECT_EQ(box()->currentText(), tooLong) << "the box holds the text whole";
+    EXPECT_FALSE(page().parsing());
+    EXPECT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("网址太长（%1 个字符），无法解析：网址最多 %2 个字符。")
+                              .arg(tooLong.size())
+                              .arg(app::DownloadToolsPage::MaxAddressLength)});
+    boxes->clear();
+    QTest::keyClick(box(), Qt::Key_Return);
+    EXPECT_EQ(boxes->shown().size(), 1u) << "Enter is refused the same way";
+    EXPECT_EQ(parses(), 0) << "nothing, and no part of it, is sent";
+
+    // Pasted into the box as the user does.
+    boxes->clear();
+    box()->clearEditText();
+    QGuiApplication::clipboard()->setText(tooLong);
+    box()->lineEdit()->paste();
+    EXPECT_EQ(box()->currentText(), tooLong);
+    EXPECT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(parses(), 0);
+
+    boxes->clear();
+    page().setPlayUrl(longest);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(boxes->shown().empty()) << boxes->texts().join(QLatin1Char('|')).left(200).toStdString();
+    EXPECT_EQ(parses(), 1) << "an address as long as the box allows is parsed";
 }
 
 TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
@@ -268,6 +336,22 @@ TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
     ASSERT_TRUE(settle());
     EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/copied.htm")});
 
+    // Any other text takes the place of what the box holds, typed text
+    // included, and waits there for Enter.
+    for (const QString& text : {QStringLiteral("几个字，不是网址"), QStringLiteral("https://v.test/secure.htm")}) {
+        box()->clearEditText();
+        QTest::keyClicks(box(), QStringLiteral("typed"));
+        clipboard->setText(text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box()->currentText(), text);
+        EXPECT_FALSE(page().parsing());
+    }
+    EXPECT_EQ(parses(), 1);
+    clipboard->setText(QStringLiteral("http://v.test/copied.htm"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(parses(), 2);
+
     // A picture is no text.
     auto picture = std::make_unique<QMimeData>();
     picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
@@ -279,7 +363,7 @@ TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
     clipboard->setText(QStringLiteral("http://v.test/after.htm"));
     QCoreApplication::processEvents();
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/copied.htm"));
-    EXPECT_EQ(parses(), 1);
+    EXPECT_EQ(parses(), 2);
 }
 
 TEST_F(DownloadPage, SaveAndDirectDownloadTickDownloadAll)

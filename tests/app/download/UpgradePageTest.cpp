@@ -1,18 +1,24 @@
 // The upgrade page end to end against the stand-in web server: the version
-// check at the first activation, the question, the download of the updater
-// and the package into the program's "update" folder, and the updater run.
+// check at the first activation and on a click, the question, the download of
+// the updater and the package into the program's "update" folder, and the
+// updater run in the environment the program was started with.
 #include "WindowFixture.h"
 #include "app/download/frmDnLoad.h"
+#include "platform/ProgramStart.h"
 #include "support/SiteFixture.h"
 #include "support/WaitUntil.h"
+#include "WrittenEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QThread>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 using mipo::platform::MsgButtons;
 using mipo::platform::MsgIcon;
@@ -30,9 +36,10 @@ protected:
         WindowFixture::SetUp();
         ASSERT_TRUE(site.running());
         setOnline(true);
-        // The stub updater leaves a marker beside itself.
+        // The stub updater leaves its environment beside itself.
         site.writeFile(QStringLiteral("/soft/zizazoreZizova/zizazoreZizova.exe"),
-                       "#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\n");
+                       "#!/bin/sh\nenv -0 > \"$(dirname \"$0\")/marker.part\"\n"
+                       "mv \"$(dirname \"$0\")/marker.part\" \"$(dirname \"$0\")/marker\"\n");
         site.writeFile(QStringLiteral("/pkg/derever12.zip"), QByteArray(300000, 'z'));
     }
     void announce(const QString& version, const QString& date)
@@ -51,6 +58,36 @@ protected:
 
 TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
 {
+    // The program adds to its own environment for its own processes once it
+    // has started; the updater gets the environment the program got.
+    mipo::platform::StartEnvironment();
+    const struct {
+        const char* name;
+        QByteArray value;
+    } added[] = {
+        {"QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --renderer-process-limit=1"},
+        {"MALLOC_MMAP_THRESHOLD_", "131072"},
+        {"QT_QUICK_BACKEND", "software"},
+        {"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime")))},
+    };
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
+    for (const auto& a : added) {
+        before.emplace_back(a.name, qEnvironmentVariableIsSet(a.name) ? std::optional(qgetenv(a.name)) : std::nullopt);
+        qputenv(a.name, a.value);
+    }
+    struct Restore {
+        std::vector<std::pair<const char*, std::optional<QByteArray>>>& before;
+        ~Restore()
+        {
+            for (const auto& [name, value] : before) {
+                if (value)
+                    qputenv(name, *value);
+                else
+                    qunsetenv(name);
+            }
+        }
+    } restore{before};
+
     announce(Newer, QStringLiteral("2012-5-1"));
     boxes->answer(MsgResult::Yes);
     start();
@@ -74,6 +111,11 @@ TEST_F(UpgradePageTest, ANewerReleaseIsOfferedDownloadedAndItsUpdaterStarted)
     EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Update")));
     EXPECT_EQ(boxes->shown().size(), 1u);
     EXPECT_FALSE(window->settings().oldDownBusy());
+    EXPECT_EQ(started, QStringList{updateFolder() + QStringLiteral("/zizazoreZizova.exe")});
+
+    const QStringList got = writtenEnvironment(updateFolder() + QStringLiteral("/marker"));
+    const QStringList expected = asWritten(mipo::platform::StartEnvironment());
+    EXPECT_TRUE(got == expected) << "the updater's environment differs:\n" << environmentDifference(got, expected);
 }
 
 TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
@@ -101,6 +143,72 @@ TEST_F(UpgradePageTest, NotNewerDisablesTheButtonAndAnUnreachableServiceDoesNot)
         EXPECT_EQ(label("lblUpdate")->isEnabled(), c.enabled) << c.what;
         window.reset();
     }
+}
+
+TEST_F(UpgradePageTest, AClickWhileTheServiceCannotBeReachedSaysSo)
+{
+    // No reply page: the start-up's check stays silent, a click does not.
+    start();
+    ASSERT_TRUE(waitUntil([&] { return !window->checkingVersion(); }, 10000));
+    EXPECT_TRUE(boxes->shown().empty());
+    const QString said = QStringLiteral("无法连接升级服务，请检查网络连接后再试！");
+    window->cmdUpdate_Click();
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 10000));
+    EXPECT_EQ(boxes->texts(), QStringList{said});
+    EXPECT_TRUE(button()->isEnabled()) << "to try again later";
+
+    // A click while the start-up's check is on its way is answered too.
+    boxes->clear();
+    window.reset();
+    const QByteArray root = qgetenv("MIPO_SITE_ROOT");
+    qputenv("MIPO_SITE_ROOT", site.stallingRoot(1000).toUtf8());
+    start();
+    ASSERT_TRUE(waitUntil([&] { return window->checkingVersion(); }, 10000));
+    window->cmdUpdate_Click();
+    EXPECT_TRUE(waitUntil([&] { return !window->checkingVersion(); }, 10000));
+    EXPECT_EQ(boxes->texts(), QStringList{said});
+    qputenv("MIPO_SITE_ROOT", root);
+
+    // In the download state the click asks the service again.
+    boxes->clear();
+    window.reset();
+    announce(Newer, QStringLiteral("2012-5-1"));
+    boxes->answer(MsgResult::No);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return label("lblUpdate")->text() == QStringLiteral("在线升级"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !window->checkingVersion(); }, 10000));
+    QFile::remove(site.folder() + mipo::web::serviceInfo(mipo::web::Service::Version).path);
+    boxes->clear();
+    window->cmdUpdate_Click();
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 10000));
+    EXPECT_EQ(boxes->texts(), QStringList{said});
+    EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/zizazoreZizova.exe")));
+}
+
+TEST_F(UpgradePageTest, ADownloadAskedForDuringTheUpgradesDownloadFollowsIt)
+{
+    // The package stays silent for a while and then fails: the upgrade's
+    // download runs long enough for a request to come in meanwhile.
+    site.writeServiceReply(mipo::web::Service::Version,
+                           Newer + QStringLiteral("|*|2012-5-1|*|") + site.stallingRoot(3000) + QStringLiteral("/pkg/p.zip"));
+    site.writeFile(QStringLiteral("/v/clip.flv"), "clip");
+    boxes->answer(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return window->settings().oldDownBusy(); }, 10000));
+
+    // As a parsed address with automatic download hands it over.
+    const QString clip = dir.filePath(QStringLiteral("clip.flv"));
+    window->downloadWindow().ShowDownLoad(site.url(QStringLiteral("/v/clip.flv")) + QLatin1Char(',') + clip
+                                          + QStringLiteral(",0"));
+    EXPECT_TRUE(window->downloadWindow().DownQueue().contains(clip)) << "waiting, not dropped";
+    EXPECT_TRUE(window->settings().oldDownBusy());
+
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(clip); }, 20000));
+    EXPECT_FALSE(window->settings().oldDownBusy()) << "fetched after the upgrade's download";
+    ASSERT_TRUE(waitUntil([&] { return !window->settings().downBusy(); }, 10000));
+    EXPECT_EQ(boxes->texts().value(1).left(14), QStringLiteral("升级文件下载失败，无法升级："))
+        << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST_F(UpgradePageTest, NoUpgradeWhileTheQueueIsBusy)
@@ -151,8 +259,7 @@ TEST_F(UpgradePageTest, AFileThatDidNotArriveIsSaidAndNothingStarts)
         EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级文件下载失败，无法升级：\n%1/%2（%3）")
                                                 .arg(updateFolder(), QLatin1String(c.failedFile), QString::fromUtf8(c.cause)));
         EXPECT_FALSE(window->settings().oldDownBusy());
-        QThread::msleep(300);
-        EXPECT_FALSE(QFileInfo::exists(updateFolder() + QStringLiteral("/marker"))) << "the updater never starts";
+        EXPECT_TRUE(started.isEmpty()) << "the updater never starts";
         EXPECT_TRUE(QDir(updateFolder()).entryList({QStringLiteral("*_mipo")}, QDir::Files).isEmpty());
         window.reset();
     }

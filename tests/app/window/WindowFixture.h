@@ -14,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "platform/NetState.h"
+#include "platform/ProgramStart.h"
 #include "platform/Registry.h"
 #include "support/RecordingFlashControl.h"
 #include "support/RecordingWebPane.h"
@@ -27,7 +28,8 @@
 
 // A main window on doubles: a private program folder named "mipoview", a
 // private registry, a fixed connection state, recorded web panes, Flash
-// controls, message boxes, process ends and window-close requests.
+// controls, message boxes, process ends and window-close requests; the
+// programs it starts are recorded and started.
 class WindowFixture : public testing::Test {
 protected:
     void SetUp() override
@@ -64,6 +66,10 @@ protected:
         s.endProcess = [this](int code) { ended.push_back(code); };
         s.closeWindowByTitle = [this](const QString& title) { closeRequests << title; };
         s.openUrl = [this](const QString& url) { opened << url; };
+        s.startProgram = [this](const QString& program, const QStringList& arguments, const QString& folder) {
+            started << program;
+            return mipo::platform::StartProgram(program, arguments, folder);
+        };
         s.showJoiner = [this](mipo::app::frmJoinFlv& shown) {
             if (joiner)
                 joiner();
@@ -132,6 +138,7 @@ protected:
     std::vector<int> ended;
     QStringList closeRequests;
     QStringList opened;
+    QStringList started; // the programs started (as they really are), in order
     std::function<void()> joiner;
     // What the joiner window's showing does with the real window.
     std::function<void(mipo::app::frmJoinFlv&)> joinerWindow;
