@@ -2,6 +2,7 @@
 
 #include "app/settings/MimeAppsList.h"
 #include "platform/AppPaths.h"
+#include "platform/ProgramStart.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,10 @@ bool runUpdateMimeDatabase(const QString& mimeFolder)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
     if (tool.isEmpty())
         return true; // nothing to refresh with; the package is still in place for the next refresh
+    // The desktop's own tool runs as the user started this program, without
+    // the switches the program set for its own processes.
     QProcess process;
+    process.setProcessEnvironment(platform::StartEnvironment());
     process.start(tool, {mimeFolder});
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
