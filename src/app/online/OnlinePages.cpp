@@ -134,8 +134,6 @@ void OnlinePages::connectPanes()
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
     connect(WebBrowser4, &WebPane::BeforeNavigate2, this, &OnlinePages::popupNavigates, direct);
-    for (WebPane* p : {WebBrowser1, WebBrowser2, WebBrowser3})
-        connect(p, &WebPane::DownloadComplete, this, [this, p] { documentCompleted(p); });
 }
 
 void OnlinePages::apply(const web::PaneActions& actions, bool& cancel)
@@ -165,14 +163,6 @@ void OnlinePages::answerWindow(const web::PaneActions& actions, platform::NewWin
     }
     bool ignored = false;
     apply(actions, ignored);
-}
-
-void OnlinePages::documentCompleted(platform::WebPane* pane)
-{
-    if (M_Dom && M_Dom != pane)
-        M_Dom->setContextMenuShown(true);
-    M_Dom = pane;
-    pane->setContextMenuShown(false);
 }
 
 void OnlinePages::showUserPane(bool shown)

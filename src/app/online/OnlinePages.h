@@ -77,7 +77,6 @@ private:
     void connectPanes();
     void apply(const web::PaneActions& actions, bool& cancel);
     void answerWindow(const web::PaneActions& actions, platform::NewWindowRequest& request);
-    void documentCompleted(platform::WebPane* pane);
     void mainNavigateComplete(const QString& url);
     void popupNavigates(const QString& url, bool& cancel);
     void applyLayout(const web::OnlineLayout& layout);
@@ -90,8 +89,6 @@ private:
     bool flagSkin = false;
     // The window's own size limits while full screen lifts them.
     std::optional<std::pair<QSize, QSize>> sizeLimits_;
-    // The pane whose document completed last: it opens no context menu.
-    platform::WebPane* M_Dom = nullptr;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;

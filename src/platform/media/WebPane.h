@@ -42,9 +42,6 @@ public:
     virtual QString LocationURL() const = 0;
     // Loads the current page again (raises no BeforeNavigate2).
     virtual void Refresh() = 0;
-    // Whether the page opens its context menu on a right click.
-    virtual void setContextMenuShown(bool shown) = 0;
-    virtual bool contextMenuShown() const = 0;
 
 signals:
     // Raised once for every navigation, the program's own and the page's,

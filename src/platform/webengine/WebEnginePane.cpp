@@ -223,7 +223,6 @@ void WebEnginePane::makeView()
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
     // A site that cannot be reached gets the program's page, not the engine's.
     view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    view_->setContextMenuPolicy(contextMenuShown_ ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     view_->setGeometry(rect());
     view_->show();
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
@@ -318,13 +317,6 @@ void WebEnginePane::Refresh()
         return;
     }
     view_->reload();
-}
-
-void WebEnginePane::setContextMenuShown(bool shown)
-{
-    contextMenuShown_ = shown;
-    if (view_)
-        view_->setContextMenuPolicy(shown ? Qt::DefaultContextMenu : Qt::NoContextMenu);
 }
 
 bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame)

@@ -23,8 +23,6 @@ public:
     void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) override;
     QString LocationURL() const override { return location_; }
     void Refresh() override;
-    void setContextMenuShown(bool shown) override;
-    bool contextMenuShown() const override { return contextMenuShown_; }
     QWebEngineView* view() const { return view_; }
     // Windows opened "as the platform opens them", still open.
     QList<WebEnginePane*> openedWindows() const;
@@ -51,7 +49,6 @@ private:
     // Navigations this pane started itself whose engine request is still to
     // come: BeforeNavigate2 was raised for them already.
     int ownPending_ = 0;
-    bool contextMenuShown_ = true;
     // The own page is asked for, is loading, or is what the pane shows.
     enum class OwnPage { None, Asked, Loading, Shown } ownPage_ = OwnPage::None;
 };

@@ -10,6 +10,7 @@
 #include "support/EngineWait.h"
 #include "support/SiteFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -83,6 +86,36 @@ protected:
             }
             return false;
         });
+    }
+
+    // The entries of the menu a right click at `at` opens in the pane (none
+    // when no menu comes), the menu closed again.
+    QList<QAction*> menuAt(const char* name, const QPoint& at)
+    {
+        QWidget* surface = pane(name)->view()->focusProxy();
+        if (!surface)
+            return {};
+        QTest::mouseMove(surface, at);
+        QTest::mousePress(surface, Qt::RightButton, {}, at);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        waitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            },
+            10000);
+        if (!menu)
+            return {};
+        QList<QAction*> entries;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator() && a->isVisible())
+                entries << a;
+        }
+        menu->close();
+        return entries;
     }
 
     SiteFixture server;
@@ -203,6 +236,36 @@ TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChine
         return false;
     };
     EXPECT_TRUE(waitFor(hasChinese, 10000));
+}
+
+// The game tree and the main pane offer one menu, with nothing in it that
+// opens a window or saves.
+TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
+{
+    startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
+
+    // Right clicks beside the pages' links and buttons.
+    const QList<QAction*> tree = menuAt("WebBrowser1", QPoint(90, 400));
+    const QList<QAction*> main = menuAt("WebBrowser2", QPoint(700, 400));
+    const auto names = [](const QList<QAction*>& entries) {
+        QStringList texts;
+        for (const QAction* a : entries)
+            texts << a->text();
+        return texts;
+    };
+    EXPECT_EQ(names(main), names(tree));
+    for (const char* name : {"WebBrowser1", "WebBrowser2"}) {
+        SCOPED_TRACE(name);
+        const QList<QAction*> entries = std::string(name) == "WebBrowser1" ? tree : main;
+        QWebEnginePage* page = pane(name)->view()->page();
+        for (QWebEnginePage::WebAction offered : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+            EXPECT_TRUE(entries.contains(page->action(offered))) << page->action(offered)->text().toStdString();
+        for (QWebEnginePage::WebAction refused : {QWebEnginePage::ViewSource, QWebEnginePage::SavePage, QWebEnginePage::InspectElement})
+            EXPECT_FALSE(entries.contains(page->action(refused))) << page->action(refused)->text().toStdString();
+    }
 }
 
 } // namespace

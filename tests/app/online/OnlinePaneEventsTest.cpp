@@ -134,19 +134,6 @@ TEST_F(OnlinePanes, UserPaneLogoutAndMarkedLinksGoToTheMainPane)
     EXPECT_TRUE(pane("WebBrowser3")->pageNavigates(site(QStringLiteral("/user/mmuser.asp?act=info"))));
 }
 
-TEST_F(OnlinePanes, OnlyThePaneThatCompletedLastHidesItsContextMenu)
-{
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
-    EXPECT_FALSE(pane("WebBrowser1")->contextMenuShown());
-    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp")), false);
-    EXPECT_TRUE(pane("WebBrowser1")->contextMenuShown());
-    EXPECT_FALSE(pane("WebBrowser3")->contextMenuShown());
-    // The pop-up pane's documents do not count.
-    pane("WebBrowser4")->loadEnds(site(QStringLiteral("/a.htm")), true);
-    EXPECT_FALSE(pane("WebBrowser3")->contextMenuShown());
-    EXPECT_TRUE(pane("WebBrowser4")->contextMenuShown());
-}
-
 TEST_F(OnlinePanes, OnlyAFailedTreePageStartsTheConnectionPoll)
 {
     auto* timer = part<QTimer>(*window, "Timer1");
