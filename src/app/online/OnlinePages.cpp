@@ -311,9 +311,21 @@ void OnlinePages::connectionBack()
 {
     enableButtons(true);
     WebBrowser1->Navigate(siteUrl(kTreePage));
-    WebBrowser2->Navigate(siteUrl(kLogoutPage));
-    WebBrowser3->Navigate(kBlank);
+    // A game page or a user page stays where it is: one the site did not
+    // answer is asked for again by its pane. Logging out loses nothing only
+    // while nobody is logged in and the main pane shows none of the site.
+    if (!loggedIn()) {
+        const QString main = WebBrowser2->LocationURL();
+        if (main.compare(kBlank, Qt::CaseInsensitive) == 0 || main == siteUrl(kLogoutPage))
+            WebBrowser2->Navigate(siteUrl(kLogoutPage));
+        WebBrowser3->Navigate(kBlank);
+    }
     WebBrowser4->Navigate(kBlank);
+}
+
+bool OnlinePages::loggedIn() const
+{
+    return !WebBrowser3->isHidden();
 }
 
 void OnlinePages::logOut()

@@ -55,8 +55,13 @@ public:
     void onlineSetUp(bool startFileGiven);
     // Offline: every pane blank, the buttons disabled.
     void offlineSetUp();
-    // The connection came back: the game tree and the logout page load.
+    // The connection came back: the game tree loads again. The main and user
+    // panes keep what they show (a page that could not be reached comes back
+    // by itself); the logout page goes to an empty main pane while nobody
+    // is logged in.
     void connectionBack();
+    // The user pane shows the site's answer to a login.
+    bool loggedIn() const;
     // Unload: the site is told the user has gone.
     void logOut();
 
