@@ -10,10 +10,12 @@
 #include "platform/media/WebPane.h"
 #include "web/OnlineRoutes.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace mipo::app {
 
@@ -330,7 +332,19 @@ bool OnlinePages::loggedIn() const
 
 void OnlinePages::logOut()
 {
-    WebBrowser2->Navigate(siteUrl(kLogoutPage));
+    if (!loggedIn())
+        return;
+    // The program ends once this returns, and the page's load with it: the
+    // site gets a moment to answer, no more.
+    const QString logout = siteUrl(kLogoutPage);
+    QEventLoop wait;
+    QTimer::singleShot(kLogoutWaitMs, &wait, &QEventLoop::quit);
+    connect(WebBrowser2, &platform::WebPane::NavigateComplete, &wait, [&wait, &logout](const QString& url) {
+        if (url == logout)
+            wait.quit();
+    });
+    WebBrowser2->Navigate(logout);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void OnlinePages::showPage(bool loadTreeNow)

@@ -62,7 +62,9 @@ public:
     void connectionBack();
     // The user pane shows the site's answer to a login.
     bool loggedIn() const;
-    // Unload: the site is told the user has gone.
+    // Unload: a logged-in user is logged out, the close waiting for the
+    // site's logout page at most kLogoutWaitMs.
+    static constexpr int kLogoutWaitMs = 300;
     void logOut();
 
     // The page is shown; a start file kept the game tree from loading, so it loads now.

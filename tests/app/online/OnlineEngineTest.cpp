@@ -363,4 +363,34 @@ TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
     }
 }
 
+// Closing while logged in logs out: the logout page's request has reached
+// the site when the window is gone, as the program ends right after.
+TEST_F(OnlineEngine, ClosingWhileLoggedInLogsOut)
+{
+    startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    logIn();
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    server.clearRequests();
+    window->close();
+    window.reset();
+    EXPECT_TRUE(requested("GET", "/user/mmlogout.asp"));
+}
+
+// A site that does not answer the logout holds the close for a moment only.
+TEST_F(OnlineEngine, ClosingWaitsNoLongerThanAMomentForASilentSite)
+{
+    qputenv("MIPO_SITE_ROOT", server.stallingRoot(600000).toUtf8());
+    app::frmMain& w = startEngine();
+    logIn();
+    ASSERT_TRUE(pane("WebBrowser3")->isVisible());
+    // The close's own part that waits for the site, timed apart from the rest.
+    QElapsedTimer waited;
+    waited.start();
+    w.online().logOut();
+    // The limit is the point: a few times the wait the close allows itself.
+    EXPECT_LT(waited.elapsed(), 5 * app::OnlinePages::kLogoutWaitMs);
+    EXPECT_TRUE(requested("GET", "/_/stall/600000/user/mmlogout.asp"));
+}
+
 } // namespace
