@@ -34,8 +34,6 @@ public:
     void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) override;
     QString LocationURL() const override { return location_; }
     void Refresh() override { ++refreshes_; }
-    void setContextMenuShown(bool shown) override { contextMenuShown_ = shown; }
-    bool contextMenuShown() const override { return contextMenuShown_; }
 
     // The page itself goes to url (a link, a script): true when it went ahead.
     bool pageNavigates(const QString& url);
@@ -55,7 +53,6 @@ private:
     std::shared_ptr<QStringList> log_;
     std::shared_ptr<std::vector<RecordedNavigation>> navigations_;
     int refreshes_ = 0;
-    bool contextMenuShown_ = true;
 };
 
 class RecordingWebPaneFactory : public WebPaneFactory {

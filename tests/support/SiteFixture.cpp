@@ -24,20 +24,7 @@ SiteFixture::SiteFixture()
 {
     previousRoot_ = qgetenv("MIPO_SITE_ROOT");
     hadRoot_ = qEnvironmentVariableIsSet("MIPO_SITE_ROOT");
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(
-        QStringLiteral(MIPO_SITE_STANDIN),
-        {QStringLiteral("--root"), dir_.path(), QStringLiteral("--log"), logDir_.filePath(QStringLiteral("requests.log"))});
-    if (!process_.waitForStarted(5000))
-        return;
-    QByteArray out;
-    while (!out.contains('\n') && process_.waitForReadyRead(10000))
-        out += process_.readAllStandardOutput();
-    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    if (!line.startsWith("port "))
-        return;
-    port_ = static_cast<quint16>(line.mid(5).toUInt());
-    if (port_ != 0)
+    if (start(0))
         qputenv("MIPO_SITE_ROOT", root().toUtf8());
 }
 
@@ -47,11 +34,45 @@ SiteFixture::~SiteFixture()
         qputenv("MIPO_SITE_ROOT", previousRoot_);
     else
         qunsetenv("MIPO_SITE_ROOT");
+    stop();
+}
+
+bool SiteFixture::start(quint16 port)
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(MIPO_SITE_STANDIN),
+                   {QStringLiteral("--root"), dir_.path(), QStringLiteral("--log"), logDir_.filePath(QStringLiteral("requests.log")),
+                    QStringLiteral("--port"), QString::number(port)});
+    if (!process_.waitForStarted(5000))
+        return false;
+    QByteArray out;
+    while (!out.contains('\n') && process_.waitForReadyRead(10000))
+        out += process_.readAllStandardOutput();
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!line.startsWith("port "))
+        return false;
+    port_ = static_cast<quint16>(line.mid(5).toUInt());
+    return port_ != 0;
+}
+
+void SiteFixture::stop()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
     process_.terminate();
     if (!process_.waitForFinished(5000)) {
         process_.kill();
         process_.waitForFinished(5000);
     }
+}
+
+bool SiteFixture::restart()
+{
+    const quint16 port = port_;
+    stop();
+    if (port == 0 || !start(port))
+        return false;
+    return port_ == port;
 }
 
 QString SiteFixture::root() const

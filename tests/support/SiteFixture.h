@@ -24,7 +24,12 @@ public:
     SiteFixture(const SiteFixture&) = delete;
     SiteFixture& operator=(const SiteFixture&) = delete;
 
-    bool running() const { return port_ != 0; }
+    bool running() const { return port_ != 0 && process_.state() != QProcess::NotRunning; }
+    // Stops the server: its port refuses every connection, as a site that
+    // is away does.
+    void stop();
+    // Serves the same folder on the same port again; false when that fails.
+    bool restart();
     quint16 port() const { return port_; }
     // "http://127.0.0.1:N"
     QString root() const;
@@ -79,6 +84,8 @@ public:
     void clearRequests() const;
 
 private:
+    bool start(quint16 port);
+
     QTemporaryDir dir_;
     QTemporaryDir logDir_;
     QProcess process_;

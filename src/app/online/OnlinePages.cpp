@@ -10,10 +10,12 @@
 #include "platform/media/WebPane.h"
 #include "web/OnlineRoutes.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace mipo::app {
 
@@ -134,8 +136,6 @@ void OnlinePages::connectPanes()
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
     connect(WebBrowser4, &WebPane::BeforeNavigate2, this, &OnlinePages::popupNavigates, direct);
-    for (WebPane* p : {WebBrowser1, WebBrowser2, WebBrowser3})
-        connect(p, &WebPane::DownloadComplete, this, [this, p] { documentCompleted(p); });
 }
 
 void OnlinePages::apply(const web::PaneActions& actions, bool& cancel)
@@ -165,14 +165,6 @@ void OnlinePages::answerWindow(const web::PaneActions& actions, platform::NewWin
     }
     bool ignored = false;
     apply(actions, ignored);
-}
-
-void OnlinePages::documentCompleted(platform::WebPane* pane)
-{
-    if (M_Dom && M_Dom != pane)
-        M_Dom->setContextMenuShown(true);
-    M_Dom = pane;
-    pane->setContextMenuShown(false);
 }
 
 void OnlinePages::showUserPane(bool shown)
@@ -321,14 +313,38 @@ void OnlinePages::connectionBack()
 {
     enableButtons(true);
     WebBrowser1->Navigate(siteUrl(kTreePage));
-    WebBrowser2->Navigate(siteUrl(kLogoutPage));
-    WebBrowser3->Navigate(kBlank);
+    // A game page or a user page stays where it is: one the site did not
+    // answer is asked for again by its pane. Logging out loses nothing only
+    // while nobody is logged in and the main pane shows none of the site.
+    if (!loggedIn()) {
+        const QString main = WebBrowser2->LocationURL();
+        if (main.compare(kBlank, Qt::CaseInsensitive) == 0 || main == siteUrl(kLogoutPage))
+            WebBrowser2->Navigate(siteUrl(kLogoutPage));
+        WebBrowser3->Navigate(kBlank);
+    }
     WebBrowser4->Navigate(kBlank);
+}
+
+bool OnlinePages::loggedIn() const
+{
+    return !WebBrowser3->isHidden();
 }
 
 void OnlinePages::logOut()
 {
-    WebBrowser2->Navigate(siteUrl(kLogoutPage));
+    if (!loggedIn())
+        return;
+    // The program ends once this returns, and the page's load with it: the
+    // site gets a moment to answer, no more.
+    const QString logout = siteUrl(kLogoutPage);
+    QEventLoop wait;
+    QTimer::singleShot(kLogoutWaitMs, &wait, &QEventLoop::quit);
+    connect(WebBrowser2, &platform::WebPane::NavigateComplete, &wait, [&wait, &logout](const QString& url) {
+        if (url == logout)
+            wait.quit();
+    });
+    WebBrowser2->Navigate(logout);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void OnlinePages::showPage(bool loadTreeNow)

@@ -55,9 +55,16 @@ public:
     void onlineSetUp(bool startFileGiven);
     // Offline: every pane blank, the buttons disabled.
     void offlineSetUp();
-    // The connection came back: the game tree and the logout page load.
+    // The connection came back: the game tree loads again. The main and user
+    // panes keep what they show (a page that could not be reached comes back
+    // by itself); the logout page goes to an empty main pane while nobody
+    // is logged in.
     void connectionBack();
-    // Unload: the site is told the user has gone.
+    // The user pane shows the site's answer to a login.
+    bool loggedIn() const;
+    // Unload: a logged-in user is logged out, the close waiting for the
+    // site's logout page at most kLogoutWaitMs.
+    static constexpr int kLogoutWaitMs = 300;
     void logOut();
 
     // The page is shown; a start file kept the game tree from loading, so it loads now.
@@ -77,7 +84,6 @@ private:
     void connectPanes();
     void apply(const web::PaneActions& actions, bool& cancel);
     void answerWindow(const web::PaneActions& actions, platform::NewWindowRequest& request);
-    void documentCompleted(platform::WebPane* pane);
     void mainNavigateComplete(const QString& url);
     void popupNavigates(const QString& url, bool& cancel);
     void applyLayout(const web::OnlineLayout& layout);
@@ -90,8 +96,6 @@ private:
     bool flagSkin = false;
     // The window's own size limits while full screen lifts them.
     std::optional<std::pair<QSize, QSize>> sizeLimits_;
-    // The pane whose document completed last: it opens no context menu.
-    platform::WebPane* M_Dom = nullptr;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;

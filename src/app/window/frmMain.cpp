@@ -270,9 +270,10 @@ void frmMain::Form_Unload()
     stopNetworkWork();
     player_->removeFlashPlayer();
     download_->stopClipboardWatch();
-    // The site is told only by an engine already running, and without
-    // waiting for its answer: starting the engine for it would hold the
-    // end of the program, and offline the page cannot arrive anyway.
+    // A logged-in user is logged out, the end waiting a moment at most for
+    // the site; only by an engine already running: starting the engine for
+    // it would hold the end of the program, and offline the page cannot
+    // arrive anyway.
     if (settings_->netOnline() && services_.webPanes->engineRunning())
         online_->logOut();
     player_->restoreDesktop();

@@ -218,14 +218,6 @@ public:
             inner_->Refresh();
     }
 
-    void setContextMenuShown(bool shown) override
-    {
-        contextMenuShown_ = shown;
-        if (inner_)
-            inner_->setContextMenuShown(shown);
-    }
-    bool contextMenuShown() const override { return contextMenuShown_; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -296,7 +288,6 @@ private:
             return false;
         }
         inner_ = parts->createPane(name_, this);
-        inner_->setContextMenuShown(contextMenuShown_);
         inner_->setGeometry(rect());
         inner_->show();
         connect(
@@ -317,7 +308,6 @@ private:
 
     QString name_;
     QString location_ = QStringLiteral("about:blank");
-    bool contextMenuShown_ = true;
     bool quiet_ = false;
     WebPane* inner_ = nullptr;
     std::optional<Navigation> pending_;

@@ -24,7 +24,9 @@ struct NewWindowRequest {
 };
 
 // A web-browser pane of a window. The program's panes are Qt WebEngine views;
-// tests use panes that only record where they were sent.
+// tests use panes that only record where they were sent. A pane of the
+// program that cannot reach a page shows a page of the program's own in its
+// place, and while it is on the screen tries the page again until it loads.
 class WebPane : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +44,6 @@ public:
     virtual QString LocationURL() const = 0;
     // Loads the current page again (raises no BeforeNavigate2).
     virtual void Refresh() = 0;
-    // Whether the page opens its context menu on a right click.
-    virtual void setContextMenuShown(bool shown) = 0;
-    virtual bool contextMenuShown() const = 0;
 
 signals:
     // Raised once for every navigation, the program's own and the page's,
@@ -55,7 +54,7 @@ signals:
     void NewWindow2(mipo::platform::NewWindowRequest& request);
     // A navigation arrived: the page's address, and whether it loaded.
     void NavigateComplete(const QString& url, bool ok);
-    // A load failed (no answer, refused, cut short).
+    // A load failed (refused, cut short, or no answer within a while).
     void NavigateError(const QString& url);
     // A load ended, successfully or not.
     void DownloadComplete();

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -57,7 +58,7 @@ public:
         if (refused(action))
             return;
         // Reloading the program's own page means trying the site again.
-        if ((action == Reload || action == ReloadAndBypassCache) && pane_->ownPage_ != WebEnginePane::OwnPage::None) {
+        if ((action == Reload || action == ReloadAndBypassCache) && pane_->ownShown_) {
             pane_->Refresh();
             return;
         }
@@ -202,6 +203,12 @@ WebEnginePane::WebEnginePane(const QString& name, QWidget* parent)
     , name_(name)
 {
     setObjectName(name);
+    answerTimer_.setSingleShot(true);
+    answerTimer_.setInterval(kAnswerMs);
+    connect(&answerTimer_, &QTimer::timeout, this, &WebEnginePane::noAnswer);
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(kRetryMs);
+    connect(&retryTimer_, &QTimer::timeout, this, &WebEnginePane::tryAgain);
 }
 
 WebEnginePane::~WebEnginePane() = default;
@@ -223,7 +230,6 @@ void WebEnginePane::makeView()
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
     // A site that cannot be reached gets the program's page, not the engine's.
     view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    view_->setContextMenuPolicy(contextMenuShown_ ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     view_->setGeometry(rect());
     view_->show();
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
@@ -231,80 +237,163 @@ void WebEnginePane::makeView()
         if (!url.isEmpty() && url.scheme() != QLatin1String("data"))
             location_ = url.toString();
     });
-    connect(view_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        // The own page's load is none of the site's: nothing is raised for it.
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-            const bool own = ownPage_ == OwnPage::Asked && info.url().scheme() == QLatin1String("data");
-            ownPage_ = own ? OwnPage::Loading : OwnPage::None;
-            return;
-        }
-        if (ownPage_ == OwnPage::Loading) {
-            ownPage_ = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ? OwnPage::Shown : OwnPage::None;
-            return;
-        }
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-            emit NavigateComplete(location_, true);
-            emit DownloadComplete();
-            break;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            // A navigation stopped before it loaded (a handler cancelled it,
-            // or a newer one took its place) is no failure of the page.
-            if (info.errorCode() == kAborted)
-                break;
-            emit NavigateComplete(location_, false);
-            emit NavigateError(info.url().isEmpty() ? location_ : info.url().toString());
-            emit DownloadComplete();
-            // A server that answered with an error shows its own page.
-            if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
-                showUnreachablePage();
-            break;
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-        case QWebEngineLoadingInfo::LoadStoppedStatus: break;
-        }
-    });
+    connect(view_->page(), &QWebEnginePage::loadingChanged, this, &WebEnginePane::loadingChanged);
 }
 
 void WebEnginePane::Navigate(const QString& url)
 {
     if (!raiseBeforeNavigate(url))
         return;
+    ++asked_;
     location_ = url;
     const bool blank = url.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
     if (!view_ && blank) {
         emit NavigateComplete(url, true);
         return;
     }
-    makeView();
-    ++ownPending_;
-    view_->setUrl(QUrl(url));
+    load({QUrl(url), std::nullopt, {}});
 }
 
 void WebEnginePane::NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers)
 {
     if (!raiseBeforeNavigate(url))
         return;
+    ++asked_;
     location_ = url;
+    load({QUrl(url), postData, headers});
+}
+
+void WebEnginePane::load(const Request& r)
+{
     makeView();
-    QWebEngineHttpRequest request(QUrl(url), QWebEngineHttpRequest::Post);
-    request.setPostData(postData);
-    for (const QByteArray& line : headers.split('\n')) {
+    request_ = r;
+    ++ownPending_;
+    loadingUrl_ = r.url;
+    startsLoading(Loading::Site);
+    if (!r.postData) {
+        view_->setUrl(r.url);
+        return;
+    }
+    QWebEngineHttpRequest request(r.url, QWebEngineHttpRequest::Post);
+    request.setPostData(*r.postData);
+    for (const QByteArray& line : r.headers.split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0)
             request.setHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
     }
-    ++ownPending_;
     view_->page()->load(request);
+}
+
+void WebEnginePane::startsLoading(Loading what)
+{
+    loading_ = what;
+    retryTimer_.stop();
+    if (what != Loading::Site) {
+        answerTimer_.stop();
+        return;
+    }
+    // Taken before the site can answer: a page that arrives changes it.
+    startedAt_ = historyMark();
+    answerTimer_.start();
+}
+
+WebEnginePane::HistoryMark WebEnginePane::historyMark() const
+{
+    const QWebEngineHistory* history = view_->page()->history();
+    return {int(history->count()), int(history->currentItemIndex()), history->currentItem().lastVisited()};
+}
+
+void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus: return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus: break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        // A navigation stopped before it loaded (a handler cancelled it, a
+        // newer one took its place, the pane gave up waiting) is no failure
+        // of the page; nor is one that failed as the next was asked for.
+        if (info.errorCode() == kAborted || loading_ != Loading::Site || info.url() != loadingUrl_)
+            return;
+        break;
+    }
+    const Loading ended = std::exchange(loading_, Loading::None);
+    answerTimer_.stop();
+    if (!info.url().isEmpty())
+        location_ = info.url().toString();
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        // The own page's load is none of the site's: nothing is raised for it.
+        ownShown_ = ended == Loading::Own;
+        if (ownShown_) {
+            // Come back to through the history, it stands for its own address.
+            if (request_.url != info.url())
+                request_ = {info.url(), std::nullopt, {}};
+            tryAgainLater();
+            return;
+        }
+        emit NavigateComplete(location_, true);
+        emit DownloadComplete();
+        return;
+    }
+    // A server that answered with an error shows its own page.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        ownShown_ = false;
+        emit NavigateComplete(location_, false);
+        emit NavigateError(location_);
+        emit DownloadComplete();
+        return;
+    }
+    siteFailed(location_);
+}
+
+void WebEnginePane::siteFailed(const QString& url)
+{
+    const int asked = asked_;
+    emit NavigateComplete(url, false);
+    emit NavigateError(url);
+    emit DownloadComplete();
+    if (asked_ != asked)
+        return;
+    // A failed navigation leaves the page before it on the screen: when that
+    // is the own page already, it only tries again later.
+    if (ownShown_)
+        tryAgainLater();
+    else
+        showUnreachablePage();
+}
+
+void WebEnginePane::noAnswer()
+{
+    // A site whose page has arrived is still loading its parts: it answered.
+    if (loading_ != Loading::Site || historyMark() != startedAt_)
+        return;
+    loading_ = Loading::None;
+    if (ownShown_)
+        view_->page()->triggerAction(QWebEnginePage::Stop);
+    siteFailed(location_);
 }
 
 void WebEnginePane::showUnreachablePage()
 {
-    // The handlers above may have sent the pane elsewhere meanwhile.
-    if (!view_ || view_->page()->isLoading())
-        return;
-    ownPage_ = OwnPage::Asked;
-    // Based at the failed address, which the pane goes on naming.
+    ownAsked_ = true;
+    startsLoading(Loading::Own);
+    // Based at the failed address, which the pane goes on naming; a
+    // navigation still waiting for the site gives way to it.
     view_->setHtml(unreachablePage(), QUrl(location_));
+}
+
+void WebEnginePane::tryAgainLater()
+{
+    // Only a page on the screen: a hidden pane tries again once it is shown.
+    if (isVisible())
+        retryTimer_.start();
+}
+
+void WebEnginePane::tryAgain()
+{
+    if (!ownShown_ || loading_ != Loading::None)
+        return;
+    load(request_);
 }
 
 void WebEnginePane::Refresh()
@@ -312,38 +401,46 @@ void WebEnginePane::Refresh()
     if (!view_)
         return;
     // In place of the own page, the address it stands for is tried again.
-    if (ownPage_ != OwnPage::None) {
-        ++ownPending_;
-        view_->setUrl(QUrl(location_));
+    if (ownShown_) {
+        tryAgain();
         return;
     }
     view_->reload();
 }
 
-void WebEnginePane::setContextMenuShown(bool shown)
-{
-    contextMenuShown_ = shown;
-    if (view_)
-        view_->setContextMenuPolicy(shown ? Qt::DefaultContextMenu : Qt::NoContextMenu);
-}
-
 bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame)
 {
+    if (!isMainFrame) {
+        // A reload and a server's redirect are the same navigation going on.
+        if (type == QWebEnginePage::NavigationTypeReload || type == QWebEnginePage::NavigationTypeRedirect)
+            return true;
+        return raiseBeforeNavigate(url.toString());
+    }
     // The own page, asked for or come back to through the pane's history
     // (the site's pages cannot open a data address themselves).
-    if (isMainFrame && url.scheme() == QLatin1String("data")
-        && (ownPage_ == OwnPage::Asked || type == QWebEnginePage::NavigationTypeBackForward)) {
-        ownPage_ = OwnPage::Asked;
+    if (url.scheme() == QLatin1String("data")
+        && (std::exchange(ownAsked_, false) || type == QWebEnginePage::NavigationTypeBackForward)) {
+        startsLoading(Loading::Own);
         return true;
     }
-    // A reload and a server's redirect are the same navigation going on.
-    if (type == QWebEnginePage::NavigationTypeReload || type == QWebEnginePage::NavigationTypeRedirect)
+    if (type == QWebEnginePage::NavigationTypeRedirect) {
+        location_ = url.toString();
+        loadingUrl_ = url;
         return true;
-    if (isMainFrame && ownPending_ > 0 && type == QWebEnginePage::NavigationTypeTyped) {
+    }
+    if (ownPending_ > 0 && type == QWebEnginePage::NavigationTypeTyped) {
         --ownPending_;
-        return true;
+    } else if (type != QWebEnginePage::NavigationTypeReload) {
+        if (!raiseBeforeNavigate(url.toString()))
+            return false;
+        request_ = {url, std::nullopt, {}};
     }
-    return raiseBeforeNavigate(url.toString());
+    // The engine names a page's own navigation only once it arrives.
+    location_ = url.toString();
+    loadingUrl_ = url;
+    ownAsked_ = false;
+    startsLoading(Loading::Site);
+    return true;
 }
 
 QWebEnginePage* WebEnginePane::createWindow()
@@ -393,6 +490,19 @@ void WebEnginePane::resizeEvent(QResizeEvent* event)
     WebPane::resizeEvent(event);
     if (view_)
         view_->setGeometry(rect());
+}
+
+void WebEnginePane::showEvent(QShowEvent* event)
+{
+    WebPane::showEvent(event);
+    // Back on the screen (the online page shown again): the site at once.
+    tryAgain();
+}
+
+void WebEnginePane::hideEvent(QHideEvent* event)
+{
+    WebPane::hideEvent(event);
+    retryTimer_.stop();
 }
 
 WebEnginePaneFactory::WebEnginePaneFactory()

@@ -2,8 +2,12 @@
 
 #include "platform/media/WebPane.h"
 
+#include <QDateTime>
+#include <QTimer>
 #include <QUrl>
+#include <optional>
 
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWebEnginePage;
 
@@ -12,9 +16,17 @@ namespace mipo::platform {
 // A pane over Qt WebEngine. The engine view is made on the first navigation
 // to a real address, so panes that stay on "about:blank" cost nothing; their
 // navigations still raise BeforeNavigate2.
+//
+// A site that refuses the pane, or does not answer within kAnswerMs, gets a
+// page of the program's own in place of the engine's; while that page is on
+// the screen, the pane asks for the same address again (a login's form
+// again too) every kRetryMs until the site answers, and shows its page.
 class WebEnginePane : public WebPane {
     Q_OBJECT
 public:
+    static constexpr int kAnswerMs = 15000;
+    static constexpr int kRetryMs = 5000;
+
     WebEnginePane(const QString& name, QWidget* parent);
     ~WebEnginePane() override;
 
@@ -23,23 +35,48 @@ public:
     void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) override;
     QString LocationURL() const override { return location_; }
     void Refresh() override;
-    void setContextMenuShown(bool shown) override;
-    bool contextMenuShown() const override { return contextMenuShown_; }
     QWebEngineView* view() const { return view_; }
     // Windows opened "as the platform opens them", still open.
     QList<WebEnginePane*> openedWindows() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class EnginePage;
     friend class PopupPage;
+
+    // What the pane asked of the site last, to ask again.
+    struct Request {
+        QUrl url;
+        std::optional<QByteArray> postData; // a POST when set
+        QByteArray headers;
+    };
+    // The state of the view's history: it changes when a page arrives.
+    struct HistoryMark {
+        int count = 0;
+        int index = -1;
+        QDateTime visited;
+        bool operator==(const HistoryMark&) const = default;
+    };
+    enum class Loading { None, Site, Own };
+
     bool raiseBeforeNavigate(const QString& url);
     void makeView();
-    // The program's own page in place of the engine's, for a site that
-    // cannot be reached; the pane's address stays the failed one.
+    void load(const Request& request);
+    void startsLoading(Loading what);
+    HistoryMark historyMark() const;
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    // The site's load ended without a page (failed, or no answer): told as
+    // a failure, then the own page stands in, unless a handler sent the
+    // pane elsewhere meanwhile.
+    void siteFailed(const QString& url);
+    void noAnswer();
     void showUnreachablePage();
+    void tryAgainLater();
+    void tryAgain();
     // The engine's questions, from the pages.
     bool acceptNavigation(const QUrl& url, int type, bool isMainFrame);
     QWebEnginePage* createWindow();
@@ -51,9 +88,18 @@ private:
     // Navigations this pane started itself whose engine request is still to
     // come: BeforeNavigate2 was raised for them already.
     int ownPending_ = 0;
-    bool contextMenuShown_ = true;
-    // The own page is asked for, is loading, or is what the pane shows.
-    enum class OwnPage { None, Asked, Loading, Shown } ownPage_ = OwnPage::None;
+    // Navigations the pane was asked for, to see whether a handler asked for one.
+    int asked_ = 0;
+    Request request_;
+    Loading loading_ = Loading::None;
+    // The address the site's navigation under way asks for (after redirects).
+    QUrl loadingUrl_;
+    HistoryMark startedAt_;
+    // The own page is asked for and not yet loading.
+    bool ownAsked_ = false;
+    bool ownShown_ = false;
+    QTimer answerTimer_;
+    QTimer retryTimer_;
 };
 
 class WebEnginePaneFactory : public WebPaneFactory {

@@ -10,6 +10,7 @@
 #include "support/EngineWait.h"
 #include "support/SiteFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -83,6 +86,58 @@ protected:
             }
             return false;
         }, 45000);
+    }
+
+    // What the pane shows says the site cannot be reached (the program's own page).
+    bool saysUnreachable(const char* name)
+    {
+        return runScript(pane(name), QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString()
+            .contains(QStringLiteral("网站暂时无法访问"));
+    }
+    QString shownText(const char* name, const char* elementId)
+    {
+        return runScript(pane(name), QStringLiteral("var e = document.getElementById('%1'); e ? e.textContent : ''")
+                                         .arg(QLatin1String(elementId)))
+            .toString();
+    }
+
+    // Types a user name and a password and clicks the login button.
+    void logIn()
+    {
+        part<QLineEdit>(*window, "username")->setText(QStringLiteral("me"));
+        part<QLineEdit>(*window, "password")->setText(QStringLiteral("pw"));
+        window->online().cmdLogin_Click();
+    }
+
+    // The entries of the menu a right click at `at` opens in the pane (none
+    // when no menu comes), the menu closed again.
+    QList<QAction*> menuAt(const char* name, const QPoint& at)
+    {
+        QWidget* surface = pane(name)->view()->focusProxy();
+        if (!surface)
+            return {};
+        QTest::mouseMove(surface, at);
+        QTest::mousePress(surface, Qt::RightButton, {}, at);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            },
+            10000);
+        if (!menu)
+            return {};
+        QList<QAction*> entries;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator() && a->isVisible())
+                entries << a;
+        }
+        menu->close();
+        return entries;
     }
 
     SiteFixture server;
@@ -203,6 +258,139 @@ TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChine
         return false;
     };
     EXPECT_TRUE(waitUntil(hasChinese, 10000));
+}
+
+// The site goes away while a game page is open and a user is logged in; the
+// game tree fails and the connection poll runs. Once the site is back, the
+// tree is there again, the game page was never taken away, and the user is
+// still shown logged in, as the site still has it.
+TEST_F(OnlineEngine, AnOutageOfTheSiteLosesNoPageAndLeavesTheLoginTrue)
+{
+    app::frmMain& w = startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    logIn();
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
+
+    server.stop();
+    int ticks = 0;
+    QObject::connect(part<QTimer>(w, "Timer1"), &QTimer::timeout, [&] { ++ticks; });
+    // The tree reloaded from its menu: it cannot reach the site, and the poll runs.
+    pane("WebBrowser1")->view()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(waitUntil([&] { return ticks > 0; }, 45000));
+    EXPECT_TRUE(saysUnreachable("WebBrowser1"));
+
+    loaded.clear();
+    server.clearRequests();
+    ASSERT_TRUE(server.restart());
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    EXPECT_EQ(runScript(pane("WebBrowser2"), QStringLiteral("document.title")).toString(), QStringLiteral("泡泡龙"));
+    EXPECT_TRUE(pane("WebBrowser3")->isVisible());
+    EXPECT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
+    for (const auto& r : server.requests())
+        EXPECT_NE(r.target, QByteArray("/user/mmlogout.asp"));
+}
+
+// The main pane and the user pane, each failing on its own while the site
+// is away, get the site's pages once it is back, with nothing done.
+TEST_F(OnlineEngine, APaneThatCannotReachTheSiteGetsItsPageOnceTheSiteIsBack)
+{
+    app::frmMain& w = startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    server.stop();
+    runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
+    logIn();
+    ASSERT_TRUE(waitUntil([&] { return saysUnreachable("WebBrowser2") && saysUnreachable("WebBrowser3"); }, 45000));
+    EXPECT_TRUE(pane("WebBrowser3")->isVisible());
+
+    server.clearRequests();
+    ASSERT_TRUE(server.restart());
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    EXPECT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
+    // The login asked again is the one typed.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& r : server.requests()) {
+            if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login" && r.body == "username=me&password=pw")
+                return true;
+        }
+        return false;
+    }, 45000));
+    // Neither is the game tree's business: the poll did not run.
+    EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
+}
+
+// A site that takes every request and never answers: the game tree and a
+// search in the main pane say so after a while, not after the minutes a
+// connection may hang.
+TEST_F(OnlineEngine, ASiteThatNeverAnswersIsSaidSoInThePanes)
+{
+    qputenv("MIPO_SITE_ROOT", server.stallingRoot(600000).toUtf8());
+    app::frmMain& w = startEngine();
+    part<QLineEdit>(w, "skey")->setText(QStringLiteral("泡泡"));
+    w.online().cmdSearch_Click();
+    EXPECT_TRUE(waitUntil([&] { return saysUnreachable("WebBrowser1") && saysUnreachable("WebBrowser2"); }, 45000));
+}
+
+// The game tree and the main pane offer one menu, with nothing in it that
+// opens a window or saves.
+TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
+{
+    startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
+
+    // Right clicks beside the pages' links and buttons.
+    const QList<QAction*> tree = menuAt("WebBrowser1", QPoint(90, 400));
+    const QList<QAction*> main = menuAt("WebBrowser2", QPoint(700, 400));
+    const auto names = [](const QList<QAction*>& entries) {
+        QStringList texts;
+        for (const QAction* a : entries)
+            texts << a->text();
+        return texts;
+    };
+    EXPECT_EQ(names(main), names(tree));
+    for (const char* name : {"WebBrowser1", "WebBrowser2"}) {
+        SCOPED_TRACE(name);
+        const QList<QAction*> entries = std::string(name) == "WebBrowser1" ? tree : main;
+        QWebEnginePage* page = pane(name)->view()->page();
+        for (QWebEnginePage::WebAction offered : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+            EXPECT_TRUE(entries.contains(page->action(offered))) << page->action(offered)->text().toStdString();
+        for (QWebEnginePage::WebAction refused : {QWebEnginePage::ViewSource, QWebEnginePage::SavePage, QWebEnginePage::InspectElement})
+            EXPECT_FALSE(entries.contains(page->action(refused))) << page->action(refused)->text().toStdString();
+    }
+}
+
+// Closing while logged in logs out: the logout page's request has reached
+// the site when the window is gone, as the program ends right after.
+TEST_F(OnlineEngine, ClosingWhileLoggedInLogsOut)
+{
+    startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    logIn();
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    server.clearRequests();
+    window->close();
+    window.reset();
+    EXPECT_TRUE(requested("GET", "/user/mmlogout.asp"));
+}
+
+// A site that does not answer the logout holds the close for a moment only.
+TEST_F(OnlineEngine, ClosingWaitsNoLongerThanAMomentForASilentSite)
+{
+    qputenv("MIPO_SITE_ROOT", server.stallingRoot(600000).toUtf8());
+    app::frmMain& w = startEngine();
+    logIn();
+    ASSERT_TRUE(pane("WebBrowser3")->isVisible());
+    // The close's own part that waits for the site, timed apart from the rest.
+    QElapsedTimer waited;
+    waited.start();
+    w.online().logOut();
+    // The limit is the point: a few times the wait the close allows itself.
+    EXPECT_LT(waited.elapsed(), 5 * app::OnlinePages::kLogoutWaitMs);
+    EXPECT_TRUE(requested("GET", "/_/stall/600000/user/mmlogout.asp"));
 }
 
 } // namespace

@@ -134,17 +134,36 @@ TEST_F(OnlinePanes, UserPaneLogoutAndMarkedLinksGoToTheMainPane)
     EXPECT_TRUE(pane("WebBrowser3")->pageNavigates(site(QStringLiteral("/user/mmuser.asp?act=info"))));
 }
 
-TEST_F(OnlinePanes, OnlyThePaneThatCompletedLastHidesItsContextMenu)
+// The poll's reload once the connection is back takes nothing away: a game
+// page stays, a logged-in user stays logged in; the logout page goes only to
+// an empty main pane, and only while nobody is logged in.
+TEST_F(OnlinePanes, ThePollsReloadKeepsTheGamePageAndTheLogin)
 {
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
-    EXPECT_FALSE(pane("WebBrowser1")->contextMenuShown());
-    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp")), false);
-    EXPECT_TRUE(pane("WebBrowser1")->contextMenuShown());
-    EXPECT_FALSE(pane("WebBrowser3")->contextMenuShown());
-    // The pop-up pane's documents do not count.
-    pane("WebBrowser4")->loadEnds(site(QStringLiteral("/a.htm")), true);
-    EXPECT_FALSE(pane("WebBrowser3")->contextMenuShown());
-    EXPECT_TRUE(pane("WebBrowser4")->contextMenuShown());
+    const QString game = site(QStringLiteral("/zodirezo/flash/game1.htm"));
+    const QString tree = nav("WebBrowser1", site(QStringLiteral("/zodirezo/mipotree.htm")));
+    const QString logout = nav("WebBrowser2", site(QStringLiteral("/user/mmlogout.asp")));
+    const QString userBlank = nav("WebBrowser3", QStringLiteral("about:blank"));
+    const QString popupBlank = nav("WebBrowser4", QStringLiteral("about:blank"));
+    const struct {
+        const char* what;
+        bool gameOpen, loggedIn;
+        QStringList navigations;
+    } cases[] = {
+        {"nothing open", false, false, {tree, logout, userBlank, popupBlank}},
+        {"a game open", true, false, {tree, userBlank, popupBlank}},
+        {"logged in", false, true, {tree, popupBlank}},
+        {"a game open, logged in", true, true, {tree, popupBlank}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane("WebBrowser2")->Navigate(c.gameOpen ? game : QStringLiteral("about:blank"));
+        widget("WebBrowser3")->setVisible(c.loggedIn);
+        widget("Picture1")->setVisible(c.loggedIn);
+        panes->log->clear();
+        window->CheckOnline();
+        EXPECT_EQ(navigations(), c.navigations);
+        EXPECT_EQ(userPaneShown(), c.loggedIn);
+    }
 }
 
 TEST_F(OnlinePanes, OnlyAFailedTreePageStartsTheConnectionPoll)

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "app/online/OnlinePages.h"
+
 #include "platform/SiteRoot.h"
 #include "support/ScriptedHotKey.h"
 #include "platform/gui/HotKeyQueue.h"
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -36,10 +39,19 @@ protected:
 
 const QString kLogout = QStringLiteral("WebBrowser2 ") + QStringLiteral("%1/user/mmlogout.asp");
 
+// A login typed and sent: the user pane shows the site's answer.
+void logIn(app::frmMain& w)
+{
+    part<QLineEdit>(w, "username")->setText(QStringLiteral("me"));
+    part<QLineEdit>(w, "password")->setText(QStringLiteral("pw"));
+    w.online().cmdLogin_Click();
+}
+
 TEST_F(Lifecycle, ClosingTheWindowRunsTheUnloadStepsOnce)
 {
     setOnline(true);
     auto& w = start();
+    logIn(w);
     panes->log->clear();
     w.close();
     EXPECT_TRUE(w.AppClosing);
@@ -49,22 +61,35 @@ TEST_F(Lifecycle, ClosingTheWindowRunsTheUnloadStepsOnce)
     EXPECT_EQ(navigations().size(), 1);
 }
 
-// The logout page goes out only where it costs the end nothing: online, with
-// the web engine running already. Otherwise unload starts no engine.
-TEST_F(Lifecycle, UnloadSendsTheLogoutPageOnlyOnlineWithTheEngineRunning)
+// A logged-in user is logged out where it costs the end nothing: online,
+// with the web engine running already; the close then waits a moment for
+// the page. Otherwise unload sends nothing, starts no engine and does not wait.
+TEST_F(Lifecycle, UnloadLogsOutOnlyALoggedInUserOnlineWithTheEngineRunning)
 {
     const struct {
-        bool online, engineRunning, logout;
-    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+        bool online, engineRunning, loggedIn, logout;
+    } cases[] = {
+        {true, true, true, true},
+        {true, true, false, false},
+        {true, false, true, false},
+        {false, true, true, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "online " << c.online << ", engine running " << c.engineRunning);
+        SCOPED_TRACE(testing::Message() << "online " << c.online << ", engine running " << c.engineRunning << ", logged in "
+                                        << c.loggedIn);
         setOnline(c.online);
         panes->running = c.engineRunning;
         auto& w = start();
+        if (c.loggedIn)
+            logIn(w);
         panes->log->clear();
+        // Runs only if the close lets events run, that is, waits.
+        bool waited = false;
+        QTimer::singleShot(0, &w, [&] { waited = true; });
         w.close();
         EXPECT_TRUE(w.AppClosing);
         EXPECT_EQ(navigations(), c.logout ? QStringList{kLogout.arg(platform::SiteRoot())} : QStringList{});
+        EXPECT_EQ(waited, c.logout);
         window.reset();
     }
 }

@@ -1,5 +1,6 @@
 #include "support/EngineWait.h"
 #include "support/RecordingWebPane.h"
+#include "support/SiteFixture.h"
 #include "platform/webengine/WebEnginePane.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
-#include <QTcpServer>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -145,29 +145,31 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     EXPECT_EQ(into->LocationURL(), target);
 }
 
-// An address where nothing answers: a port that was free a moment ago.
-QString unreachableAddress()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return QStringLiteral("http://127.0.0.1:%1/zodirezo/mipotree.htm").arg(server.serverPort());
-}
-
 QString shownText(WebEnginePane* pane)
 {
     return runScript(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
 
-TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
+bool showsOwnPage(WebEnginePane* pane)
+{
+    return shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
+}
+
+TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
 {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeFile(QStringLiteral("/zodirezo/mipotree.htm"), "<html><body>tree</body></html>");
+    site.stop();
     QWidget host;
     host.resize(180, 480); // as narrow as the game tree
     host.show();
     WebEnginePaneFactory factory;
     auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
     pane->resize(180, 480);
+    pane->show(); // it tries the site again only while on the screen
     QStringList before;
     std::vector<std::pair<QString, bool>> completed;
     QStringList errors;
@@ -176,51 +178,124 @@ TEST(WebPane, AnUnreachableSiteShowsTheProgramsOwnPageWhichRaisesNothing)
     QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
     QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
     QObject::connect(pane, &WebPane::DownloadComplete, [&] { ++documents; });
-    // Loads the engine finished: here, each is the own page shown once more.
-    int shown = 0;
-    const auto ownPageShown = [&](int times) {
-        return waitUntil([&] { return shown >= times; }, 45000) && shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
+    // The site's address failed once more, and the own page is what shows.
+    const auto failedAgain = [&] {
+        const qsizetype failures = errors.size();
+        return waitUntil([&] { return errors.size() > failures; }, 45000) && waitUntil([&] { return showsOwnPage(pane); }, 45000);
     };
 
-    const QString site = unreachableAddress();
-    pane->Navigate(site);
-    ASSERT_NE(pane->view(), nullptr);
-    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
-        shown += info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-    });
-    ASSERT_TRUE(ownPageShown(1));
-    const QString text = shownText(pane);
-    EXPECT_TRUE(text.contains(QStringLiteral("自动"))) << "it says the page comes back by itself";
-    EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
-    // Nothing of it runs past the narrow pane's edge.
-    EXPECT_TRUE(runScript(pane, QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")).toBool());
+    const QString address = site.url(QStringLiteral("/zodirezo/mipotree.htm"));
+    pane->Navigate(address);
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() && showsOwnPage(pane); }, 45000));
+    EXPECT_FALSE(shownText(pane).contains(QStringLiteral("ERR_")));
     // Only the site's navigation was told, and the pane still names its address.
-    EXPECT_EQ(before, QStringList{site});
-    EXPECT_EQ(completed, (std::vector<std::pair<QString, bool>>{{site, false}}));
-    EXPECT_EQ(errors, QStringList{site});
+    EXPECT_EQ(before, QStringList{address});
+    EXPECT_EQ(completed, (std::vector<std::pair<QString, bool>>{{address, false}}));
+    EXPECT_EQ(errors, QStringList{address});
     EXPECT_EQ(documents, 1);
-    EXPECT_EQ(pane->LocationURL(), site);
+    EXPECT_EQ(pane->LocationURL(), address);
 
-    // Refreshed, or reloaded from its menu, it tries the site again.
+    // Refreshed, or reloaded from its menu, it asks the site again, as it
+    // does by itself; each time the site is told as failing, nothing more.
     pane->Refresh();
-    ASSERT_TRUE(ownPageShown(2));
+    ASSERT_TRUE(failedAgain());
     pane->view()->page()->triggerAction(QWebEnginePage::Reload);
-    ASSERT_TRUE(ownPageShown(3));
-    EXPECT_EQ(errors, QStringList(3, site));
-    // Back to where the own page stood before: nothing is told of it either.
-    pane->view()->page()->triggerAction(QWebEnginePage::Back);
-    ASSERT_TRUE(ownPageShown(4));
-    EXPECT_EQ(before, QStringList{site});
-    EXPECT_EQ(completed.size(), 3u);
+    ASSERT_TRUE(failedAgain());
+    EXPECT_EQ(before, QStringList{address});
+    EXPECT_EQ(errors, QStringList(errors.size(), address));
+    EXPECT_EQ(pane->LocationURL(), address);
 
-    // A page that loads takes its place as ever.
+    // A page that loads takes its place as ever; back from it, the own page
+    // again stands for the site's address.
     QTemporaryDir dir;
-    const QString tree = writePage(dir, QStringLiteral("tree.html"), "<html><body>tree</body></html>");
-    pane->Navigate(tree);
-    ASSERT_TRUE(waitUntil([&] { return completed.size() == 4; }, 45000));
-    EXPECT_EQ(completed.back(), std::make_pair(tree, true));
+    const QString other = writePage(dir, QStringLiteral("other.html"), "<html><body>other</body></html>");
+    pane->Navigate(other);
+    ASSERT_TRUE(waitUntil([&] { return completed.back() == std::make_pair(other, true); }, 45000));
+    EXPECT_EQ(shownText(pane), QStringLiteral("other"));
+    pane->view()->page()->triggerAction(QWebEnginePage::Back);
+    ASSERT_TRUE(waitUntil([&] { return showsOwnPage(pane); }, 45000));
+    EXPECT_EQ(before, (QStringList{address, other}));
+    EXPECT_EQ(pane->LocationURL(), address);
+
+    // The site is back: its page comes with nothing done, and the own page
+    // is gone from the pane.
+    ASSERT_TRUE(site.restart());
+    ASSERT_TRUE(waitUntil([&] { return completed.back() == std::make_pair(address, true); }, 45000));
     EXPECT_EQ(shownText(pane), QStringLiteral("tree"));
-    EXPECT_EQ(pane->LocationURL(), tree);
+    EXPECT_EQ(pane->LocationURL(), address);
+    EXPECT_EQ(before, (QStringList{address, other}));
+}
+
+// The own page in the game tree, the user band over the login fields and
+// the main pane: nothing of it runs past the pane's edges.
+TEST(WebPane, TheOwnPageFitsEveryPane)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.stop();
+    QWidget host;
+    host.resize(800, 500);
+    host.show();
+    WebEnginePaneFactory factory;
+    const QSize sizes[] = {{179, 513}, {557, 57}, {776, 496}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+        pane->resize(size);
+        pane->show();
+        pane->Navigate(site.url(QStringLiteral("/zodirezo/mipotree.htm")));
+        ASSERT_TRUE(waitUntil([&] { return showsOwnPage(pane); }, 45000));
+        EXPECT_TRUE(runScript(pane, QStringLiteral("var d = document.documentElement;"
+                                                   "d.scrollWidth <= window.innerWidth && d.scrollHeight <= window.innerHeight"))
+                        .toBool());
+        // The heading, at least, is on the screen whole.
+        EXPECT_TRUE(runScript(pane, QStringLiteral("var r = document.querySelector('h1').getBoundingClientRect();"
+                                                   "r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight"
+                                                   " && r.right <= window.innerWidth"))
+                        .toBool());
+        delete pane;
+    }
+}
+
+// A site that takes the request and says nothing: after a while the own
+// page says so. A page that has arrived and is still waiting for a part of
+// it (a picture) is left loading.
+TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeFile(QStringLiteral("/slow.htm"),
+                   QStringLiteral("<html><body>slow<img src='%1'></body></html>").arg(site.stall()).toUtf8());
+    QWidget host;
+    host.resize(400, 200);
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* arrived = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    auto* silent = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser2"), &host));
+    arrived->setGeometry(0, 0, 200, 200);
+    silent->setGeometry(200, 0, 200, 200);
+    arrived->show();
+    silent->show();
+    QStringList arrivedErrors, silentErrors;
+    QObject::connect(arrived, &WebPane::NavigateError, [&](const QString& url) { arrivedErrors << url; });
+    QObject::connect(silent, &WebPane::NavigateError, [&](const QString& url) { silentErrors << url; });
+
+    // The page that arrives starts first, so its time is up first.
+    arrived->Navigate(site.url(QStringLiteral("/slow.htm")));
+    ASSERT_TRUE(waitUntil([&] { return shownText(arrived) == QStringLiteral("slow"); }, 45000));
+    QElapsedTimer waited;
+    waited.start();
+    silent->Navigate(site.stall());
+    ASSERT_TRUE(waitUntil([&] { return !silentErrors.isEmpty() && showsOwnPage(silent); }, 60000));
+    EXPECT_GE(waited.elapsed(), WebEnginePane::kAnswerMs * 9 / 10) << "not given up before its time";
+    EXPECT_EQ(silentErrors, QStringList{site.stall()});
+    EXPECT_EQ(silent->LocationURL(), site.stall());
+    EXPECT_EQ(shownText(arrived), QStringLiteral("slow"));
+    EXPECT_TRUE(arrivedErrors.isEmpty());
 }
 
 TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
