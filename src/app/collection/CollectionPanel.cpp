@@ -265,13 +265,17 @@ void CollectionPanel::moveStripPanels()
 void CollectionPanel::startStripTimers()
 {
     placeStrip();
-    if (strip_.timerUpEnabled()) {
-        TimerDown.stop();
-        TimerUp.start();
-    } else if (strip_.timerDownEnabled()) {
-        TimerUp.stop();
-        TimerDown.start();
-    }
+    // A request during a move may turn the column round or leave it where it
+    // stands: the timer of the way it moves now runs, the other stops. A
+    // running timer keeps its pace.
+    const auto run = [](QTimer& timer, bool moving) {
+        if (!moving)
+            timer.stop();
+        else if (!timer.isActive())
+            timer.start();
+    };
+    run(TimerUp, strip_.timerUpEnabled());
+    run(TimerDown, strip_.timerDownEnabled());
 }
 
 void CollectionPanel::picUp_Click()
