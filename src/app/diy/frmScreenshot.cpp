@@ -284,27 +284,31 @@ QImage frmScreenshot::grabPlayerArea()
     return image;
 }
 
-bool frmScreenshot::takeShot(QString* error)
+std::optional<QString> frmScreenshot::takeShot()
 {
+    // Only the movie's own picture is a thumbnail: not the dark area before
+    // it, the name shown while it loads, nor a message in its place.
+    if (!ctrl_ || ctrl_->showing() != platform::FlashControl::Showing::Picture)
+        return QStringLiteral("播放区域现在没有可截的画面，请等画面出现后再截图。");
     const QImage picture = grabPlayerArea();
-    const QString path = PictureFiles::saveGrab(picture, error);
+    QString error;
+    const QString path = PictureFiles::saveGrab(picture, &error);
     if (path.isEmpty())
-        return false;
+        return QStringLiteral("截图无法保存：") + error;
     shotBmp_ = path;
     imgPST->setPixmap(QPixmap::fromImage(picture));
-    return true;
+    return std::nullopt;
 }
 
-void frmScreenshot::shotFailed(const QString& error)
+void frmScreenshot::shotFailed(const QString& message)
 {
-    platform::msgBox(this, QStringLiteral("截图无法保存：") + error, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    platform::msgBox(this, message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmScreenshot::imgScreenshot_Click()
 {
-    QString error;
-    if (!takeShot(&error))
-        shotFailed(error);
+    if (const std::optional<QString> failure = takeShot())
+        shotFailed(*failure);
 }
 
 void frmScreenshot::ApplyScreenshot()
@@ -408,13 +412,12 @@ void frmScreenshot::imgStart_Click()
 void frmScreenshot::Timer2_Timer()
 {
     Timer2.stop();
-    QString error;
-    if (!takeShot(&error)) {
+    if (const std::optional<QString> failure = takeShot()) {
         // The item keeps its thumbnail (the last grab is another item's),
         // and the run stops before it says why, so no step runs meanwhile.
         Timer1.stop();
         setStartCaption(kStart);
-        shotFailed(error);
+        shotFailed(*failure);
         return;
     }
     ApplyScreenshot();

@@ -20,6 +20,7 @@ using mipo::platform::MsgResult;
 namespace {
 
 const QString kUnsupported = QStringLiteral("暂不支持你所选的文件格式，谢谢！");
+const QString kNoPicture = QStringLiteral("播放区域现在没有可截的画面，请等画面出现后再截图。");
 
 class ScreenshotWindow : public DiyPageTest {
 protected:
@@ -183,6 +184,39 @@ TEST_F(ScreenshotWindow, GrabsAreKeptPicturesUnderNewNamesAndOnlyThisOpeningsGra
         EXPECT_EQ(p.globals().AlbumThumbFile, shot.ShotBmp());
         EXPECT_TRUE(pictureShown("imgZJSLT"));
         EXPECT_EQ(records().size(), 1);
+    }
+}
+
+// The area shows no picture of the movie (still loading, or the program's
+// message about a file it cannot play): a grab makes no file and says why;
+// once the picture is there the grab is made.
+TEST_F(ScreenshotWindow, WithoutAPictureInThePlayerAreaNothingIsGrabbedAndTheUserIsTold)
+{
+    using Showing = platform::FlashControl::Showing;
+    const QString movie = file(QStringLiteral("clip.flv"));
+    const struct {
+        const char* what;
+        Showing shows;
+    } cases[] = {{"before the first picture", Showing::Nothing}, {"a file that does not play", Showing::Message}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        auto shot = openForItem(movie);
+        ASSERT_NE(flash->last(), nullptr);
+        flash->last()->shows = c.shows;
+        const QStringList before = QDir(app::PictureFiles::folder()).entryList(QDir::Files);
+        shot->imgScreenshot_Click();
+        EXPECT_EQ(boxes->texts(), QStringList{kNoPicture});
+        EXPECT_EQ(boxes->shown().at(0).window, shot.get());
+        EXPECT_TRUE(shot->ShotBmp().isEmpty());
+        EXPECT_EQ(QDir(app::PictureFiles::folder()).entryList(QDir::Files), before);
+        EXPECT_TRUE(in<QLabel>(*shot, "imgPST")->pixmap().isNull());
+
+        boxes->clear();
+        flash->last()->shows = Showing::Picture;
+        shot->imgScreenshot_Click();
+        EXPECT_TRUE(boxes->texts().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(shot->ShotBmp()));
     }
 }
 
