@@ -186,7 +186,6 @@ void frmScreenshot::playOwnFile()
 {
     if (!playableOwnFile(txtFileFlv->text()))
         return;
-    lblDQ->setText(txtFileFlv->text());
     GotADrop(txtFileFlv->text(), QString());
 }
 
@@ -221,8 +220,11 @@ void frmScreenshot::GotADrop(const QString& files, const QString& titles)
     drop.owner = this;
     drop.playerMovie = swfFile_;
     drop.config.isRepeat = QStringLiteral("true"); // a video repeats while it waits for its grab
-    if (drop.play(files, titles))
+    if (drop.play(files, titles)) {
         dragPic->hide();
+        // The label names what plays, whether the item, the start file or a file dropped here.
+        lblDQ->setText(files.section(QLatin1Char('|'), 0, 0));
+    }
 }
 
 void frmScreenshot::Timer1_Timer()
