@@ -337,6 +337,12 @@ void PlayerHost::removeFlashPlayer()
     platform::retireFlashControl(std::move(ctrl_), this, retiredControls_.get());
 }
 
+void PlayerHost::removeFailedPlayer()
+{
+    if (ctrl_ && ctrl_->showing() == platform::FlashControl::Showing::Message)
+        removeFlashPlayer();
+}
+
 void PlayerHost::restoreDesktop()
 {
     if (window_->windowState() & Qt::WindowFullScreen)

@@ -62,6 +62,8 @@ public:
     // control's own event: it leaves the window and falls silent at once and
     // is deleted once the event loop runs again.
     void removeFlashPlayer();
+    // Removes the control when all it shows is why its file does not play.
+    void removeFailedPlayer();
     // Unload and the close button: full screen left, the player movie's
     // temporary file removed.
     void restoreDesktop();
