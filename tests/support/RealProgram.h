@@ -23,7 +23,8 @@ public:
         bool online = false;
     };
 
-    explicit RealProgram(const Options& options)
+    // siteRoot: the maker's server; none, a closed port.
+    explicit RealProgram(const Options& options, const QString& siteRoot = {})
     {
         const QString exe = options.home + QStringLiteral("/mipoview");
         QDir().mkpath(options.home);
@@ -34,7 +35,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MIPO_TRACE"), QStringLiteral("1"));
         env.insert(QStringLiteral("MIPO_NET_STATE"), options.online ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QStringLiteral("MIPO_SITE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("MIPO_SITE_ROOT"),
+                   siteRoot.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : siteRoot);
         env.insert(QStringLiteral("MIPO_REGISTRY"), options.home + QStringLiteral("/registry"));
         env.insert(QStringLiteral("HOME"), options.home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), options.home + QStringLiteral("/config"));

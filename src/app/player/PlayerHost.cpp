@@ -461,6 +461,7 @@ void PlayerHost::applyLayout(const PlayerLayout& l)
     } else {
         showReturn_->hide();
     }
+    emit viewChanged();
 }
 
 void PlayerHost::fit()
@@ -493,6 +494,8 @@ void PlayerHost::showWin_Click()
 void PlayerHost::showFull_Click()
 {
     QWidget& w = *window_;
+    if (!fullScreenMode_)
+        beforeFullScreen_ = currentLayout();
     // The window's size is fixed while it is a window; the screen's size is not its own.
     w.setMinimumSize(0, 0);
     w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -539,6 +542,17 @@ void PlayerHost::showReturn_Click()
         ctrl_->CallFunction(kLeaveFullScreen);
     }
     applyLayout(normal);
+}
+
+bool PlayerHost::leaveFullScreen()
+{
+    if (!fullScreenMode_)
+        return false;
+    const PlayerLayout before = beforeFullScreen_;
+    showReturn_Click();
+    applyLayout(before);
+    fit();
+    return true;
 }
 
 // ---- play modes ----

@@ -2,6 +2,7 @@
 // window manager and with a light one (openbox), through the pointer and the
 // keyboard, and ended by a signal while a box is open.
 #include "support/RealProgram.h"
+#include "support/SiteFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,8 +25,19 @@ const QPoint kLoadFiles(47, 109);        // "加载文件"
 const QPoint kSettingsTab(480, 84);      // "系统设置"
 const QPoint kSetDownloadFolder(852, 427);
 
+const QPoint kOfflineTab(162, 82);     // "脱机小游戏"
+const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
+
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kReturnPlate = qRgb(240, 250, 240);
+
+// The tool strip's row: its dark green must not show at the window's edges
+// while a layout lays a page over it.
+const int kStripRow = 82;
+bool darkGreen(QRgb c)
+{
+    return qGreen(c) < 140 && qGreen(c) > qRed(c) + 25 && qGreen(c) > qBlue(c) + 25;
+}
 
 // The window opens (and comes back from full screen) centred for its size.
 const QRect kCentred((UserDesktop::Width - 961) / 2, (UserDesktop::Height - 605) / 2, 961, 605);
@@ -38,15 +50,16 @@ std::string show(const QRect& r)
 class DesktopTest : public ::testing::Test {
 protected:
     // The desktop, the program on it and its main window; false when any of them did not come up.
-    bool start(bool windowManager)
+    // Online, the program talks to `siteRoot`.
+    bool start(bool windowManager, const QString& siteRoot = {})
     {
         desktop = std::make_unique<UserDesktop>(windowManager);
         if (!desktop->ready(windowManager)) {
             ADD_FAILURE() << "no private X server" << (windowManager ? " with openbox" : "");
             return false;
         }
-        program =
-            std::make_unique<RealProgram>(RealProgram::Options{dir.filePath(QStringLiteral("home")), {}, desktop->display()});
+        program = std::make_unique<RealProgram>(
+            RealProgram::Options{home(), {}, desktop->display(), !siteRoot.isEmpty()}, siteRoot);
         if (!program->waitFor(QStringLiteral("page "))) {
             ADD_FAILURE() << "the program did not start: " << program->err.toStdString();
             return false;
@@ -58,6 +71,7 @@ protected:
         }
         return true;
     }
+    QString home() const { return dir.filePath(QStringLiteral("home")); }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
 
@@ -208,6 +222,174 @@ TEST_F(DesktopTest, ASignalClosesTheOpenBoxAndEndsTheProgramThroughItsUnload)
         EXPECT_EQ(program->process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->process.exitCode(), 0);
         EXPECT_TRUE(program->err.contains(QStringLiteral("mipoview: unloaded"))) << program->err.toStdString();
+        program.reset();
+        desktop.reset();
+    }
+}
+
+namespace {
+
+// The site's pages for the layout commands: a tree whose one big link opens
+// the command page in the main pane, and that page's three buttons, one
+// above the other at its top left, as the site's scripts call them.
+const QRgb kTreeColour = qRgb(0xF0, 0xD0, 0x60);
+const QRgb kFullButton = qRgb(0xD0, 0x20, 0x20), kWideButton = qRgb(0x20, 0x50, 0xD0); // and "普通" under them
+
+void writeCommandSite(const SiteFixture& site)
+{
+    site.writeFile(QStringLiteral("/zodirezo/mipotree.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#f0d060'>"
+                   "<a href='/zodirezo/top/commands.htm' style='display:block;height:2000px'>commands</a></body></html>");
+    QByteArray buttons;
+    const char* const commands[][2] = {{"qorFull.htm", "#d02020"}, {"qorWindows.htm", "#2050d0"}, {"qorOld.htm", "#20a040"}};
+    for (int i = 0; i < 3; ++i)
+        buttons += QByteArray("<button style='position:absolute;left:0;top:") + QByteArray::number(i * 60)
+            + "px;width:300px;height:60px;border:0;background:" + commands[i][1] + "' onclick=\"window.open('/zodirezo/"
+            + commands[i][0] + "')\"></button>";
+    site.writeFile(QStringLiteral("/zodirezo/top/commands.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#fff'>" + buttons + "</body></html>");
+}
+
+class LayoutsTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.running());
+        writeCommandSite(site);
+    }
+
+    enum class Site { Normal, Wide, Full };
+    // Where the command page's button lies on the screen in each of the site's layouts.
+    QPoint button(Site layout, QRgb which)
+    {
+        const int row = which == kFullButton ? 30 : 90;
+        switch (layout) {
+        case Site::Normal: return at(QPoint(183 + 150, 93 + row));
+        case Site::Wide: return at(QPoint(5 + 150, 27 + row));
+        case Site::Full: return QPoint(2 + 150, 1 + row);
+        }
+        return {};
+    }
+    // Clicks the button when it shows; false when it never did.
+    bool press(Site layout, QRgb which)
+    {
+        const QPoint p = button(layout, which);
+        if (!waitUntil([&] { return UserDesktop::near(desktop->pixel(p), which); }))
+            return false;
+        desktop->click(p);
+        return true;
+    }
+    bool fullScreen()
+    {
+        return where() == QRect(0, 0, UserDesktop::Width, UserDesktop::Height)
+            && desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN");
+    }
+    bool normalWindow() { return where() == kCentred && !desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"); }
+    // Nothing of the tool strip shows at the window's edges, a page lies over its place.
+    bool stripHidden()
+    {
+        const QRect w = where();
+        return !darkGreen(desktop->pixel(w.topLeft() + QPoint(3, kStripRow)))
+            && !darkGreen(desktop->pixel(w.topLeft() + QPoint(w.width() - 4, kStripRow)))
+            && !darkGreen(desktop->pixel(w.topLeft() + QPoint(160, kStripRow)));
+    }
+    // The title bar shows at the window's top, not a page over it.
+    bool titleBarShown()
+    {
+        const QRect w = where();
+        return darkGreen(desktop->pixel(w.topLeft() + QPoint(w.width() / 2, 3)));
+    }
+    // The online page shows its tree: the normal layout.
+    bool treeShown() { return UserDesktop::near(desktop->pixel(at(QPoint(60, 300))), kTreeColour); }
+    // Offline on the offline page, with one click on its band under the player.
+    bool startAndClick(QPoint inWindow)
+    {
+        if (!start(true))
+            return false;
+        desktop->click(at(inWindow));
+        return true;
+    }
+    // The site's full screen, then its wide layout on the full-screen window.
+    bool siteFullThenWide()
+    {
+        return startOnCommands() && press(Site::Normal, kFullButton) && waitUntil([&] { return fullScreen(); })
+            && press(Site::Full, kWideButton) && waitUntil([&] { return titleBarShown(); });
+    }
+    // Online on the command page, in the normal layout.
+    bool startOnCommands()
+    {
+        if (!start(true, site.root()))
+            return false;
+        if (!waitUntil([&] { return treeShown(); })) {
+            ADD_FAILURE() << "no game tree";
+            return false;
+        }
+        desktop->click(at(QPoint(60, 300)));
+        return true;
+    }
+
+    SiteFixture site;
+};
+
+} // namespace
+
+// Escape in full screen, the player's or the one a site page asks for,
+// brings the window and the layout from before it back, wherever the focus
+// is (on the site's page, which the user has just clicked).
+TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> intoFullScreen;
+        std::function<bool()> layoutBefore;
+    } cases[] = {
+        {"the player's full screen", [&] { return startAndClick(kFullScreenLabel); },
+         [&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }},
+        {"the site's full screen from the normal layout",
+         [&] { return startOnCommands() && press(Site::Normal, kFullButton); },
+         [&] { return treeShown() && !stripHidden(); }},
+        {"the site's full screen from the wide layout",
+         [&] {
+             return startOnCommands() && press(Site::Normal, kWideButton) && waitUntil([&] { return stripHidden(); })
+                 && press(Site::Wide, kFullButton);
+         },
+         [&] { return !treeShown() && stripHidden(); }},
+        {"the site's wide layout on the full-screen window", [&] { return siteFullThenWide(); },
+         [&] { return treeShown() && !stripHidden(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.intoFullScreen());
+        ASSERT_TRUE(waitUntil([&] { return fullScreen(); })) << show(where());
+        desktop->type({}, XK_Escape);
+        EXPECT_TRUE(waitUntil([&] { return normalWindow(); })) << "still " << show(where());
+        EXPECT_TRUE(waitUntil([&] { return c.layoutBefore(); })) << "not the layout from before full screen";
+        program.reset();
+        desktop.reset();
+    }
+}
+
+// In every layout the title bar spans the window with its buttons at the
+// right edge, and nothing of a tool strip that a page covers shows.
+TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> layout;
+    } cases[] = {
+        {"the site's wide layout", [&] { return startOnCommands() && press(Site::Normal, kWideButton); }},
+        {"the site's wide layout after its full screen", [&] { return siteFullThenWide(); }},
+        {"the player's window view", [&] { return startAndClick(kWindowViewLabel); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.layout());
+        EXPECT_TRUE(waitUntil([&] { return stripHidden(); })) << "the tool strip shows beside the page";
+        // The minimise button, 40 pixels from the window's right edge, whatever its width.
+        const QRect w = where();
+        desktop->click(w.topLeft() + QPoint(w.width() - 40, 12));
+        EXPECT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }))
+            << "no minimise button at the right edge of " << show(w);
         program.reset();
         desktop.reset();
     }
