@@ -1,15 +1,19 @@
 // The real program on a private X server, handled as a user would: with no
 // window manager and with a light one (openbox), through the pointer and the
 // keyboard, and ended by a signal while a box is open.
+#include "SampleCollection.h"
 #include "support/RealProgram.h"
 #include "support/SiteFixture.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "UserDesktop.h"
@@ -392,5 +396,99 @@ TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
             << "no minimise button at the right edge of " << show(w);
         program.reset();
         desktop.reset();
+    }
+}
+
+
+namespace {
+
+// The item strip on the offline page (places inside the main window).
+const QPoint kDownArrow(888, 564), kUpArrow(888, 116);
+const QPoint kUpArrowPlate(848, 116), kDownArrowPlate(848, 564);
+const int kThumbX = 842;                             // near the left edge of a thumbnail, clear of its text
+const int kSlotThumbY[4] = {170, 274, 378, 482};     // the middle of the thumbnails in the four slots
+const QPoint kSevenItems(64, 181), kThreeItems(64, 210); // the two collections in the library
+
+bool lit(QRgb c)
+{
+    return qGreen(c) > qRed(c) + 30;
+}
+
+} // namespace
+
+// Clicks on the strip's arrows in the rhythms of a hand, some during the
+// strip's move: at rest the four slots show four whole elements, and an
+// arrow is lit exactly when there is more to see on its side.
+TEST_F(DesktopTest, TheItemStripComesToRestOnWholePanelsWhateverTheRhythmOfTheClicks)
+{
+    QTemporaryDir work;
+    const mipo::fixtures::SampleCollection seven =
+        mipo::fixtures::SampleCollection::write(home() + QStringLiteral("/mip/seven.mip"), work.path(), 7);
+    ASSERT_TRUE(seven.ok) << seven.message.toStdString();
+    ASSERT_TRUE(mipo::fixtures::SampleCollection::write(home() + QStringLiteral("/mip/three.mip"), work.path()).ok);
+    ASSERT_TRUE(start(true));
+    desktop->click(at(kOfflineTab));
+
+    // The colour element e shows in its thumbnail; none for the item without one.
+    const auto colour = [&](int e) -> std::optional<QRgb> {
+        if (e == 0)
+            return seven.avatarColour.rgb();
+        if (e == 2)
+            return std::nullopt; // the placeholder
+        return seven.items[e - 1].colour.rgb();
+    };
+    // What the strip shows: the four slots and the two arrows.
+    const auto look = [&] {
+        std::vector<QRgb> seen;
+        for (int y : kSlotThumbY)
+            seen.push_back(desktop->pixel(at(QPoint(kThumbX, y))));
+        seen.push_back(desktop->pixel(at(kUpArrowPlate)));
+        seen.push_back(desktop->pixel(at(kDownArrowPlate)));
+        return seen;
+    };
+
+    const struct {
+        const char* what;
+        std::vector<std::pair<char, int>> clicks; // arrow, then the pause before the next click (ms)
+        int hidden;                               // elements scrolled out above at rest
+    } cases[] = {
+        {"three downs 0.4 s apart", {{'d', 400}, {'d', 400}, {'d', 0}}, 4},
+        {"two downs and an up, quickly", {{'d', 150}, {'d', 150}, {'u', 0}}, 2},
+        {"an up while the first down moves", {{'d', 200}, {'u', 0}}, 1},
+        {"to the end and back in 0.3 s steps", {{'d', 300}, {'d', 300}, {'u', 300}, {'u', 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Opened afresh: the other collection first, then this one.
+        desktop->click(at(kThreeItems));
+        desktop->click(at(kSevenItems));
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<QRgb> opened = look();
+            return UserDesktop::near(opened[0], *colour(0)) && lit(opened[5]);
+        })) << "the strip did not open";
+        for (const auto& [arrow, pause] : c.clicks) {
+            const QPoint p = at(arrow == 'd' ? kDownArrow : kUpArrow);
+            desktop->moveTo(p);
+            desktop->button(true);
+            desktop->button(false);
+            QThread::msleep(static_cast<unsigned long>(pause)); // the rhythm of the hand
+        }
+        std::vector<QRgb> rest = look();
+        ASSERT_TRUE(waitUntil([&] {
+            return holdsFor(
+                [&] {
+                    std::vector<QRgb> now = look();
+                    return std::exchange(rest, now) == now;
+                },
+                300);
+        })) << "the strip never came to rest";
+        for (int s = 0; s < 4; ++s) {
+            const std::optional<QRgb> expected = colour(c.hidden + s);
+            EXPECT_TRUE(!expected || UserDesktop::near(rest[size_t(s)], *expected))
+                << "slot " << s + 1 << " shows " << QColor(rest[size_t(s)]).name().toStdString() << ", not element "
+                << c.hidden + s;
+        }
+        EXPECT_EQ(lit(rest[4]), c.hidden > 0) << "up arrow";
+        EXPECT_EQ(lit(rest[5]), c.hidden < 4) << "down arrow";
     }
 }
