@@ -35,8 +35,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MIPO_TRACE"), QStringLiteral("1"));
         env.insert(QStringLiteral("MIPO_NET_STATE"), options.online ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QStringLiteral("MIPO_SITE_ROOT"),
-                   siteRoot.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : siteRoot);
+        env.insert(QStringLiteral("MIPO_SITE_ROOT"), siteRoot.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : siteRoot);
         env.insert(QStringLiteral("MIPO_REGISTRY"), options.home + QStringLiteral("/registry"));
         env.insert(QStringLiteral("HOME"), options.home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), options.home + QStringLiteral("/config"));

@@ -148,8 +148,8 @@ void CollectionPanel::openCollection(const QString& path, bool countdown)
     LoadMipInfo(path);
     // The highlight frame is the strip's own: a collection that did not open
     // has no element for it to stand on.
-    for (QWidget* w : std::initializer_list<QWidget*>{lblZJMC_, lblBQ_, lblZZNC_, lblZZWZ_, lblZJJS_, qorDJS_, qorZJJST_,
-                                                      qorZJJS_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblZJMC_, lblBQ_, lblZZNC_, lblZZWZ_, lblZJJS_, qorDJS_, qorZJJST_, qorZJJS_})
         w->show();
     // A collection that could not be opened has nothing to count down to.
     if (countdown && stripCollection_ == path) {

@@ -213,9 +213,7 @@ void OnlinePages::popupNavigates(const QString& url, bool& cancel)
         layout_ = Layout::Full;
         applyLayout(web::fullLayout(screen.width(), screen.height()));
         break;
-    case Kind::Normal:
-        restoreWindow();
-        break;
+    case Kind::Normal: restoreWindow(); break;
     case Kind::Download:
         if (hooks_.download)
             hooks_.download(command.playUrl);

@@ -150,7 +150,8 @@ TEST_F(ScreenshotGrab, GrabsWhileAVideoLoopsAreItsPictureAtEveryTurn)
         30000);
     EXPECT_TRUE(turned) << "the video did not go round three times";
     EXPECT_GT(grabs, 3);
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << grabs << " grabs: " << wrong.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << grabs
+                                 << " grabs: " << wrong.join(QStringLiteral(", ")).toStdString();
 }
 
 // A file the player cannot play shows the program's message in the area:
@@ -168,8 +169,7 @@ TEST_F(ScreenshotGrab, AFileThatDoesNotPlayIsNotGrabbed)
         shot.Timer1_Timer();
         shot.show();
         ASSERT_TRUE(waitUntil(
-            [&] { return shot.control() && shot.control()->showing() == platform::FlashControl::Showing::Message; },
-            30000))
+            [&] { return shot.control() && shot.control()->showing() == platform::FlashControl::Showing::Message; }, 30000))
             << "no message in the player area";
         const QStringList before = QDir(app::PictureFiles::folder()).entryList(QDir::Files);
         boxes->clear();

@@ -161,8 +161,8 @@ TEST_F(PlayerPlayback, AMessageAboutAFileThatDoesNotPlayIsGoneAfterAnotherPage)
         const QString empty = dir.filePath(QLatin1String(name));
         QFile(empty).open(QIODevice::WriteOnly);
         w.GotADrop(empty, QString(), &w);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return w.player().control() && w.player().control()->showing() == Showing::Message; }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return w.player().control() && w.player().control()->showing() == Showing::Message; }, 30000));
         EXPECT_GT(lightPixels(), 0) << "no message in the player area";
 
         w.imgTools_Click(2);

@@ -29,7 +29,7 @@ const QPoint kLoadFiles(47, 109);        // "加载文件"
 const QPoint kSettingsTab(480, 84);      // "系统设置"
 const QPoint kSetDownloadFolder(852, 427);
 
-const QPoint kOfflineTab(162, 82);     // "脱机小游戏"
+const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
 const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
 
 const QRgb kWhite = qRgb(255, 255, 255);
@@ -62,8 +62,8 @@ protected:
             ADD_FAILURE() << "no private X server" << (windowManager ? " with openbox" : "");
             return false;
         }
-        program = std::make_unique<RealProgram>(
-            RealProgram::Options{home(), {}, desktop->display(), !siteRoot.isEmpty()}, siteRoot);
+        program =
+            std::make_unique<RealProgram>(RealProgram::Options{home(), {}, desktop->display(), !siteRoot.isEmpty()}, siteRoot);
         if (!program->waitFor(QStringLiteral("page "))) {
             ADD_FAILURE() << "the program did not start: " << program->err.toStdString();
             return false;
@@ -278,7 +278,7 @@ protected:
     bool press(Site layout, QRgb which)
     {
         const QPoint p = button(layout, which);
-        if (!waitUntil([&] { return UserDesktop::near(desktop->pixel(p), which); }))
+        if (!waitUntil([&] { return UserDesktop::near(desktop->pixel(p), which); }, 30000))
             return false;
         desktop->click(p);
         return true;
@@ -316,15 +316,15 @@ protected:
     // The site's full screen, then its wide layout on the full-screen window.
     bool siteFullThenWide()
     {
-        return startOnCommands() && press(Site::Normal, kFullButton) && waitUntil([&] { return fullScreen(); })
-            && press(Site::Full, kWideButton) && waitUntil([&] { return titleBarShown(); });
+        return startOnCommands() && press(Site::Normal, kFullButton) && waitUntil([&] { return fullScreen(); }, 15000)
+            && press(Site::Full, kWideButton) && waitUntil([&] { return titleBarShown(); }, 15000);
     }
     // Online on the command page, in the normal layout.
     bool startOnCommands()
     {
         if (!start(true, site.root()))
             return false;
-        if (!waitUntil([&] { return treeShown(); })) {
+        if (!waitUntil([&] { return treeShown(); }, 30000)) {
             ADD_FAILURE() << "no game tree";
             return false;
         }
@@ -349,12 +349,11 @@ TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
     } cases[] = {
         {"the player's full screen", [&] { return startAndClick(kFullScreenLabel); },
          [&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }},
-        {"the site's full screen from the normal layout",
-         [&] { return startOnCommands() && press(Site::Normal, kFullButton); },
+        {"the site's full screen from the normal layout", [&] { return startOnCommands() && press(Site::Normal, kFullButton); },
          [&] { return treeShown() && !stripHidden(); }},
         {"the site's full screen from the wide layout",
          [&] {
-             return startOnCommands() && press(Site::Normal, kWideButton) && waitUntil([&] { return stripHidden(); })
+             return startOnCommands() && press(Site::Normal, kWideButton) && waitUntil([&] { return stripHidden(); }, 15000)
                  && press(Site::Wide, kFullButton);
          },
          [&] { return !treeShown() && stripHidden(); }},
@@ -364,10 +363,10 @@ TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.intoFullScreen());
-        ASSERT_TRUE(waitUntil([&] { return fullScreen(); })) << show(where());
+        ASSERT_TRUE(waitUntil([&] { return fullScreen(); }, 15000)) << show(where());
         desktop->type({}, XK_Escape);
-        EXPECT_TRUE(waitUntil([&] { return normalWindow(); })) << "still " << show(where());
-        EXPECT_TRUE(waitUntil([&] { return c.layoutBefore(); })) << "not the layout from before full screen";
+        EXPECT_TRUE(waitUntil([&] { return normalWindow(); }, 15000)) << "still " << show(where());
+        EXPECT_TRUE(waitUntil([&] { return c.layoutBefore(); }, 15000)) << "not the layout from before full screen";
         program.reset();
         desktop.reset();
     }
@@ -388,25 +387,24 @@ TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.layout());
-        EXPECT_TRUE(waitUntil([&] { return stripHidden(); })) << "the tool strip shows beside the page";
+        EXPECT_TRUE(waitUntil([&] { return stripHidden(); }, 15000)) << "the tool strip shows beside the page";
         // The minimise button, 40 pixels from the window's right edge, whatever its width.
         const QRect w = where();
         desktop->click(w.topLeft() + QPoint(w.width() - 40, 12));
-        EXPECT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }))
+        EXPECT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }, 15000))
             << "no minimise button at the right edge of " << show(w);
         program.reset();
         desktop.reset();
     }
 }
 
-
 namespace {
 
 // The item strip on the offline page (places inside the main window).
 const QPoint kDownArrow(888, 564), kUpArrow(888, 116);
 const QPoint kUpArrowPlate(848, 116), kDownArrowPlate(848, 564);
-const int kThumbX = 842;                             // near the left edge of a thumbnail, clear of its text
-const int kSlotThumbY[4] = {170, 274, 378, 482};     // the middle of the thumbnails in the four slots
+const int kThumbX = 842;                                 // near the left edge of a thumbnail, clear of its text
+const int kSlotThumbY[4] = {170, 274, 378, 482};         // the middle of the thumbnails in the four slots
 const QPoint kSevenItems(64, 181), kThreeItems(64, 210); // the two collections in the library
 
 bool lit(QRgb c)
@@ -462,10 +460,13 @@ TEST_F(DesktopTest, TheItemStripComesToRestOnWholePanelsWhateverTheRhythmOfTheCl
         // Opened afresh: the other collection first, then this one.
         desktop->click(at(kThreeItems));
         desktop->click(at(kSevenItems));
-        ASSERT_TRUE(waitUntil([&] {
-            const std::vector<QRgb> opened = look();
-            return UserDesktop::near(opened[0], *colour(0)) && lit(opened[5]);
-        })) << "the strip did not open";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::vector<QRgb> opened = look();
+                return UserDesktop::near(opened[0], *colour(0)) && lit(opened[5]);
+            },
+            15000))
+            << "the strip did not open";
         for (const auto& [arrow, pause] : c.clicks) {
             const QPoint p = at(arrow == 'd' ? kDownArrow : kUpArrow);
             desktop->moveTo(p);
@@ -474,14 +475,17 @@ TEST_F(DesktopTest, TheItemStripComesToRestOnWholePanelsWhateverTheRhythmOfTheCl
             QThread::msleep(static_cast<unsigned long>(pause)); // the rhythm of the hand
         }
         std::vector<QRgb> rest = look();
-        ASSERT_TRUE(waitUntil([&] {
-            return holdsFor(
-                [&] {
-                    std::vector<QRgb> now = look();
-                    return std::exchange(rest, now) == now;
-                },
-                300);
-        })) << "the strip never came to rest";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return holdsFor(
+                    [&] {
+                        std::vector<QRgb> now = look();
+                        return std::exchange(rest, now) == now;
+                    },
+                    300);
+            },
+            15000))
+            << "the strip never came to rest";
         for (int s = 0; s < 4; ++s) {
             const std::optional<QRgb> expected = colour(c.hidden + s);
             EXPECT_TRUE(!expected || UserDesktop::near(rest[size_t(s)], *expected))
