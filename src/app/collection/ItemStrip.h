@@ -82,8 +82,6 @@ public:
     bool downActive() const { return downActive_; }
     bool timerUpEnabled() const { return moving() && offset_ > target_ * pitch(); }
     bool timerDownEnabled() const { return moving() && offset_ < target_ * pitch(); }
-    // Elements scrolled out above the view once the column is at rest.
-    int restingHidden() const { return target_; }
 
     // State the window and continuous play read and write.
     int listSelected = 1;
