@@ -38,6 +38,7 @@ public:
     QString FlashVars() const override { return vars_; }
     void LoadMovie(int layer, const QString& path) override;
     void CallFunction(const QString& invokeXml) override { calls << invokeXml; }
+    Showing showing() const override { return shows; }
 
     // Reports as the player movie does: an FSCommand whose argument the window reads.
     void report(const QString& argument);
@@ -47,6 +48,7 @@ public:
     qint32 background = 12345; // neither -1 nor black, so a test sees whether it was set
     bool menu = true;
     int reportsSent = 0;
+    Showing shows = Showing::Picture; // what the test says the area shows
 
 private:
     QString progId_, name_;

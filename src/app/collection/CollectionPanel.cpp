@@ -146,8 +146,10 @@ void CollectionPanel::buildAlbumPanel(QWidget* center)
 void CollectionPanel::openCollection(const QString& path, bool countdown)
 {
     LoadMipInfo(path);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblZJMC_, lblBQ_, lblZZNC_, lblZZWZ_, lblZJJS_, qorDJS_, qorZJJST_,
-                                                      qorZJJS_, imgSelected_})
+    // The highlight frame is the strip's own: a collection that did not open
+    // has no element for it to stand on.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblZJMC_, lblBQ_, lblZZNC_, lblZZWZ_, lblZJJS_, qorDJS_, qorZJJST_, qorZJJS_})
         w->show();
     // A collection that could not be opened has nothing to count down to.
     if (countdown && stripCollection_ == path) {
@@ -265,13 +267,17 @@ void CollectionPanel::moveStripPanels()
 void CollectionPanel::startStripTimers()
 {
     placeStrip();
-    if (strip_.timerUpEnabled()) {
-        TimerDown.stop();
-        TimerUp.start();
-    } else if (strip_.timerDownEnabled()) {
-        TimerUp.stop();
-        TimerDown.start();
-    }
+    // A request during a move may turn the column round or leave it where it
+    // stands: the timer of the way it moves now runs, the other stops. A
+    // running timer keeps its pace.
+    const auto run = [](QTimer& timer, bool moving) {
+        if (!moving)
+            timer.stop();
+        else if (!timer.isActive())
+            timer.start();
+    };
+    run(TimerUp, strip_.timerUpEnabled());
+    run(TimerDown, strip_.timerDownEnabled());
 }
 
 void CollectionPanel::picUp_Click()

@@ -1,7 +1,7 @@
 #include "app/collection/ItemStrip.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace mipo::app {
 namespace {
@@ -44,10 +44,7 @@ QString ItemStrip::placeholderTitle(int e) const
 
 void ItemStrip::qorListCSH(int n)
 {
-    timerUp_ = timerDown_ = false;
-    movedUp_ = movedDown_ = 0;
     listSelected = 1;
-    listScrollItems = 1;
     listItemGap = 105;
     listTitleGap = 90;
     listScrollStep = 75;
@@ -61,23 +58,24 @@ void ItemStrip::qorListCSH(int n)
         frameVisible_ = true;
 
     listItemLeft = roundEven(design_.arrowWidth - panelWidth()) / 2;
-    for (int e = 0; e < elements; ++e)
-        tops_[e] = arrowBottom() + e * panelHeight() + (e + 1) * listItemGap;
     downTop_ = slotTop(5);
-
-    setSelected(listSelected);
-    clickUp();
-    clickDown();
-    showUpDown();
+    offset_ = 0;
+    headFor(0);
+    placeColumn();
 }
 
 void ItemStrip::clearList()
 {
-    timerUp_ = timerDown_ = false;
-    movedUp_ = movedDown_ = 0;
+    offset_ = target_ = 0;
     tops_.resize(1);
     visible_ = {false};
     frameVisible_ = false;
+    placeColumn();
+}
+
+int ItemStrip::visibleCount() const
+{
+    return visible_.front() ? count() : 0;
 }
 
 void ItemStrip::setSelected(int s)
@@ -89,57 +87,19 @@ void ItemStrip::setSelected(int s)
     frameTop_ = tops_[e] - 30;
 }
 
-void ItemStrip::showUpDown()
+void ItemStrip::headFor(int hidden)
 {
-    if (slotTop(1) == tops_.front())
-        upActive_ = false;
-    if (slotTop(4) == lastTop())
-        downActive_ = false;
+    target_ = std::clamp(hidden, 0, maxHidden());
+    // Lit for what there is to see from where the column comes to rest.
+    upActive_ = target_ > 0;
+    downActive_ = target_ < maxHidden();
 }
 
-bool ItemStrip::clickUp()
+void ItemStrip::placeColumn()
 {
-    bool result;
-    if (tops_.front() >= slotTop(1)) {
-        upActive_ = false;
-        result = false;
-    } else if (tops_.front() >= arrowBottom() - pitch()) {
-        upActive_ = false; // the coming scroll reaches the start
-        result = true;
-    } else {
-        upActive_ = true;
-        result = true;
-    }
-    const int hidden = std::abs(roundEven(tops_.front() - slotTop(1)) / roundEven(pitch()));
-    if (hidden < listScrollItems)
-        listScrollItems = hidden;
-    // Only a scroll that really moves hides elements below: a strip of four or
-    // fewer, or a click that asks for nothing, leaves the down arrow as it was.
-    if (result && listScrollItems > 0 && lastTop() >= slotTop(4))
-        downActive_ = true;
-    return result;
-}
-
-bool ItemStrip::clickDown()
-{
-    bool result;
-    if (lastTop() <= slotTop(4)) {
-        downActive_ = false;
-        result = false;
-    } else if (lastTop() <= slotTop(5)) {
-        downActive_ = false;
-        result = true;
-    } else {
-        downActive_ = true;
-        result = true;
-    }
-    const int hidden = std::abs(roundEven(lastTop() - slotTop(4)) / roundEven(pitch()));
-    if (hidden < listScrollItems)
-        listScrollItems = hidden;
-    // The mirror of clickUp: the up arrow lights only for a scroll that moves.
-    if (result && listScrollItems > 0 && tops_.front() <= slotTop(1))
-        upActive_ = true;
-    return result;
+    for (int e = 0; e < count(); ++e)
+        tops_[e] = slotTop(1) + e * pitch() - offset_;
+    setSelected(listSelected);
 }
 
 void ItemStrip::picUp_Click()
@@ -154,39 +114,22 @@ void ItemStrip::picDown_Click()
 
 void ItemStrip::scrollUp(int items)
 {
-    finishDown();
-    listScrollItems = items;
-    if (clickUp())
-        timerUp_ = true;
+    headFor(target_ - items);
 }
 
 void ItemStrip::scrollDown(int items)
 {
-    finishUp();
-    listScrollItems = items;
-    if (clickDown())
-        timerDown_ = true;
+    headFor(target_ + items);
 }
 
 void ItemStrip::select(int index)
 {
     if (index < 0 || index >= count())
         return;
-    // Where the element stands decides the scroll, so the column must be at rest.
-    finishUp();
-    finishDown();
     listSelected = index + 1;
     setSelected(listSelected);
-    const int top = tops_[index];
-    if (top >= slotTop(2)) {
-        listScrollItems = roundEven(double(top - slotTop(1)) / pitch()) - 1;
-        if (clickDown())
-            timerDown_ = true;
-    } else {
-        listScrollItems = 1 + roundEven(slotTop(1) - top) / roundEven(pitch());
-        if (clickUp())
-            timerUp_ = true;
-    }
+    // Into slot 2, or as near as the ends of the column allow (element 0 in slot 1).
+    headFor(index - 1);
 }
 
 void ItemStrip::TimerUp_Timer()
@@ -201,41 +144,11 @@ void ItemStrip::TimerDown_Timer()
 
 void ItemStrip::tick(bool up)
 {
-    if (!(up ? timerUp_ : timerDown_) || (up ? timerDown_ : timerUp_))
+    if (!(up ? timerUpEnabled() : timerDownEnabled()))
         return;
-    int& moved = up ? movedUp_ : movedDown_;
-    const int m = moved;
-    const int sign = up ? 1 : -1;
-    for (int e = 0; e < count(); ++e) {
-        const int distance = pitch() * listScrollItems;
-        if (distance > m) {
-            if (distance - m >= listScrollStep) {
-                tops_[e] += sign * listScrollStep;
-                if (e + 1 == listSelected)
-                    frameTop_ += sign * listScrollStep;
-            } else {
-                tops_[e] += sign * (distance - m);
-                setSelected(listSelected);
-            }
-        } else if (e == count() - 1) {
-            (up ? timerUp_ : timerDown_) = false;
-            moved = 0;
-            return;
-        }
-    }
-    moved = m + listScrollStep;
-}
-
-void ItemStrip::finishUp()
-{
-    while (timerUp_ && !timerDown_)
-        tick(true);
-}
-
-void ItemStrip::finishDown()
-{
-    while (timerDown_ && !timerUp_)
-        tick(false);
+    const int left = target_ * pitch() - offset_;
+    offset_ += std::clamp(left, -listScrollStep, listScrollStep);
+    placeColumn();
 }
 
 } // namespace mipo::app

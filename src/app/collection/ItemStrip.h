@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 
 namespace mipo::app {
 
@@ -15,13 +16,16 @@ struct ItemStripDesign {
 // The item strip of an open collection as numbers: a column of panels (element
 // 0 the author, elements 1 to n the items) seen through four slots between an
 // up arrow and a down arrow, the highlight frame, the arrow pictures and the
-// two scroll animations. All lengths are twips relative to the strip's
-// container. The window draws from it and drives its animation ticks from two
-// 10 ms timers; tests drive the ticks by hand.
+// scroll animation. All lengths are twips relative to the strip's container.
+// The window draws from it and drives its animation ticks from two 10 ms
+// timers; tests drive the ticks by hand.
 //
-// Only one animation runs at a time: a request in the other direction first
-// brings the running one to its end, so the column always comes to rest on
-// the slots, and clearList and qorListCSH stop both.
+// A scroll is asked for in whole slots and always ends on one: every request
+// moves the place the column is heading for (never where it happens to be in
+// the middle of a move), and the animation only carries the column there. So
+// clicks as fast as they come, in either direction and during a move, leave
+// whole panels between the arrows, and an arrow is lit exactly when that
+// place leaves elements to see on its side.
 class ItemStrip {
 public:
     using Design = ItemStripDesign;
@@ -34,18 +38,18 @@ public:
     void clearList();
     // Moves the highlight frame to element s - 1 (s is 1-based); nothing for an element that does not exist.
     void setSelected(int s);
-    void showUpDown();
-    bool clickUp();
-    bool clickDown();
 
+    // The arrows: two slots up, three down.
     void picUp_Click();
     void picDown_Click();
+    // One animation step; each does nothing unless the column moves its way
+    // (TimerUp: the panels move down, showing earlier elements).
     void TimerUp_Timer();
     void TimerDown_Timer();
 
     // The strip's part of a click on element index: highlight it and scroll it into slot 2.
     void select(int index);
-    // Continuous play's extra scroll after it wrapped round: move up to `items` slots.
+    // Continuous play's extra scroll after it wrapped round: up to `items` slots further.
     void scrollUp(int items);
     void scrollDown(int items);
 
@@ -76,12 +80,11 @@ public:
     bool frameVisible() const { return frameVisible_; }
     bool upActive() const { return upActive_; }
     bool downActive() const { return downActive_; }
-    bool timerUpEnabled() const { return timerUp_; }
-    bool timerDownEnabled() const { return timerDown_; }
+    bool timerUpEnabled() const { return moving() && offset_ > target_ * pitch(); }
+    bool timerDownEnabled() const { return moving() && offset_ < target_ * pitch(); }
 
     // State the window and continuous play read and write.
     int listSelected = 1;
-    int listScrollItems = 1;
     int listItemGap = 105;
     int listTitleGap = 90;
     int listScrollStep = 75;
@@ -89,9 +92,12 @@ public:
 
 private:
     int arrowBottom() const { return design_.arrowHeight; }
-    int lastTop() const { return tops_.back(); }
-    void finishUp();
-    void finishDown();
+    // Elements that can be scrolled out above: all beyond the four slots.
+    int maxHidden() const { return std::max(0, visibleCount() - 4); }
+    int visibleCount() const;
+    bool moving() const { return offset_ != target_ * pitch(); }
+    void headFor(int hidden);
+    void placeColumn();
     void tick(bool up);
 
     Design design_;
@@ -101,8 +107,8 @@ private:
     int frameLeft_ = 0, frameTop_ = 0;
     bool frameVisible_ = false;
     bool upActive_ = false, downActive_ = false;
-    bool timerUp_ = false, timerDown_ = false;
-    int movedUp_ = 0, movedDown_ = 0;
+    int offset_ = 0; // how far the column is scrolled up now
+    int target_ = 0; // the whole slots it is heading for
 };
 
 } // namespace mipo::app

@@ -186,7 +186,6 @@ void frmScreenshot::playOwnFile()
 {
     if (!playableOwnFile(txtFileFlv->text()))
         return;
-    lblDQ->setText(txtFileFlv->text());
     GotADrop(txtFileFlv->text(), QString());
 }
 
@@ -221,8 +220,11 @@ void frmScreenshot::GotADrop(const QString& files, const QString& titles)
     drop.owner = this;
     drop.playerMovie = swfFile_;
     drop.config.isRepeat = QStringLiteral("true"); // a video repeats while it waits for its grab
-    if (drop.play(files, titles))
+    if (drop.play(files, titles)) {
         dragPic->hide();
+        // The label names what plays, whether the item, the start file or a file dropped here.
+        lblDQ->setText(files.section(QLatin1Char('|'), 0, 0));
+    }
 }
 
 void frmScreenshot::Timer1_Timer()
@@ -284,27 +286,31 @@ QImage frmScreenshot::grabPlayerArea()
     return image;
 }
 
-bool frmScreenshot::takeShot(QString* error)
+std::optional<QString> frmScreenshot::takeShot()
 {
+    // Only the movie's own picture is a thumbnail: not the dark area before
+    // it, the name shown while it loads, nor a message in its place.
+    if (!ctrl_ || ctrl_->showing() != platform::FlashControl::Showing::Picture)
+        return QStringLiteral("播放区域现在没有可截的画面，请等画面出现后再截图。");
     const QImage picture = grabPlayerArea();
-    const QString path = PictureFiles::saveGrab(picture, error);
+    QString error;
+    const QString path = PictureFiles::saveGrab(picture, &error);
     if (path.isEmpty())
-        return false;
+        return QStringLiteral("截图无法保存：") + error;
     shotBmp_ = path;
     imgPST->setPixmap(QPixmap::fromImage(picture));
-    return true;
+    return std::nullopt;
 }
 
-void frmScreenshot::shotFailed(const QString& error)
+void frmScreenshot::shotFailed(const QString& message)
 {
-    platform::msgBox(this, QStringLiteral("截图无法保存：") + error, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    platform::msgBox(this, message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmScreenshot::imgScreenshot_Click()
 {
-    QString error;
-    if (!takeShot(&error))
-        shotFailed(error);
+    if (const std::optional<QString> failure = takeShot())
+        shotFailed(*failure);
 }
 
 void frmScreenshot::ApplyScreenshot()
@@ -408,13 +414,12 @@ void frmScreenshot::imgStart_Click()
 void frmScreenshot::Timer2_Timer()
 {
     Timer2.stop();
-    QString error;
-    if (!takeShot(&error)) {
+    if (const std::optional<QString> failure = takeShot()) {
         // The item keeps its thumbnail (the last grab is another item's),
         // and the run stops before it says why, so no step runs meanwhile.
         Timer1.stop();
         setStartCaption(kStart);
-        shotFailed(error);
+        shotFailed(*failure);
         return;
     }
     ApplyScreenshot();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -74,9 +75,10 @@ private:
     void Form_Unload();
     void ApplyScreenshot();
     // Grabs the player area into a new picture file, which becomes the last
-    // grab; false, with the reason, when it could not be saved.
-    bool takeShot(QString* error);
-    void shotFailed(const QString& error);
+    // grab; what to tell the user when there was no picture to grab or it
+    // could not be saved.
+    std::optional<QString> takeShot();
+    void shotFailed(const QString& message);
     void setRunControlsEnabled(bool enabled);
     void setStartCaption(const QString& caption);
     void removeFlashPlayer();

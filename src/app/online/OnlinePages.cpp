@@ -195,22 +195,17 @@ void OnlinePages::popupNavigates(const QString& url, bool& cancel)
         cancel = true;
     const QSize screen = platform::ScreenTwips(*window_);
     switch (command.kind) {
-    case Kind::Wide: applyLayout(web::wideLayout(platform::twips(window_->width()), platform::twips(window_->height()))); break;
-    case Kind::Full: applyLayout(web::fullLayout(screen.width(), screen.height())); break;
-    case Kind::Normal:
-        // Full screen is the window manager's state: leaving it gives back
-        // whatever the desktop's panels covered.
-        if (window_->windowState() & Qt::WindowFullScreen)
-            window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
-        if (sizeLimits_) {
-            window_->setMinimumSize(sizeLimits_->first);
-            window_->setMaximumSize(sizeLimits_->second);
-            sizeLimits_.reset();
-        }
-        applyLayout(web::normalLayout(screen.width(), screen.height(), platform::twips(window_->width()),
-                                      platform::twips(window_->height()), platform::twips(picLeft->width()),
-                                      platform::twips(picTop->height()), flagSkin));
+    case Kind::Wide:
+        layout_ = Layout::Wide;
+        applyLayout(web::wideLayout(platform::twips(window_->width()), platform::twips(window_->height())));
         break;
+    case Kind::Full:
+        if (!sizeLimits_)
+            beforeFullScreen_ = layout_;
+        layout_ = Layout::Full;
+        applyLayout(web::fullLayout(screen.width(), screen.height()));
+        break;
+    case Kind::Normal: restoreWindow(); break;
     case Kind::Download:
         if (hooks_.download)
             hooks_.download(command.playUrl);
@@ -218,6 +213,37 @@ void OnlinePages::popupNavigates(const QString& url, bool& cancel)
     case Kind::Favourite:
     case Kind::None: break;
     }
+}
+
+void OnlinePages::restoreWindow()
+{
+    // Full screen is the window manager's state: leaving it gives back
+    // whatever the desktop's panels covered.
+    if (window_->windowState() & Qt::WindowFullScreen)
+        window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
+    if (sizeLimits_) {
+        window_->setMinimumSize(sizeLimits_->first);
+        window_->setMaximumSize(sizeLimits_->second);
+        sizeLimits_.reset();
+    }
+    const QSize screen = platform::ScreenTwips(*window_);
+    layout_ = Layout::Normal;
+    applyLayout(web::normalLayout(screen.width(), screen.height(), platform::twips(window_->width()),
+                                  platform::twips(window_->height()), platform::twips(picLeft->width()),
+                                  platform::twips(picTop->height()), flagSkin));
+}
+
+bool OnlinePages::leaveFullScreen()
+{
+    // Full screen, or the wide layout laid over the full-screen window.
+    if (!sizeLimits_)
+        return false;
+    restoreWindow();
+    if (beforeFullScreen_ == Layout::Wide) {
+        layout_ = Layout::Wide;
+        applyLayout(web::wideLayout(platform::twips(window_->width()), platform::twips(window_->height())));
+    }
+    return true;
 }
 
 void OnlinePages::applyLayout(const web::OnlineLayout& l)
@@ -247,6 +273,8 @@ void OnlinePages::applyLayout(const web::OnlineLayout& l)
     picTop->setVisible(l.sidePanels);
     picCenter->setGeometry(platform::pxRect(l.picCenter.left, l.picCenter.top, l.picCenter.width, l.picCenter.height));
     WebBrowser2->setGeometry(platform::pxRect(0, 0, l.mainWidth, l.mainHeight));
+    if (hooks_.layoutChanged)
+        hooks_.layoutChanged();
 }
 
 void OnlinePages::cmdReg_Click()

@@ -44,6 +44,7 @@ public:
         // A command page handed over an address (nothing: none after "?url=")
         // for the download tools page to fetch at once.
         std::function<void(const std::optional<QString>&)> download;
+        std::function<void()> layoutChanged; // a command page laid the page out anew
     };
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
@@ -71,6 +72,9 @@ public:
     void showPage(bool loadTreeNow);
     // Another page is shown: the main pane goes.
     void hideMainPane();
+    // Escape: the site's full screen gives way to the layout from before it
+    // (normal or wide) in the window as it was; false outside it.
+    bool leaveFullScreen();
     void focusSearchBox();
 
     // The band's buttons.
@@ -87,6 +91,8 @@ private:
     void mainNavigateComplete(const QString& url);
     void popupNavigates(const QString& url, bool& cancel);
     void applyLayout(const web::OnlineLayout& layout);
+    // The window out of full screen, its size limits and place back.
+    void restoreWindow();
     void showUserPane(bool shown);
 
     Hooks hooks_;
@@ -96,6 +102,10 @@ private:
     bool flagSkin = false;
     // The window's own size limits while full screen lifts them.
     std::optional<std::pair<QSize, QSize>> sizeLimits_;
+    // The site's layout, and the one its full screen came from.
+    enum class Layout { Normal, Wide, Full };
+    Layout layout_ = Layout::Normal;
+    Layout beforeFullScreen_ = Layout::Normal;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;

@@ -337,6 +337,12 @@ void PlayerHost::removeFlashPlayer()
     platform::retireFlashControl(std::move(ctrl_), this, retiredControls_.get());
 }
 
+void PlayerHost::removeFailedPlayer()
+{
+    if (ctrl_ && ctrl_->showing() == platform::FlashControl::Showing::Message)
+        removeFlashPlayer();
+}
+
 void PlayerHost::restoreDesktop()
 {
     if (window_->windowState() & Qt::WindowFullScreen)
@@ -455,6 +461,7 @@ void PlayerHost::applyLayout(const PlayerLayout& l)
     } else {
         showReturn_->hide();
     }
+    emit viewChanged();
 }
 
 void PlayerHost::fit()
@@ -487,6 +494,8 @@ void PlayerHost::showWin_Click()
 void PlayerHost::showFull_Click()
 {
     QWidget& w = *window_;
+    if (!fullScreenMode_)
+        beforeFullScreen_ = currentLayout();
     // The window's size is fixed while it is a window; the screen's size is not its own.
     w.setMinimumSize(0, 0);
     w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -533,6 +542,17 @@ void PlayerHost::showReturn_Click()
         ctrl_->CallFunction(kLeaveFullScreen);
     }
     applyLayout(normal);
+}
+
+bool PlayerHost::leaveFullScreen()
+{
+    if (!fullScreenMode_)
+        return false;
+    const PlayerLayout before = beforeFullScreen_;
+    showReturn_Click();
+    applyLayout(before);
+    fit();
+    return true;
 }
 
 // ---- play modes ----

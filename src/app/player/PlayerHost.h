@@ -62,6 +62,8 @@ public:
     // control's own event: it leaves the window and falls silent at once and
     // is deleted once the event loop runs again.
     void removeFlashPlayer();
+    // Removes the control when all it shows is why its file does not play.
+    void removeFailedPlayer();
     // Unload and the close button: full screen left, the player movie's
     // temporary file removed.
     void restoreDesktop();
@@ -87,6 +89,9 @@ public:
     void showWin_Click();
     void showFull_Click();
     void showReturn_Click();
+    // Escape: full screen ends and the view from before it comes back (the
+    // return button brings the normal view); false outside full screen.
+    bool leaveFullScreen();
     // Play modes: the toggles "连续" and "循环" and the four boxes' rules.
     void showLX_Click();
     void showXF_Click();
@@ -100,6 +105,8 @@ signals:
     void ObjectEvent(const QString& eventName, const QStringList& values);
     // What GotADrop was given plays: the control shows its first frame.
     void played(const QString& files);
+    // A view mode or the return button laid the page out anew.
+    void viewChanged();
 
 private:
     void playerEvent(const QString& eventName, const QStringList& values);
@@ -121,6 +128,7 @@ private:
     std::unique_ptr<QObject> retiredControls_;
     QString swfFile_;
     bool fullScreenMode_ = false;
+    PlayerLayout beforeFullScreen_; // the view full screen came from
     bool flagSkin_ = false;
     bool syncingPlayModes_ = false;
 

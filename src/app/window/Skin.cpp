@@ -8,7 +8,7 @@
 
 namespace mipo::app {
 
-void Skin::paintWindow(QPainter& p, const QRect& w)
+void Skin::paintWindow(QPainter& p, const QRect& w, bool bands)
 {
     const int titleH = platform::px(405);
     const int stripTop = platform::px(1070) - 2;
@@ -21,18 +21,21 @@ void Skin::paintWindow(QPainter& p, const QRect& w)
     title.setColorAt(1, titleBottom());
     p.fillRect(QRect(0, 0, w.width(), titleH), title);
 
-    QLinearGradient band(0, titleH, 0, stripTop);
-    band.setColorAt(0, bandTop());
-    band.setColorAt(1, bandBottom());
-    p.fillRect(QRect(0, titleH, w.width(), stripTop - titleH), band);
+    if (bands) {
+        QLinearGradient band(0, titleH, 0, stripTop);
+        band.setColorAt(0, bandTop());
+        band.setColorAt(1, bandBottom());
+        p.fillRect(QRect(0, titleH, w.width(), stripTop - titleH), band);
 
-    QLinearGradient strip(0, stripTop, 0, stripTop + stripH);
-    strip.setColorAt(0, stripColour().lighter(115));
-    strip.setColorAt(1, stripColour());
-    p.fillRect(QRect(0, stripTop, w.width(), stripH), strip);
+        QLinearGradient strip(0, stripTop, 0, stripTop + stripH);
+        strip.setColorAt(0, stripColour().lighter(115));
+        strip.setColorAt(1, stripColour());
+        p.fillRect(QRect(0, stripTop, w.width(), stripH), strip);
+    }
 
     // The well under the pages, with a thin inner line.
-    const QRect well(2, stripTop + stripH, w.width() - 4, w.height() - stripTop - stripH - 2);
+    const int wellTop = bands ? stripTop + stripH : titleH;
+    const QRect well(2, wellTop, w.width() - 4, w.height() - wellTop - 2);
     p.fillRect(well, QColor(210, 236, 210));
     p.setPen(QColor(150, 200, 152));
     p.drawRect(well.adjusted(0, 0, -1, -1));

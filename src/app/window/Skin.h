@@ -21,8 +21,10 @@ public:
     static QColor borderColour() { return QColor(16, 64, 26); }
     static QColor textOnDark() { return QColor(255, 255, 255); }
 
-    // The whole window background: frame, title bar, band, tool strip, page well.
-    static void paintWindow(QPainter& p, const QRect& window);
+    // The whole window background: frame, title bar, band, tool strip, page
+    // well. Without the bands (a layout whose page covers them) the well
+    // reaches up to the title bar, so nothing of them shows beside that page.
+    static void paintWindow(QPainter& p, const QRect& window, bool bands = true);
     // The product mark: a rounded green square with a play triangle.
     static void paintLogo(QPainter& p, const QRect& r);
 };

@@ -61,6 +61,9 @@ public:
     static bool IsFileLocked(const QString& path);
 
     void qorInitBJ();
+    // Escape: full screen, the player's or the site's, gives way to the
+    // layout from before it; nothing outside full screen.
+    void leaveFullScreen();
     void imgTools_Click(int Index);
     void imgTools2_Click(int Index);
     void imgMin_Click();
@@ -123,9 +126,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildChrome();
+    // The title bar spans the window, its buttons at the right edge, whatever its width.
+    void placeTitleBar();
+    // A layout of the player or the online page changed: the window paints
+    // its band and tool strip only while no page lies over them.
+    void chromeFollowsLayout();
     void buildPages();
     void buildOfflineFrames();
     void buildUpgradePage();
@@ -154,6 +163,7 @@ private:
     bool qorUpdate = false;
     // The version check on its way was asked for by the user.
     bool versionAsked_ = false;
+    bool bandsShown_ = true;
     int qorKK = 6;
     QStringList PageNames;
 

@@ -3,6 +3,8 @@
 
 #include "app/join/frmJoinFlv.h"
 #include "app/library/LibraryPanel.h"
+#include "app/online/OnlinePages.h"
+#include "app/player/PlayerHost.h"
 #include "app/settings/AppSettings.h"
 #include "app/window/DragArea.h"
 #include "app/window/PageWidgets.h"
@@ -17,6 +19,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QPainter>
+#include <QShortcut>
 #include <QWindow>
 
 namespace mipo::app {
@@ -25,11 +28,9 @@ void frmMain::buildChrome()
 {
     imgMove = new DragArea([this] { return imgMove_MouseMove(); }, this);
     imgMove->setObjectName(QStringLiteral("imgMove"));
-    imgMove->setGeometry(platform::pxRect(450, 0, 13245, 405));
 
     qorCaption = new QLabel(this);
     qorCaption->setObjectName(QStringLiteral("qorCaption"));
-    qorCaption->setGeometry(platform::pxRect(720, 90, 12570, 225));
     qorCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette pal = qorCaption->palette();
     pal.setColor(QPalette::WindowText, Skin::textOnDark());
@@ -47,6 +48,11 @@ void frmMain::buildChrome()
     imgClose->setToolTip(QStringLiteral("关闭"));
     connect(imgMin, &QAbstractButton::clicked, this, &frmMain::imgMin_Click);
     connect(imgClose, &QAbstractButton::clicked, this, &frmMain::imgClose_Click);
+
+    // Wherever the focus is in the window, a game or a web page included.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escape"));
+    connect(escape, &QShortcut::activated, this, &frmMain::leaveFullScreen);
 
     static const char* const titles[] = {"在线小游戏", "脱机小游戏", "DIY游戏合集", "下载辅助工具",
                                          "系统设置",   "在线升级",   "关于"};
@@ -70,8 +76,7 @@ void frmMain::qorInitBJ()
         imgTools[i]->setVisible(i == 0);
         imgTools2[i]->setVisible(i != 0);
     }
-    imgMin->setGeometry(platform::pxRect(13640, 0, 360, 360));
-    imgClose->setGeometry(platform::pxRect(14000, 0, 360, 360));
+    placeTitleBar();
 
     PageNames = {QStringLiteral("在线小游戏"),   QStringLiteral("脱机小游戏"), QStringLiteral("DIY游戏合集"),
                  QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),   QStringLiteral("在线升级"),
@@ -80,6 +85,42 @@ void frmMain::qorInitBJ()
     // The window's own frames in the page colour; the parts paint theirs.
     for (QWidget* w : {picTJXYX, picTJXYX_Left, picZXSJ, picGY})
         paintPageColour(w);
+}
+
+void frmMain::placeTitleBar()
+{
+    // The design's places in a window of 14415 twips, kept at the same
+    // distance from the right edge in a wider one (full screen, the site's
+    // wide layout on a full-screen window).
+    const int right = platform::twips(width());
+    imgMove->setGeometry(platform::pxRect(450, 0, right - 450 - 720, 405));
+    qorCaption->setGeometry(platform::pxRect(720, 90, right - 720 - 1125, 225));
+    imgMin->setGeometry(platform::pxRect(right - 775, 0, 360, 360));
+    imgClose->setGeometry(platform::pxRect(right - 415, 0, 360, 360));
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeTitleBar();
+}
+
+void frmMain::chromeFollowsLayout()
+{
+    // A page laid over the band and the tool strip (the player's "窗 口" and
+    // full screen, the site's wide and full-screen layouts) hides them: the
+    // window then paints none of them, not even beside that page.
+    const int stripTop = platform::px(1070);
+    const auto over = [&](const QWidget* page) { return page->isVisibleTo(this) && page->y() < stripTop; };
+    const bool shown = !over(online_->centerPanel()) && !over(picTJXYX);
+    if (std::exchange(bandsShown_, shown) != shown)
+        update();
+}
+
+void frmMain::leaveFullScreen()
+{
+    if (!player_->leaveFullScreen())
+        online_->leaveFullScreen();
 }
 
 void frmMain::imgTools_Click(int Index)
@@ -187,7 +228,7 @@ void frmMain::TimerShow_Timer()
 void frmMain::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    Skin::paintWindow(p, rect());
+    Skin::paintWindow(p, rect(), bandsShown_);
 }
 
 } // namespace mipo::app

@@ -50,6 +50,7 @@ void frmMain::buildPages()
     online_ = new OnlinePages(*services_.webPanes, this);
     buildOfflineFrames();
     player_ = new PlayerHost(services_.flash, {picTJXYX, picTJXYX_Left, picTJXYX_Center, picTJXYX_Right, dragPicBase}, this);
+    connect(player_, &PlayerHost::viewChanged, this, &frmMain::chromeFollowsLayout);
     library_ = new LibraryPanel(*settings_, picTJXYX_Left, this);
     collection_ = new CollectionPanel(picTJXYX_Right, picTJXYX_Center, this);
     // Each opening makes a new window, so nothing of an earlier opening is handed over again.
@@ -83,6 +84,7 @@ void frmMain::buildPages()
     hooks.showOnlinePage = [this] { imgTools_Click(0); };
     hooks.onlinePageShown = [this] { return !imgTools[0]->isHidden(); };
     hooks.startPoll = [this] { Timer1->start(); };
+    hooks.layoutChanged = [this] { chromeFollowsLayout(); };
     hooks.download = [this](const std::optional<QString>& url) {
         // Direct download: a successful parse of the address goes on to the download.
         if (auto* direct = download_->findChild<QCheckBox*>(QStringLiteral("chkZJXZ")))
@@ -216,6 +218,14 @@ void frmMain::setPanels(QWidget* shown, QWidget* shownToo)
 
 void frmMain::ShowPage(const QString& title)
 {
+    // Another page is shown: a player that only says why its file did not
+    // play has said it, and the offline page comes back without the message.
+    static const QStringList otherPages{QStringLiteral("在线小游戏"),   QStringLiteral("DIY游戏合集"),
+                                        QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),
+                                        QStringLiteral("在线升级"),     QStringLiteral("关于")};
+    if (otherPages.contains(title))
+        player_->removeFailedPlayer();
+
     if (title == QStringLiteral("在线小游戏")) {
         online_->showPage(qorStartFile);
         qorStartFile = false;
@@ -238,6 +248,7 @@ void frmMain::ShowPage(const QString& title)
     } else if (title == QStringLiteral("关于")) {
         setPanels(picGY);
     }
+    chromeFollowsLayout();
 }
 
 } // namespace mipo::app

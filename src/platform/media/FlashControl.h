@@ -47,6 +47,14 @@ public:
     // it would take a dropped file itself. Null when the window draws it.
     virtual QWidget* separatelyDrawnView() const { return nullptr; }
 
+    // What the control's area shows the user now.
+    enum class Showing {
+        Nothing, // no picture yet: the dark area, a cover or the name of what loads
+        Picture, // the movie's own picture
+        Message, // the program's text in place of a movie that cannot be played
+    };
+    virtual Showing showing() const = 0;
+
 signals:
     // Every event of the control, as the window's ctrl_ObjectEvent receives it.
     void ObjectEvent(const QString& eventName, const QStringList& values);

@@ -29,4 +29,9 @@ void MissingGameControl::LoadMovie(int, const QString& path)
     message_->setText(missingGamePlayerText());
 }
 
+FlashControl::Showing MissingGameControl::showing() const
+{
+    return message_->text().isEmpty() ? Showing::Nothing : Showing::Message;
+}
+
 } // namespace mipo::platform

@@ -17,6 +17,7 @@ public:
     void setMenu(bool) override { }
     void LoadMovie(int layer, const QString& path) override;
     void CallFunction(const QString&) override { }
+    Showing showing() const override;
 
 private:
     QLabel* message_ = nullptr;

@@ -144,6 +144,7 @@ void PlayerMovieControl::LoadMovie(int, const QString& path)
     stop();
     current_ = -1;
     completed_ = false;
+    failed_ = false;
     firstFrameSent_ = false;
     view_->clearPicture();
     view_->setCaption({});
@@ -157,11 +158,18 @@ void PlayerMovieControl::LoadMovie(int, const QString& path)
 
 void PlayerMovieControl::playItem(int index)
 {
+    // An item that starts over (a list of one that repeats) keeps its last
+    // picture up until its first new one replaces it: the loop goes round
+    // without the item's name on black for the moment between, and a grab
+    // in that moment still finds the picture the user sees.
+    const bool again = index == current_ && !failed_;
     stop();
     current_ = index;
     completed_ = false;
+    failed_ = false;
     const PlayerPlayList::Item& item = list_.items[size_t(index)];
-    view_->clearPicture();
+    if (!again)
+        view_->clearPicture();
     view_->setCaption(item.title.isEmpty() ? QFileInfo(item.source).fileName() : item.title);
     view_->setPosition(0, 0);
 
@@ -179,7 +187,7 @@ void PlayerMovieControl::playItem(int index)
             const QImage image = reader.read();
             if (image.isNull()) {
                 trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, reader.errorString()));
-                view_->setCaption(pictureFailureText(item.source));
+                showFailure(pictureFailureText(item.source));
                 return;
             }
             view_->setPicture(image);
@@ -194,8 +202,7 @@ void PlayerMovieControl::playItem(int index)
     // player, whose own (English) errors say less than ours.
     if (const MediaFileState state = checkMediaFile(item.source); state != MediaFileState::Ok) {
         trace(QStringLiteral("not played: %1").arg(item.source));
-        view_->setCaption(mediaFileText(state));
-        view_->setPlaying(false);
+        showFailure(mediaFileText(state));
         return;
     }
 
@@ -240,10 +247,8 @@ void PlayerMovieControl::playItem(int index)
         // The media player's text is for the trace; the player area says it in the program's words.
         const QString source = media_->source().toLocalFile();
         trace(QStringLiteral("not played: %1: %2").arg(source, text));
-        view_->clearPicture();
         const MediaFileState state = checkMediaFile(source);
-        view_->setCaption(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
-        view_->setPlaying(false);
+        showFailure(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
     });
     connect(media_.get(), &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
@@ -263,8 +268,7 @@ void PlayerMovieControl::playItem(int index)
             if (list_.autoPlay)
                 media_->play();
         } else if (media_->mediaStatus() == QMediaPlayer::InvalidMedia) {
-            view_->setCaption(unplayableFileText());
-            view_->setPlaying(false);
+            showFailure(unplayableFileText());
         }
         return;
     }
@@ -277,6 +281,21 @@ void PlayerMovieControl::playItem(int index)
         return;
     }
     media_->setSource(url);
+}
+
+void PlayerMovieControl::showFailure(const QString& text)
+{
+    failed_ = true;
+    view_->clearPicture();
+    view_->setCaption(text);
+    view_->setPlaying(false);
+}
+
+FlashControl::Showing PlayerMovieControl::showing() const
+{
+    if (view_->hasPicture())
+        return Showing::Picture;
+    return failed_ ? Showing::Message : Showing::Nothing;
 }
 
 void PlayerMovieControl::onFrame(const QVideoFrame& frame)

@@ -51,6 +51,7 @@ public:
     // that cannot be read does.
     void LoadMovie(int layer, const QString& path) override;
     void CallFunction(const QString& invokeXml) override;
+    Showing showing() const override;
 
     // For tests and the screenshot code.
     PlayerMovieView* movieView() const { return view_; }
@@ -70,6 +71,8 @@ private:
     static Kind kindOf(const QString& path);
     void stop();
     void playItem(int index);
+    // The view says why the item does not play.
+    void showFailure(const QString& text);
     void itemEnded();
     void onFrame(const QVideoFrame& frame);
     void report(const char* text);
@@ -84,6 +87,7 @@ private:
     int current_ = -1;
     bool fullScreen_ = false;
     bool completed_ = false;
+    bool failed_ = false; // the view says why the item does not play
     bool firstFrameSent_ = false;
 };
 

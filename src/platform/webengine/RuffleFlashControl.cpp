@@ -122,6 +122,13 @@ bool RuffleFlashControl::covered() const
     return !cover_->isHidden();
 }
 
+FlashControl::Showing RuffleFlashControl::showing() const
+{
+    if (!message().isEmpty())
+        return Showing::Message;
+    return covered() ? Showing::Nothing : Showing::Picture;
+}
+
 void RuffleFlashControl::uncoverWhenDrawn()
 {
     // The page has drawn its first frame, but a view that took over a page

@@ -34,6 +34,7 @@ public:
 
     QWebEngineView* webView() const { return web_; }
     QWidget* separatelyDrawnView() const override;
+    Showing showing() const override;
     // The text shown in place of the game, empty while none is.
     QString message() const;
     // Whether the cover still hides the web view.

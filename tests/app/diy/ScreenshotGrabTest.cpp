@@ -2,15 +2,20 @@
 // playing a generated video and the emulator playing a tiny game.
 #include "DiyPageFixture.h"
 
+#include "app/diy/PictureFiles.h"
 #include "app/diy/frmScreenshot.h"
 #include "platform/media/FlashControlBase.h"
+#include "platform/media/PlayerMovieControl.h"
+#include "platform/media/PlayerMovieView.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "platform_media/flash/FlashTestSupport.h"
 #include "platform_media/flash/TestMedia.h"
 #include "platform_media/flash/TinySwf.h"
 #include "support/PrivateDataHome.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -104,6 +109,75 @@ TEST_F(ScreenshotGrab, PlayerAreaOfAPlayingGameIsSavedAsBmp)
     ASSERT_NE(shot->control(), nullptr);
     EXPECT_EQ(shot->control()->progId(), QStringLiteral("ShockwaveFlash.ShockwaveFlash.10"));
     EXPECT_TRUE(shot->control()->FlashVars().contains(video));
+}
+
+// A video playing round in a loop: grabs made just when one round ends and
+// the next begins, and others on the way, are all the video's picture, never
+// the dark area with the file's name that shows while a file loads.
+TEST_F(ScreenshotGrab, GrabsWhileAVideoLoopsAreItsPictureAtEveryTurn)
+{
+    const QColor red(0xE0, 0x20, 0x20);
+    const QString video =
+        TestMedia::make(files(), QStringLiteral("loop.flv"),
+                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=0.6", "-c:v", "flv1"});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
+    auto shot = openShowing(video);
+    auto* player = dynamic_cast<platform::PlayerMovieControl*>(shot->control());
+    ASSERT_NE(player, nullptr);
+    const platform::PlayerMovieView* view = player->movieView();
+
+    int turns = 0, grabs = 0, spins = 0;
+    qint64 last = view->position();
+    QStringList wrong;
+    const bool turned = waitUntil(
+        [&] {
+            if (view->position() < last)
+                ++turns;
+            last = view->position();
+            // Every moment the area has no picture of the video, and every tenth anyway.
+            if (!view->hasPicture() || ++spins % 10 == 0) {
+                const QString before = shot->ShotBmp();
+                boxes->clear();
+                shot->imgScreenshot_Click();
+                ++grabs;
+                if (shot->ShotBmp() == before)
+                    wrong << QStringLiteral("no grab: ") + boxes->texts().join(QLatin1Char('|'));
+                else if (const QColor c = FlashStage::at(QImage(shot->ShotBmp()), 0.5, 0.5); !near(c, red))
+                    wrong << QStringLiteral("grabbed %1").arg(c.name());
+            }
+            return turns >= 3;
+        },
+        30000);
+    EXPECT_TRUE(turned) << "the video did not go round three times";
+    EXPECT_GT(grabs, 3);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << grabs
+                                 << " grabs: " << wrong.join(QStringLiteral(", ")).toStdString();
+}
+
+// A file the player cannot play shows the program's message in the area:
+// nothing is grabbed and the user is told why.
+TEST_F(ScreenshotGrab, AFileThatDoesNotPlayIsNotGrabbed)
+{
+    for (const char* name : {"empty.flv", "empty.swf"}) {
+        SCOPED_TRACE(name);
+        auto& p = fresh();
+        const QString broken = file(QLatin1String(name), QByteArray());
+        p.globals().ThumbMode = QStringLiteral("DXSLT");
+        p.globals().ShotFile = broken;
+        box("txtDSFile")->setText(broken);
+        frmScreenshot shot(p, real, QString());
+        shot.Timer1_Timer();
+        shot.show();
+        ASSERT_TRUE(waitUntil(
+            [&] { return shot.control() && shot.control()->showing() == platform::FlashControl::Showing::Message; }, 30000))
+            << "no message in the player area";
+        const QStringList before = QDir(app::PictureFiles::folder()).entryList(QDir::Files);
+        boxes->clear();
+        shot.imgScreenshot_Click();
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("播放区域现在没有可截的画面，请等画面出现后再截图。")});
+        EXPECT_TRUE(shot.ShotBmp().isEmpty());
+        EXPECT_EQ(QDir(app::PictureFiles::folder()).entryList(QDir::Files), before);
+    }
 }
 
 } // namespace

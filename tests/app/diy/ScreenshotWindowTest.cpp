@@ -20,6 +20,7 @@ using mipo::platform::MsgResult;
 namespace {
 
 const QString kUnsupported = QStringLiteral("暂不支持你所选的文件格式，谢谢！");
+const QString kNoPicture = QStringLiteral("播放区域现在没有可截的画面，请等画面出现后再截图。");
 
 class ScreenshotWindow : public DiyPageTest {
 protected:
@@ -111,7 +112,8 @@ TEST_F(ScreenshotWindow, CommandLineFilePlaysOnlyWhenItIsAVideoOrAGame)
                         || played->loads.contains(QStringLiteral("0:") + QLatin1String(c.played)));
         }
         EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(in<QLabel>(*shot, "lblDQ")->text().isEmpty());
+        // "当前单曲：" names what plays, or nothing while nothing does.
+        EXPECT_EQ(in<QLabel>(*shot, "lblDQ")->text(), QLatin1String(c.played));
     }
 }
 
@@ -183,6 +185,39 @@ TEST_F(ScreenshotWindow, GrabsAreKeptPicturesUnderNewNamesAndOnlyThisOpeningsGra
         EXPECT_EQ(p.globals().AlbumThumbFile, shot.ShotBmp());
         EXPECT_TRUE(pictureShown("imgZJSLT"));
         EXPECT_EQ(records().size(), 1);
+    }
+}
+
+// The area shows no picture of the movie (still loading, or the program's
+// message about a file it cannot play): a grab makes no file and says why;
+// once the picture is there the grab is made.
+TEST_F(ScreenshotWindow, WithoutAPictureInThePlayerAreaNothingIsGrabbedAndTheUserIsTold)
+{
+    using Showing = platform::FlashControl::Showing;
+    const QString movie = file(QStringLiteral("clip.flv"));
+    const struct {
+        const char* what;
+        Showing shows;
+    } cases[] = {{"before the first picture", Showing::Nothing}, {"a file that does not play", Showing::Message}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        auto shot = openForItem(movie);
+        ASSERT_NE(flash->last(), nullptr);
+        flash->last()->shows = c.shows;
+        const QStringList before = QDir(app::PictureFiles::folder()).entryList(QDir::Files);
+        shot->imgScreenshot_Click();
+        EXPECT_EQ(boxes->texts(), QStringList{kNoPicture});
+        EXPECT_EQ(boxes->shown().at(0).window, shot.get());
+        EXPECT_TRUE(shot->ShotBmp().isEmpty());
+        EXPECT_EQ(QDir(app::PictureFiles::folder()).entryList(QDir::Files), before);
+        EXPECT_TRUE(in<QLabel>(*shot, "imgPST")->pixmap().isNull());
+
+        boxes->clear();
+        flash->last()->shows = Showing::Picture;
+        shot->imgScreenshot_Click();
+        EXPECT_TRUE(boxes->texts().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(shot->ShotBmp()));
     }
 }
 
@@ -328,7 +363,7 @@ TEST_F(ScreenshotWindow, AFailedGrabInTheRunHandsNothingOverAndStopsIt)
     EXPECT_EQ(in<QLabel>(shot, "lblStart")->text(), QStringLiteral("开 始"));
 }
 
-TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAlone)
+TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAloneAndTheLabelNamesWhatPlays)
 {
     auto& p = fresh();
     const QString item = file(QStringLiteral("item.flv"));
@@ -338,18 +373,20 @@ TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAlone)
         files() + QLatin1Char('/') + QString(600 - files().size() - 5, QLatin1Char('x')) + QStringLiteral(".flv");
     ASSERT_EQ(longPath.size(), 600);
 
-    auto unchanged = [&] {
-        EXPECT_EQ(in<QLabel>(*shot, "lblDQ")->text(), item);
+    // The item stays the one the grab is for; "当前单曲：" names the file that plays.
+    auto unchanged = [&](const QString& playing) {
+        EXPECT_EQ(in<QLabel>(*shot, "lblDQ")->text(), playing);
         EXPECT_EQ(in<QLineEdit>(*shot, "txtFileFlv")->text(), item);
         EXPECT_EQ(p.globals().ShotFile, item);
     };
+    unchanged(item);
     // Through the window's procedure, as the platform delivers a drop.
     const qint32 drop = platform::WindowProc::newDrop(three);
     platform::WindowProc::of(shot.get()).send(platform::wm::DropFiles, drop, 0);
     platform::WindowProc::finishDrop(drop);
     ASSERT_NE(flash->last(), nullptr);
     EXPECT_EQ(flash->last()->loads, QStringList{QStringLiteral("0:") + three[0]});
-    unchanged();
+    unchanged(three[0]);
 
     // As a drop event from a file manager; hooking twice makes no loop.
     app::qorPlayer::AcceptDrops(shot.get(), [&](const QString& f) { shot->GotADrop(f, {}); });
@@ -369,7 +406,7 @@ TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAlone)
         EXPECT_TRUE(playing().contains(QStringLiteral("<source>") + paths[0] + QStringLiteral("</source>")));
         for (const QString& ignored : paths.mid(1))
             EXPECT_FALSE(playing().contains(ignored));
-        unchanged();
+        unchanged(paths[0]);
     }
 
     // A text file: the message, the player goes on.
@@ -379,6 +416,7 @@ TEST_F(ScreenshotWindow, DroppedFilesPlayTheFirstAndLeaveTheItemAlone)
     EXPECT_EQ(boxes->texts(), QStringList{kUnsupported});
     EXPECT_EQ(boxes->shown()[0].window, shot.get()) << "the refusal opens over the screenshot window";
     EXPECT_EQ(flash->last(), current);
+    unchanged(longPath);
 
     // Unload unhooks; the next opening hooks its own window.
     EXPECT_EQ(app::qorPlayer::hookedDropWindow(), shot.get());

@@ -1,6 +1,9 @@
 #include "app/collection/ItemStrip.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using mipo::app::ItemStrip;
@@ -44,7 +47,6 @@ TEST(ItemStrip, DesignGeometry)
     EXPECT_TRUE(s.frameVisible());
     EXPECT_EQ(s.placeholderTitle(0), "单项1");
     EXPECT_EQ(s.placeholderTitle(2), "单项3");
-    EXPECT_EQ(s.listScrollItems, 0);
 }
 
 TEST(ItemStrip, ArrowsAfterARebuild)
@@ -53,7 +55,8 @@ TEST(ItemStrip, ArrowsAfterARebuild)
         int elements;
         bool down;
     };
-    for (Case c : {Case{0, false}, Case{4, false}, Case{5, false}, Case{6, true}, Case{8, true}}) {
+    // Lit exactly when there is more to see: with five elements one is below the view.
+    for (Case c : {Case{0, false}, Case{4, false}, Case{5, true}, Case{6, true}, Case{8, true}}) {
         SCOPED_TRACE(c.elements);
         ItemStrip s;
         s.clearList();
@@ -103,15 +106,17 @@ TEST(ItemStrip, TheFarArrowLightsOnlyForAScrollThatMoves)
     }
 }
 
-TEST(ItemStrip, FiveElementsScrollOneSlotOnTheInactiveArrow)
+TEST(ItemStrip, FiveElementsScrollOneSlot)
 {
     ItemStrip s;
     s.qorListCSH(5);
     s.picDown_Click();
     ASSERT_TRUE(s.timerDownEnabled());
-    EXPECT_EQ(runAnimation(s), 22); // 20 steps of 75, one of 60, one that stops
+    EXPECT_EQ(runAnimation(s), 21); // 20 steps of 75, one of 60
     EXPECT_EQ(s.panelTop(4), s.slotTop(4));
     EXPECT_EQ(hiddenAbove(s), 1);
+    EXPECT_TRUE(s.upActive());
+    EXPECT_FALSE(s.downActive());
 }
 
 TEST(ItemStrip, EightElementsDownThreeThenOneThenUpTwoAndTwo)
@@ -174,19 +179,87 @@ TEST(ItemStrip, TheFrameTravelsWithItsPanel)
     }
 }
 
-TEST(ItemStrip, ARequestTheOtherWayNeverFreezesTheStrip)
+// Clicks in any rhythm, as a hand gives them: each step is a click and then
+// the animation ticks (10 ms each in the window) until the next click. At
+// rest the column stands on whole slots, where the clicks asked for, and an
+// arrow is lit exactly when there is more to see on its side.
+TEST(ItemStrip, AnyRhythmOfClicksEndsOnWholeSlotsWithTheRightArrowsLit)
 {
-    ItemStrip s;
-    s.qorListCSH(8);
-    s.picDown_Click();
-    for (int i = 0; i < 7; ++i)
-        s.TimerDown_Timer();
-    s.picUp_Click(); // mid-way: the down scroll is finished first
-    EXPECT_FALSE(s.timerDownEnabled());
-    ASSERT_TRUE(s.timerUpEnabled());
-    EXPECT_LT(runAnimation(s), 1000);
-    EXPECT_EQ(hiddenAbove(s), 1);
-    EXPECT_EQ(s.panelTop(0), s.slotTop(1) - s.pitch());
+    struct Step {
+        char click; // 'd' down arrow, 'u' up arrow, or a digit: the element of that number
+        int ticksAfter;
+    };
+    struct Case {
+        const char* what;
+        int elements;
+        std::vector<Step> steps;
+        int hiddenAtRest;
+    };
+    const Case cases[] = {
+        {"seven items, three downs 0.4 s apart", 8, {{'d', 40}, {'d', 40}, {'d', 0}}, 4},
+        {"seven items, three downs 2 s apart", 8, {{'d', 200}, {'d', 200}, {'d', 0}}, 4},
+        {"seven items, three downs at once", 8, {{'d', 0}, {'d', 0}, {'d', 0}}, 4},
+        {"a second down just before the first move ends", 8, {{'d', 55}, {'d', 0}}, 4},
+        {"up during the first down", 8, {{'d', 7}, {'u', 0}}, 1},
+        {"up late in the first down", 8, {{'d', 50}, {'u', 0}}, 1},
+        {"down, up, down within a move", 8, {{'d', 5}, {'u', 5}, {'d', 5}}, 4},
+        {"down to the end, then two quick ups", 8, {{'d', 100}, {'d', 30}, {'u', 20}, {'u', 20}}, 0},
+        {"ups past the start", 8, {{'d', 100}, {'u', 3}, {'u', 3}, {'u', 3}}, 0},
+        {"an element click during a move", 8, {{'d', 30}, {'7', 0}}, 4},
+        {"the author clicked during a move", 8, {{'d', 60}, {'0', 0}}, 0},
+        {"five elements, downs in a hurry", 5, {{'d', 3}, {'d', 3}, {'d', 3}}, 1},
+        {"ten elements, down down up down, 0.3 s apart", 10, {{'d', 30}, {'d', 30}, {'u', 30}, {'d', 30}}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemStrip s;
+        s.qorListCSH(c.elements);
+        for (const Step& step : c.steps) {
+            if (step.click == 'd')
+                s.picDown_Click();
+            else if (step.click == 'u')
+                s.picUp_Click();
+            else
+                s.select(step.click - '0');
+            for (int t = 0; t < step.ticksAfter && (s.timerUpEnabled() || s.timerDownEnabled()); ++t)
+                s.timerUpEnabled() ? s.TimerUp_Timer() : s.TimerDown_Timer();
+        }
+        EXPECT_LT(runAnimation(s), 1000) << "the strip never comes to rest";
+        const int most = std::max(0, c.elements - 4);
+        EXPECT_EQ(s.panelTop(0), s.slotTop(1) - hiddenAbove(s) * s.pitch()) << "a panel stands half behind an arrow";
+        EXPECT_EQ(hiddenAbove(s), c.hiddenAtRest);
+        EXPECT_EQ(s.upActive(), hiddenAbove(s) > 0);
+        EXPECT_EQ(s.downActive(), hiddenAbove(s) < most);
+        EXPECT_EQ(s.frameTop(), s.panelTop(s.listSelected - 1) - 30);
+    }
+}
+
+// Every gap between three clicks, from none to longer than a move of three slots.
+TEST(ItemStrip, ThreeClicksComeToRestOnWholeSlotsWhateverTheGap)
+{
+    for (const char* clicks : {"ddd", "ddu", "dud", "duu"}) {
+        for (int gap = 0; gap <= 70; ++gap) {
+            SCOPED_TRACE(std::string(clicks) + " " + std::to_string(gap) + " ticks apart");
+            ItemStrip s;
+            s.qorListCSH(8);
+            int hidden = 0; // where the clicks send the column, one after the other
+            for (const char* c = clicks; *c; ++c) {
+                if (*c == 'd') {
+                    s.picDown_Click();
+                    hidden = std::min(hidden + 3, 4);
+                } else {
+                    s.picUp_Click();
+                    hidden = std::max(hidden - 2, 0);
+                }
+                for (int t = 0; t < gap && (s.timerUpEnabled() || s.timerDownEnabled()); ++t)
+                    s.timerUpEnabled() ? s.TimerUp_Timer() : s.TimerDown_Timer();
+            }
+            runAnimation(s);
+            ASSERT_EQ(s.panelTop(0), s.slotTop(1) - hidden * s.pitch());
+            ASSERT_EQ(s.upActive(), hidden > 0);
+            ASSERT_EQ(s.downActive(), hidden < 4);
+        }
+    }
 }
 
 TEST(ItemStrip, RebuildingStopsTheAnimation)

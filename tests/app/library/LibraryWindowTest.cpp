@@ -196,6 +196,42 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
     }
 }
 
+// A file of random bytes named .mip says it is damaged; the strip keeps no
+// element of it, nor the highlight of one, whatever was open before.
+TEST_F(LibraryWindowTest, ACollectionThatDoesNotOpenLeavesNothingOnTheStrip)
+{
+    QByteArray noise(4096, 0);
+    quint32 x = 2463534242u; // the same bytes every run
+    for (char& b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = char(x);
+    }
+    writeFile(prog + "/mip/Broken.mip", noise);
+    const auto rowOf = [&](int header, const QString& name) {
+        for (int r = 0; r < lib().list().ItemCount(header); ++r)
+            if (lib().list().ItemData(header, r).endsWith("/mip/" + name))
+                return r;
+        return -1;
+    };
+    for (const bool afterAnother : {false, true}) {
+        SCOPED_TRACE(afterAnother ? "after a collection that opened" : "the first collection opened");
+        win->imgTools_Click(2);
+        win->imgTools_Click(1);
+        const int h = headerOf(QStringLiteral("mip-根目录"));
+        ASSERT_GE(rowOf(h, "Broken.mip"), 0);
+        if (afterAnother) {
+            clickRow(h, rowOf(h, "Trio.mip"));
+            ASSERT_EQ(strip().strip().count(), 4);
+            ASSERT_TRUE(part(*win, "imgSelected")->isVisibleTo(win.get()));
+        }
+        clickRow(h, rowOf(h, "Broken.mip"));
+        EXPECT_EQ(part<QPlainTextEdit>(*win, "qorZJJS")->toPlainText(), collections::CollectionFile::DamagedMessage);
+        for (int e = 0; e < strip().strip().count(); ++e)
+            EXPECT_FALSE(strip().element(e).picScroll->isVisibleTo(win.get())) << "element " << e;
+        EXPECT_FALSE(part(*win, "imgSelected")->isVisibleTo(win.get())) << "a highlight frame with no element";
+    }
+}
+
 TEST_F(LibraryWindowTest, ALibraryChoiceRightAfterAnItemClickPlaysOnlyTheChoice)
 {
     writeFile(prog + "/solo.swf", "FWSsolo");

@@ -14,13 +14,14 @@ namespace {
 int writeSample(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s target.mip\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s target.mip [number of items]\n", argv[0]);
         return 0;
     }
     QTemporaryDir work;
+    const int items = argc == 3 ? std::atoi(argv[2]) : 3;
     const mipo::fixtures::SampleCollection sample =
-        mipo::fixtures::SampleCollection::write(QString::fromLocal8Bit(argv[1]), work.path());
+        mipo::fixtures::SampleCollection::write(QString::fromLocal8Bit(argv[1]), work.path(), items);
     if (!sample.ok)
         std::fprintf(stderr, "sample collection not written: %s\n", qPrintable(sample.message));
     return 0;

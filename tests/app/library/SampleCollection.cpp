@@ -71,14 +71,22 @@ QByteArray tinySwf(QRgb colour)
     return swf + body;
 }
 
-SampleCollection SampleCollection::write(const QString& target, const QString& workFolder)
+SampleCollection SampleCollection::write(const QString& target, const QString& workFolder, int itemCount)
 {
     SampleCollection sample;
     sample.avatarColour = QColor(0x55, 0x55, 0x55);
     sample.albumColour = QColor(0x2e, 0x7d, 0x32);
-    sample.items = {{QStringLiteral("红色"), QColor(0xc6, 0x28, 0x28), {}},
-                    {QStringLiteral("绿色"), QColor(0x2e, 0x7d, 0x32), {}},
-                    {QStringLiteral("蓝色"), QColor(0x15, 0x65, 0xc0), {}}};
+    const Item colours[] = {{QStringLiteral("红色"), QColor(0xc6, 0x28, 0x28), {}},
+                            {QStringLiteral("绿色"), QColor(0x2e, 0x7d, 0x32), {}},
+                            {QStringLiteral("蓝色"), QColor(0x15, 0x65, 0xc0), {}}};
+    for (int k = 0; k < itemCount; ++k) {
+        Item item = colours[k % 3];
+        if (k >= 3) {
+            item.name += QString::number(k / 3 + 1);
+            item.colour = item.colour.lighter(100 + 20 * (k / 3));
+        }
+        sample.items << item;
+    }
 
     collections::AlbumInfo album;
     album.name = QStringLiteral("示例合集");

@@ -21,7 +21,8 @@ struct SampleCollection {
     QString message; // the writer's message when !ok
 
     // Writes the collection to `target`, keeping its source files in `workFolder`.
-    static SampleCollection write(const QString& target, const QString& workFolder);
+    // More than three items repeat the three colours, lighter each round.
+    static SampleCollection write(const QString& target, const QString& workFolder, int itemCount = 3);
 };
 
 // A one-frame movie that shows nothing but its background colour.

@@ -139,3 +139,49 @@ TEST_F(PlayerPlayback, GamesReportsReachTheWindow)
         },
         5000));
 }
+
+// A file that does not play shows why in the player area. Once the user has
+// been on another page, the offline page comes back without that message;
+// a game that plays is still there after the same round.
+TEST_F(PlayerPlayback, AMessageAboutAFileThatDoesNotPlayIsGoneAfterAnotherPage)
+{
+    using Showing = mipo::platform::FlashControl::Showing;
+    frmMain& w = startReal();
+    // The light pixels of the player area: the message's letters on black.
+    const auto lightPixels = [&] {
+        const QImage area = shot(w, "player-area.png");
+        int light = 0;
+        for (int y = 0; y < area.height(); y += 2)
+            for (int x = 0; x < area.width(); x += 2)
+                light += qGray(area.pixel(x, y)) > 150;
+        return light;
+    };
+    for (const char* name : {"x.swf", "x.flv"}) {
+        SCOPED_TRACE(name);
+        const QString empty = dir.filePath(QLatin1String(name));
+        QFile(empty).open(QIODevice::WriteOnly);
+        w.GotADrop(empty, QString(), &w);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return w.player().control() && w.player().control()->showing() == Showing::Message; }, 30000));
+        EXPECT_GT(lightPixels(), 0) << "no message in the player area";
+
+        w.imgTools_Click(2);
+        w.imgTools_Click(1);
+        EXPECT_EQ(w.player().control(), nullptr);
+        EXPECT_EQ(lightPixels(), 0) << "the message is still there";
+    }
+
+    TinySwf swf;
+    const QString game = dir.filePath("game.swf");
+    {
+        QFile f(game);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swf.bytes());
+    }
+    ASSERT_TRUE(dropAndWait(w, game, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.player().control()->showing() == Showing::Picture; }, 5000));
+    w.imgTools_Click(2);
+    w.imgTools_Click(1);
+    ASSERT_NE(w.player().control(), nullptr);
+    EXPECT_EQ(w.player().control()->showing(), Showing::Picture);
+}

@@ -1,14 +1,19 @@
 // The real program on a private X server, handled as a user would: with no
 // window manager and with a light one (openbox), through the pointer and the
 // keyboard, and ended by a signal while a box is open.
+#include "SampleCollection.h"
 #include "support/RealProgram.h"
+#include "support/SiteFixture.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "UserDesktop.h"
@@ -24,8 +29,19 @@ const QPoint kLoadFiles(47, 109);        // "加载文件"
 const QPoint kSettingsTab(480, 84);      // "系统设置"
 const QPoint kSetDownloadFolder(852, 427);
 
+const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
+const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
+
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kReturnPlate = qRgb(240, 250, 240);
+
+// The tool strip's row: its dark green must not show at the window's edges
+// while a layout lays a page over it.
+const int kStripRow = 82;
+bool darkGreen(QRgb c)
+{
+    return qGreen(c) < 140 && qGreen(c) > qRed(c) + 25 && qGreen(c) > qBlue(c) + 25;
+}
 
 // The window opens (and comes back from full screen) centred for its size.
 const QRect kCentred((UserDesktop::Width - 961) / 2, (UserDesktop::Height - 605) / 2, 961, 605);
@@ -38,15 +54,18 @@ std::string show(const QRect& r)
 class DesktopTest : public ::testing::Test {
 protected:
     // The desktop, the program on it and its main window; false when any of them did not come up.
-    bool start(bool windowManager)
+    // Online, the program talks to `siteRoot`.
+    bool start(bool windowManager, const QString& siteRoot = {})
     {
         desktop = std::make_unique<UserDesktop>(windowManager);
         if (!desktop->ready(windowManager)) {
             ADD_FAILURE() << "no private X server" << (windowManager ? " with openbox" : "");
             return false;
         }
-        program =
-            std::make_unique<RealProgram>(RealProgram::Options{dir.filePath(QStringLiteral("home")), {}, desktop->display()});
+        RealProgram::Options options{home(), {}, desktop->display(), !siteRoot.isEmpty()};
+        if (!siteRoot.isEmpty())
+            options.environment.emplace_back(QStringLiteral("MIPO_SITE_ROOT"), siteRoot);
+        program = std::make_unique<RealProgram>(options);
         if (!program->waitFor(QStringLiteral("page "))) {
             ADD_FAILURE() << "the program did not start: " << program->err.toStdString();
             return false;
@@ -58,6 +77,7 @@ protected:
         }
         return true;
     }
+    QString home() const { return dir.filePath(QStringLiteral("home")); }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
 
@@ -210,5 +230,271 @@ TEST_F(DesktopTest, ASignalClosesTheOpenBoxAndEndsTheProgramThroughItsUnload)
         EXPECT_TRUE(program->err.contains(QStringLiteral("mipoview: unloaded"))) << program->err.toStdString();
         program.reset();
         desktop.reset();
+    }
+}
+
+namespace {
+
+// The site's pages for the layout commands: a tree whose one big link opens
+// the command page in the main pane, and that page's three buttons, one
+// above the other at its top left, as the site's scripts call them.
+const QRgb kTreeColour = qRgb(0xF0, 0xD0, 0x60);
+const QRgb kFullButton = qRgb(0xD0, 0x20, 0x20), kWideButton = qRgb(0x20, 0x50, 0xD0); // and "普通" under them
+
+void writeCommandSite(const SiteFixture& site)
+{
+    site.writeFile(QStringLiteral("/zodirezo/mipotree.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#f0d060'>"
+                   "<a href='/zodirezo/top/commands.htm' style='display:block;height:2000px'>commands</a></body></html>");
+    QByteArray buttons;
+    const char* const commands[][2] = {{"qorFull.htm", "#d02020"}, {"qorWindows.htm", "#2050d0"}, {"qorOld.htm", "#20a040"}};
+    for (int i = 0; i < 3; ++i)
+        buttons += QByteArray("<button style='position:absolute;left:0;top:") + QByteArray::number(i * 60)
+            + "px;width:300px;height:60px;border:0;background:" + commands[i][1] + "' onclick=\"window.open('/zodirezo/"
+            + commands[i][0] + "')\"></button>";
+    site.writeFile(QStringLiteral("/zodirezo/top/commands.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#fff'>" + buttons + "</body></html>");
+}
+
+class LayoutsTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.running());
+        writeCommandSite(site);
+    }
+
+    enum class Site { Normal, Wide, Full };
+    // Where the command page's button lies on the screen in each of the site's layouts.
+    QPoint button(Site layout, QRgb which)
+    {
+        const int row = which == kFullButton ? 30 : 90;
+        switch (layout) {
+        case Site::Normal: return at(QPoint(183 + 150, 93 + row));
+        case Site::Wide: return at(QPoint(5 + 150, 27 + row));
+        case Site::Full: return QPoint(2 + 150, 1 + row);
+        }
+        return {};
+    }
+    // Clicks the button when it shows; false when it never did.
+    bool press(Site layout, QRgb which)
+    {
+        const QPoint p = button(layout, which);
+        if (!waitUntil([&] { return UserDesktop::near(desktop->pixel(p), which); }, 30000))
+            return false;
+        desktop->click(p);
+        return true;
+    }
+    bool fullScreen()
+    {
+        return where() == QRect(0, 0, UserDesktop::Width, UserDesktop::Height)
+            && desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN");
+    }
+    bool normalWindow() { return where() == kCentred && !desktop->hasNetState(main, "_NET_WM_STATE_FULLSCREEN"); }
+    // Nothing of the tool strip shows at the window's edges, a page lies over its place.
+    bool stripHidden()
+    {
+        const QRect w = where();
+        return !darkGreen(desktop->pixel(w.topLeft() + QPoint(3, kStripRow)))
+            && !darkGreen(desktop->pixel(w.topLeft() + QPoint(w.width() - 4, kStripRow)))
+            && !darkGreen(desktop->pixel(w.topLeft() + QPoint(160, kStripRow)));
+    }
+    // The title bar shows at the window's top, not a page over it.
+    bool titleBarShown()
+    {
+        const QRect w = where();
+        return darkGreen(desktop->pixel(w.topLeft() + QPoint(w.width() / 2, 3)));
+    }
+    // The online page shows its tree: the normal layout.
+    bool treeShown() { return UserDesktop::near(desktop->pixel(at(QPoint(60, 300))), kTreeColour); }
+    // Offline on the offline page, with one click on its band under the player.
+    bool startAndClick(QPoint inWindow)
+    {
+        if (!start(true))
+            return false;
+        desktop->click(at(inWindow));
+        return true;
+    }
+    // The site's full screen, then its wide layout on the full-screen window.
+    bool siteFullThenWide()
+    {
+        return startOnCommands() && press(Site::Normal, kFullButton) && waitUntil([&] { return fullScreen(); }, 15000)
+            && press(Site::Full, kWideButton) && waitUntil([&] { return titleBarShown(); }, 15000);
+    }
+    // Online on the command page, in the normal layout.
+    bool startOnCommands()
+    {
+        if (!start(true, site.root()))
+            return false;
+        if (!waitUntil([&] { return treeShown(); }, 30000)) {
+            ADD_FAILURE() << "no game tree";
+            return false;
+        }
+        desktop->click(at(QPoint(60, 300)));
+        return true;
+    }
+
+    SiteFixture site;
+};
+
+} // namespace
+
+// Escape in full screen, the player's or the one a site page asks for,
+// brings the window and the layout from before it back, wherever the focus
+// is (on the site's page, which the user has just clicked).
+TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> intoFullScreen;
+        std::function<bool()> layoutBefore;
+    } cases[] = {
+        {"the player's full screen", [&] { return startAndClick(kFullScreenLabel); },
+         [&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }},
+        {"the site's full screen from the normal layout", [&] { return startOnCommands() && press(Site::Normal, kFullButton); },
+         [&] { return treeShown() && !stripHidden(); }},
+        {"the site's full screen from the wide layout",
+         [&] {
+             return startOnCommands() && press(Site::Normal, kWideButton) && waitUntil([&] { return stripHidden(); }, 15000)
+                 && press(Site::Wide, kFullButton);
+         },
+         [&] { return !treeShown() && stripHidden(); }},
+        {"the site's wide layout on the full-screen window", [&] { return siteFullThenWide(); },
+         [&] { return treeShown() && !stripHidden(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.intoFullScreen());
+        ASSERT_TRUE(waitUntil([&] { return fullScreen(); }, 15000)) << show(where());
+        desktop->type({}, XK_Escape);
+        EXPECT_TRUE(waitUntil([&] { return normalWindow(); }, 15000)) << "still " << show(where());
+        EXPECT_TRUE(waitUntil([&] { return c.layoutBefore(); }, 15000)) << "not the layout from before full screen";
+        program.reset();
+        desktop.reset();
+    }
+}
+
+// In every layout the title bar spans the window with its buttons at the
+// right edge, and nothing of a tool strip that a page covers shows.
+TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> layout;
+    } cases[] = {
+        {"the site's wide layout", [&] { return startOnCommands() && press(Site::Normal, kWideButton); }},
+        {"the site's wide layout after its full screen", [&] { return siteFullThenWide(); }},
+        {"the player's window view", [&] { return startAndClick(kWindowViewLabel); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.layout());
+        EXPECT_TRUE(waitUntil([&] { return stripHidden(); }, 15000)) << "the tool strip shows beside the page";
+        // The minimise button, 40 pixels from the window's right edge, whatever its width.
+        const QRect w = where();
+        desktop->click(w.topLeft() + QPoint(w.width() - 40, 12));
+        EXPECT_TRUE(waitUntil([&] { return desktop->wmState(main) == IconicState; }, 15000))
+            << "no minimise button at the right edge of " << show(w);
+        program.reset();
+        desktop.reset();
+    }
+}
+
+namespace {
+
+// The item strip on the offline page (places inside the main window).
+const QPoint kDownArrow(888, 564), kUpArrow(888, 116);
+const QPoint kUpArrowPlate(848, 116), kDownArrowPlate(848, 564);
+const int kThumbX = 842;                                 // near the left edge of a thumbnail, clear of its text
+const int kSlotThumbY[4] = {170, 274, 378, 482};         // the middle of the thumbnails in the four slots
+const QPoint kSevenItems(64, 181), kThreeItems(64, 210); // the two collections in the library
+
+bool lit(QRgb c)
+{
+    return qGreen(c) > qRed(c) + 30;
+}
+
+} // namespace
+
+// Clicks on the strip's arrows in the rhythms of a hand, some during the
+// strip's move: at rest the four slots show four whole elements, and an
+// arrow is lit exactly when there is more to see on its side.
+TEST_F(DesktopTest, TheItemStripComesToRestOnWholePanelsWhateverTheRhythmOfTheClicks)
+{
+    QTemporaryDir work;
+    const mipo::fixtures::SampleCollection seven =
+        mipo::fixtures::SampleCollection::write(home() + QStringLiteral("/mip/seven.mip"), work.path(), 7);
+    ASSERT_TRUE(seven.ok) << seven.message.toStdString();
+    ASSERT_TRUE(mipo::fixtures::SampleCollection::write(home() + QStringLiteral("/mip/three.mip"), work.path()).ok);
+    ASSERT_TRUE(start(true));
+    desktop->click(at(kOfflineTab));
+
+    // The colour element e shows in its thumbnail; none for the item without one.
+    const auto colour = [&](int e) -> std::optional<QRgb> {
+        if (e == 0)
+            return seven.avatarColour.rgb();
+        if (e == 2)
+            return std::nullopt; // the placeholder
+        return seven.items[e - 1].colour.rgb();
+    };
+    // What the strip shows: the four slots and the two arrows.
+    const auto look = [&] {
+        std::vector<QRgb> seen;
+        for (int y : kSlotThumbY)
+            seen.push_back(desktop->pixel(at(QPoint(kThumbX, y))));
+        seen.push_back(desktop->pixel(at(kUpArrowPlate)));
+        seen.push_back(desktop->pixel(at(kDownArrowPlate)));
+        return seen;
+    };
+
+    const struct {
+        const char* what;
+        std::vector<std::pair<char, int>> clicks; // arrow, then the pause before the next click (ms)
+        int hidden;                               // elements scrolled out above at rest
+    } cases[] = {
+        {"three downs 0.4 s apart", {{'d', 400}, {'d', 400}, {'d', 0}}, 4},
+        {"two downs and an up, quickly", {{'d', 150}, {'d', 150}, {'u', 0}}, 2},
+        {"an up while the first down moves", {{'d', 200}, {'u', 0}}, 1},
+        {"to the end and back in 0.3 s steps", {{'d', 300}, {'d', 300}, {'u', 300}, {'u', 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Opened afresh: the other collection first, then this one.
+        desktop->click(at(kThreeItems));
+        desktop->click(at(kSevenItems));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::vector<QRgb> opened = look();
+                return UserDesktop::near(opened[0], *colour(0)) && lit(opened[5]);
+            },
+            15000))
+            << "the strip did not open";
+        for (const auto& [arrow, pause] : c.clicks) {
+            const QPoint p = at(arrow == 'd' ? kDownArrow : kUpArrow);
+            desktop->moveTo(p);
+            desktop->button(true);
+            desktop->button(false);
+            QThread::msleep(static_cast<unsigned long>(pause)); // the rhythm of the hand
+        }
+        std::vector<QRgb> rest = look();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return holdsFor(
+                    [&] {
+                        std::vector<QRgb> now = look();
+                        return std::exchange(rest, now) == now;
+                    },
+                    300);
+            },
+            15000))
+            << "the strip never came to rest";
+        for (int s = 0; s < 4; ++s) {
+            const std::optional<QRgb> expected = colour(c.hidden + s);
+            EXPECT_TRUE(!expected || UserDesktop::near(rest[size_t(s)], *expected))
+                << "slot " << s + 1 << " shows " << QColor(rest[size_t(s)]).name().toStdString() << ", not element "
+                << c.hidden + s;
+        }
+        EXPECT_EQ(lit(rest[4]), c.hidden > 0) << "up arrow";
+        EXPECT_EQ(lit(rest[5]), c.hidden < 4) << "down arrow";
     }
 }
