@@ -18,8 +18,10 @@
 #include <QTimer>
 
 namespace mipo::app {
-
 namespace {
+
+// How far the full-screen layout lets the window overhang each screen edge.
+constexpr int kFullScreenOverhang = 60;
 
 const QString kTreePage = QStringLiteral("/zodirezo/mipotree.htm");
 const QString kLogoutPage = QStringLiteral("/user/mmlogout.asp");
@@ -271,7 +273,17 @@ void OnlinePages::applyLayout(const web::OnlineLayout& l)
     }
     picLeft->setVisible(l.sidePanels);
     picTop->setVisible(l.sidePanels);
-    picCenter->setGeometry(platform::pxRect(l.picCenter.left, l.picCenter.top, l.picCenter.width, l.picCenter.height));
+    web::TwipBox centre = l.picCenter;
+    if (l.fullScreen) {
+        // The full-screen layout counts from a window that overhangs every
+        // screen edge by 60 twips; the window manager's full screen puts
+        // the window at the screen's corner instead, so the page moves by
+        // that overhang and covers the screen up to its edges, with no
+        // sliver of the window's own colour beside it.
+        centre.left -= kFullScreenOverhang;
+        centre.top -= kFullScreenOverhang;
+    }
+    picCenter->setGeometry(platform::pxRect(centre.left, centre.top, centre.width, centre.height));
     WebBrowser2->setGeometry(platform::pxRect(0, 0, l.mainWidth, l.mainHeight));
     if (hooks_.layoutChanged)
         hooks_.layoutChanged();

@@ -299,6 +299,17 @@ protected:
             && !darkGreen(desktop->pixel(w.topLeft() + QPoint(w.width() - 4, kStripRow)))
             && !darkGreen(desktop->pixel(w.topLeft() + QPoint(160, kStripRow)));
     }
+    // Full screen shows nothing of the window's own dark green at the
+    // screen's edges and corners: the page or the player covers them.
+    bool noWindowEdgeShows()
+    {
+        const int w = UserDesktop::Width, h = UserDesktop::Height;
+        for (const QPoint p : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(w - 1, 0), QPoint(0, h / 2), QPoint(w - 1, h / 2),
+                               QPoint(0, h - 1), QPoint(w / 2, h - 1), QPoint(w - 1, h - 1), QPoint(1, 1)})
+            if (darkGreen(desktop->pixel(p)))
+                return false;
+        return true;
+    }
     // The title bar shows at the window's top, not a page over it.
     bool titleBarShown()
     {
@@ -348,6 +359,7 @@ TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
         const char* what;
         std::function<bool()> intoFullScreen;
         std::function<bool()> layoutBefore;
+        bool coversTheScreen = true; // the page or the player, up to every screen edge
     } cases[] = {
         {"the player's full screen", [&] { return startAndClick(kFullScreenLabel); },
          [&] { return UserDesktop::near(desktop->pixel(at(kLibraryList)), kWhite); }},
@@ -360,12 +372,15 @@ TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
          },
          [&] { return !treeShown() && stripHidden(); }},
         {"the site's wide layout on the full-screen window", [&] { return siteFullThenWide(); },
-         [&] { return treeShown() && !stripHidden(); }},
+         [&] { return treeShown() && !stripHidden(); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.intoFullScreen());
         ASSERT_TRUE(waitUntil([&] { return fullScreen(); }, 15000)) << show(where());
+        if (c.coversTheScreen) {
+            EXPECT_TRUE(waitUntil([&] { return noWindowEdgeShows(); }, 15000)) << "the window's own colour shows at a screen edge";
+        }
         desktop->type({}, XK_Escape);
         EXPECT_TRUE(waitUntil([&] { return normalWindow(); }, 15000)) << "still " << show(where());
         EXPECT_TRUE(waitUntil([&] { return c.layoutBefore(); }, 15000)) << "not the layout from before full screen";
