@@ -32,13 +32,14 @@ inline void whenDialogOpens(std::function<void(QFileDialog*)> act, int attempts 
 }
 
 // A folder as the file dialogs list it in use: a long Chinese name, sizes of
-// megabytes, a sub-folder, and dates with the widest digits.
+// megabytes up to a gigabyte, a sub-folder, and dates with the widest digits.
+// The files are sparse: they take no room on the disk.
 inline bool fillWithEntries(const QString& folder)
 {
     const struct {
         const char* name;
         qint64 size;
-    } files[] = {{"2026年新年晚会精彩片段合集第01集.flv", 27'600'000}, {"game.swf", 1'234'567}};
+    } files[] = {{"2026年新年晚会精彩片段合集第01集.flv", 27'600'000}, {"合集全集.flv", 1'073'731'824}, {"game.swf", 1'234'567}};
     const QDateTime modified(QDate(2026, 12, 28), QTime(20, 58));
     for (const auto& f : files) {
         QFile file(QDir(folder).filePath(QString::fromUtf8(f.name)));

@@ -490,7 +490,7 @@ TEST_F(DialogsUnderOpenbox, AFileDialogShowsEveryEntryWholeOverItsWindowAndOnThe
         Seen seen;
         whenDialogOpens([&](QFileDialog* d) {
             seen = seeOnScreen(server, *d);
-            waitShowing([&] { return (cut = cutEntries(*d, 3)).isEmpty(); }, 5000);
+            waitShowing([&] { return (cut = cutEntries(*d, 4)).isEmpty(); }, 5000);
             d->reject();
         });
         c.open();
@@ -522,6 +522,10 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The file dialogs keep their columns and places in the user's Qt
+    // settings: these tests start from none and leave the user's alone.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
     QApplication app(argc, argv);
     // As the program starts: its look, and Qt's own texts in Chinese.
     useProgramLook(testIcon());

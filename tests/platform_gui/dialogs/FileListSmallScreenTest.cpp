@@ -24,6 +24,10 @@ TEST(FileListOnASmallScreen, EveryEntryShowsWholeAndTheDialogStaysOnTheScreen)
     // As the program starts: its font, and Qt's texts, sizes and dates in Chinese.
     useProgramLook(QIcon());
     useChineseLocale(*qApp);
+    // The dialogs keep their columns in the user's Qt settings: this test
+    // starts from none and leaves the user's alone.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QTemporaryDir folder;
     ASSERT_TRUE(fillWithEntries(folder.path()));
     QtFileDialogs dialogs;
@@ -33,7 +37,7 @@ TEST(FileListOnASmallScreen, EveryEntryShowsWholeAndTheDialogStaysOnTheScreen)
         QStringList cut{QStringLiteral("never shown")};
         QRect frame, screen;
         whenDialogOpens([&](QFileDialog* d) {
-            waitUntil([&] { return (cut = cutEntries(*d, 3)).isEmpty(); }, 5000);
+            waitUntil([&] { return (cut = cutEntries(*d, 4)).isEmpty(); }, 5000);
             frame = d->frameGeometry();
             screen = d->screen()->availableGeometry();
             d->reject();
