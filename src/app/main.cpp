@@ -1,5 +1,6 @@
 // The program: the main window is the start-up object and runs the wait loop itself.
 #include "app/player/PlayerHost.h"
+#include "app/window/Skin.h"
 #include "app/window/StartFile.h"
 #include "app/window/frmMain.h"
 #include "app/window/frmMainServices.h"
@@ -10,13 +11,13 @@
 #include "platform/media/MediaFramework.h"
 #include "platform/media/QuietConsole.h"
 #include "platform/media/WebEngine.h"
+#include "platform/gui/ProgramLook.h"
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
 #include "platform/gui/ShutDown.h"
 #include "platform/media/RealFlashControlFactory.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -93,11 +94,7 @@ int main(int argc, char** argv)
         mipo::platform::MediaFramework::startEarly();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("mipoview"));
-    QApplication::setApplicationDisplayName(mipo::platform::applicationTitle());
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    mipo::platform::useProgramLook(mipo::app::Skin::programIcon());
     mipo::platform::useChineseLocale(app);
     mipo::platform::MessageBoxes::install(std::make_unique<mipo::platform::QtMessageBoxes>());
 

@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,6 +67,16 @@ void Skin::paintLogo(QPainter& p, const QRect& r)
     p.setBrush(Qt::white);
     p.drawPath(play);
     p.restore();
+}
+
+QIcon Skin::programIcon()
+{
+    QPixmap icon(64, 64);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    paintLogo(p, icon.rect());
+    p.end();
+    return QIcon(icon);
 }
 
 } // namespace mipo::app

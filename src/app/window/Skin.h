@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QRect>
 
+class QIcon;
 class QPainter;
 
 namespace mipo::app {
@@ -27,6 +28,8 @@ public:
     static void paintWindow(QPainter& p, const QRect& window, bool bands = true);
     // The product mark: a rounded green square with a play triangle.
     static void paintLogo(QPainter& p, const QRect& r);
+    // The product mark as the program's icon, in every title bar.
+    static QIcon programIcon();
 };
 
 } // namespace mipo::app

@@ -12,7 +12,6 @@
 #include "app/settings/SettingsPage.h"
 #include "app/join/frmJoinFlv.h"
 #include "app/window/ProgramName.h"
-#include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "app/window/StartFile.h"
 #include "platform/AppPaths.h"
@@ -31,9 +30,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QLabel>
 
 #include <cstdio>
@@ -65,14 +61,6 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::applicationTitle());
     setFixedSize(platform::px(14415), platform::px(9080));
-    {
-        QPixmap icon(64, 64);
-        icon.fill(Qt::transparent);
-        QPainter p(&icon);
-        Skin::paintLogo(p, icon.rect());
-        p.end();
-        setWindowIcon(QIcon(icon));
-    }
 
     auto timer = [this](const char* name, int interval, bool once) {
         auto* t = new QTimer(this);

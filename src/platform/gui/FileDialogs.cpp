@@ -1,15 +1,24 @@
 #include "platform/gui/FileDialogs.h"
 
+#include "platform/gui/QtMessageBoxes.h"
+#include "platform/gui/WindowPlace.h"
+
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
 
 namespace mipo::platform {
 
@@ -73,21 +82,88 @@ QString startFolder(const QString& folder)
 }
 
 // Qt's own dialog: the same look and behaviour on every desktop, and no
-// waiting on a desktop service that may not answer.
-void useOwnDialog(QFileDialog& dialog)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setProxyModel(new LocaleFileModel(&dialog));
-}
+// waiting on a desktop service that may not answer. Qt measures the list's
+// columns by English samples and opens the dialog at a size that cuts the
+// sizes and dates short; ours gives the size, kind and date columns the width
+// of their widest entry and the name the rest, and opens large enough for a
+// long name beside them, as far as the screen allows.
+class OwnDialog : public QFileDialog {
+public:
+    OwnDialog(QWidget* owner, const QString& title, const QString& folder)
+        : QFileDialog(owner, title, startFolder(folder))
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setProxyModel(new LocaleFileModel(this));
+        // Its questions (replace a file? create one?) open as the program's boxes do.
+        QtMessageBoxes::openBoxesOf(*this);
+        if (QTreeView* list = files()) {
+            QHeaderView* header = list->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        openOverParent(*this, wantedSize());
+        QFileDialog::showEvent(event);
+    }
+
+private:
+    QTreeView* files() const { return findChild<QTreeView*>(QStringLiteral("treeView")); }
+
+    // Room for a name of two dozen Chinese characters beside the widest
+    // size, kind and date the list is likely to show.
+    QSize wantedSize() const
+    {
+        QTreeView* list = files();
+        if (!list)
+            return {};
+        const QFontMetrics fm(list->font());
+        // An entry's margins, its icon's spacing, the header's sort mark.
+        const int pad = fm.height();
+        const auto widest = [&](int column, const QStringList& texts) {
+            int width = list->header()->sectionSizeHint(column);
+            for (const QString& text : texts)
+                width = std::max(width, fm.horizontalAdvance(text) + pad);
+            return width;
+        };
+        const QLocale locale;
+        const int columns = widest(1,
+                                   {locale.formattedDataSize(1023), locale.formattedDataSize(qint64(999.99 * 1024 * 1024)),
+                                    locale.formattedDataSize(qint64(999.99 * 1024 * 1024 * 1024))})
+            + widest(2, kinds())
+            + widest(3, {locale.toString(QDateTime(QDate(2088, 12, 28), QTime(20, 58)), QLocale::ShortFormat)});
+        const int name = list->iconSize().width() + fm.horizontalAdvance(QString(24, QChar(0x6C49))) + pad;
+        const int listWidth = name + columns + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+        const int width = std::max(this->width(), this->width() - list->width() + listWidth);
+        return {width, std::max(height(), width * 2 / 3)};
+    }
+
+    // What the list calls the types the filters offer ("Flash 视频").
+    QStringList kinds() const
+    {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        const QMimeDatabase types;
+        QStringList kinds;
+        for (const QString& filter : nameFilters())
+            for (const QRegularExpressionMatch& match : pattern.globalMatch(filter))
+                kinds << types.mimeTypeForFile(QStringLiteral("x.") + match.captured(1), QMimeDatabase::MatchExtension).comment();
+        return kinds;
+    }
+};
 
 // The open dialog takes a typed name of a file that does not exist yet once
 // the user agrees to create it; the answer is that name and nothing is
 // created here. Names of files that exist, folders and patterns go the usual
 // way.
-class OpenDialog : public QFileDialog {
+class OpenDialog : public OwnDialog {
 public:
-    using QFileDialog::QFileDialog;
+    using OwnDialog::OwnDialog;
 
     void accept() override
     {
@@ -127,9 +203,9 @@ QString filterExtension(const QString& filter)
 // A name typed without an extension gets the one of the filter chosen in
 // the dialog when the user confirms, before the dialog asks about replacing
 // a file, so that the question concerns the name that is written.
-class SaveDialog : public QFileDialog {
+class SaveDialog : public OwnDialog {
 public:
-    using QFileDialog::QFileDialog;
+    using OwnDialog::OwnDialog;
 
     void accept() override
     {
@@ -166,8 +242,7 @@ private:
 std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QString& title, const QStringList& filters,
                                                     const QString& folder)
 {
-    OpenDialog dialog(owner, title, startFolder(folder));
-    useOwnDialog(dialog);
+    OpenDialog dialog(owner, title, folder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -178,8 +253,7 @@ std::optional<QStringList> QtFileDialogs::openFiles(QWidget* owner, const QStrin
 std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& title, const QStringList& filters, int filterIndex,
                                                const QString& defaultName, const QString& folder)
 {
-    SaveDialog dialog(owner, title, startFolder(folder));
-    useOwnDialog(dialog);
+    SaveDialog dialog(owner, title, folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -194,8 +268,7 @@ std::optional<QString> QtFileDialogs::saveFile(QWidget* owner, const QString& ti
 
 std::optional<QString> QtFileDialogs::browseFolder(QWidget* owner, const QString& title, const QString& folder)
 {
-    QFileDialog dialog(owner, title, startFolder(folder));
-    useOwnDialog(dialog);
+    OwnDialog dialog(owner, title, folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().constFirst().isEmpty())

@@ -1,16 +1,17 @@
 #include "platform/gui/QtMessageBoxes.h"
 
 #include "platform/gui/ShutDown.h"
+#include "platform/gui/WindowPlace.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
+#include <QSpacerItem>
 #include <algorithm>
 
 namespace mipo::platform {
@@ -38,32 +39,63 @@ QWidget* shownWindowOf(const QObject* object)
     return nullptr;
 }
 
-// A box that opens over its owner's window: the size is known only once the
-// box has laid itself out for showing, so the place is set then, before the
-// window system sees it.
-class OwnedBox : public QMessageBox {
+// Opens every message box it watches by the program's rule: wide enough for
+// its whole title and over its owner's window. It watches the boxes of our
+// own and, through the window that raises them, those of Qt's own dialogs.
+class BoxOpener : public QObject {
 public:
-    using QMessageBox::QMessageBox;
+    using QObject::QObject;
 
 protected:
-    void showEvent(QShowEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QMessageBox::showEvent(event);
-        const int wanted = QtMessageBoxes::widthForTitle(windowTitle());
-        if (width() < wanted) {
-            const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted) : this->height();
-            setFixedSize(wanted, std::max(height, this->height()));
-        }
-        if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-            QRect place(QPoint(0, 0), frameGeometry().size());
-            place.moveCenter(over->frameGeometry().center());
-            if (const QScreen* screen = over->screen()) {
-                const QRect area = screen->availableGeometry();
-                place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
-                place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height() + 1)));
+        if (event->type() == QEvent::ChildAdded && watched == parent())
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        else if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->isWindow())
+                open(*box);
+        return false;
+    }
+
+private:
+    // Called as the box is shown, before the box's own show handling.
+    static void open(QMessageBox& box)
+    {
+        // The box sets its own fixed size from its layout whenever the layout
+        // asks, on showing and again once its buttons have settled: a size
+        // set from outside lasts only until then. So the width goes into the
+        // layout, as a strut across the whole box.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            const QMargins margins = grid->contentsMargins() + box.contentsMargins();
+            const int width = std::max(0, QtMessageBoxes::widthForTitle(box.windowTitle()) - margins.left() - margins.right());
+            if (TitleStrut* strut = strutOf(*grid)) {
+                strut->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+                grid->invalidate();
+            } else {
+                grid->addItem(new TitleStrut(width), grid->rowCount(), 0, 1, grid->columnCount());
             }
-            move(place.topLeft());
         }
+        // The box lays itself out now, so that it is placed at its final size.
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(&box, &layout);
+        openOverParent(box);
+    }
+
+    class TitleStrut : public QSpacerItem {
+    public:
+        explicit TitleStrut(int wide)
+            : QSpacerItem(wide, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)
+        {
+        }
+    };
+
+    // The strut of a box shown before.
+    static TitleStrut* strutOf(QGridLayout& grid)
+    {
+        for (int i = 0; i < grid.count(); ++i)
+            if (auto* strut = dynamic_cast<TitleStrut*>(grid.itemAt(i)->spacerItem()))
+                return strut;
+        return nullptr;
     }
 };
 
@@ -85,9 +117,10 @@ QWidget* QtMessageBoxes::ownerWindow(const QObject* owner)
 
 int QtMessageBoxes::widthForTitle(const QString& title)
 {
-    // The title bar shows the title followed by the application's name, as
-    // Qt hands it to the window manager, in bold, beside an icon and up to
-    // three buttons; leave room for those and the bar's own margins.
+    // The title bar shows the title in bold beside an icon and up to three
+    // buttons; leave room for those, the bar's own margins, and the
+    // application's name after the title, which Qt adds there once the
+    // application has a display name: the rule holds with one or without.
     QString shown = title;
     const QString application = QGuiApplication::applicationDisplayName();
     if (!application.isEmpty() && shown != application)
@@ -97,12 +130,19 @@ int QtMessageBoxes::widthForTitle(const QString& title)
     return QFontMetrics(bold).horizontalAdvance(shown) + 160;
 }
 
+void QtMessageBoxes::openBoxesOf(QWidget& window)
+{
+    window.installEventFilter(new BoxOpener(&window));
+}
+
 MsgResult QtMessageBoxes::ask(const MsgRequest& request)
 {
     // The program is ending: nobody is there to answer.
     if (ShutDown::requested())
         return escapeAnswer(request.buttons);
-    OwnedBox box(ownerWindow(request.owner));
+    QMessageBox box(ownerWindow(request.owner));
+    BoxOpener opener;
+    box.installEventFilter(&opener);
     box.setWindowTitle(request.title.isEmpty() ? applicationTitle() : request.title);
     // Texts from files and the network are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);

@@ -20,6 +20,9 @@ public:
     // The narrowest a box may be so that a window manager's title bar,
     // with its icon and buttons, still shows the whole title.
     static int widthForTitle(const QString& title);
+    // The message boxes that Qt's own dialogs raise from this window (the
+    // file dialog's question before it replaces a file) open as ours do.
+    static void openBoxesOf(QWidget& window);
 };
 
 } // namespace mipo::platform

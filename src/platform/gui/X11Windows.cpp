@@ -1,12 +1,15 @@
 #include "platform/gui/X11Windows.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
 
 #ifdef MIPO_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <memory>
+#include <optional>
 #include <vector>
 #endif
 
@@ -14,6 +17,44 @@ namespace mipo::platform {
 
 #ifdef MIPO_HAVE_X11
 namespace {
+
+// The program's own connection to the X server, when it has one.
+Display* programDisplay()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// A property of 32-bit values (cardinals, atoms, windows); empty when the
+// window has none of that type.
+std::vector<long> longs(Display* dpy, Window w, Atom property, Atom wantedType)
+{
+    std::vector<long> values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, 4096, False, wantedType, &type, &format, &count, &after, &data) == Success && data
+        && type == wantedType && format == 32) {
+        const auto* p = reinterpret_cast<const long*>(data);
+        values.assign(p, p + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// Whether a window manager runs and says it understands this request.
+bool windowManagerSupports(Display* dpy, Window root, Atom request)
+{
+    const std::vector<long> check = longs(dpy, root, XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+    if (check.empty())
+        return false;
+    for (long atom : longs(dpy, root, XInternAtom(dpy, "_NET_SUPPORTED", False), XA_ATOM))
+        if (Atom(atom) == request)
+            return true;
+    return false;
+}
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -126,8 +167,7 @@ void showNextTimeNormal(WId window)
 #ifdef MIPO_HAVE_X11
     // The program's own connection, so that the hint is in place before the
     // map request that follows on the same connection.
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* dpy = x11 ? x11->display() : nullptr;
+    Display* dpy = programDisplay();
     if (!dpy || window == 0)
         return;
     XWMHints* hints = XGetWMHints(dpy, Window(window));
@@ -141,6 +181,52 @@ void showNextTimeNormal(WId window)
         XFree(hints);
 #else
     Q_UNUSED(window);
+#endif
+}
+
+QMargins frameExtents(WId window)
+{
+#ifdef MIPO_HAVE_X11
+    Display* dpy = programDisplay();
+    if (!dpy || window == 0)
+        return {};
+    // A window the window manager has framed, or was asked about before,
+    // carries its extents already.
+    const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    const auto known = [&]() -> std::optional<QMargins> {
+        const std::vector<long> v = longs(dpy, Window(window), extents, XA_CARDINAL);
+        if (v.size() != 4)
+            return std::nullopt;
+        return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+    };
+    if (const auto margins = known())
+        return *margins;
+    const Window root = DefaultRootWindow(dpy);
+    const Atom request = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!windowManagerSupports(dpy, root, request))
+        return {};
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window(window);
+    ev.xclient.message_type = request;
+    ev.xclient.format = 32;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(dpy);
+    // The window manager answers by setting the property, at once as a rule;
+    // one that is slow costs the window its frame-exact place, not the user
+    // a wait.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (const auto margins = known())
+            return *margins;
+        if (waited.elapsed() > 200)
+            return {};
+        QThread::msleep(1);
+    }
+#else
+    Q_UNUSED(window);
+    return {};
 #endif
 }
 

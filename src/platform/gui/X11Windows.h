@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QString>
 #include <QtGui/qwindowdefs.h>
 
@@ -16,5 +17,11 @@ bool closeTopLevelWindow(const QString& title);
 // minimised keeps asking for the iconified state, so that hiding and showing
 // it again would bring it back as an icon. Does nothing off X11.
 void showNextTimeNormal(WId window);
+
+// The frame the window manager puts around one of this program's top-level
+// windows, asked for before the window is mapped (_NET_REQUEST_FRAME_EXTENTS)
+// so that the window can be placed, frame and all, before anyone sees it.
+// Empty without a window manager that answers, and off X11.
+QMargins frameExtents(WId window);
 
 } // namespace mipo::platform

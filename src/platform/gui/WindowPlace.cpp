@@ -1,0 +1,54 @@
+#include "platform/gui/WindowPlace.h"
+
+#include "platform/gui/X11Windows.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace mipo::platform {
+
+namespace {
+
+// The frame around a top-level window. Qt learns it from an X window
+// manager only once the window is mapped; the window manager tells it
+// beforehand when asked. Elsewhere Qt knows it already.
+QMargins frameOf(QWidget& window)
+{
+    const QMargins asked = frameExtents(window.winId());
+    if (!asked.isNull())
+        return asked;
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
+void openOverParent(QWidget& window, QSize wanted)
+{
+    QWidget* over = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QScreen* screen = over ? over->screen() : window.screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QMargins frame = frameOf(window);
+    if (wanted.isValid()) {
+        if (area.isValid())
+            wanted = wanted.boundedTo(area.size().shrunkBy(frame));
+        window.resize(wanted.expandedTo(window.minimumSize()));
+    }
+    QRect place(QPoint(0, 0), window.size().grownBy(frame));
+    if (over)
+        place.moveCenter(over->geometry().marginsAdded(frameOf(*over)).center());
+    else if (area.isValid())
+        place.moveCenter(area.center());
+    if (area.isValid()) {
+        place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
+        place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height() + 1)));
+    }
+    // The place of the window itself, inside its frame: the window manager
+    // keeps it there and draws the frame around it.
+    window.setGeometry(QRect(place.topLeft() + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+} // namespace mipo::platform
