@@ -199,7 +199,9 @@ TEST_F(OnlinePanes, CommandPagesSwitchTheLayout)
     EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
     // Its fixed size no longer holds it: it covers the screen (here, with no window manager, by itself).
     EXPECT_EQ(window->geometry(), window->screen()->geometry());
-    EXPECT_EQ(widget("picCenter")->geometry(), twipRect(30, 15, 19320, 14520));
+    // The page area lies where it would over a window overhanging each
+    // screen edge by 60 twips: past the screen's top-left corner.
+    EXPECT_EQ(widget("picCenter")->geometry(), twipRect(-30, -45, 19320, 14520));
     EXPECT_EQ(widget("WebBrowser2")->geometry(), twipRect(0, 0, 19320, 14520));
 
     // Normal: full screen left, the window in the middle of the screen at its design size.
