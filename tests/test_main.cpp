@@ -12,6 +12,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     testing::InitGoogleTest(&argc, argv);
     // The web engine wants shared GL contexts decided before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -72,6 +72,7 @@ int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

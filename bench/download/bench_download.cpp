@@ -131,6 +131,7 @@ int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

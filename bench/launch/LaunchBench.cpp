@@ -497,6 +497,7 @@ int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (launcher().ready())

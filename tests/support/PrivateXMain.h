@@ -16,6 +16,7 @@ inline int runTestsOnPrivateX(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     // Listing the tests (as the build does) needs no X server; running them
     // needs a private one, started before the application connects.
     std::unique_ptr<XvfbServer> server;

@@ -33,6 +33,15 @@ inline void usePrivateCacheDir()
     setenv("XDG_CACHE_HOME", privateTestFolder("mipoview-test-cache").constData(), 1);
 }
 
+// What Qt and the sound library keep in the user's settings folder (the
+// file dialog's history and column widths, the sound server's cookie) goes to
+// a folder of the test runs' own, so that no run leaves anything in the
+// user's own settings and none reads what another left there.
+inline void usePrivateConfigDir()
+{
+    setenv("XDG_CONFIG_HOME", privateTestFolder("mipoview-test-config").constData(), 1);
+}
+
 // A benchmark program that drives windows without a display of its own:
 // the private runtime and cache folders, and the offscreen platform unless
 // the caller names one.
@@ -40,6 +49,7 @@ inline void useHeadlessBenchEnvironment()
 {
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

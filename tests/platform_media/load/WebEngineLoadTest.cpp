@@ -132,6 +132,7 @@ int main(int argc, char** argv)
 {
     usePrivateRuntimeDir();
     usePrivateCacheDir();
+    usePrivateConfigDir();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
