@@ -64,7 +64,7 @@ public:
         wm_.setProcessEnvironment(env);
         wm_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        wmRunning_ = wm_.waitForStarted(5000) && waitUntil([this] { return windowManagerAnswers(); }, 15000);
+        wmRunning_ = wm_.waitForStarted(5000) && waitUntil([this] { return windowManagerAnswers(); }, 60000);
     }
 
     ~UserDesktop()
@@ -272,7 +272,22 @@ public:
 private:
     Window root() const { return DefaultRootWindow(display_); }
 
-    bool windowManagerAnswers() { return !longs(root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }
+    // Whether the window manager has come far enough to frame a window. It
+    // announces itself (_NET_SUPPORTING_WM_CHECK) before it listens, and a
+    // window mapped meanwhile stays unmapped for good: a probe is mapped
+    // again until one is framed.
+    bool windowManagerAnswers()
+    {
+        if (longs(root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+            return false;
+        const Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        const bool framed = waitUntil([&] { return longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }, 2000);
+        XDestroyWindow(display_, probe);
+        XSync(display_, False);
+        return framed;
+    }
 
     std::vector<long> longs(Window w, const char* property, Atom type)
     {

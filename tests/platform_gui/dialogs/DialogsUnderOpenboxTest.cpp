@@ -74,24 +74,6 @@ public:
 
     bool open() const { return display_ != nullptr; }
 
-    // Whether the window manager has come far enough to frame a window. It
-    // announces itself before it listens, and a window mapped meanwhile
-    // stays unmapped for good: a probe is mapped again until one is framed.
-    bool windowManagerFrames()
-    {
-        return waitUntil(
-            [&] {
-                const Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-                XMapWindow(display_, probe);
-                XSync(display_, False);
-                const bool framed = waitUntil([&] { return longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }, 2000);
-                XDestroyWindow(display_, probe);
-                XSync(display_, False);
-                return framed;
-            },
-            60000);
-    }
-
     // The whole window as the window manager shows it, frame included; empty
     // until the window manager has framed it.
     QRect frame(WId client)
@@ -517,7 +499,7 @@ int main(int argc, char** argv)
     }
     unsetenv("WAYLAND_DISPLAY");
     UserDesktop desktop(true);
-    if (!desktop.ready(true) || !ServerView().windowManagerFrames()) {
+    if (!desktop.ready(true)) {
         std::fprintf(stderr, "no private X server with openbox\n%s\n", desktop.describe().c_str());
         return 1;
     }
