@@ -31,6 +31,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/XProperties.h"
+
 // Holds for `ms` (a check that something does not happen has no event to wait for).
 inline bool holdsFor(const std::function<bool()>& condition, int ms)
 {
@@ -289,24 +291,7 @@ private:
         return framed;
     }
 
-    std::vector<long> longs(Window w, const char* property, Atom type)
-    {
-        std::vector<long> values;
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 4096, False, type, &actual, &format,
-                               &count, &after, &data)
-                == Success
-            && data && format == 32) {
-            const auto* p = reinterpret_cast<const long*>(data);
-            values.assign(p, p + count);
-        }
-        if (data)
-            XFree(data);
-        return values;
-    }
+    std::vector<long> longs(Window w, const char* property, Atom type) { return windowLongs(display_, w, property, type); }
 
     // Top-level windows of programs: the window manager's list when one
     // runs, else the root window's children.

@@ -217,24 +217,7 @@ private:
         return found;
     }
 
-    std::vector<long> longs(Window w, const char* property, Atom type)
-    {
-        std::vector<long> values;
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 1 << 20, False, type, &actual, &format,
-                               &count, &after, &data)
-                == Success
-            && data && format == 32) {
-            const auto* p = reinterpret_cast<const long*>(data);
-            values.assign(p, p + count);
-        }
-        if (data)
-            XFree(data);
-        return values;
-    }
+    std::vector<long> longs(Window w, const char* property, Atom type) { return windowLongs(display_, w, property, type); }
 
     Display* display_ = nullptr;
 };
