@@ -72,6 +72,8 @@ private:
     void playItem(int index);
     void itemEnded();
     void onFrame(const QVideoFrame& frame);
+    // The media item cannot play: the player area says so, and the list stops there.
+    void mediaFailed(const QString& why);
     void report(const char* text);
 
     PlayerMovieView* view_ = nullptr;
@@ -85,6 +87,9 @@ private:
     bool fullScreen_ = false;
     bool completed_ = false;
     bool firstFrameSent_ = false;
+    // The media item's file announces pictures, and one of them has been shown.
+    bool picturesAnnounced_ = false;
+    bool pictureShown_ = false;
 };
 
 } // namespace mipo::platform

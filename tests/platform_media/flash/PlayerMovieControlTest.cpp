@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 #include "TestMedia.h"
+#include "support/WaitUntil.h"
 
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <span>
 #include <gtest/gtest.h>
 
 using mipo::platform::PlayerMovieControl;
@@ -247,6 +250,106 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         control->LoadMovie(0, movie);
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
         EXPECT_TRUE(control->isPlaying());
+    }
+}
+
+namespace {
+
+// Where the n-th tag of a kind (8 sound, 9 picture, 18 script) starts in an
+// FLV file, and where it ends.
+struct FlvTag {
+    qsizetype start = -1, end = -1;
+};
+
+FlvTag flvTag(const QByteArray& flv, int type, int n = 0)
+{
+    const auto number = [&](qsizetype at, int bytes) {
+        qsizetype v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v * 256 + uchar(flv[at + i]);
+        return v;
+    };
+    for (qsizetype at = number(5, 4) + 4; at + 11 <= flv.size(); at += 11 + number(at + 1, 3) + 4) {
+        if ((flv[at] & 0x1F) == type && n-- == 0)
+            return {at, at + 11 + number(at + 1, 3)};
+    }
+    return {};
+}
+
+} // namespace
+
+// A video cut before its first whole picture cannot play and says so, as
+// every file that cannot play does, and reports neither a first frame nor
+// its end. A cut that leaves no whole frame at all used to leave the player
+// silent for good now and then (the media framework lost its own error), so
+// every cut plays many times, a batch at once; a cut inside the first
+// picture of a video whose sound comes first plays that sound without a
+// picture. The whole video shows its picture as ever.
+TEST_F(PlayerMovie, AVideoCutBeforeItsFirstPictureSaysItCannotPlay)
+{
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sorenson = read(TestMedia::flv(dir.path(), "sorenson.flv", "flv1", 1.0));
+    const QByteArray h264 = read(TestMedia::flv(dir.path(), "h264.flv", "libx264", 1.0));
+    ASSERT_FALSE(sorenson.isEmpty() || h264.isEmpty()) << "ffmpeg could not make the test videos";
+    const FlvTag script = flvTag(sorenson, 18), sound = flvTag(sorenson, 8), picture = flvTag(sorenson, 9);
+    const FlvTag h264Picture = flvTag(h264, 9, 1); // after the tag that sets the decoder up
+    ASSERT_TRUE(script.end > 0 && sound.end > 0 && picture.end > 0 && h264Picture.end > 0);
+    ASSERT_LT(sound.end, picture.start) << "the cut inside the first picture is meant to hold sound";
+    const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool plays;
+    } cuts[] = {
+        {"the header alone", sorenson.left(9), false},
+        {"the header and the size before the first tag", sorenson.left(13), false},
+        {"in the middle of the first tag", sorenson.left((script.start + script.end) / 2), false},
+        {"after the first tag", sorenson.left(script.end + 4), false},
+        {"in the middle of the first picture", sorenson.left((picture.start + picture.end) / 2), false},
+        {"an H.264 video in the middle of its first picture, after its decoder set-up",
+         h264.left((h264Picture.start + h264Picture.end) / 2), false},
+        {"the whole video", sorenson, true},
+    };
+    // Each cut many times, a batch at a time (a stand of its own each).
+    struct Run {
+        const char* what;
+        QString path;
+        bool plays;
+        std::unique_ptr<FlashStage> stage;
+        PlayerMovieControl* control = nullptr;
+        bool shown = false;
+    };
+    constexpr int Runs = 20, AtOnce = 30;
+    std::vector<Run> runs;
+    for (const auto& c : cuts) {
+        const QString path = writeTestFile(dir.path(), QString("cut-%1.flv").arg(&c - cuts), c.bytes);
+        for (int i = 0; i < Runs; ++i)
+            runs.push_back({c.what, path, c.plays, nullptr, nullptr, false});
+    }
+    const auto ended = [&](const Run& r) { return r.shown || r.control->movieView()->caption() == broken; };
+    for (size_t first = 0; first < runs.size(); first += AtOnce) {
+        const auto batch = std::span(runs).subspan(first, std::min<size_t>(AtOnce, runs.size() - first));
+        for (Run& r : batch) {
+            r.stage = std::make_unique<FlashStage>();
+            r.stage->create(PlayerMovieControl::ProgId);
+            r.control = static_cast<PlayerMovieControl*>(r.stage->control());
+            QObject::connect(r.control, &mipo::platform::FlashControl::firstFrameShown, r.control, [&r] { r.shown = true; });
+            r.control->setFlashVars(flashVars({r.path}));
+            r.control->LoadMovie(0, movie);
+        }
+        EXPECT_TRUE(waitUntil([&] { return std::ranges::all_of(batch, ended); }, 60000)) << "a player stayed silent";
+        for (Run& r : batch) {
+            SCOPED_TRACE(r.what);
+            EXPECT_EQ(r.shown, r.plays);
+            if (!r.plays) {
+                EXPECT_EQ(r.control->movieView()->caption(), broken);
+                EXPECT_FALSE(r.stage->commands().contains("onVideoPlayerComplete"));
+            }
+            r.stage.reset();
+        }
     }
 }
 
