@@ -93,13 +93,19 @@ TEST_F(PlayerMovie, ARepeatedListOfOnePlaysAgainWithoutReportingAnEnd)
     const QString video = TestMedia::flv(dir.path(), "short.flv", "flv1", 0.5);
     ASSERT_FALSE(video.isEmpty());
     PlayerMovieControl* control = play(flashVars({video}, "<isRepeat>true</isRepeat>"));
-    int frames = 0;
-    QObject::connect(control->movieView(), &mipo::platform::PlayerMovieView::pictureDrawn, [&] { ++frames; });
-    // Two rounds of half a second: frames keep coming after the first end, and no end is reported.
-    QTest::qWait(1800);
-    const int early = frames;
-    QTest::qWait(700);
-    EXPECT_GT(frames, early);
+    // The video starts over (its time goes back) twice, and pictures of the
+    // third round are drawn: an end reported at either start would have
+    // arrived before them.
+    const auto* view = control->movieView();
+    int startsOver = 0, framesSince = 0;
+    qint64 last = 0;
+    QObject::connect(view, &mipo::platform::PlayerMovieView::pictureDrawn, [&] {
+        if (view->position() < last)
+            ++startsOver, framesSince = 0;
+        last = view->position();
+        ++framesSince;
+    });
+    ASSERT_TRUE(waitUntil([&] { return startsOver >= 2 && framesSince >= 2; }, 20000)) << startsOver << " times started over";
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
 }
@@ -202,9 +208,13 @@ TEST_F(PlayerMovie, ARemovedControlReportsNothingMore)
 {
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
     PlayerMovieControl* control = play(flashVars({red}));
+    FlashStage kept;
+    kept.create(PlayerMovieControl::ProgId);
     control->nextClicked(); // queued report
+    static_cast<PlayerMovieControl*>(kept.control())->nextClicked();
     stage.owned().reset();
-    QTest::qWait(50);
+    // The kept control's report, queued after the removed one's, arrives.
+    ASSERT_TRUE(kept.waitForCommand("next", 5000));
     EXPECT_TRUE(stage.commands().isEmpty());
 }
 
@@ -233,14 +243,23 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
     };
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
     ASSERT_FALSE(red.isEmpty());
+    // Nothing tells when the media framework is done with a file it refused:
+    // a short sound started on another control meanwhile plays to its end
+    // and reports it, which shows the framework's reports came through.
+    const QString tick = TestMedia::mp3(dir.path(), "tick.mp3", 0.2);
+    ASSERT_FALSE(tick.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         PlayerMovieControl* control = play(flashVars({c.path}));
         QSignalSpy firstFrame(control, &mipo::platform::FlashControl::firstFrameShown);
         const auto* view = control->movieView();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption() == c.message; }, 10000))
+        EXPECT_TRUE(waitUntil([&] { return view->caption() == c.message; }, 10000))
             << "caption: " << view->caption().toStdString();
-        QTest::qWait(300);
+        FlashStage other;
+        other.create(PlayerMovieControl::ProgId);
+        other.control()->setFlashVars(flashVars({tick}));
+        other.control()->LoadMovie(0, movie);
+        EXPECT_TRUE(other.waitForCommand("onVideoPlayerComplete", 10000)) << "the sound beside it did not play to its end";
         EXPECT_EQ(view->caption(), c.message);
         EXPECT_FALSE(control->isPlaying());
         EXPECT_EQ(firstFrame.count(), 0) << "what does not play never shows a first frame";
@@ -361,11 +380,19 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
     const QString video = TestMedia::flv(dir.path(), "start.flv", "flv1", 1.0);
     ASSERT_FALSE(video.isEmpty());
     const QString broken = writeTestFile(dir.path(), "broken.flv", junkBytes());
-    for (int waitMs : {0, 1500}) {
-        SCOPED_TRACE(waitMs);
+    // The preloaded player, once it has loaded or refused the file.
+    const auto preloadDone = [] {
+        const QList<QMediaPlayer*> players = qApp->findChildren<QMediaPlayer*>();
+        return players.size() == 1
+            && (players[0]->mediaStatus() == QMediaPlayer::LoadedMedia || players[0]->mediaStatus() == QMediaPlayer::InvalidMedia);
+    };
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded already" : "still loading");
         PlayerMovieControl::preload(video);
         ASSERT_EQ(qApp->findChildren<QMediaPlayer*>().size(), 1);
-        QTest::qWait(waitMs); // still loading, or loaded already
+        if (loaded) {
+            ASSERT_TRUE(waitUntil(preloadDone, 10000));
+        }
         PlayerMovieControl* control = play(flashVars({video}));
         EXPECT_TRUE(qApp->findChildren<QMediaPlayer*>().isEmpty());
         QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
@@ -373,10 +400,12 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
         EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
         stage.owned().reset();
     }
-    for (int waitMs : {0, 1500}) {
-        SCOPED_TRACE(waitMs);
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "refused already" : "still loading");
         PlayerMovieControl::preload(broken);
-        QTest::qWait(waitMs);
+        if (loaded) {
+            ASSERT_TRUE(waitUntil(preloadDone, 10000));
+        }
         PlayerMovieControl* control = play(flashVars({broken}));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
