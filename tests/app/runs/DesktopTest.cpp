@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <utility>
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "UserDesktop.h"
@@ -22,6 +21,7 @@ const QPoint kFullScreenLabel(361, 556); // "全 屏" on the band under the play
 const QPoint kLibraryList(90, 300);      // the white list of the offline page
 const QPoint kLoadFiles(47, 109);        // "加载文件"
 const QPoint kSettingsTab(480, 84);      // "系统设置"
+const QPoint kSettingsTabCorner(440, 78); // on the same tab, beside its text
 const QPoint kSetDownloadFolder(852, 427);
 
 const QRgb kWhite = qRgb(255, 255, 255);
@@ -107,18 +107,11 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndTheReturnButtonBringsTheWindowBa
 TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
 {
     ASSERT_TRUE(start(true));
-    // Where the window comes to rest (the window manager moves it on its own time).
+    // Where the window comes to rest once the window manager has handled
+    // the pointer so far (it moves the window on its own time).
     const auto settled = [&] {
-        QPoint last = where().topLeft();
-        waitUntil([&] {
-            return holdsFor(
-                [&] {
-                    const QPoint now = where().topLeft();
-                    return std::exchange(last, now) == now;
-                },
-                300);
-        }, 15000);
-        return last;
+        EXPECT_TRUE(desktop->windowManagerCaughtUp()) << "the window manager does not answer";
+        return where().topLeft();
     };
     // A drag as a hand makes it. The window manager takes the move once the
     // program has seen the press, which on a loaded machine may be after the
@@ -143,11 +136,17 @@ TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
 
     drag(QPoint(80, 60));
     const QPoint released = settled();
-    // The button is up: the pointer moves on alone.
+    // The button is up: the pointer moves on alone. The program has handled
+    // those moves once it lights the tab the pointer comes to after them, and
+    // the window manager what the program asked of it meanwhile once it has
+    // caught up after that.
     const QPoint pointer = at(kTitleBand);
+    const QPoint tab = at(kSettingsTabCorner);
+    const QRgb unlit = desktop->pixel(tab);
     desktop->glide(pointer, pointer + QPoint(200, 150));
-    EXPECT_TRUE(holdsFor([&] { return where().topLeft() == released; }, 600))
-        << "the window follows the pointer after the release: " << show(where());
+    desktop->moveTo(tab);
+    EXPECT_TRUE(waitUntil([&] { return desktop->pixel(tab) != unlit; }, 15000)) << "the tab under the pointer never lit";
+    EXPECT_EQ(settled(), released) << "the window follows the pointer after the release: " << show(where());
 
     // The next press moves it again.
     drag(QPoint(-80, -60));
