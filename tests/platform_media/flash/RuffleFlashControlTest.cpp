@@ -344,13 +344,15 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
         Played played;
         EXPECT_TRUE(spinUntil([&] { return bridge->isReady(); }, 20000));
         // With no movie the emulator asks for nothing: only the page's own
-        // early fetch comes (give it time, and some to see that none comes).
-        (void)spinUntil(
+        // early fetch comes, made as the page starts. A file the page asks
+        // for now arrives after it.
+        control->webView()->page()->runJavaScript("fetch('/ruffle/package.json')");
+        EXPECT_TRUE(spinUntil(
             [&] {
                 collect();
-                return !codeOf(requests).isEmpty();
+                return requests.contains("package.json");
             },
-            1500);
+            10000));
         played.beforeMovie = codeOf(requests);
         // At the first frame, before the spare page started then asks for anything.
         bool shown = false;
