@@ -13,10 +13,14 @@ enum class MediaFileState {
     NotAFile, // a folder or another kind of entry
     Empty,    // a regular file without a byte
     NotAGame, // a regular file that does not start as a Flash movie does
+    Cut,      // an FLV video that ends before its first whole frame of sound or picture
 };
 
-// Exists, is a regular file (a link to one counts) and holds something.
+// Exists, is a regular file (a link to one counts) and holds something; an
+// FLV video (by its signature) also holds one whole frame of sound or picture.
 MediaFileState checkMediaFile(const QString& path);
+// Whether the file is an FLV video whose header announces pictures.
+bool flvAnnouncesPictures(const QString& path);
 // As checkMediaFile, and the file starts with a Flash movie's signature:
 // "FWS" (plain), "CWS" (zlib) or "ZWS" (LZMA).
 MediaFileState checkGameFile(const QString& path);

@@ -206,6 +206,8 @@ void PlayerMovieControl::playItem(int index)
         return;
     }
 
+    picturesAnnounced_ = flvAnnouncesPictures(item.source);
+    pictureShown_ = false;
     const QUrl url = QUrl::fromLocalFile(item.source);
     bool adopted = false;
     if (!media_) {
@@ -240,22 +242,22 @@ void PlayerMovieControl::playItem(int index)
             if (list_.autoPlay)
                 media_->play();
         } else if (s == QMediaPlayer::EndOfMedia) {
-            itemEnded();
+            // A video cut before its first whole picture plays to its end
+            // (the sound it holds, or nothing) without showing one.
+            if ((picturesAnnounced_ || media_->hasVideo()) && !pictureShown_)
+                mediaFailed(QStringLiteral("ended without a picture"));
+            else
+                itemEnded();
         }
     });
-    connect(media_.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-        // The media player's text is for the trace; the player area says it in the program's words.
-        const QString source = media_->source().toLocalFile();
-        trace(QStringLiteral("not played: %1: %2").arg(source, text));
-        const MediaFileState state = checkMediaFile(source);
-        showFailure(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
-    });
+    connect(media_.get(), &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& text) { mediaFailed(text); });
     connect(media_.get(), &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { view_->setPosition(ms, media_->duration()); });
     connect(media_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
         view_->setPlaying(s == QMediaPlayer::PlayingState);
         // Sound alone draws no picture: that it plays is its first frame.
-        if (s == QMediaPlayer::PlayingState && !media_->hasVideo() && !firstFrameSent_) {
+        if (s == QMediaPlayer::PlayingState && !media_->hasVideo() && !picturesAnnounced_ && !firstFrameSent_) {
             firstFrameSent_ = true;
             emit firstFrameShown();
         }
@@ -268,7 +270,7 @@ void PlayerMovieControl::playItem(int index)
             if (list_.autoPlay)
                 media_->play();
         } else if (media_->mediaStatus() == QMediaPlayer::InvalidMedia) {
-            showFailure(unplayableFileText());
+            mediaFailed(media_->errorString());
         }
         return;
     }
@@ -303,8 +305,19 @@ void PlayerMovieControl::onFrame(const QVideoFrame& frame)
     if (!frame.isValid())
         return;
     const QImage image = videoFrameImage(frame);
-    if (!image.isNull())
+    if (!image.isNull()) {
+        pictureShown_ = true;
         view_->setPicture(image);
+    }
+}
+
+void PlayerMovieControl::mediaFailed(const QString& why)
+{
+    // The media player's text is for the trace; the player area says it in the program's words.
+    const QString source = media_->source().toLocalFile();
+    trace(QStringLiteral("not played: %1: %2").arg(source, why));
+    const MediaFileState state = checkMediaFile(source);
+    showFailure(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
 }
 
 void PlayerMovieControl::itemEnded()

@@ -75,6 +75,8 @@ private:
     void showFailure(const QString& text);
     void itemEnded();
     void onFrame(const QVideoFrame& frame);
+    // The media item cannot play: the player area says so, and the list stops there.
+    void mediaFailed(const QString& why);
     void report(const char* text);
 
     PlayerMovieView* view_ = nullptr;
@@ -89,6 +91,9 @@ private:
     bool completed_ = false;
     bool failed_ = false; // the view says why the item does not play
     bool firstFrameSent_ = false;
+    // The media item's file announces pictures, and one of them has been shown.
+    bool picturesAnnounced_ = false;
+    bool pictureShown_ = false;
 };
 
 } // namespace mipo::platform

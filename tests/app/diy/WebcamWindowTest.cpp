@@ -142,10 +142,10 @@ TEST_F(WebcamWindow, LeftClickGrabsUnderTheFrameAndReturnKeepsItAsTheAvatar)
     EXPECT_FALSE(camera->isActive());
 
     // A second return in the same second keeps the first file.
-    auto again = std::make_unique<frmPhoto>(page(), std::make_unique<GeneratedCamera>());
-    again->show();
-    again->imgStart_Click();
-    QTest::qWait(60);
+    auto againCamera = std::make_unique<GeneratedCamera>();
+    GeneratedCamera& againSource = *againCamera;
+    auto again = std::make_unique<frmPhoto>(page(), std::move(againCamera));
+    startLive(*again, againSource);
     again->grabFrame();
     again->clock = [when] { return when; };
     again->imgReturn_Click();

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -57,6 +59,21 @@ protected:
         xclip.closeWriteChannel();
         ASSERT_TRUE(xclip.waitForFinished(5000));
     }
+    // Puts data on the clipboard and lets the program act on the change: its
+    // notice reaches the test after the program's own handler (connected
+    // before, when the box was ticked), and a zero-time timer started then
+    // runs after the one that handler starts to take the text.
+    static void copyAndLetTheProgramAct(const QByteArray& data, const QString& type = {})
+    {
+        QTimer after;
+        after.setSingleShot(true);
+        after.setInterval(0);
+        bool acted = false;
+        QObject::connect(&after, &QTimer::timeout, [&acted] { acted = true; });
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &after, [&after] { after.start(); });
+        copy(data, type);
+        EXPECT_TRUE(waitUntil([&] { return acted; }, 10000)) << "the change never reached the program";
+    }
     QComboBox* box() const { return part<QComboBox>(*window, "txtPlayUrl"); }
     QCheckBox* chkJS() const { return part<QCheckBox>(*window, "chkJS"); }
     QStringList searches() const { return site().queried(QStringLiteral("/search"), QStringLiteral("kw")); }
@@ -67,14 +84,15 @@ protected:
 
 TEST_F(ClipboardOnX11, TickedTheBoxTakesTextCopiedLaterAndParsesIt)
 {
-    copy("http://v.test/before.htm");
-    QTest::qWait(300);
+    copyAndLetTheProgramAct("http://v.test/before.htm");
     chkJS()->setChecked(true);
-    EXPECT_FALSE(waitUntil([&] { return !box()->currentText().isEmpty(); }, 500)) << "text there before the tick is not taken";
 
     copy("http://v.test/copied.htm");
     EXPECT_TRUE(waitUntil([&] { return box()->currentText() == QLatin1String("http://v.test/copied.htm"); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return searches() == QStringList{QStringLiteral("http://v.test/copied.htm")}; }, 5000));
+    // Text there before the tick is not taken: it would have been parsed before the copied one.
+    EXPECT_TRUE(waitUntil([&] { return searches() == QStringList{QStringLiteral("http://v.test/copied.htm")}; }, 5000))
+        << searches().join(' ').toStdString();
+    EXPECT_EQ(box()->findText(QStringLiteral("http://v.test/before.htm")), -1);
     EXPECT_EQ(boxes->texts(), QStringList()) << "the parse succeeded";
 }
 
@@ -92,15 +110,18 @@ TEST_F(ClipboardOnX11, APictureOrAnUntickedWatchChangesNothing)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
     }
-    copy(png, QStringLiteral("image/png"));
-    QTest::qWait(500);
+    copyAndLetTheProgramAct(png, QStringLiteral("image/png"));
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/first.html"));
 
     chkJS()->setChecked(false);
-    copy("http://v.test/later.htm");
-    QTest::qWait(500);
+    copyAndLetTheProgramAct("http://v.test/later.htm");
     EXPECT_EQ(box()->currentText(), QStringLiteral("http://v.test/first.html"));
-    EXPECT_EQ(searches(), QStringList{QStringLiteral("http://v.test/first.html")});
+    // Nor is either parsed afterwards: the next address copied while the box
+    // is ticked is the next one parsed.
+    chkJS()->setChecked(true);
+    copy("http://v.test/next.htm");
+    EXPECT_TRUE(waitUntil([&] { return searches().size() >= 2; }, 5000));
+    EXPECT_EQ(searches(), (QStringList{QStringLiteral("http://v.test/first.html"), QStringLiteral("http://v.test/next.htm")}));
 }
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "app/window/ClickLabel.h"
 #include "controls/Xp_ProgressBar.h"
 #include "support/ScriptedFileDialogs.h"
+#include "support/WaitUntil.h"
 #include "web/FlvTestFiles.h"
 
 #include <QCheckBox>
@@ -100,9 +101,7 @@ TEST_F(JoinerWindow, OpensWithTheLibrarysUnjoinedSegmentsAndEachLoadFillsAgain)
     EXPECT_FALSE(w.joiner().isLoaded());
     EXPECT_TRUE(w.joiner().entries().isEmpty());
     EXPECT_TRUE(part<QTimer>(w, "TimerShow")->isActive());
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QTest::qWait(30);
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return w.isVisible(); }, 5000));
 
     // The next showing loads again and sees the library as it is now.
     segmentFile(QStringLiteral("d_01.flv"));
@@ -134,7 +133,7 @@ TEST_F(JoinerWindow, EveryOpeningIsCentredOverTheMainWindow)
         w.move(at);
         expected << w.frameGeometry().center();
         w.cmdShowJoin_Click();
-        QTest::qWait(30); // the main window comes back
+        ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }, 5000)); // the main window comes back
     }
     EXPECT_EQ(centres, expected);
 }

@@ -21,6 +21,7 @@
 #include "platform/RunFolder.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/WaitUntil.h"
 #include "platform/Registry.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/RecordingWebPane.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -253,8 +255,10 @@ TEST_F(LibraryWindowTest, ALibraryChoiceRightAfterAnItemClickPlaysOnlyTheChoice)
         flash->log->clear();
         // Within the item timer's 200 ms.
         QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
+        bool ranOut = false;
+        QTimer::singleShot(200, [&ranOut] { ranOut = true; }); // runs out after the item timer would
         clickRow(headerOf(c.caption), c.row);
-        QTest::qWait(400);
+        ASSERT_TRUE(waitUntil([&] { return ranOut; }, 10000));
         EXPECT_EQ(flash->loaded(), c.played);
     }
 }
@@ -389,7 +393,7 @@ TEST_F(LibraryWindowTest, TheAnswerRemovesTheEntryAskedAboutEvenIfTheLibraryMove
             platform::MessageBoxes::install(std::unique_ptr<platform::MessageBoxes>(asked));
         if (k.fileMissing) {
             clickRow(0, 2);
-            QTest::qWait(50);
+            EXPECT_TRUE(waitUntil([&] { return !asked->meanwhile; }, 5000)) << "never asked";
         } else {
             win->library().cmdDelete_Click();
         }
@@ -658,7 +662,8 @@ TEST_F(LibraryWindowTest, AStoppedCountdownLeavesNoNumberBehind)
         EXPECT_EQ(album("qorDJS")->text(), QString());
         win->collection().TimerLX_Timer();
         EXPECT_EQ(album("qorDJS")->text(), QString());
-        QTest::qWait(300);
+        // The item an expired countdown clicked plays now, not during the next case.
+        win->collection().TimerLSHJ_Timer();
     }
 }
 

@@ -17,10 +17,68 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
 const QColor kVideoColour(0xC0, 0x30, 0x90);
+// The video's last picture: its end shows on the screen, and the end of the
+// stream follows it within a frame.
+const QColor kVideoEndColour(0x30, 0xC0, 0xC0);
+
+// Reads of the emulator's files by a program that uses a folder of them
+// beside it: every page of a game, the one kept for the next game included,
+// reads the emulator's compiled code from there (a file ending ".wasm") once.
+class EmulatorReads {
+public:
+    // Gives the program at `programFolder` an emulator folder of its own,
+    // linked to the build's files, and watches it.
+    explicit EmulatorReads(const QString& programFolder)
+    {
+        const QString source = QStringLiteral(MIPO_SOURCE_DIR "/node_modules/@ruffle-rs/ruffle");
+        const QString folder = programFolder + QStringLiteral("/ruffle");
+        QDir().mkpath(folder);
+        for (const QString& name : QDir(source).entryList(QDir::Files)) {
+            // A hard link where it can be, for want of 30 MB copied; the
+            // program takes no symbolic link out of its emulator folder.
+            const QString from = source + '/' + name, to = folder + '/' + name;
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+                QFile::copy(from, to);
+        }
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ready_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE) >= 0
+            && QFile::exists(folder + QStringLiteral("/ruffle.js"));
+    }
+    ~EmulatorReads()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    EmulatorReads(const EmulatorReads&) = delete;
+    EmulatorReads& operator=(const EmulatorReads&) = delete;
+
+    bool ready() const { return ready_; }
+    // How often the compiled code has been read to its end so far.
+    int codeReads()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && QByteArray(event->name).endsWith(".wasm"))
+                    ++codeReads_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return codeReads_;
+    }
+
+private:
+    int fd_ = -1;
+    bool ready_ = false;
+    int codeReads_ = 0;
+};
 
 class ProgramConsole : public testing::Test {
 protected:
@@ -35,8 +93,10 @@ protected:
         f.write(swf.bytes());
         f.close();
         video = TestMedia::make(home.path(), "clip.flv",
-                                {"-f", "lavfi", "-i", "color=c=0xC03090:size=320x240:rate=25:duration=5", "-f", "lavfi", "-i",
-                                 "sine=duration=5", "-c:v", "flv1", "-c:a", "libmp3lame"});
+                                {"-f", "lavfi", "-i", "color=c=0xC03090:size=320x240:rate=25:duration=4", "-f", "lavfi", "-i",
+                                 "color=c=0x30C0C0:size=320x240:rate=25:duration=0.04", "-f", "lavfi", "-i", "sine=duration=4",
+                                 "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-map", "2:a", "-c:v", "flv1",
+                                 "-c:a", "libmp3lame"});
         ASSERT_FALSE(video.isEmpty());
     }
 
@@ -155,21 +215,24 @@ bool webEngineMapped(qint64 pid)
 
 } // namespace
 
+// Each file runs until all it sets off has happened: the video to its last
+// picture, the game until both its page and the page kept for the next game
+// have read the emulator's code (the kept page reads it once it has loaded,
+// the last of what a game starts).
 TEST_F(ProgramConsole, AnOrdinaryRunSaysNothingOnTheConsole)
 {
-    // Played until its picture is on the screen, and a moment more.
+    EmulatorReads reads(home.path());
+    ASSERT_TRUE(reads.ready()) << "no emulator folder to watch beside the program";
     const struct {
         QString file;
-        QColor colour;
-    } runs[] = {{game, swf.background}, {video, kVideoColour}};
+        std::function<bool()> done;
+    } runs[] = {
+        {game, [&] { return screen.share(swf.background) > 0.03 && reads.codeReads() >= 2; }},
+        {video, [&] { return screen.share(kVideoEndColour) > 0.03; }},
+    };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.file.toStdString());
-        QElapsedTimer shown;
-        const QString err = run(r.file, false, [&](const QString&) {
-            if (!shown.isValid() && screen.share(r.colour) > 0.03)
-                shown.start();
-            return shown.isValid() && shown.elapsed() > 1500;
-        });
+        const QString err = run(r.file, false, [&](const QString&) { return r.done(); });
         EXPECT_EQ(err, QString());
     }
 }

@@ -27,6 +27,7 @@ const QPoint kFullScreenLabel(361, 556); // "全 屏" on the band under the play
 const QPoint kLibraryList(90, 300);      // the white list of the offline page
 const QPoint kLoadFiles(47, 109);        // "加载文件"
 const QPoint kSettingsTab(480, 84);      // "系统设置"
+const QPoint kSettingsTabCorner(440, 78); // on the same tab, beside its text
 const QPoint kSetDownloadFolder(852, 427);
 
 const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
@@ -127,18 +128,11 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndTheReturnButtonBringsTheWindowBa
 TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
 {
     ASSERT_TRUE(start(true));
-    // Where the window comes to rest (the window manager moves it on its own time).
+    // Where the window comes to rest once the window manager has handled
+    // the pointer so far (it moves the window on its own time).
     const auto settled = [&] {
-        QPoint last = where().topLeft();
-        waitUntil([&] {
-            return holdsFor(
-                [&] {
-                    const QPoint now = where().topLeft();
-                    return std::exchange(last, now) == now;
-                },
-                300);
-        }, 15000);
-        return last;
+        EXPECT_TRUE(desktop->windowManagerCaughtUp()) << "the window manager does not answer";
+        return where().topLeft();
     };
     // A drag as a hand makes it. The window manager takes the move once the
     // program has seen the press, which on a loaded machine may be after the
@@ -163,11 +157,17 @@ TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
 
     drag(QPoint(80, 60));
     const QPoint released = settled();
-    // The button is up: the pointer moves on alone.
+    // The button is up: the pointer moves on alone. The program has handled
+    // those moves once it lights the tab the pointer comes to after them, and
+    // the window manager what the program asked of it meanwhile once it has
+    // caught up after that.
     const QPoint pointer = at(kTitleBand);
+    const QPoint tab = at(kSettingsTabCorner);
+    const QRgb unlit = desktop->pixel(tab);
     desktop->glide(pointer, pointer + QPoint(200, 150));
-    EXPECT_TRUE(holdsFor([&] { return where().topLeft() == released; }, 600))
-        << "the window follows the pointer after the release: " << show(where());
+    desktop->moveTo(tab);
+    EXPECT_TRUE(waitUntil([&] { return desktop->pixel(tab) != unlit; }, 15000)) << "the tab under the pointer never lit";
+    EXPECT_EQ(settled(), released) << "the window follows the pointer after the release: " << show(where());
 
     // The next press moves it again.
     drag(QPoint(-80, -60));
@@ -429,6 +429,22 @@ bool lit(QRgb c)
     return qGreen(c) > qRed(c) + 30;
 }
 
+// The strip moves in steps of 10 ms: it has come to rest once what it shows
+// stayed the same for `ms`. What it then shows is checked on its own.
+bool staysTheSame(const std::function<std::vector<QRgb>()>& look, int ms)
+{
+    const std::vector<QRgb> first = look();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (look() != first)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+
 } // namespace
 
 // Clicks on the strip's arrows in the rhythms of a hand, some during the
@@ -494,12 +510,9 @@ TEST_F(DesktopTest, TheItemStripComesToRestOnWholePanelsWhateverTheRhythmOfTheCl
         std::vector<QRgb> rest = look();
         ASSERT_TRUE(waitUntil(
             [&] {
-                return holdsFor(
-                    [&] {
-                        std::vector<QRgb> now = look();
-                        return std::exchange(rest, now) == now;
-                    },
-                    300);
+                const bool same = staysTheSame(look, 300);
+                rest = look();
+                return same;
             },
             15000))
             << "the strip never came to rest";

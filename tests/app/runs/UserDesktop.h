@@ -33,19 +33,6 @@
 
 #include "support/XProperties.h"
 
-// Holds for `ms` (a check that something does not happen has no event to wait for).
-inline bool holdsFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (!condition())
-            return false;
-        QThread::msleep(20);
-    }
-    return condition();
-}
-
 class UserDesktop {
 public:
     static constexpr int Width = 1280, Height = 800;
@@ -257,6 +244,25 @@ public:
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XSync(display_, False);
+    }
+
+    // Waits until the window manager has handled all the server handed it
+    // before now: it answers a request for a new window's frame extents,
+    // made now, in its turn. False when it did not answer.
+    bool windowManagerCaughtUp()
+    {
+        const Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = probe;
+        e.xclient.message_type = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        e.xclient.format = 32;
+        XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(display_, False);
+        const bool answered = waitUntil([&] { return !longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); }, 15000);
+        XDestroyWindow(display_, probe);
+        XSync(display_, False);
+        return answered;
     }
 
     // Another program's window, mapped in front.

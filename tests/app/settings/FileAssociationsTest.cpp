@@ -5,13 +5,13 @@
 #include "app/settings/XdgAssociations.h"
 #include "platform/AppPaths.h"
 
+#include "support/WaitUntil.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -220,7 +220,8 @@ protected:
     // The stand-in program at `path`.
     static void writeStub(const QString& path)
     {
-        writeBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$MIPO_STUB_OUT\"\n");
+        // Written whole under another name first: the file appears complete.
+        writeBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$MIPO_STUB_OUT.part\" && mv \"$MIPO_STUB_OUT.part\" \"$MIPO_STUB_OUT\"\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -257,11 +258,7 @@ protected:
     // What the stand-in was started with; gio starts it without waiting.
     static QStringList startedWith(const QString& out)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(out) && clock.elapsed() < 5000)
-            QThread::msleep(20);
-        QThread::msleep(50); // the stand-in's one write
+        (void)waitUntil([&] { return QFile::exists(out); }, 10000);
         return readText(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 

@@ -1,10 +1,13 @@
 #include "platform/gui/HotKey.h"
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
+#include <QProcess>
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <csignal>
+#include <sys/prctl.h>
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "XClient.h"
@@ -16,6 +19,7 @@ using mipo::platform::X11HotKey;
 namespace {
 
 constexpr int BossId = 0xBFFF;
+constexpr int MarkerId = 0xBFFE;
 
 class X11HotKeyTest : public testing::Test {
 protected:
@@ -42,10 +46,25 @@ protected:
         }
         return false;
     }
-    static bool silent(QSignalSpy& spy)
+    // Whether the keys typed before came through without a press: a
+    // combination grabbed for the purpose is typed after them, and the
+    // server hands key events over in order, so a press of theirs would
+    // arrive before the marker's.
+    bool silent(X11HotKey& hotKey, QSignalSpy& spy)
     {
-        spy.wait(300);
-        const bool quiet = spy.isEmpty();
+        if (!hotKey.registerHotKey(MarkerId, HotKey::ModControl | HotKey::ModAlt, 'M'))
+            return false;
+        other.type({XK_Control_L, XK_Alt_L}, XK_m);
+        const bool marked = waitUntil(
+            [&] {
+                for (const QList<QVariant>& press : spy)
+                    if (press.at(0).toInt() == MarkerId)
+                        return true;
+                return false;
+            },
+            10000);
+        hotKey.unregisterHotKey(MarkerId);
+        const bool quiet = marked && spy.size() == 1;
         spy.clear();
         return quiet;
     }
@@ -77,7 +96,7 @@ TEST_F(X11HotKeyTest, PressOfTheGrabbedCombinationArrivesWhateverTheLockKeys)
     other.type({}, XK_a);
     other.type({XK_Control_L, XK_Alt_L}, XK_a);
     other.type({XK_Alt_L}, XK_b);
-    EXPECT_TRUE(silent(spy)) << "A alone, Ctrl+Alt+A or Alt+B must not count";
+    EXPECT_TRUE(silent(hotKey, spy)) << "A alone, Ctrl+Alt+A or Alt+B must not count";
 }
 
 TEST_F(X11HotKeyTest, FunctionAndDigitKeysWithSeveralModifiers)
@@ -92,7 +111,7 @@ TEST_F(X11HotKeyTest, FunctionAndDigitKeysWithSeveralModifiers)
     other.type({XK_Control_L, XK_Alt_L, XK_Shift_L}, XK_9);
     EXPECT_TRUE(fired(spy));
     other.type({XK_Control_L, XK_Shift_L}, XK_F5);
-    EXPECT_TRUE(silent(spy)) << "the replaced combination must be released";
+    EXPECT_TRUE(silent(hotKey, spy)) << "the replaced combination must be released";
     EXPECT_TRUE(other.canGrab(XK_F5, ControlMask | ShiftMask));
 }
 
@@ -119,49 +138,72 @@ TEST_F(X11HotKeyTest, UnregisterAndDestructionReleaseTheGrab)
         EXPECT_FALSE(other.canGrab(XK_q, Mod1Mask));
         hotKey.unregisterHotKey(BossId);
         other.type({XK_Alt_L}, XK_q);
-        EXPECT_TRUE(silent(spy));
+        EXPECT_TRUE(silent(hotKey, spy));
         EXPECT_TRUE(other.canGrab(XK_q, Mod1Mask));
         ASSERT_TRUE(hotKey.registerHotKey(BossId, HotKey::ModAlt, 'Q'));
     }
     EXPECT_TRUE(other.canGrab(XK_q, Mod1Mask));
 }
 
-// The tests of a suite share one server: when the last client of one test
-// has gone, the next test's clients must find the server as it was, not in
-// the middle of a reset that refuses or drops them and their grabs.
-TEST(PrivateXServer, KeepsItsStateWhenTheLastClientLeaves)
+// Leaves a mark on a server's root window and goes, the server's only client.
+bool markAndLeave(const QByteArray& display)
 {
-    XvfbServer server;
-    ASSERT_TRUE(server.running());
-    const QByteArray name = server.display().toLatin1();
-    {
-        Display* first = XOpenDisplay(name.constData());
-        ASSERT_TRUE(first);
-        const long mark = 42;
-        XChangeProperty(first, DefaultRootWindow(first), XInternAtom(first, "MIPO_TEST_MARK", False), XA_INTEGER, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&mark), 1);
-        XCloseDisplay(first);
-    }
-    // Nothing tells a client that the server has seen the last one go; a
-    // reset would follow at once.
-    QThread::msleep(300);
-    Display* next = nullptr;
-    for (int i = 0; i < 100 && !next; ++i) {
-        next = XOpenDisplay(name.constData());
-        if (!next)
-            QThread::msleep(50); // refused during a reset
-    }
-    ASSERT_TRUE(next);
+    Display* first = XOpenDisplay(display.constData());
+    if (!first)
+        return false;
+    const long mark = 42;
+    XChangeProperty(first, DefaultRootWindow(first), XInternAtom(first, "MIPO_TEST_MARK", False), XA_INTEGER, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&mark), 1);
+    XCloseDisplay(first);
+    return true;
+}
+
+// Whether the mark is there: 1 or 0, or -1 while the server refuses clients (during a reset).
+int marks(const QByteArray& display)
+{
+    Display* next = XOpenDisplay(display.constData());
+    if (!next)
+        return -1;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(next, DefaultRootWindow(next), XInternAtom(next, "MIPO_TEST_MARK", False), 0, 1, False, XA_INTEGER, &type,
-                       &format, &count, &after, &data);
-    EXPECT_EQ(count, 1u) << "the server reset when its last client left";
+    XGetWindowProperty(next, DefaultRootWindow(next), XInternAtom(next, "MIPO_TEST_MARK", False), 0, 1, False, XA_INTEGER,
+                       &type, &format, &count, &after, &data);
     if (data)
         XFree(data);
     XCloseDisplay(next);
+    return int(count);
+}
+
+// The tests of a suite share one server: when the last client of one test
+// has gone, the next test's clients must find the server as it was, not in
+// the middle of a reset that refuses or drops them and their grabs. Nothing
+// tells a client that a server has seen the last one go: a server started
+// as Xvfb starts by default, left by its last client just after the
+// private one, shows when a reset would have come.
+TEST(PrivateXServer, KeepsItsStateWhenTheLastClientLeaves)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.running());
+    QProcess plain;
+    plain.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    plain.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    ASSERT_TRUE(plain.waitForStarted(5000));
+    QByteArray number;
+    while (!number.contains('\n') && plain.waitForReadyRead(10000))
+        number += plain.readAllStandardOutput();
+    ASSERT_FALSE(number.trimmed().isEmpty()) << "the plain server did not start";
+    const QByteArray plainDisplay = ':' + number.trimmed();
+
+    const QByteArray name = server.display().toLatin1();
+    ASSERT_TRUE(markAndLeave(name));
+    ASSERT_TRUE(markAndLeave(plainDisplay));
+    ASSERT_TRUE(waitUntil([&] { return marks(plainDisplay) == 0; }, 20000)) << "the plain server never reset";
+    EXPECT_EQ(marks(name), 1) << "the server reset when its last client left";
+    plain.terminate();
+    plain.waitForFinished(5000);
 }
 
 TEST(X11HotKeyWithoutDisplay, RegistrationFailsWithAReason)

@@ -248,8 +248,8 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
 
 // The same with the program's own players, which decide from the file
 // whether a first frame comes: a game and a video that play are listed; a
-// file that is a video by its name only and a game that is no Flash movie
-// are not.
+// file that is a video by its name only, a video cut before its first
+// picture and a game that is no Flash movie are not.
 TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
 {
     platform::FlashUrlScheme::registerScheme();
@@ -265,6 +265,9 @@ TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
     const QByteArray junk(4096, '\x5a');
     const QString video = TestMedia::flv(folder, QStringLiteral("clip.flv"), QStringLiteral("flv1"));
     ASSERT_FALSE(video.isEmpty());
+    QFile clip(video);
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray clipBytes = clip.readAll();
     const struct {
         const char* what;
         QString file;
@@ -273,6 +276,8 @@ TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
         {"a game", write(QStringLiteral("game.swf"), TinySwf().bytes()), true},
         {"a video", video, true},
         {"random bytes named as a video", write(QStringLiteral("y.flv"), junk), false},
+        {"a cut video", write(QStringLiteral("cut.flv"), clipBytes.left(2048)), false},
+        {"a video cut after its header", write(QStringLiteral("header.flv"), clipBytes.left(13)), false},
         {"a game that is no Flash movie", write(QStringLiteral("x.swf"), junk), false},
     };
     // The player's own texts for a file it could not play.

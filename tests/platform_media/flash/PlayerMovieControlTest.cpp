@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 #include "TestMedia.h"
+#include "support/WaitUntil.h"
 
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <span>
 #include <gtest/gtest.h>
 
 using mipo::platform::PlayerMovieControl;
@@ -90,13 +93,19 @@ TEST_F(PlayerMovie, ARepeatedListOfOnePlaysAgainWithoutReportingAnEnd)
     const QString video = TestMedia::flv(dir.path(), "short.flv", "flv1", 0.5);
     ASSERT_FALSE(video.isEmpty());
     PlayerMovieControl* control = play(flashVars({video}, "<isRepeat>true</isRepeat>"));
-    int frames = 0;
-    QObject::connect(control->movieView(), &mipo::platform::PlayerMovieView::pictureDrawn, [&] { ++frames; });
-    // Two rounds of half a second: frames keep coming after the first end, and no end is reported.
-    QTest::qWait(1800);
-    const int early = frames;
-    QTest::qWait(700);
-    EXPECT_GT(frames, early);
+    // The video starts over (its time goes back) twice, and pictures of the
+    // third round are drawn: an end reported at either start would have
+    // arrived before them.
+    const auto* view = control->movieView();
+    int startsOver = 0, framesSince = 0;
+    qint64 last = 0;
+    QObject::connect(view, &mipo::platform::PlayerMovieView::pictureDrawn, [&] {
+        if (view->position() < last)
+            ++startsOver, framesSince = 0;
+        last = view->position();
+        ++framesSince;
+    });
+    ASSERT_TRUE(waitUntil([&] { return startsOver >= 2 && framesSince >= 2; }, 20000)) << startsOver << " times started over";
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(stage.commands().contains("onVideoPlayerComplete"));
 }
@@ -199,9 +208,13 @@ TEST_F(PlayerMovie, ARemovedControlReportsNothingMore)
 {
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
     PlayerMovieControl* control = play(flashVars({red}));
+    FlashStage kept;
+    kept.create(PlayerMovieControl::ProgId);
     control->nextClicked(); // queued report
+    static_cast<PlayerMovieControl*>(kept.control())->nextClicked();
     stage.owned().reset();
-    QTest::qWait(50);
+    // The kept control's report, queued after the removed one's, arrives.
+    ASSERT_TRUE(kept.waitForCommand("next", 5000));
     EXPECT_TRUE(stage.commands().isEmpty());
 }
 
@@ -230,14 +243,23 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
     };
     const QString red = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
     ASSERT_FALSE(red.isEmpty());
+    // Nothing tells when the media framework is done with a file it refused:
+    // a short sound started on another control meanwhile plays to its end
+    // and reports it, which shows the framework's reports came through.
+    const QString tick = TestMedia::mp3(dir.path(), "tick.mp3", 0.2);
+    ASSERT_FALSE(tick.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         PlayerMovieControl* control = play(flashVars({c.path}));
         QSignalSpy firstFrame(control, &mipo::platform::FlashControl::firstFrameShown);
         const auto* view = control->movieView();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->caption() == c.message; }, 10000))
+        EXPECT_TRUE(waitUntil([&] { return view->caption() == c.message; }, 10000))
             << "caption: " << view->caption().toStdString();
-        QTest::qWait(300);
+        FlashStage other;
+        other.create(PlayerMovieControl::ProgId);
+        other.control()->setFlashVars(flashVars({tick}));
+        other.control()->LoadMovie(0, movie);
+        EXPECT_TRUE(other.waitForCommand("onVideoPlayerComplete", 10000)) << "the sound beside it did not play to its end";
         EXPECT_EQ(view->caption(), c.message);
         EXPECT_FALSE(control->isPlaying());
         EXPECT_EQ(firstFrame.count(), 0) << "what does not play never shows a first frame";
@@ -250,6 +272,106 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
     }
 }
 
+namespace {
+
+// Where the n-th tag of a kind (8 sound, 9 picture, 18 script) starts in an
+// FLV file, and where it ends.
+struct FlvTag {
+    qsizetype start = -1, end = -1;
+};
+
+FlvTag flvTag(const QByteArray& flv, int type, int n = 0)
+{
+    const auto number = [&](qsizetype at, int bytes) {
+        qsizetype v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v * 256 + uchar(flv[at + i]);
+        return v;
+    };
+    for (qsizetype at = number(5, 4) + 4; at + 11 <= flv.size(); at += 11 + number(at + 1, 3) + 4) {
+        if ((flv[at] & 0x1F) == type && n-- == 0)
+            return {at, at + 11 + number(at + 1, 3)};
+    }
+    return {};
+}
+
+} // namespace
+
+// A video cut before its first whole picture cannot play and says so, as
+// every file that cannot play does, and reports neither a first frame nor
+// its end. A cut that leaves no whole frame at all used to leave the player
+// silent for good now and then (the media framework lost its own error), so
+// every cut plays many times, a batch at once; a cut inside the first
+// picture of a video whose sound comes first plays that sound without a
+// picture. The whole video shows its picture as ever.
+TEST_F(PlayerMovie, AVideoCutBeforeItsFirstPictureSaysItCannotPlay)
+{
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sorenson = read(TestMedia::flv(dir.path(), "sorenson.flv", "flv1", 1.0));
+    const QByteArray h264 = read(TestMedia::flv(dir.path(), "h264.flv", "libx264", 1.0));
+    ASSERT_FALSE(sorenson.isEmpty() || h264.isEmpty()) << "ffmpeg could not make the test videos";
+    const FlvTag script = flvTag(sorenson, 18), sound = flvTag(sorenson, 8), picture = flvTag(sorenson, 9);
+    const FlvTag h264Picture = flvTag(h264, 9, 1); // after the tag that sets the decoder up
+    ASSERT_TRUE(script.end > 0 && sound.end > 0 && picture.end > 0 && h264Picture.end > 0);
+    ASSERT_LT(sound.end, picture.start) << "the cut inside the first picture is meant to hold sound";
+    const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool plays;
+    } cuts[] = {
+        {"the header alone", sorenson.left(9), false},
+        {"the header and the size before the first tag", sorenson.left(13), false},
+        {"in the middle of the first tag", sorenson.left((script.start + script.end) / 2), false},
+        {"after the first tag", sorenson.left(script.end + 4), false},
+        {"in the middle of the first picture", sorenson.left((picture.start + picture.end) / 2), false},
+        {"an H.264 video in the middle of its first picture, after its decoder set-up",
+         h264.left((h264Picture.start + h264Picture.end) / 2), false},
+        {"the whole video", sorenson, true},
+    };
+    // Each cut many times, a batch at a time (a stand of its own each).
+    struct Run {
+        const char* what;
+        QString path;
+        bool plays;
+        std::unique_ptr<FlashStage> stage;
+        PlayerMovieControl* control = nullptr;
+        bool shown = false;
+    };
+    constexpr int Runs = 20, AtOnce = 30;
+    std::vector<Run> runs;
+    for (const auto& c : cuts) {
+        const QString path = writeTestFile(dir.path(), QString("cut-%1.flv").arg(&c - cuts), c.bytes);
+        for (int i = 0; i < Runs; ++i)
+            runs.push_back({c.what, path, c.plays, nullptr, nullptr, false});
+    }
+    const auto ended = [&](const Run& r) { return r.shown || r.control->movieView()->caption() == broken; };
+    for (size_t first = 0; first < runs.size(); first += AtOnce) {
+        const auto batch = std::span(runs).subspan(first, std::min<size_t>(AtOnce, runs.size() - first));
+        for (Run& r : batch) {
+            r.stage = std::make_unique<FlashStage>();
+            r.stage->create(PlayerMovieControl::ProgId);
+            r.control = static_cast<PlayerMovieControl*>(r.stage->control());
+            QObject::connect(r.control, &mipo::platform::FlashControl::firstFrameShown, r.control, [&r] { r.shown = true; });
+            r.control->setFlashVars(flashVars({r.path}));
+            r.control->LoadMovie(0, movie);
+        }
+        EXPECT_TRUE(waitUntil([&] { return std::ranges::all_of(batch, ended); }, 60000)) << "a player stayed silent";
+        for (Run& r : batch) {
+            SCOPED_TRACE(r.what);
+            EXPECT_EQ(r.shown, r.plays);
+            if (!r.plays) {
+                EXPECT_EQ(r.control->movieView()->caption(), broken);
+                EXPECT_FALSE(r.stage->commands().contains("onVideoPlayerComplete"));
+            }
+            r.stage.reset();
+        }
+    }
+}
+
 // The start file's video starts loading before the window exists; the
 // control that plays it takes that media player over, loaded or not, and
 // what could not be loaded still gets the program's message.
@@ -258,11 +380,19 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
     const QString video = TestMedia::flv(dir.path(), "start.flv", "flv1", 1.0);
     ASSERT_FALSE(video.isEmpty());
     const QString broken = writeTestFile(dir.path(), "broken.flv", junkBytes());
-    for (int waitMs : {0, 1500}) {
-        SCOPED_TRACE(waitMs);
+    // The preloaded player, once it has loaded or refused the file.
+    const auto preloadDone = [] {
+        const QList<QMediaPlayer*> players = qApp->findChildren<QMediaPlayer*>();
+        return players.size() == 1
+            && (players[0]->mediaStatus() == QMediaPlayer::LoadedMedia || players[0]->mediaStatus() == QMediaPlayer::InvalidMedia);
+    };
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded already" : "still loading");
         PlayerMovieControl::preload(video);
         ASSERT_EQ(qApp->findChildren<QMediaPlayer*>().size(), 1);
-        QTest::qWait(waitMs); // still loading, or loaded already
+        if (loaded) {
+            ASSERT_TRUE(waitUntil(preloadDone, 10000));
+        }
         PlayerMovieControl* control = play(flashVars({video}));
         EXPECT_TRUE(qApp->findChildren<QMediaPlayer*>().isEmpty());
         QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
@@ -270,10 +400,12 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
         EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
         stage.owned().reset();
     }
-    for (int waitMs : {0, 1500}) {
-        SCOPED_TRACE(waitMs);
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "refused already" : "still loading");
         PlayerMovieControl::preload(broken);
-        QTest::qWait(waitMs);
+        if (loaded) {
+            ASSERT_TRUE(waitUntil(preloadDone, 10000));
+        }
         PlayerMovieControl* control = play(flashVars({broken}));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))

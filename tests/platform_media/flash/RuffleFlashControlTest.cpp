@@ -246,12 +246,28 @@ TEST(RuffleFlashControl, ARightClickOnAGameOpensNoMenu)
         return answer->toString().toStdString(); // "true", "false", or empty without a menu
     };
     ASSERT_EQ(menuShown(), "false") << "the page's player has no menu to look at";
+    // The page counts releases of the right button once all their handlers
+    // have run; a menu opens on the press, so it would be open by then.
+    const auto handledReleases = [&] {
+        auto count = std::make_shared<int>(-1);
+        control->webView()->page()->runJavaScript("window.mipoReleases === undefined ? -1 : window.mipoReleases",
+                                                  [count](const QVariant& v) { *count = v.toInt(); });
+        spinUntil([&] { return *count >= 0; }, 5000);
+        return *count;
+    };
+    control->webView()->page()->runJavaScript("window.mipoReleases = 0;"
+                                              "window.addEventListener('pointerup', function (e) {"
+                                              "  if (e.button === 2) setTimeout(function () { window.mipoReleases++; }, 0);"
+                                              "}, true);");
+    ASSERT_TRUE(spinUntil([&] { return handledReleases() == 0; }, 5000));
 
     QWidget* input = control->webView()->focusProxy() ? control->webView()->focusProxy() : control->webView();
     const QPoint middle(input->width() / 2, input->height() / 2);
+    int clicks = 0;
     for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         QTest::mouseClick(input, Qt::RightButton, modifiers, middle);
-        QTest::qWait(300);
+        ++clicks;
+        ASSERT_TRUE(spinUntil([&] { return handledReleases() == clicks; }, 10000)) << "the page never saw the click";
         EXPECT_EQ(menuShown(), "false") << "modifiers " << int(modifiers);
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible() && qobject_cast<QMenu*>(w)) << "modifiers " << int(modifiers);
@@ -328,13 +344,15 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
         Played played;
         EXPECT_TRUE(spinUntil([&] { return bridge->isReady(); }, 20000));
         // With no movie the emulator asks for nothing: only the page's own
-        // early fetch comes (give it time, and some to see that none comes).
-        (void)spinUntil(
+        // early fetch comes, made as the page starts. A file the page asks
+        // for now arrives after it.
+        control->webView()->page()->runJavaScript("fetch('/ruffle/package.json')");
+        EXPECT_TRUE(spinUntil(
             [&] {
                 collect();
-                return !codeOf(requests).isEmpty();
+                return requests.contains("package.json");
             },
-            1500);
+            10000));
         played.beforeMovie = codeOf(requests);
         // At the first frame, before the spare page started then asks for anything.
         bool shown = false;

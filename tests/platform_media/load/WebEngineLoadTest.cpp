@@ -12,11 +12,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -78,7 +77,11 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     const QString superseded = QStringLiteral("http://127.0.0.1:9/user/mmlogout.asp");
     pane->Navigate(superseded);
     pane->Navigate(blank);
-    waitUntil([] { return false; }, 200);
+    // What the pane put off until the event loop runs again has run before a
+    // zero-time timer started after it.
+    bool later = false;
+    QTimer::singleShot(0, [&later] { later = true; });
+    ASSERT_TRUE(waitUntil([&] { return later; }, 10000));
     EXPECT_EQ(completed, (QStringList{blank, blank}));
     EXPECT_EQ(pane->LocationURL(), blank);
     EXPECT_FALSE(webEngineLoaded());
