@@ -12,13 +12,19 @@
 // what changes outside this process (another program, the X server). Every
 // caller names its limit: a test waits as long as what it waits for may
 // take on a loaded machine.
+// The condition is asked once a round and the answer that ended the wait is
+// the one returned: asking again could change what it sees (a probe that
+// connects to an X server is a client of its own).
 inline bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) {
+    for (;;) {
+        if (done())
+            return true;
+        if (t.elapsed() >= ms)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
-    return done();
 }
