@@ -254,10 +254,14 @@ TEST_F(ScreenshotWindow, AutomaticRunIntervalIsCheckedBeforeTheRun)
     QTimer::singleShot(0, shot.get(), [&] {
         boxes->answer(MsgResult::Yes);
         shot->imgStart_Click();
-        QTimer::singleShot(50, shot.get(), [&] {
-            stillOpen = shot->isVisible();
-            shot->done(QDialog::Accepted + 7);
-        });
+        // Posted behind whatever the start posted: a close it asked for has come by then.
+        QMetaObject::invokeMethod(
+            shot.get(),
+            [&] {
+                stillOpen = shot->isVisible();
+                shot->done(QDialog::Accepted + 7);
+            },
+            Qt::QueuedConnection);
     });
     EXPECT_EQ(shot->exec(), QDialog::Accepted + 7);
     EXPECT_TRUE(stillOpen);

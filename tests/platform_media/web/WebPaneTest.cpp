@@ -134,15 +134,17 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     ASSERT_TRUE(waitUntil([&] { return into->LocationURL() == target; }, 45000));
     EXPECT_EQ(intoBefore, QStringList{target});
 
-    // Cancelled: nothing opens anywhere.
+    // Cancelled: nothing opens anywhere. A window the pane then hands to the
+    // other pane has arrived there once the engine got to it, and the
+    // cancelled one, asked for before, would have been dealt with by then.
     answer = NewWindowRequest::Answer::Cancel;
     ASSERT_TRUE(click("window.open('opener.html');"));
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    answer = NewWindowRequest::Answer::Into;
+    const QString later = writePage(dir, QStringLiteral("later.html"), "<html><body>later</body></html>");
+    ASSERT_TRUE(click("window.open('later.html');"));
+    ASSERT_TRUE(waitUntil([&] { return into->LocationURL() == later; }, 45000));
     EXPECT_EQ(pane->openedWindows().size(), 1);
-    EXPECT_EQ(into->LocationURL(), target);
+    EXPECT_EQ(intoBefore, (QStringList{target, later})) << "the cancelled window loaded in the other pane";
 }
 
 QString shownText(WebEnginePane* pane)
@@ -348,10 +350,17 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
         engine->triggerAction(refused);
     }
     menu->close();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A window the page asks for after them reaches the pane's handler once
+    // the engine got to it: a window or a save asked for before it would
+    // have reached the pane or the profile by then.
+    int asked = 0;
+    QObject::connect(pane, &WebPane::NewWindow2, [&](NewWindowRequest& r) {
+        ++asked;
+        r.answer = NewWindowRequest::Answer::Cancel;
+    });
+    engine->runJavaScript(QStringLiteral("window.open('game.html');"));
+    ASSERT_TRUE(waitUntil([&] { return asked > 0; }, 45000)) << "the page's own window never reached the pane";
+    EXPECT_EQ(asked, 1) << "a refused entry asked for a window";
     EXPECT_EQ(windows(), windowsBefore);
     EXPECT_TRUE(pane->openedWindows().isEmpty());
     EXPECT_EQ(downloads, 0);
