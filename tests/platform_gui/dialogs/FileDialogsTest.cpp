@@ -68,7 +68,7 @@ TEST_F(QtDialogs, OpenOffersToCreateATypedNameThatDoesNotExist)
         QString question;
         whenDialogOpens([&](QFileDialog* d) {
             d->selectFile(QStringLiteral("new.swf"));
-            QTimer::singleShot(0, qApp, [&] {
+            QTimer::singleShot(0, qApp, [&, d] {
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                         question = box->text();
@@ -77,9 +77,11 @@ TEST_F(QtDialogs, OpenOffersToCreateATypedNameThatDoesNotExist)
                         else
                             box->reject();
                     }
+                // Refused (or never asked), the dialog stays open once the
+                // answer has been dealt with: close it then.
+                QMetaObject::invokeMethod(
+                    d, [d] { d->reject(); }, Qt::QueuedConnection);
             });
-            // Refused (or never asked), the dialog stays open: close it then.
-            QTimer::singleShot(1000, d, [d] { d->reject(); });
             QMetaObject::invokeMethod(d, "accept");
         });
         const auto chosen = dialogs.openFiles(nullptr, QStringLiteral("打开文件"), {}, dir.path());
