@@ -47,6 +47,12 @@ protected:
         }
         return shot;
     }
+    // A red FLV video of the given length, made by ffmpeg; empty when it could not be made.
+    QString redVideo(const QString& name, const QString& seconds)
+    {
+        return TestMedia::make(files(), name,
+                               {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=" + seconds, "-c:v", "flv1"});
+    }
     QImage grabbedUntil(frmScreenshot& shot, const std::function<bool(const QImage&)>& ready)
     {
         QImage saved;
@@ -68,9 +74,7 @@ protected:
 TEST_F(ScreenshotGrab, PlayerAreaOfAPlayingVideoIsSavedAsBmp)
 {
     const QColor red(0xE0, 0x20, 0x20);
-    const QString video =
-        TestMedia::make(files(), QStringLiteral("red.flv"),
-                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=3", "-c:v", "flv1"});
+    const QString video = redVideo(QStringLiteral("red.flv"), QStringLiteral("3"));
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
     auto shot = openShowing(video);
     const QImage saved = grabbedUntil(*shot, [&](const QImage& i) { return near(FlashStage::at(i, 0.5, 0.5), red); });
@@ -117,9 +121,7 @@ TEST_F(ScreenshotGrab, PlayerAreaOfAPlayingGameIsSavedAsBmp)
 TEST_F(ScreenshotGrab, GrabsWhileAVideoLoopsAreItsPictureAtEveryTurn)
 {
     const QColor red(0xE0, 0x20, 0x20);
-    const QString video =
-        TestMedia::make(files(), QStringLiteral("loop.flv"),
-                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=0.6", "-c:v", "flv1"});
+    const QString video = redVideo(QStringLiteral("loop.flv"), QStringLiteral("0.6"));
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
     auto shot = openShowing(video);
     auto* player = dynamic_cast<platform::PlayerMovieControl*>(shot->control());

@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 using namespace mipo;
 
@@ -62,6 +64,17 @@ protected:
     QCheckBox* check(const char* name) const { return part<QCheckBox>(*window, name); }
     QString dl() const { return programFolder() + QStringLiteral("/dl"); }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
+
+    // The ways a user closes the window: its close button, and what the
+    // window manager, SIGTERM and SIGINT do after closing any box.
+    struct ClosingWay {
+        const char* way;
+        std::function<void()> close;
+    };
+    std::vector<ClosingWay> closingWays()
+    {
+        return {{"close button", [this] { window->imgClose_Click(); }}, {"window closed", [this] { window->close(); }}};
+    }
 
     bool downloadsDone() const
     {
@@ -125,15 +138,7 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
 
 TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
 {
-    const struct {
-        const char* way;
-        std::function<void()> close;
-    } ways[] = {
-        {"close button", [this] { window->imgClose_Click(); }},
-        // What SIGTERM and SIGINT do after closing any box.
-        {"window closed", [this] { window->close(); }},
-    };
-    for (const auto& w : ways) {
+    for (const auto& w : closingWays()) {
         SCOPED_TRACE(w.way);
         ended.clear();
         const QString target = dir.filePath(QStringLiteral("held.flv"));
@@ -343,13 +348,7 @@ TEST_F(DownloadRun, ClosingEndsAtOnceWhileASlowNameServerHoldsALookup)
                                          {});
          }},
     };
-    const struct {
-        const char* way;
-        std::function<void()> close;
-    } ways[] = {
-        {"close button", [this] { window->imgClose_Click(); }},
-        {"window closed", [this] { window->close(); }},
-    };
+    const std::vector<ClosingWay> ways = closingWays();
     for (const auto& w : works) {
         for (const auto& how : ways) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(w.what), QLatin1String(how.way)).toStdString());
