@@ -220,10 +220,7 @@ void frmMain::ShowPage(const QString& title)
 {
     // Another page is shown: a player that only says why its file did not
     // play has said it, and the offline page comes back without the message.
-    static const QStringList otherPages{QStringLiteral("在线小游戏"),   QStringLiteral("DIY游戏合集"),
-                                        QStringLiteral("下载辅助工具"), QStringLiteral("系统设置"),
-                                        QStringLiteral("在线升级"),     QStringLiteral("关于")};
-    if (otherPages.contains(title))
+    if (PageNames.contains(title) && title != QStringLiteral("脱机小游戏"))
         player_->removeFailedPlayer();
 
     if (title == QStringLiteral("在线小游戏")) {
