@@ -9,8 +9,15 @@
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
 #include "platform/media/RealFlashControlFactory.h"
+#include "collections/AlbumInfo.h"
+#include "collections/CollectionWriter.h"
+#include "collections/ItemEntry.h"
+#include "support/WaitUntil.h"
+#include "web/qorFlv.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +59,16 @@ protected:
         return image.copy(area);
     }
 };
+
+// A collection of the files, an item each, named after the file.
+bool writeCollection(const QString& target, const QStringList& files)
+{
+    mipo::collections::AlbumInfo album;
+    album.name = QStringLiteral("合集");
+    for (const QString& file : files)
+        album.items << mipo::collections::ItemEntry{QFileInfo(file).baseName(), file, {}, {}}.join();
+    return mipo::collections::CollectionWriter::Write(album, target).ok;
+}
 
 bool near(const QColor& a, const QColor& b, int tolerance = 40)
 {
@@ -184,4 +201,30 @@ TEST_F(PlayerPlayback, AMessageAboutAFileThatDoesNotPlayIsGoneAfterAnotherPage)
     w.imgTools_Click(1);
     ASSERT_NE(w.player().control(), nullptr);
     EXPECT_EQ(w.player().control()->showing(), Showing::Picture);
+}
+
+// Items of sound alone play as any other item, also when their header
+// announces pictures (as the joiner writes every file it joins): each plays
+// to its end, counts as played, and continuous play goes on to the next item.
+TEST_F(PlayerPlayback, ContinuousPlayGoesOnThroughItemsOfSoundAlone)
+{
+    const QString tone = TestMedia::soundFlv(dir.path(), "tone.flv", "libmp3lame", 0.5);
+    const QString aac = TestMedia::soundFlv(dir.path(), "aac.flv", "aac", 0.5);
+    const QString video = TestMedia::flv(dir.path(), "clip.flv", "flv1", 1.0);
+    ASSERT_FALSE(tone.isEmpty() || aac.isEmpty() || video.isEmpty());
+    const QString joined = dir.filePath("joined.flv");
+    ASSERT_TRUE(mipo::web::qorFlv::JoinFlvFiles({tone, tone}, joined));
+    const QString album = dir.filePath("sound.mip");
+    ASSERT_TRUE(writeCollection(album, {tone, aac, joined, video}));
+
+    frmMain& w = startReal();
+    QStringList played; // the extracted items, as each shows its first frame (or sound)
+    QObject::connect(&w.player(), &mipo::app::PlayerHost::played, &w,
+                     [&](const QString& file) { played << QFileInfo(file).fileName(); });
+    part<QCheckBox>(w, "chkLX")->setChecked(true);
+    emit w.library().collectionChosen(album);
+    w.collection().imgList_Click(1);
+    EXPECT_TRUE(waitUntil([&] { return played.size() == 4; }, 30000));
+    EXPECT_EQ(played.join(' ').toStdString(), "qorMipFile_1.flv qorMipFile_2.flv qorMipFile_3.flv qorMipFile_4.flv");
+    EXPECT_TRUE(boxes->shown().empty());
 }
