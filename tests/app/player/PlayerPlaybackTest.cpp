@@ -12,6 +12,7 @@
 #include "collections/AlbumInfo.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
+#include "collections/MipReaders.h"
 #include "support/WaitUntil.h"
 #include "web/qorFlv.h"
 
@@ -68,6 +69,17 @@ bool writeCollection(const QString& target, const QStringList& files)
     for (const QString& file : files)
         album.items << mipo::collections::ItemEntry{QFileInfo(file).baseName(), file, {}, {}}.join();
     return mipo::collections::CollectionWriter::Write(album, target).ok;
+}
+
+// How many distinct colours a picture shows (to a few bits a channel) along
+// three lines across it: the test pattern's bars give many, an empty area one.
+int colourCount(const QImage& picture)
+{
+    QSet<QRgb> colours;
+    for (int y : {picture.height() / 4, picture.height() / 2, picture.height() * 3 / 4})
+        for (int x = 0; x < picture.width(); x += 5)
+            colours.insert(picture.pixel(x, y) & 0xE0E0E0);
+    return int(colours.size());
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance = 40)
@@ -227,4 +239,42 @@ TEST_F(PlayerPlayback, ContinuousPlayGoesOnThroughItemsOfSoundAlone)
     EXPECT_TRUE(waitUntil([&] { return played.size() == 4; }, 30000));
     EXPECT_EQ(played.join(' ').toStdString(), "qorMipFile_1.flv qorMipFile_2.flv qorMipFile_3.flv qorMipFile_4.flv");
     EXPECT_TRUE(boxes->shown().empty());
+}
+
+// In a collection cut short, an item beyond the cut says so in a message;
+// behind it the player area shows nothing of the item that played before.
+TEST_F(PlayerPlayback, AnItemBeyondTheCutLeavesNoPictureOfTheItemBeforeBehindItsMessage)
+{
+    using Showing = mipo::platform::FlashControl::Showing;
+    const QString first = TestMedia::flv(dir.path(), "first.flv", "flv1", 1.0);
+    const QString second = TestMedia::flv(dir.path(), "second.flv", "flv1", 1.0);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    const QString album = dir.filePath("cut.mip");
+    ASSERT_TRUE(writeCollection(album, {first, second}));
+    // The second item half there, as an interrupted download leaves it.
+    ASSERT_TRUE(QFile(album).resize(QFileInfo(album).size() - QFileInfo(second).size() / 2));
+
+    frmMain& w = startReal();
+    emit w.library().collectionChosen(album);
+    w.collection().imgList_Click(1);
+    // The first item plays to its end and keeps its last picture up.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* player = qobject_cast<mipo::platform::PlayerMovieControl*>(w.player().control());
+            return player && player->showing() == Showing::Picture && !player->isPlaying();
+        },
+        15000));
+    EXPECT_GE(colourCount(shot(w, "collection-first-item.png")), 5) << "the first item's picture is not in the player area";
+
+    QImage behind;
+    boxes->whileShown([&](const auto&) {
+        const QImage whole = w.grab().toImage();
+        whole.save(QString(MIPO_BINARY_DIR) + "/collection-item-beyond-the-cut.png");
+        behind = whole.copy(QRect(part(w, "dragPic")->mapTo(&w, QPoint(0, 0)), part(w, "dragPic")->size()));
+    });
+    w.collection().imgList_Click(2);
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 5000));
+    EXPECT_EQ(boxes->texts(), QStringList{mipo::collections::IncompleteItemMessage});
+    ASSERT_FALSE(behind.isNull());
+    EXPECT_LE(colourCount(behind), 2) << "a picture stays behind the message";
 }
