@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace mipo::platform {
 
@@ -24,38 +25,63 @@ QByteArray flvHeader(QFile& file)
     return header.startsWith("FLV") ? header : QByteArray();
 }
 
+enum : int { Sound = 8, Picture = 9, Aac = 10, Avc = 7, Hevc = 12, SetUp = 0 };
+
+// One tag of an FLV file as a walk along them finds it.
+struct FlvTag {
+    int type = 0;
+    qint64 length = 0; // of its data
+    QByteArray data;   // the first two bytes of it at most
+    bool whole = false; // false for the tag the file ends in
+};
+
+enum class Walk { Stopped, FileEnded, Bounded };
+
+// Hands the tags of an FLV file to `stop`, from the first on, until it
+// answers true, the file ends (the tag it ends in is handed over too, not
+// whole) or `maxTags` have been seen.
+Walk walkTags(QFile& file, const QByteArray& header, int maxTags, const std::function<bool(const FlvTag&)>& stop)
+{
+    if (header.size() < 9)
+        return Walk::FileEnded;
+    const qint64 size = file.size();
+    qint64 at = bigEndian(header, 5, 4) + 4; // past the first back pointer
+    for (int i = 0; i < maxTags; ++i) {
+        if (!file.seek(at))
+            return Walk::FileEnded;
+        const QByteArray bytes = file.read(13); // the tag's header and the first two bytes of its data
+        if (bytes.isEmpty())
+            return Walk::FileEnded;
+        FlvTag tag;
+        tag.type = bytes[0] & 0x1F;
+        tag.length = bytes.size() >= 4 ? bigEndian(bytes, 1, 3) : 0;
+        tag.data = bytes.mid(11);
+        tag.whole = bytes.size() >= 11 && at + 11 + tag.length <= size;
+        if (stop(tag))
+            return Walk::Stopped;
+        if (!tag.whole)
+            return Walk::FileEnded;
+        at += 11 + tag.length + 4;
+    }
+    return Walk::Bounded;
+}
+
 // Whether an FLV file holds one whole tag with a frame of sound or picture
 // in it. The tags before it (the script data, the decoder set-up of H.264
 // and AAC) are stepped over; how many is bounded, and past that the media
 // player is left to judge the file.
 bool holdsWholeFrame(QFile& file, const QByteArray& header)
 {
-    constexpr int MaxTags = 64;
-    enum : int { Sound = 8, Picture = 9, Aac = 10, Avc = 7, Hevc = 12, SetUp = 0 };
-    if (header.size() < 9)
-        return false;
-    const qint64 size = file.size();
-    qint64 at = bigEndian(header, 5, 4) + 4; // past the first back pointer
-    for (int i = 0; i < MaxTags; ++i) {
-        if (!file.seek(at))
+    const Walk walk = walkTags(file, header, 64, [](const FlvTag& tag) {
+        if (!tag.whole || tag.length == 0)
             return false;
-        const QByteArray tag = file.read(13); // the tag's header and the first two bytes of its data
-        if (tag.size() < 11)
-            return false;
-        const qint64 length = bigEndian(tag, 1, 3), end = at + 11 + length;
-        if (end > size)
-            return false;
-        if (length > 0) {
-            const int type = tag[0] & 0x1F, codec = uchar(tag[11]);
-            const bool setUp = length > 1 && tag[12] == SetUp;
-            if (type == Picture && !(((codec & 0x0F) == Avc || (codec & 0x0F) == Hevc) && setUp))
-                return true;
-            if (type == Sound && !((codec >> 4) == Aac && setUp))
-                return true;
-        }
-        at = end + 4;
-    }
-    return true;
+        const int codec = uchar(tag.data[0]);
+        const bool setUp = tag.length > 1 && tag.data[1] == SetUp;
+        if (tag.type == Picture)
+            return !(((codec & 0x0F) == Avc || (codec & 0x0F) == Hevc) && setUp);
+        return tag.type == Sound && !((codec >> 4) == Aac && setUp);
+    });
+    return walk != Walk::FileEnded;
 }
 
 } // namespace
@@ -81,13 +107,16 @@ MediaFileState checkMediaFile(const QString& path)
     return MediaFileState::Ok;
 }
 
-bool flvAnnouncesPictures(const QString& path)
+bool flvHoldsPictures(const QString& path)
 {
+    // Interleaved by time, a video's first picture comes within its first
+    // second or so, long before this many tags.
+    constexpr int MaxTags = 1024;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = flvHeader(file);
-    return header.size() > 4 && (header[4] & 0x01);
+    return walkTags(file, header, MaxTags, [](const FlvTag& tag) { return tag.type == Picture; }) == Walk::Stopped;
 }
 
 MediaFileState checkGameFile(const QString& path)

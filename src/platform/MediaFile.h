@@ -19,8 +19,12 @@ enum class MediaFileState {
 // Exists, is a regular file (a link to one counts) and holds something; an
 // FLV video (by its signature) also holds one whole frame of sound or picture.
 MediaFileState checkMediaFile(const QString& path);
-// Whether the file is an FLV video whose header announces pictures.
-bool flvAnnouncesPictures(const QString& path);
+// Whether the file is an FLV video with pictures, read from its tags: a
+// picture tag among its first ones, whole or the one the file ends in. Its
+// header's flags do not count: some encoders (and joiners) announce sound and
+// pictures whatever the file holds. A video whose first picture comes later
+// than the tags read is left to the media player to judge.
+bool flvHoldsPictures(const QString& path);
 // As checkMediaFile, and the file starts with a Flash movie's signature:
 // "FWS" (plain), "CWS" (zlib) or "ZWS" (LZMA).
 MediaFileState checkGameFile(const QString& path);

@@ -83,23 +83,39 @@ TEST(MediaFile, AnFlvVideoCutBeforeItsFirstWholeFrameIsCut)
     EXPECT_EQ(mediaFileText(MediaFileState::Cut), unplayableFileText());
 }
 
-// Whether an FLV video is expected to show pictures comes from its header.
-TEST(MediaFile, TheFlvHeaderTellsWhetherPicturesAreAnnounced)
+// Whether an FLV video holds pictures comes from its tags: its header's
+// flags say "sound and pictures" in files of sound alone, and nothing in some
+// files with pictures. A file that ends inside its first picture holds one.
+TEST(MediaFile, TheTagsTellWhetherAnFlvHoldsPictures)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QByteArray sounds = kMp3Sound + kMp3Sound + kMp3Sound;
     const struct {
+        const char* what;
         QByteArray bytes;
         bool pictures;
     } cases[] = {
-        {header(0x05), true}, {header(0x01), true}, {header(0x04), false}, {"FLV\x01", false}, {"ID3\x03\x05", false},
+        {"sound alone announced as sound and pictures", header(0x05) + kScript + sounds, false},
+        {"AAC alone announced as sound and pictures", header(0x05) + kScript + kAacSetUp + kAacSound, false},
+        {"sound alone announced as sound", header(0x04) + kScript + sounds, false},
+        {"sound alone cut inside a sound frame", header(0x05) + kScript + sounds.left(sounds.size() - 50), false},
+        {"a picture after the sound", header(0x05) + kScript + sounds + kSorensonPicture, true},
+        {"a picture in a file announced as sound alone", header(0x04) + kScript + kSorensonPicture + kMp3Sound, true},
+        {"an H.264 video", header(0x01) + kAvcSetUp + kAvcPicture, true},
+        {"cut inside the first picture", header(0x05) + kScript + kMp3Sound + kSorensonPicture.left(150), true},
+        {"cut inside the first picture's tag header", header(0x05) + kScript + kMp3Sound + kSorensonPicture.left(3), true},
+        {"a header longer than nine bytes", header(0x05, 13) + kSorensonPicture, true},
+        {"the header alone", header(0x05), false},
+        {"the signature alone", "FLV\x01", false},
+        {"an MP3 file", "ID3\x03\x05", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        SCOPED_TRACE(c.what);
         QFile file(dir.filePath("v.flv"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
-        EXPECT_EQ(flvAnnouncesPictures(file.fileName()), c.pictures);
+        EXPECT_EQ(flvHoldsPictures(file.fileName()), c.pictures);
     }
 }

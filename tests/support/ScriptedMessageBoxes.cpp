@@ -18,6 +18,8 @@ MsgResult ScriptedMessageBoxes::ask(const MsgRequest& request)
 {
     shown_.push_back(
         {request.text, request.title, request.buttons, request.icon, request.defaultButton, request.owner, windowOf(request.owner)});
+    if (look_)
+        look_(shown_.back());
     if (answers_.empty())
         return defaultAnswer(request.buttons); // unscripted: the first button
     const MsgResult r = answers_.front();

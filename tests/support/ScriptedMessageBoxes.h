@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,10 +28,13 @@ public:
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
+    // Runs while each box is up, before it is answered: what the window shows behind it.
+    void whileShown(std::function<void(const Shown&)> look) { look_ = std::move(look); }
 
 private:
     std::vector<Shown> shown_;
     std::vector<MsgResult> answers_;
+    std::function<void(const Shown&)> look_;
 };
 
 // Installs a ScriptedMessageBoxes for the lifetime of a test and puts the old one back.

@@ -429,9 +429,12 @@ void CollectionPanel::PlayMipItem(const QString& path, int itemNumber)
     const collections::MipItemPlay play = collections::PlayMipItem(path, itemNumber, itemCache_, platform::RunFolder::current());
     if (play.hasIntroduction)
         emit itemIntroduction(play.introduction);
-    if (play.status == collections::MipItemPlay::Status::Ready)
+    if (play.status == collections::MipItemPlay::Status::Ready) {
         emit playFile(play.extractedFile);
-    else if (!play.message.isEmpty())
+        return;
+    }
+    emit itemNotPlayed();
+    if (!play.message.isEmpty())
         // A damaged or changed collection must not just leave the player blank.
         platform::msgBox(this, play.message);
 }

@@ -71,6 +71,9 @@ signals:
     // The item to play, after its introduction.
     void itemIntroduction(const QString& text);
     void playFile(const QString& file);
+    // The chosen item cannot be played: nothing of the item played before
+    // may stay in the player behind the message that says why.
+    void itemNotPlayed();
     // The countdown ran out for this collection: open it and play its first item.
     void countdownExpired(const QString& collectionPath);
 

@@ -48,6 +48,7 @@ void frmMain::wireOfflineParts()
     connect(&collection, &CollectionPanel::itemIntroduction, &player, &PlayerHost::showItemIntroduction);
     connect(&collection, &CollectionPanel::playFile, this,
             [this](const QString& file) { player_->GotADrop(file, QString(), this); });
+    connect(&collection, &CollectionPanel::itemNotPlayed, &player, &PlayerHost::removeFlashPlayer);
     connect(&collection, &CollectionPanel::countdownExpired, this, [this](const QString& path) {
         imgTools_Click(1);
         if (library_->selectCountedDown(path) && collection_->stripCollection() == path)

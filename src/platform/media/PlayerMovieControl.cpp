@@ -206,7 +206,7 @@ void PlayerMovieControl::playItem(int index)
         return;
     }
 
-    picturesAnnounced_ = flvAnnouncesPictures(item.source);
+    picturesHeld_ = flvHoldsPictures(item.source);
     pictureShown_ = false;
     const QUrl url = QUrl::fromLocalFile(item.source);
     bool adopted = false;
@@ -243,8 +243,10 @@ void PlayerMovieControl::playItem(int index)
                 media_->play();
         } else if (s == QMediaPlayer::EndOfMedia) {
             // A video cut before its first whole picture plays to its end
-            // (the sound it holds, or nothing) without showing one.
-            if ((picturesAnnounced_ || media_->hasVideo()) && !pictureShown_)
+            // (the sound it holds, or nothing) without showing one; the
+            // media player may not count a picture it never got whole, the
+            // file's tags do.
+            if ((picturesHeld_ || media_->hasVideo()) && !pictureShown_)
                 mediaFailed(QStringLiteral("ended without a picture"));
             else
                 itemEnded();
@@ -257,7 +259,7 @@ void PlayerMovieControl::playItem(int index)
     connect(media_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
         view_->setPlaying(s == QMediaPlayer::PlayingState);
         // Sound alone draws no picture: that it plays is its first frame.
-        if (s == QMediaPlayer::PlayingState && !media_->hasVideo() && !picturesAnnounced_ && !firstFrameSent_) {
+        if (s == QMediaPlayer::PlayingState && !media_->hasVideo() && !picturesHeld_ && !firstFrameSent_) {
             firstFrameSent_ = true;
             emit firstFrameShown();
         }

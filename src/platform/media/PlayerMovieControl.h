@@ -91,8 +91,8 @@ private:
     bool completed_ = false;
     bool failed_ = false; // the view says why the item does not play
     bool firstFrameSent_ = false;
-    // The media item's file announces pictures, and one of them has been shown.
-    bool picturesAnnounced_ = false;
+    // The media item's file holds pictures (by its tags), and one of them has been shown.
+    bool picturesHeld_ = false;
     bool pictureShown_ = false;
 };
 

@@ -9,8 +9,16 @@
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
 #include "platform/media/RealFlashControlFactory.h"
+#include "collections/AlbumInfo.h"
+#include "collections/CollectionWriter.h"
+#include "collections/ItemEntry.h"
+#include "collections/MipReaders.h"
+#include "support/WaitUntil.h"
+#include "web/qorFlv.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +60,27 @@ protected:
         return image.copy(area);
     }
 };
+
+// A collection of the files, an item each, named after the file.
+bool writeCollection(const QString& target, const QStringList& files)
+{
+    mipo::collections::AlbumInfo album;
+    album.name = QStringLiteral("合集");
+    for (const QString& file : files)
+        album.items << mipo::collections::ItemEntry{QFileInfo(file).baseName(), file, {}, {}}.join();
+    return mipo::collections::CollectionWriter::Write(album, target).ok;
+}
+
+// How many distinct colours a picture shows (to a few bits a channel) along
+// three lines across it: the test pattern's bars give many, an empty area one.
+int colourCount(const QImage& picture)
+{
+    QSet<QRgb> colours;
+    for (int y : {picture.height() / 4, picture.height() / 2, picture.height() * 3 / 4})
+        for (int x = 0; x < picture.width(); x += 5)
+            colours.insert(picture.pixel(x, y) & 0xE0E0E0);
+    return int(colours.size());
+}
 
 bool near(const QColor& a, const QColor& b, int tolerance = 40)
 {
@@ -184,4 +213,68 @@ TEST_F(PlayerPlayback, AMessageAboutAFileThatDoesNotPlayIsGoneAfterAnotherPage)
     w.imgTools_Click(1);
     ASSERT_NE(w.player().control(), nullptr);
     EXPECT_EQ(w.player().control()->showing(), Showing::Picture);
+}
+
+// Items of sound alone play as any other item, also when their header
+// announces pictures (as the joiner writes every file it joins): each plays
+// to its end, counts as played, and continuous play goes on to the next item.
+TEST_F(PlayerPlayback, ContinuousPlayGoesOnThroughItemsOfSoundAlone)
+{
+    const QString tone = TestMedia::soundFlv(dir.path(), "tone.flv", "libmp3lame", 0.5);
+    const QString aac = TestMedia::soundFlv(dir.path(), "aac.flv", "aac", 0.5);
+    const QString video = TestMedia::flv(dir.path(), "clip.flv", "flv1", 1.0);
+    ASSERT_FALSE(tone.isEmpty() || aac.isEmpty() || video.isEmpty());
+    const QString joined = dir.filePath("joined.flv");
+    ASSERT_TRUE(mipo::web::qorFlv::JoinFlvFiles({tone, tone}, joined));
+    const QString album = dir.filePath("sound.mip");
+    ASSERT_TRUE(writeCollection(album, {tone, aac, joined, video}));
+
+    frmMain& w = startReal();
+    QStringList played; // the extracted items, as each shows its first frame (or sound)
+    QObject::connect(&w.player(), &mipo::app::PlayerHost::played, &w,
+                     [&](const QString& file) { played << QFileInfo(file).fileName(); });
+    part<QCheckBox>(w, "chkLX")->setChecked(true);
+    emit w.library().collectionChosen(album);
+    w.collection().imgList_Click(1);
+    EXPECT_TRUE(waitUntil([&] { return played.size() == 4; }, 30000));
+    EXPECT_EQ(played.join(' ').toStdString(), "qorMipFile_1.flv qorMipFile_2.flv qorMipFile_3.flv qorMipFile_4.flv");
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+// In a collection cut short, an item beyond the cut says so in a message;
+// behind it the player area shows nothing of the item that played before.
+TEST_F(PlayerPlayback, AnItemBeyondTheCutLeavesNoPictureOfTheItemBeforeBehindItsMessage)
+{
+    using Showing = mipo::platform::FlashControl::Showing;
+    const QString first = TestMedia::flv(dir.path(), "first.flv", "flv1", 1.0);
+    const QString second = TestMedia::flv(dir.path(), "second.flv", "flv1", 1.0);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    const QString album = dir.filePath("cut.mip");
+    ASSERT_TRUE(writeCollection(album, {first, second}));
+    // The second item half there, as an interrupted download leaves it.
+    ASSERT_TRUE(QFile(album).resize(QFileInfo(album).size() - QFileInfo(second).size() / 2));
+
+    frmMain& w = startReal();
+    emit w.library().collectionChosen(album);
+    w.collection().imgList_Click(1);
+    // The first item plays to its end and keeps its last picture up.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* player = qobject_cast<mipo::platform::PlayerMovieControl*>(w.player().control());
+            return player && player->showing() == Showing::Picture && !player->isPlaying();
+        },
+        15000));
+    EXPECT_GE(colourCount(shot(w, "collection-first-item.png")), 5) << "the first item's picture is not in the player area";
+
+    QImage behind;
+    boxes->whileShown([&](const auto&) {
+        const QImage whole = w.grab().toImage();
+        whole.save(QString(MIPO_BINARY_DIR) + "/collection-item-beyond-the-cut.png");
+        behind = whole.copy(QRect(part(w, "dragPic")->mapTo(&w, QPoint(0, 0)), part(w, "dragPic")->size()));
+    });
+    w.collection().imgList_Click(2);
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 5000));
+    EXPECT_EQ(boxes->texts(), QStringList{mipo::collections::IncompleteItemMessage});
+    ASSERT_FALSE(behind.isNull());
+    EXPECT_LE(colourCount(behind), 2) << "a picture stays behind the message";
 }

@@ -16,6 +16,7 @@
 #include "app/window/SkinButton.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
+#include "web/qorFlv.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,9 +248,9 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
 }
 
 // The same with the program's own players, which decide from the file
-// whether a first frame comes: a game and a video that play are listed; a
-// file that is a video by its name only, a video cut before its first
-// picture and a game that is no Flash movie are not.
+// whether a first frame comes: a game, a video and sound alone that play are
+// listed; a file that is a video by its name only, a video cut before its
+// first picture and a game that is no Flash movie are not.
 TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
 {
     platform::FlashUrlScheme::registerScheme();
@@ -268,6 +269,12 @@ TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
     QFile clip(video);
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
     const QByteArray clipBytes = clip.readAll();
+    // Sound alone, its header announcing pictures too, and two such files joined.
+    const QString tone = TestMedia::soundFlv(folder, QStringLiteral("tone.flv"), QStringLiteral("libmp3lame"));
+    const QString aac = TestMedia::soundFlv(folder, QStringLiteral("aac.flv"), QStringLiteral("aac"));
+    const QString joined = folder + QStringLiteral("/joined.flv");
+    ASSERT_FALSE(tone.isEmpty() || aac.isEmpty());
+    ASSERT_TRUE(web::qorFlv::JoinFlvFiles({tone, tone}, joined));
     const struct {
         const char* what;
         QString file;
@@ -275,6 +282,9 @@ TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
     } cases[] = {
         {"a game", write(QStringLiteral("game.swf"), TinySwf().bytes()), true},
         {"a video", video, true},
+        {"sound alone announced as sound and pictures", tone, true},
+        {"AAC sound alone announced as sound and pictures", aac, true},
+        {"sound alone joined", joined, true},
         {"random bytes named as a video", write(QStringLiteral("y.flv"), junk), false},
         {"a cut video", write(QStringLiteral("cut.flv"), clipBytes.left(2048)), false},
         {"a video cut after its header", write(QStringLiteral("header.flv"), clipBytes.left(13)), false},

@@ -4,12 +4,14 @@
 
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
+#include "web/qorFlv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <span>
@@ -119,6 +121,46 @@ TEST_F(PlayerMovie, SoundPlaysToItsEndWithoutASoundDevice)
     QSignalSpy firstFrame(control, &mipo::platform::FlashControl::firstFrameShown);
     EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
     EXPECT_EQ(firstFrame.count(), 1);
+}
+
+// Sound alone in an FLV plays to its end also when its header announces
+// pictures, as some encoders write it and as the joiner writes every file it
+// joins: that it plays is its first frame, and its end is reported.
+TEST_F(PlayerMovie, SoundAloneInAnFlvPlaysToItsEndWhateverItsHeaderAnnounces)
+{
+    const QString segments[] = {TestMedia::soundFlv(dir.path(), "part_01.flv", "libmp3lame", 1.0),
+                                TestMedia::soundFlv(dir.path(), "part_02.flv", "libmp3lame", 1.0)};
+    const QString joined = dir.filePath("part.flv");
+    ASSERT_FALSE(segments[0].isEmpty() || segments[1].isEmpty()) << "ffmpeg could not make the test sound";
+    ASSERT_TRUE(mipo::web::qorFlv::JoinFlvFiles({segments[0], segments[1]}, joined));
+    const struct {
+        const char* what;
+        QString path;
+        qint64 ms;
+    } cases[] = {
+        {"MP3 announced as sound and pictures", TestMedia::soundFlv(dir.path(), "mp3.flv", "libmp3lame", 1.0, 0x05), 1000},
+        {"AAC announced as sound and pictures", TestMedia::soundFlv(dir.path(), "aac.flv", "aac", 1.0, 0x05), 1000},
+        {"MP3 announced as sound", TestMedia::soundFlv(dir.path(), "plain.flv", "libmp3lame", 1.0, 0x04), 1000},
+        {"two segments of sound joined", joined, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.isEmpty());
+        FlashStage own;
+        own.create(PlayerMovieControl::ProgId);
+        auto* control = static_cast<PlayerMovieControl*>(own.control());
+        QSignalSpy firstFrame(control, &mipo::platform::FlashControl::firstFrameShown);
+        qint64 furthest = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { furthest = std::max(furthest, control->movieView()->position()); });
+        watch.start(10);
+        control->setFlashVars(flashVars({c.path}));
+        control->LoadMovie(0, movie);
+        EXPECT_TRUE(own.waitForCommand("onVideoPlayerComplete", 10000)) << control->movieView()->caption().toStdString();
+        EXPECT_EQ(control->movieView()->caption().toStdString(), "t") << "the title gave way to a message";
+        EXPECT_EQ(firstFrame.count(), 1);
+        EXPECT_GT(furthest, c.ms - 300) << "it did not play to its end";
+    }
 }
 
 TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)

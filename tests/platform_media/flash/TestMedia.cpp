@@ -1,6 +1,7 @@
 #include "TestMedia.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -35,6 +36,15 @@ QString flv(const QString& folder, const QString& name, const QString& codec, do
 QString mp3(const QString& folder, const QString& name, double seconds)
 {
     return make(folder, name, {"-f", "lavfi", "-i", "sine=duration=" + QString::number(seconds), "-c:a", "libmp3lame"});
+}
+
+QString soundFlv(const QString& folder, const QString& name, const QString& codec, double seconds, char flags)
+{
+    const QString out = make(folder, name, {"-f", "lavfi", "-i", "sine=duration=" + QString::number(seconds), "-c:a", codec});
+    QFile file(out);
+    if (out.isEmpty() || !file.open(QIODevice::ReadWrite) || !file.seek(4) || file.write(&flags, 1) != 1)
+        return {};
+    return out;
 }
 
 QString jpg(const QString& folder, const QString& name, const QString& colour)
