@@ -1,3 +1,4 @@
+#include "platform/OwnEnvironment.h"
 #include "support/RuntimeDir.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     usePrivateRuntimeDir();
     usePrivateCacheDir();
     usePrivateConfigDir();
+    // What the program sets for itself before any thread, with the web
+    // engine coming after the application as it does in the tests.
+    mipo::platform::setOwnEnvironment(false);
     testing::InitGoogleTest(&argc, argv);
     // The web engine wants shared GL contexts decided before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -5,9 +5,8 @@
 #include "app/window/frmMain.h"
 #include "app/window/frmMainServices.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramStart.h"
+#include "platform/OwnEnvironment.h"
 #include "platform/RunFolder.h"
-#include "platform/TempFolders.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/media/QuietConsole.h"
 #include "platform/media/WebEngine.h"
@@ -22,25 +21,10 @@
 #include <QStringList>
 
 #include <csignal>
-#include <cstdlib>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-// The web engine refuses to start as root unless its sandbox is off, and
-// reads these variables once, when it starts.
-void prepareWebEngine()
-{
-    if (::geteuid() != 0)
-        return;
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
-    if (flags.find("--no-sandbox") == std::string::npos)
-        flags += flags.empty() ? "--no-sandbox" : " --no-sandbox";
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-}
 
 // SIGTERM and SIGINT close the window the ordinary way, unload steps and all,
 // after closing whatever box or dialog is open.
@@ -74,21 +58,22 @@ void closeOnSignals(mipo::app::frmMain& window)
 
 int main(int argc, char** argv)
 {
-    // Taken before any of the variables below is set: the programs this one
-    // starts (the browser, the updater) get the user's environment, not the
-    // switches meant for the web engine and the toolkit of this process.
-    mipo::platform::StartEnvironment();
-    mipo::platform::TempFolders::provideRuntimeFolder();
-    mipo::platform::quietConsole();
-    prepareWebEngine();
-    // A start that shows a game or a page loads the web engine now, as a
-    // program linked with it would; a video start leaves it to the first
-    // game or page (the application object drops Qt's own options, which
-    // name no start file).
+    // A start that shows a game or a page loads the web engine before the
+    // application, as a program linked with it would; a video start leaves
+    // it to the first game or page (the application object drops Qt's own
+    // options, which name no start file).
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
-    if (!mipo::app::PlayerHost::startsWithVideo(mipo::app::StartFile::fromCommandLine(rawArgs.join(QLatin1Char(' ')))))
+    const bool engineFirst =
+        !mipo::app::PlayerHost::startsWithVideo(mipo::app::StartFile::fromCommandLine(rawArgs.join(QLatin1Char(' '))));
+    // Every variable the program sets for itself, in one step before any
+    // thread starts. The programs this one starts (the browser, the updater)
+    // get the environment taken before it, not the switches meant for the
+    // web engine and the toolkit of this process.
+    mipo::platform::setOwnEnvironment(engineFirst);
+    mipo::platform::quietConsole();
+    if (engineFirst)
         mipo::platform::WebEngine::loadBeforeApplication();
     else
         mipo::platform::MediaFramework::startEarly();

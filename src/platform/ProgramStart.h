@@ -9,7 +9,7 @@ namespace mipo::platform {
 // The environment the program was started with, before it added anything
 // for its own processes (the web engine's switches, the allocator's
 // threshold, the graphics and runtime-folder fallbacks). Taken at the first
-// call: the program makes that call before it changes anything.
+// call, which setOwnEnvironment makes before it changes anything.
 const QProcessEnvironment& StartEnvironment();
 
 // Starts another program (the browser, the updater) on its own: not waited

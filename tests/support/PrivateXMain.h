@@ -2,6 +2,7 @@
 
 // The body of main() for a test program that needs a real X server: the
 // tests run against a private Xvfb started before the application connects.
+#include "platform/OwnEnvironment.h"
 #include "support/RuntimeDir.h"
 #include "support/XvfbServer.h"
 
@@ -17,6 +18,8 @@ inline int runTestsOnPrivateX(int argc, char** argv)
     usePrivateRuntimeDir();
     usePrivateCacheDir();
     usePrivateConfigDir();
+    // What the program sets for itself before any thread.
+    mipo::platform::setOwnEnvironment(false);
     // Listing the tests (as the build does) needs no X server; running them
     // needs a private one, started before the application connects.
     std::unique_ptr<XvfbServer> server;

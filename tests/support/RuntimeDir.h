@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OwnEnvironment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -52,4 +54,7 @@ inline void useHeadlessBenchEnvironment()
     usePrivateConfigDir();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the program sets for itself before any thread, with the web
+    // engine coming after the application.
+    mipo::platform::setOwnEnvironment(false);
 }

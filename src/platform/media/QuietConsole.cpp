@@ -2,7 +2,6 @@
 
 #include "platform/Trace.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstring>
@@ -48,16 +47,6 @@ void quietAlsa()
     // Kept loaded: the handler must stay in place for the players loading it later.
 }
 
-void appendChromiumFlag(const char* flag)
-{
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains(flag))
-        return;
-    if (!flags.isEmpty())
-        flags += ' ';
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
-}
-
 } // namespace
 
 void quietConsole()
@@ -65,11 +54,6 @@ void quietConsole()
     g_previous = qInstallMessageHandler(filterMessages);
     if (tracing())
         return;
-    // Only fatal errors of the web engine's own log.
-    appendChromiumFlag("--log-level=3");
-    // OpenAL (a sound output GStreamer may try) logs its errors unless told not to.
-    if (qEnvironmentVariableIsEmpty("ALSOFT_LOGLEVEL"))
-        qputenv("ALSOFT_LOGLEVEL", "0");
     quietAlsa();
 }
 

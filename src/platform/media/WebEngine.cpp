@@ -2,9 +2,7 @@
 
 #include "platform/Trace.h"
 
-#include <QByteArrayList>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -84,62 +82,12 @@ void giveApplicationAShareContext()
     qInstallMessageHandler(previous);
 }
 
-// Adds a switch to those the engine reads when it starts; the names of a
-// feature switch (--disable-features=A,B) join those already there.
-void addEngineSwitch(const QByteArray& name, const QByteArray& value = {})
-{
-    QByteArrayList switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
-    switches.removeAll(QByteArray());
-    const QByteArray prefix = name + '=';
-    for (QByteArray& s : switches) {
-        if (s == name)
-            return;
-        if (!s.startsWith(prefix))
-            continue;
-        if (name.endsWith("-features")) {
-            if (!s.mid(prefix.size()).split(',').contains(value))
-                s += ',' + value;
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.join(' '));
-        return;
-    }
-    switches << (value.isEmpty() ? name : prefix + value);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.join(' '));
-}
-
-// What the engine reads once, when it starts: measured with a small game,
-// each of these keeps tens of megabytes off the machine without the game
-// starting or playing slower.
-void chooseSwitches(bool beforeApplication)
-{
-    // A game page and the spare page kept warm for the next game are of one
-    // site and share a renderer process, with one copy of the emulator's
-    // compiled code; pages of other sites still get their own.
-    addEngineSwitch("--renderer-process-limit", "1");
-    // The sound of the pages is played from the program's own process
-    // rather than from a process of its own.
-    addEngineSwitch("--disable-features", "AudioServiceOutOfProcess");
-    // The engine's processes free a large block (the emulator's code while
-    // it compiles, its buffers) back to the system rather than keeping it
-    // for later: blocks kept that way added up to a hundred megabytes.
-    if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
-        qputenv("MALLOC_MMAP_THRESHOLD_", "131072");
-    if (WebEngine::drawsWithoutGpu()) {
-        // Drawn on the processor from the page to the screen (the web engine
-        // side draws its views that way too). Before the application, the
-        // software rasteriser's OpenGL is left out altogether; loaded later,
-        // the engine still wants the context it would have shared.
-        addEngineSwitch("--disable-gpu");
-        if (beforeApplication && qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-            qputenv("QT_XCB_GL_INTEGRATION", "none");
-    }
-}
-
 WebEngineParts* load()
 {
     if (std::exchange(g_tried, true))
         return g_parts;
-    chooseSwitches(!QCoreApplication::instance());
+    // The engine reads its switches from the environment main set before
+    // any thread (setOwnEnvironment); nothing here may change it.
     if (mipoWebEngineParts) {
         g_parts = mipoWebEngineParts();
         return g_parts;
@@ -328,19 +276,6 @@ WebEngineParts* WebEngine::parts()
 bool WebEngine::isLoaded()
 {
     return g_parts || mipoWebEngineParts;
-}
-
-bool WebEngine::drawsWithoutGpu()
-{
-    // A graphics device shows as a render node (or NVIDIA's control device);
-    // QT_QUICK_BACKEND, when set, says which way to draw.
-    static const bool without = [] {
-        if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
-        return QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty()
-            && !QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
-    }();
-    return without;
 }
 
 QString WebEngine::modulePath()

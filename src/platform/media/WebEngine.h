@@ -43,10 +43,6 @@ public:
     static bool isLoaded();
     // The module file: beside the program, else the one of the build tree.
     static QString modulePath();
-    // Whether the engine and the views it draws into go without OpenGL:
-    // on a machine without a graphics device every OpenGL context is drawn
-    // by a software rasteriser, which only costs memory and time there.
-    static bool drawsWithoutGpu();
 };
 
 // Panes whose web engine view waits for their first navigation to a real

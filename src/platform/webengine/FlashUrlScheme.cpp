@@ -1,6 +1,6 @@
 #include "platform/webengine/FlashUrlScheme.h"
 
-#include "platform/media/WebEngine.h"
+#include "platform/OwnEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +16,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-
-#include <unistd.h>
 
 static void initFlashPageResources()
 {
@@ -90,11 +88,9 @@ void FlashUrlScheme::registerScheme()
     if (g_registered)
         return;
     g_registered = true;
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The web engine shares its drawing contexts with the application's; that
     // can only be asked for before the application object exists.
-    if (!QCoreApplication::instance() && !WebEngine::drawsWithoutGpu())
+    if (!QCoreApplication::instance() && !drawsWithoutGpu())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QWebEngineUrlScheme scheme(Scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);

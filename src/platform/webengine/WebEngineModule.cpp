@@ -1,5 +1,6 @@
 #include "platform/webengine/WebEngineModule.h"
 
+#include "platform/OwnEnvironment.h"
 #include "platform/webengine/FlashUrlScheme.h"
 #include "platform/webengine/RuffleFlashControl.h"
 #include "platform/webengine/WebEnginePane.h"
@@ -13,8 +14,8 @@ class Parts : public mipo::platform::WebEngineParts {
 public:
     Parts()
     {
-        // The views draw the pages the way the engine does (see WebEngine::drawsWithoutGpu).
-        if (mipo::platform::WebEngine::drawsWithoutGpu())
+        // The views draw the pages the way the engine does (see drawsWithoutGpu).
+        if (mipo::platform::drawsWithoutGpu())
             QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         mipo::platform::FlashUrlScheme::registerScheme();
     }

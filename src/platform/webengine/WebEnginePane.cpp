@@ -164,21 +164,6 @@ protected:
 
 namespace {
 
-// The engine's own pages (a page that cannot be reached, for example) speak
-// the program's language. The engine reads its flags once, when it starts,
-// which may be before the first pane makes a view (another part's page).
-void useChineseInTheEngine()
-{
-    static bool done = false;
-    if (std::exchange(done, true))
-        return;
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--lang=")) {
-        flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
-}
-
 // The engine's error code of a navigation that was stopped (net::ERR_ABORTED).
 constexpr int kAborted = -3;
 
@@ -224,7 +209,6 @@ void WebEnginePane::makeView()
 {
     if (view_)
         return;
-    useChineseInTheEngine();
     QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
     view_ = new PaneView(this);
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
@@ -503,11 +487,6 @@ void WebEnginePane::hideEvent(QHideEvent* event)
 {
     WebPane::hideEvent(event);
     retryTimer_.stop();
-}
-
-WebEnginePaneFactory::WebEnginePaneFactory()
-{
-    useChineseInTheEngine();
 }
 
 WebPane* WebEnginePaneFactory::create(const QString& name, QWidget* parent)

@@ -104,8 +104,6 @@ private:
 
 class WebEnginePaneFactory : public WebPaneFactory {
 public:
-    // Made before the web engine starts, so that it starts in Chinese.
-    WebEnginePaneFactory();
     WebPane* create(const QString& name, QWidget* parent) override;
 };
 

@@ -24,7 +24,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
-#include <unistd.h>
 
 using namespace mipo;
 using platform::WebEnginePane;
@@ -35,8 +34,6 @@ class OnlineEngine : public WindowFixture {
 protected:
     void SetUp() override
     {
-        if (::geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         WindowFixture::SetUp();
         ASSERT_TRUE(server.running());
         QDirIterator files(QStringLiteral(MIPO_SITE_FOLDER), QDir::Files, QDirIterator::Subdirectories);

@@ -1,8 +1,10 @@
 // A program that plays a video first has neither linked nor started the web
 // engine, and its application was made without the drawing context the
 // engine shares. The first game or page loads the engine's module then: both
-// must still draw on a real X screen.
+// must still draw on a real X screen, with the environment main set up
+// before any thread left as it was.
 #include "../flash/TinySwf.h"
+#include "platform/OwnEnvironment.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "platform/media/WebEngine.h"
 #include "support/WaitUntil.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QOpenGLContext>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -24,6 +27,27 @@
 #include <unistd.h>
 
 namespace {
+
+// The whole environment, "NAME=value" each.
+QSet<QByteArray> environmentEntries()
+{
+    QSet<QByteArray> entries;
+    for (char** entry = environ; *entry; ++entry)
+        entries.insert(*entry);
+    return entries;
+}
+
+// What was added to and what went from the environment since `before`.
+std::string environmentChanges(const QSet<QByteArray>& before)
+{
+    const QSet<QByteArray> now = environmentEntries();
+    std::string changes;
+    for (const QByteArray& e : now - before)
+        changes += "added " + e.toStdString() + "\n";
+    for (const QByteArray& e : before - now)
+        changes += "gone  " + e.toStdString() + "\n";
+    return changes;
+}
 
 bool webEngineLoaded()
 {
@@ -52,6 +76,10 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     XScreenColour screen(xvfb.display());
     ASSERT_TRUE(screen.isOpen());
     ASSERT_FALSE(webEngineLoaded());
+
+    // Loading the engine, making a pane and the Flash page's scheme only
+    // read the environment: threads (a transfer's libcurl) may be reading it.
+    const QSet<QByteArray> environment = environmentEntries();
 
     QWidget window;
     window.setGeometry(0, 0, 640, 480);
@@ -129,6 +157,7 @@ TEST(WebEngineLoad, AGameAndAPageDrawWhenTheEngineComesAfterTheApplication)
     // Asked once each, though the engine's pane asks again for the address handed over.
     EXPECT_EQ(asked, (QStringList{blank, superseded, blank, url}));
     control.reset();
+    EXPECT_EQ(environmentChanges(environment), "");
 }
 
 int main(int argc, char** argv)
@@ -136,6 +165,8 @@ int main(int argc, char** argv)
     usePrivateRuntimeDir();
     usePrivateCacheDir();
     usePrivateConfigDir();
+    // As the program's main does after a video start: the engine comes later.
+    mipo::platform::setOwnEnvironment(false);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,7 +21,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <unistd.h>
 
 using namespace mipo::platform;
 
@@ -29,8 +28,6 @@ namespace {
 
 TEST(WebPane, BlankPanesStartNoEngineAndRealAddressesLoad)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QWidget host;
     host.resize(200, 100);
     WebEnginePaneFactory factory;
@@ -94,8 +91,6 @@ WebEnginePane* treePaneOn(const QString& url, WebEnginePaneFactory& factory, QWi
 
 TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir dir;
     const QString target = writePage(dir, QStringLiteral("target.html"), "<html><body>target</body></html>");
     const QString opener = writePage(dir, QStringLiteral("opener.html"),
@@ -159,8 +154,6 @@ bool showsOwnPage(WebEnginePane* pane)
 
 TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     SiteFixture site;
     ASSERT_TRUE(site.running());
     site.writeFile(QStringLiteral("/zodirezo/mipotree.htm"), "<html><body>tree</body></html>");
@@ -232,8 +225,6 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
 // the main pane: nothing of it runs past the pane's edges.
 TEST(WebPane, TheOwnPageFitsEveryPane)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     SiteFixture site;
     ASSERT_TRUE(site.running());
     site.stop();
@@ -266,8 +257,6 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
 // it (a picture) is left loading.
 TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     SiteFixture site;
     ASSERT_TRUE(site.running());
     site.writeFile(QStringLiteral("/slow.htm"),
@@ -302,8 +291,6 @@ TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
 
 TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir dir;
     const QString page = writePage(dir, QStringLiteral("tree.html"),
                                    "<html><body style='margin:0'><a href='game.html' style='display:block;height:60px'>game</a>"
