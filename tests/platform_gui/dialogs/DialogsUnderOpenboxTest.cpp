@@ -7,6 +7,7 @@
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
 #include "support/RuntimeDir.h"
+#include "support/WaitUntil.h"
 #include "DialogDriver.h"
 
 #include <QAbstractButton>
@@ -44,17 +45,6 @@ QIcon testIcon()
 std::string show(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-// Waits while the program's own events run: the windows under test are on this thread.
-bool waitShowing(const std::function<bool()>& condition, int ms = 15000)
-{
-    return waitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return condition();
-        },
-        ms);
 }
 
 // The X server's view of the program's windows, on a connection of the test's own.
@@ -247,14 +237,16 @@ Seen seeOnScreen(ServerView& server, QWidget& window)
     const WId id = window.winId();
     QRect last;
     QElapsedTimer still;
-    const bool settled = waitShowing([&] {
-        const QRect now = server.frame(id);
-        if (now != last || !still.isValid()) {
-            last = now;
-            still.start();
-        }
-        return last.isValid() && still.elapsed() >= 300;
-    });
+    const bool settled = waitUntil(
+        [&] {
+            const QRect now = server.frame(id);
+            if (now != last || !still.isValid()) {
+                last = now;
+                still.start();
+            }
+            return last.isValid() && still.elapsed() >= 300;
+        },
+        15000);
     if (!settled)
         return seen;
     seen.frame = last;
@@ -288,7 +280,7 @@ TEST_F(DialogsUnderOpenbox, EveryBoxOpensCentredOverItsWindowWithItsWholeTitle)
         SCOPED_TRACE(show(place));
         ProgramWindow main(place);
         main.show();
-        ASSERT_TRUE(waitShowing([&] { return server.frame(main.winId()).isValid(); }));
+        ASSERT_TRUE(waitUntil([&] { return server.frame(main.winId()).isValid(); }, 15000));
         const QRect over = server.frame(main.winId());
 
         QtMessageBoxes boxes;
@@ -445,7 +437,7 @@ TEST_F(DialogsUnderOpenbox, AFileDialogShowsEveryEntryWholeOverItsWindowAndOnThe
     ASSERT_TRUE(fillWithEntries(folder.path()));
     ProgramWindow main(QRect(160, 100, 961, 605));
     main.show();
-    ASSERT_TRUE(waitShowing([&] { return server.frame(main.winId()).isValid(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.frame(main.winId()).isValid(); }, 15000));
     const QRect over = server.frame(main.winId());
     QtFileDialogs dialogs;
     const QStringList filters{QStringLiteral("所有支持文件 (*.swf *.flv)")};
@@ -455,7 +447,7 @@ TEST_F(DialogsUnderOpenbox, AFileDialogShowsEveryEntryWholeOverItsWindowAndOnThe
         Seen seen;
         whenDialogOpens([&](QFileDialog* d) {
             seen = seeOnScreen(server, *d);
-            waitShowing([&] { return (cut = cutEntries(*d, 4)).isEmpty(); }, 5000);
+            waitUntil([&] { return (cut = cutEntries(*d, 4)).isEmpty(); }, 5000);
             d->reject();
         });
         c.open();

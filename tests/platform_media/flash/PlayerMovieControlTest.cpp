@@ -78,7 +78,7 @@ TEST_F(PlayerMovie, VideosPlayToTheirEndAndReportCompletion)
         ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
         PlayerMovieControl* control = play(flashVars({video}));
         QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
-        ASSERT_TRUE(firstFrame.wait(5000) || firstFrame.count() > 0) << "no frame was drawn";
+        ASSERT_TRUE(waitUntil([&] { return !firstFrame.isEmpty(); }, 5000)) << "no frame was drawn";
         // The test pattern is colourful: the middle of the picture is not the black background.
         const QImage shot = grab();
         EXPECT_FALSE(near(FlashStage::at(shot, 0.3, 0.3), Qt::black, 30));
@@ -128,7 +128,7 @@ TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
     ASSERT_FALSE(red.isEmpty());
     ASSERT_FALSE(anim.isEmpty());
     PlayerMovieControl* control = play(flashVars({red, anim}, "<scaleMode>exactFit</scaleMode>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control->movieView()->hasPicture(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return control->movieView()->hasPicture(); }, 3000));
     EXPECT_TRUE(near(FlashStage::at(grab(), 0.5, 0.3), QColor(255, 0, 0)));
 
     // The next button moves along the list and reports "next".
@@ -136,7 +136,7 @@ TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
     EXPECT_EQ(control->currentItem(), 1);
     ASSERT_TRUE(stage.waitForCommand("next", 1000));
     QSet<QRgb> seen;
-    (void)QTest::qWaitFor(
+    (void)waitUntil(
         [&] {
             const QColor c = FlashStage::at(grab(), 0.5, 0.3);
             if (near(c, QColor(0, 255, 0)) || near(c, QColor(255, 0, 255)))
@@ -267,7 +267,7 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
 
         control->setFlashVars(flashVars({red}));
         control->LoadMovie(0, movie);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return view->hasPicture(); }, 3000));
         EXPECT_TRUE(control->isPlaying());
     }
 }
@@ -396,7 +396,7 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
         PlayerMovieControl* control = play(flashVars({video}));
         EXPECT_TRUE(qApp->findChildren<QMediaPlayer*>().isEmpty());
         QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
-        EXPECT_TRUE(firstFrame.count() > 0 || firstFrame.wait(5000));
+        EXPECT_TRUE(waitUntil([&] { return !firstFrame.isEmpty(); }, 5000));
         EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
         stage.owned().reset();
     }
@@ -407,8 +407,8 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
             ASSERT_TRUE(waitUntil(preloadDone, 10000));
         }
         PlayerMovieControl* control = play(flashVars({broken}));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
+        EXPECT_TRUE(
+            waitUntil([&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
             << control->movieView()->caption().toStdString();
         stage.owned().reset();
     }
