@@ -24,6 +24,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "support/XWindows.h"
+
 namespace {
 
 // The window opens in the middle of the screen (no window manager runs), so
@@ -67,15 +69,7 @@ public:
         XSync(display_, False);
     }
 
-    QRgb pixel(QPoint at)
-    {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
-    }
+    QRgb pixel(QPoint at) { return screenPixel(display_, at); }
 
     // True once the player area shows the colour, give or take the renderer's rounding.
     bool waitForPlayer(QRgb colour)

@@ -11,6 +11,7 @@
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "XClient.h"
+#include "support/XWindows.h"
 #include <X11/Xatom.h>
 
 using mipo::platform::HotKey;
@@ -164,16 +165,9 @@ int marks(const QByteArray& display)
     Display* next = XOpenDisplay(display.constData());
     if (!next)
         return -1;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(next, DefaultRootWindow(next), XInternAtom(next, "MIPO_TEST_MARK", False), 0, 1, False, XA_INTEGER,
-                       &type, &format, &count, &after, &data);
-    if (data)
-        XFree(data);
+    const int count = int(windowLongs(next, DefaultRootWindow(next), "MIPO_TEST_MARK", XA_INTEGER).size());
     XCloseDisplay(next);
-    return int(count);
+    return count;
 }
 
 // The tests of a suite share one server: when the last client of one test
