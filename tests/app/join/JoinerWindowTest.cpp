@@ -5,7 +5,7 @@
 #include "controls/Xp_ProgressBar.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/WaitUntil.h"
-#include "web/FlvTestFiles.h"
+#include "support/FlvTestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 #include "TestMedia.h"
+#include "support/FlvTestFiles.h"
 #include "support/WaitUntil.h"
 
 #include "platform/media/PlayerMovieControl.h"
@@ -272,30 +273,8 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
     }
 }
 
-namespace {
-
-// Where the n-th tag of a kind (8 sound, 9 picture, 18 script) starts in an
-// FLV file, and where it ends.
-struct FlvTag {
-    qsizetype start = -1, end = -1;
-};
-
-FlvTag flvTag(const QByteArray& flv, int type, int n = 0)
-{
-    const auto number = [&](qsizetype at, int bytes) {
-        qsizetype v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = v * 256 + uchar(flv[at + i]);
-        return v;
-    };
-    for (qsizetype at = number(5, 4) + 4; at + 11 <= flv.size(); at += 11 + number(at + 1, 3) + 4) {
-        if ((flv[at] & 0x1F) == type && n-- == 0)
-            return {at, at + 11 + number(at + 1, 3)};
-    }
-    return {};
-}
-
-} // namespace
+using FlvTestFiles::FlvTag;
+using FlvTestFiles::flvTag;
 
 // A video cut before its first whole picture cannot play and says so, as
 // every file that cannot play does, and reports neither a first frame nor
