@@ -1,4 +1,5 @@
 #include "platform/MediaFile.h"
+#include "support/FlvTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,25 +9,8 @@ using namespace mipo::platform;
 
 namespace {
 
-QByteArray bigEndian(qsizetype value, int bytes)
-{
-    QByteArray out(bytes, 0);
-    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
-        out[i] = char(value & 0xFF);
-    return out;
-}
-
-// An FLV header (sound and pictures announced unless told) and its first back pointer.
-QByteArray header(char flags = 0x05, int dataOffset = 9)
-{
-    return QByteArray("FLV\x01", 4) + flags + bigEndian(dataOffset, 4) + QByteArray(dataOffset - 9, 'x') + bigEndian(0, 4);
-}
-
-// One tag of a type with its data (time stamp and stream zero), and the back pointer after it.
-QByteArray tag(int type, const QByteArray& data)
-{
-    return char(type) + bigEndian(data.size(), 3) + bigEndian(0, 7) + data + bigEndian(11 + data.size(), 4);
-}
+using FlvTestFiles::header;
+using FlvTestFiles::tag;
 
 const QByteArray kScript = tag(18, QByteArray(300, '\x02'));
 const QByteArray kSorensonPicture = tag(9, "\x12" + QByteArray(200, 'p'));

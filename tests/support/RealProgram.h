@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/WaitUntil.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -86,19 +87,19 @@ public:
         return lines;
     }
 
-    // Waits until a traced milestone starts with `start` ("page " for any page).
-    bool waitFor(const QString& start, int ms = 30000)
+    // Waits until a traced milestone starts with `start` ("page " for any
+    // page); false when the program ended or `ms` passed first.
+    bool waitFor(const QString& start, int ms)
     {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            for (const QString& line : trace())
-                if (line.startsWith(start))
-                    return true;
-            if (t.elapsed() >= ms || process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
+        bool traced = false;
+        waitUntil(
+            [&] {
+                for (const QString& line : trace())
+                    traced = traced || line.startsWith(start);
+                return traced || process.state() == QProcess::NotRunning;
+            },
+            ms);
+        return traced;
     }
 
     // Sends the signal and waits for the program to end.

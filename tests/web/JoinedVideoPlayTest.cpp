@@ -6,7 +6,7 @@
 #include "platform/media/PlayerMovieControl.h"
 #include "platform/media/PlayerMovieView.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "web/FlvTestFiles.h"
+#include "support/FlvTestFiles.h"
 #include "web/qorFlv.h"
 
 #include <QDir>

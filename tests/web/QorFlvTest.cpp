@@ -1,4 +1,4 @@
-#include "web/FlvTestFiles.h"
+#include "support/FlvTestFiles.h"
 #include "web/qorFlv.h"
 
 #include "support/ScriptedMessageBoxes.h"

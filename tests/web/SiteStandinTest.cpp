@@ -2,12 +2,12 @@
 // the other tests rely on (bytes as stored, lengths, the built-in answers,
 // the request log, concurrency, its end) holds.
 #include "support/SiteTest.h"
+#include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -223,11 +223,7 @@ TEST(SiteStandinProcess, StopsOnSigtermAndWithItsParent)
         const qsizetype close = text.lastIndexOf(')');
         return close >= 0 && text.mid(close + 2, 1) != "Z";
     };
-    QElapsedTimer clock;
-    clock.start();
-    while (alive() && clock.elapsed() < 3000)
-        QThread::msleep(20);
-    EXPECT_FALSE(alive());
+    EXPECT_TRUE(waitUntil([&] { return !alive(); }, 3000));
     if (alive())
         ::kill(pid, SIGKILL);
 }

@@ -20,7 +20,6 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
-#include <QTest>
 
 using namespace mipo;
 using mipo::app::frmScreenshot;
@@ -43,7 +42,7 @@ protected:
         EXPECT_NE(control, nullptr);
         if (control) {
             QSignalSpy shown(control, &platform::FlashControlBase::firstFrameShown);
-            EXPECT_TRUE(shown.wait(30000)) << "no picture from " << movie.toStdString();
+            EXPECT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 30000)) << "no picture from " << movie.toStdString();
         }
         return shot;
     }
@@ -56,7 +55,7 @@ protected:
     QImage grabbedUntil(frmScreenshot& shot, const std::function<bool(const QImage&)>& ready)
     {
         QImage saved;
-        (void)QTest::qWaitFor(
+        (void)waitUntil(
             [&] {
                 shot.imgScreenshot_Click();
                 saved = QImage(shot.ShotBmp());

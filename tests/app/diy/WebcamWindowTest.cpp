@@ -6,13 +6,13 @@
 #include "platform/Twips.h"
 #include "support/GeneratedCamera.h"
 #include "support/PrivateDataHome.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QMouseEvent>
-#include <QTest>
 
 using namespace mipo;
 using mipo::app::frmPhoto;
@@ -38,7 +38,7 @@ protected:
         auto photo = std::make_unique<frmPhoto>(fresh(), std::move(source));
         photo->show();
         photo->imgStart_Click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return camera->frames > 2; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return camera->frames > 2; }, 2000));
         QApplication::processEvents();
         return photo;
     }
@@ -55,7 +55,7 @@ protected:
     {
         photo.show();
         photo.imgStart_Click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return source.frames > 2; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return source.frames > 2; }, 2000));
     }
 
     PrivateTempFolder temp;

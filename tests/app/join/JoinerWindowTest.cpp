@@ -5,13 +5,14 @@
 #include "controls/Xp_ProgressBar.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/WaitUntil.h"
-#include "web/FlvTestFiles.h"
+#include "support/FlvTestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace mipo;
@@ -490,7 +491,7 @@ TEST_F(JoinerWindow, LabelsForwardAndTheListTipShowsTheEntryUnderTheMouse)
 {
     frmJoinFlv& j = joinerWith({in("a_01.flv")});
     j.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    ASSERT_TRUE(waitUntil([&] { return j.windowHandle() && j.windowHandle()->isExposed(); }, 5000));
     j.lstFlv_MouseMove(j.list()->visualItemRect(j.list()->item(0)).center());
     EXPECT_EQ(j.list()->toolTip(), in("a_01.flv"));
     EXPECT_EQ(j.size(), QSize(554, 372));

@@ -153,19 +153,19 @@ TEST_F(LibraryWindowTest, ACollectionIsOpenedFromTheListAndPlaysItemByItem)
 
     part<QCheckBox>(*win, "chkLX")->setChecked(true);
     QTest::mouseClick(strip().element(2).imgList, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 1 && flash->last(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return flash->loaded().size() >= 1 && flash->last(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "D:\\games\\second");
     EXPECT_TRUE(flash->loaded().last().startsWith(privateTmp.path() + "/")) << flash->loaded().last().toStdString();
     EXPECT_EQ(win->player().itemIntroduction(), QStringLiteral("D:\\games\\second 的介绍"));
 
     flash->last()->report("onVideoPlayerComplete");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() >= 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return flash->loaded().size() >= 2; }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "third");
     EXPECT_EQ(strip().strip().listSelected, 4);
 
     // After the last item the album panel comes back and the player goes.
     flash->last()->report("onVideoPlayerComplete");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->last(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !flash->last(); }, 3000));
     EXPECT_TRUE(part(*win, "picTJXYX_Center")->isVisibleTo(win.get()));
     EXPECT_EQ(flash->loaded().size(), 2);
 }
@@ -192,7 +192,7 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         boxes->clear();
         const qsizetype playedBefore = flash->loaded().size();
         QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 3000));
         EXPECT_EQ(boxes->texts(), QStringList{c.message});
         EXPECT_EQ(flash->loaded().size(), playedBefore);
     }
@@ -338,7 +338,7 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     boxes->clear();
     boxes->answer(platform::MsgResult::Yes);
     clickRow(0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 1000));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")});
     EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
     EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
@@ -449,11 +449,11 @@ TEST_F(LibraryWindowTest, SingleFilesPlayOnAlongTheLibraryAndWrap)
 
     // The last entry wraps to the first; "prev" there goes back to the last.
     flash->last()->report("onVideoPlayerComplete");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return flash->loaded().size() == 2; }, 3000));
     EXPECT_EQ(flash->loaded().last(), prog + "/one.swf");
     EXPECT_EQ(lib().selection().qorLstSel, 0);
     flash->last()->report("prev");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flash->loaded().size() == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return flash->loaded().size() == 3; }, 3000));
     EXPECT_EQ(flash->loaded().last(), prog + "/two.swf");
     EXPECT_EQ(strip().strip().count(), 1);
 }
@@ -472,7 +472,7 @@ TEST_F(LibraryWindowTest, CountdownOpensTheFirstItemOfTheCollection)
     win->collection().TimerLX_Timer();
     EXPECT_FALSE(strip().countdownRunning());
     EXPECT_TRUE(part(*win, "picTJXYX")->isVisibleTo(win.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !flash->loaded().isEmpty(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "first");
 }
 
@@ -488,7 +488,7 @@ TEST_F(LibraryWindowTest, CountdownOpensItsOwnCollectionWhenTheLibraryChangedMea
     for (int i = 0; i < 11; ++i)
         win->collection().TimerLX_Timer();
     EXPECT_EQ(lib().list().ItemText(h, 1), "Alpha");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !flash->loaded().isEmpty(); }, 3000));
     EXPECT_EQ(itemBytes(flash->loaded().last()), "first");
     EXPECT_EQ(strip().strip().count(), 4);
 }
@@ -516,7 +516,7 @@ TEST_F(LibraryWindowTest, ACollectionWithPicturesShowsThem)
     EXPECT_EQ(strip().element(1).lblTitle->text(), QStringLiteral("红色"));
 
     QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash->loaded().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !flash->loaded().isEmpty(); }, 3000));
     QFile played(flash->loaded().last());
     ASSERT_TRUE(played.open(QIODevice::ReadOnly));
     EXPECT_EQ(played.readAll(), fixtures::tinySwf(items[2].colour.rgb()));

@@ -47,7 +47,7 @@ protected:
         if (!control)
             return false;
         QSignalSpy shown(control, &FlashControlBase::firstFrameShown);
-        return shown.wait(ms);
+        return waitUntil([&] { return !shown.isEmpty(); }, ms);
     }
 
     // The player area as the window shows it, kept beside the build for a look.
@@ -107,13 +107,13 @@ TEST_F(PlayerPlayback, AVideoPlaysInThePlayerAreaAndItsFullScreenButtonReachesTh
     ASSERT_TRUE(player);
     // Its panel showing brings the window's return button up ("closeshow").
     player->movieView()->showPanel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QLabel>(w, "showReturn")->isHidden(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !part<QLabel>(w, "showReturn")->isHidden(); }, 2000));
     shot(w, "flv-panel-in-window.png");
     player->fullScreenClicked();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.player().FullScreenMode(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return w.player().FullScreenMode(); }, 2000));
     shot(w, "flv-full-screen.png");
     player->fullScreenClicked();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.player().FullScreenMode(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !w.player().FullScreenMode(); }, 2000));
     EXPECT_FALSE(player->fullScreen());
 }
 
@@ -129,7 +129,7 @@ TEST_F(PlayerPlayback, AGamePlaysInThePlayerArea)
     frmMain& w = startReal();
     ASSERT_TRUE(dropAndWait(w, path, 30000));
     QImage area;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             area = shot(w, "swf-in-window.png");
             return near(area.pixelColor(area.width() / 2, area.height() / 2), swf.shape);
@@ -154,14 +154,14 @@ TEST_F(PlayerPlayback, GamesReportsReachTheWindow)
     }
     frmMain& w = startReal();
     ASSERT_TRUE(dropAndWait(w, firstPath, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QLabel>(w, "showReturn")->isHidden(); }, 5000)) << "closeshow did not arrive";
+    EXPECT_TRUE(waitUntil([&] { return !part<QLabel>(w, "showReturn")->isHidden(); }, 5000)) << "closeshow did not arrive";
     EXPECT_FALSE(w.player().FullScreenMode());
 
     QTest::qWait(1000); // the spare page warms up meanwhile
     ASSERT_TRUE(dropAndWait(w, secondPath, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.player().FullScreenMode(); }, 5000)) << "FullScreenOnShape did not arrive";
+    EXPECT_TRUE(waitUntil([&] { return w.player().FullScreenMode(); }, 5000)) << "FullScreenOnShape did not arrive";
     QImage area;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             area = shot(w, "swf-second-full-screen.png");
             return near(area.pixelColor(10, 10), second.background);
@@ -191,7 +191,7 @@ TEST_F(PlayerPlayback, AMessageAboutAFileThatDoesNotPlayIsGoneAfterAnotherPage)
         QFile(empty).open(QIODevice::WriteOnly);
         w.GotADrop(empty, QString(), &w);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return w.player().control() && w.player().control()->showing() == Showing::Message; }, 30000));
+            waitUntil([&] { return w.player().control() && w.player().control()->showing() == Showing::Message; }, 30000));
         EXPECT_GT(lightPixels(), 0) << "no message in the player area";
 
         w.imgTools_Click(2);
@@ -208,7 +208,7 @@ TEST_F(PlayerPlayback, AMessageAboutAFileThatDoesNotPlayIsGoneAfterAnotherPage)
         f.write(swf.bytes());
     }
     ASSERT_TRUE(dropAndWait(w, game, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.player().control()->showing() == Showing::Picture; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return w.player().control()->showing() == Showing::Picture; }, 5000));
     w.imgTools_Click(2);
     w.imgTools_Click(1);
     ASSERT_NE(w.player().control(), nullptr);

@@ -3,12 +3,12 @@
 // with MIPO_TRACE=1 it says what it did.
 #include "../../platform_media/flash/TestMedia.h"
 #include "../../platform_media/flash/TinySwf.h"
+#include "support/WaitUntil.h"
 #include "support/XScreenColour.h"
 #include "support/XvfbServer.h"
 
 #include <QDir>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -124,18 +124,23 @@ protected:
         EXPECT_TRUE(p.waitForStarted());
         pid = p.processId();
         QString err;
-        QElapsedTimer t;
-        t.start();
-        while (!done(err) && t.elapsed() < 40000 && p.state() == QProcess::Running) {
-            p.waitForReadyRead(20);
-            err += QString::fromUtf8(p.readAllStandardError());
-        }
-        EXPECT_TRUE(done(err)) << err.toStdString();
+        bool reached = false;
+        waitUntil(
+            [&] {
+                err += QString::fromUtf8(p.readAllStandardError());
+                reached = done(err);
+                return reached || p.state() != QProcess::Running;
+            },
+            40000);
+        EXPECT_TRUE(reached) << err.toStdString();
         engineProcessAtClose = false;
         ::kill(pid_t(p.processId()), SIGTERM);
-        t.restart();
-        while (!p.waitForFinished(5) && t.elapsed() < 20000)
-            engineProcessAtClose = engineProcessAtClose || hasEngineChild(pid);
+        waitUntil(
+            [&] {
+                engineProcessAtClose = engineProcessAtClose || hasEngineChild(pid);
+                return p.state() == QProcess::NotRunning;
+            },
+            20000);
         EXPECT_EQ(p.state(), QProcess::NotRunning);
         return err + QString::fromUtf8(p.readAllStandardError());
     }

@@ -67,7 +67,7 @@ protected:
         if (!siteRoot.isEmpty())
             options.environment.emplace_back(QStringLiteral("MIPO_SITE_ROOT"), siteRoot);
         program = std::make_unique<RealProgram>(options);
-        if (!program->waitFor(QStringLiteral("page "))) {
+        if (!program->waitFor(QStringLiteral("page "), 30000)) {
             ADD_FAILURE() << "the program did not start: " << program->err.toStdString();
             return false;
         }
@@ -434,14 +434,7 @@ bool lit(QRgb c)
 bool staysTheSame(const std::function<std::vector<QRgb>()>& look, int ms)
 {
     const std::vector<QRgb> first = look();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (look() != first)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return !waitUntil([&] { return look() != first; }, ms);
 }
 
 

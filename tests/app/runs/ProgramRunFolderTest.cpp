@@ -64,7 +64,7 @@ TEST_F(ProgramRunFolderTest, MadeAtStartAndGoneOnceTheWindowClosesThroughASignal
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         const auto program = start();
-        ASSERT_TRUE(program->waitFor(QStringLiteral("page "))) << program->err.toStdString();
+        ASSERT_TRUE(program->waitFor(QStringLiteral("page "), 30000)) << program->err.toStdString();
         const QStringList folders = runFolders();
         ASSERT_EQ(folders.size(), 1) << folders.join(' ').toStdString();
         EXPECT_TRUE(QFileInfo(folders[0] + QStringLiteral("/lock")).isFile());
@@ -81,15 +81,15 @@ TEST_F(ProgramRunFolderTest, TheNextStartRemovesACrashedRunsFolderAndKeepsARunni
 {
     const auto crashed = start();
     const auto running = start();
-    ASSERT_TRUE(crashed->waitFor(QStringLiteral("page "))) << crashed->err.toStdString();
-    ASSERT_TRUE(running->waitFor(QStringLiteral("page "))) << running->err.toStdString();
+    ASSERT_TRUE(crashed->waitFor(QStringLiteral("page "), 30000)) << crashed->err.toStdString();
+    ASSERT_TRUE(running->waitFor(QStringLiteral("page "), 30000)) << running->err.toStdString();
     const QStringList both = runFolders();
     ASSERT_EQ(both.size(), 2);
     ASSERT_TRUE(crashed->endBy(SIGKILL));
     EXPECT_EQ(runFolders(), both);
 
     const auto next = start();
-    ASSERT_TRUE(next->waitFor(QStringLiteral("page "))) << next->err.toStdString();
+    ASSERT_TRUE(next->waitFor(QStringLiteral("page "), 30000)) << next->err.toStdString();
     // The crashed run left nothing behind: its work files were in its folder.
     const QString perUserName = QFileInfo(perUser).fileName();
     const QString runsLock = perUserName + QStringLiteral("/runs.lock");

@@ -7,10 +7,10 @@
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
 #include "support/RealProgram.h"
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
@@ -23,6 +23,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "support/XWindows.h"
 
 namespace {
 
@@ -67,20 +69,12 @@ public:
         XSync(display_, False);
     }
 
-    QRgb pixel(QPoint at)
-    {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
-    }
+    QRgb pixel(QPoint at) { return screenPixel(display_, at); }
 
     // True once the player area shows the colour, give or take the renderer's rounding.
     bool waitForPlayer(QRgb colour)
     {
-        return waitUntil([colour](QRgb now) {
+        return playerShows([colour](QRgb now) {
             return std::abs(qRed(now) - qRed(colour)) < 12 && std::abs(qGreen(now) - qGreen(colour)) < 12
                 && std::abs(qBlue(now) - qBlue(colour)) < 12;
         });
@@ -88,21 +82,19 @@ public:
     // True once the album panel has taken the empty (black) player's place.
     bool waitForAlbumPanel()
     {
-        return waitUntil([](QRgb now) { return qRed(now) + qGreen(now) + qBlue(now) > 300; });
+        return playerShows([](QRgb now) { return qRed(now) + qGreen(now) + qBlue(now) > 300; });
     }
 
-    // What the program wrote on stderr, and the colour the player showed last.
-    bool waitUntil(const std::function<bool(QRgb)>& shown)
+    // Whether the player area comes to show what `shown` looks for, within
+    // the time a program takes to open an item on a loaded machine.
+    bool playerShows(const std::function<bool(QRgb)>& shown)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000) {
-            last_ = pixel(kPlayer);
-            if (shown(last_))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                last_ = pixel(kPlayer);
+                return shown(last_);
+            },
+            20000);
     }
 
     // The colour the player area showed last.
@@ -159,8 +151,8 @@ TEST_F(TwoProgramsTest, EachPlaysItsOwnItems)
     RealProgram programA({homeA, tmp, serverA.display(), false}), programB({homeB, tmp, serverB.display(), false});
     UserScreen a(serverA.display()), b(serverB.display());
     ASSERT_TRUE(a.connected() && b.connected());
-    ASSERT_TRUE(programA.waitFor(QStringLiteral("page "))) << programA.err.toStdString();
-    ASSERT_TRUE(programB.waitFor(QStringLiteral("page "))) << programB.err.toStdString();
+    ASSERT_TRUE(programA.waitFor(QStringLiteral("page "), 30000)) << programA.err.toStdString();
+    ASSERT_TRUE(programB.waitFor(QStringLiteral("page "), 30000)) << programB.err.toStdString();
 
     a.click(kFirstLibraryEntry);
     b.click(kFirstLibraryEntry);

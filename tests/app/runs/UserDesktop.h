@@ -31,7 +31,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "support/XProperties.h"
+#include "support/XWindows.h"
 
 class UserDesktop {
 public:
@@ -118,15 +118,7 @@ public:
 
     // ---- what the server shows ----
 
-    QRgb pixel(QPoint at)
-    {
-        XImage* image = XGetImage(display_, root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
-    }
+    QRgb pixel(QPoint at) { return screenPixel(display_, at); }
     static bool near(QRgb a, QRgb b)
     {
         return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 && std::abs(qBlue(a) - qBlue(b)) < 12;
@@ -169,15 +161,7 @@ public:
     {
         QStringList lines;
         for (Window w : clientWindows()) {
-            XClassHint hint{};
-            QString cls;
-            if (XGetClassHint(display_, w, &hint)) {
-                cls = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
-                if (hint.res_name)
-                    XFree(hint.res_name);
-                if (hint.res_class)
-                    XFree(hint.res_class);
-            }
+            const QString cls = windowClass(display_, w);
             const QRect g = geometry(w);
             lines << QStringLiteral("0x%1 %2 %3,%4 %5x%6 %7 state %8")
                          .arg(w, 0, 16)
@@ -195,21 +179,8 @@ public:
         return (QStringLiteral("window manager: %1\n").arg(wm) + lines.join(QLatin1Char('\n'))).toStdString();
     }
 
-    QRect geometry(Window w)
-    {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display_, w, &a))
-            return {};
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, w, root(), 0, 0, &x, &y, &child);
-        return {x, y, a.width, a.height};
-    }
-    bool viewable(Window w)
-    {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
-    }
+    QRect geometry(Window w) { return windowGeometry(display_, w); }
+    bool viewable(Window w) { return isViewable(display_, w); }
     // WM_STATE as the window manager set it: 1 normal, 3 iconic, 0 none or withdrawn.
     long wmState(Window w)
     {
@@ -309,29 +280,10 @@ private:
                 windows.push_back(Window(w));
             return windows;
         }
-        Window rootReturn = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned n = 0;
-        std::vector<Window> windows;
-        if (XQueryTree(display_, root(), &rootReturn, &parent, &children, &n) && children) {
-            windows.assign(children, children + n);
-            XFree(children);
-        }
-        return windows;
+        return childWindows(display_, root());
     }
 
-    bool isProgram(Window w)
-    {
-        XClassHint hint{};
-        if (!XGetClassHint(display_, w, &hint))
-            return false;
-        const bool ours = hint.res_class && QByteArray(hint.res_class).compare("mipoview", Qt::CaseInsensitive) == 0;
-        if (hint.res_name)
-            XFree(hint.res_name);
-        if (hint.res_class)
-            XFree(hint.res_class);
-        return ours;
-    }
+    bool isProgram(Window w) { return windowClass(display_, w).compare(QLatin1String("mipoview"), Qt::CaseInsensitive) == 0; }
 
     XvfbServer server_;
     QTemporaryDir home_;

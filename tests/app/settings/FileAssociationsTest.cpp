@@ -5,6 +5,7 @@
 #include "app/settings/XdgAssociations.h"
 #include "platform/AppPaths.h"
 
+#include "support/FlvTestFiles.h"
 #include "support/WaitUntil.h"
 
 #include <QDir>
@@ -205,7 +206,7 @@ protected:
                 << tool << " is missing: scripts/setup installs it";
         flv = home.filePath(QStringLiteral("a video.flv"));
         swf = home.filePath(QStringLiteral("a game.swf"));
-        writeBytes(flv, QByteArray("FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13));
+        writeBytes(flv, FlvTestFiles::header());
         writeBytes(swf, QByteArray("FWS\x0a\x20\x00\x00\x00\x78\x00\x05\x5f\x00\x00\x0f\xa0\x00\x00\x0c\x01\x00", 21));
     }
 

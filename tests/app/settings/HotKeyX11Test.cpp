@@ -11,6 +11,7 @@
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "XClient.h"
+#include "support/XWindows.h"
 #include <X11/Xatom.h>
 
 using mipo::platform::HotKey;
@@ -36,10 +37,10 @@ protected:
         ASSERT_TRUE(other.connected());
     }
 
-    // Waits for a press to arrive, or makes sure none does.
-    static bool fired(QSignalSpy& spy, int timeoutMs = 2000)
+    // Waits for a press to arrive: whether it is the boss key's.
+    static bool fired(QSignalSpy& spy, int timeoutMs)
     {
-        if (spy.count() > 0 || spy.wait(timeoutMs)) {
+        if (waitUntil([&] { return !spy.isEmpty(); }, timeoutMs)) {
             const bool result = spy.count() > 0 && spy.takeFirst().at(0).toInt() == BossId;
             spy.clear();
             return result;
@@ -80,17 +81,17 @@ TEST_F(X11HotKeyTest, PressOfTheGrabbedCombinationArrivesWhateverTheLockKeys)
     ASSERT_TRUE(hotKey.registerHotKey(BossId, HotKey::ModAlt, 'A')) << hotKey.errorText().toStdString();
 
     other.type({XK_Alt_L}, XK_a);
-    EXPECT_TRUE(fired(spy)) << "plain Alt+A";
+    EXPECT_TRUE(fired(spy, 2000)) << "plain Alt+A";
 
     other.toggle(XK_Num_Lock);
     other.type({XK_Alt_L}, XK_a);
-    EXPECT_TRUE(fired(spy)) << "Alt+A with NumLock on";
+    EXPECT_TRUE(fired(spy, 2000)) << "Alt+A with NumLock on";
     other.toggle(XK_Caps_Lock);
     other.type({XK_Alt_L}, XK_a);
-    EXPECT_TRUE(fired(spy)) << "Alt+A with NumLock and CapsLock on";
+    EXPECT_TRUE(fired(spy, 2000)) << "Alt+A with NumLock and CapsLock on";
     other.toggle(XK_Num_Lock);
     other.type({XK_Alt_L}, XK_a);
-    EXPECT_TRUE(fired(spy)) << "Alt+A with CapsLock on";
+    EXPECT_TRUE(fired(spy, 2000)) << "Alt+A with CapsLock on";
     other.toggle(XK_Caps_Lock);
 
     other.type({}, XK_a);
@@ -105,11 +106,11 @@ TEST_F(X11HotKeyTest, FunctionAndDigitKeysWithSeveralModifiers)
     QSignalSpy spy(&hotKey, &HotKey::pressed);
     ASSERT_TRUE(hotKey.registerHotKey(BossId, HotKey::ModControl | HotKey::ModShift, 116));
     other.type({XK_Control_L, XK_Shift_L}, XK_F5);
-    EXPECT_TRUE(fired(spy));
+    EXPECT_TRUE(fired(spy, 2000));
 
     ASSERT_TRUE(hotKey.registerHotKey(BossId, HotKey::ModAlt | HotKey::ModControl | HotKey::ModShift, '9'));
     other.type({XK_Control_L, XK_Alt_L, XK_Shift_L}, XK_9);
-    EXPECT_TRUE(fired(spy));
+    EXPECT_TRUE(fired(spy, 2000));
     other.type({XK_Control_L, XK_Shift_L}, XK_F5);
     EXPECT_TRUE(silent(hotKey, spy)) << "the replaced combination must be released";
     EXPECT_TRUE(other.canGrab(XK_F5, ControlMask | ShiftMask));
@@ -126,7 +127,7 @@ TEST_F(X11HotKeyTest, CombinationHeldElsewhereIsRefusedAndTheOldOneKept)
     EXPECT_FALSE(hotKey.errorText().isEmpty());
 
     other.type({XK_Alt_L}, XK_a);
-    EXPECT_TRUE(fired(spy)) << "the old key must survive a refused change";
+    EXPECT_TRUE(fired(spy, 2000)) << "the old key must survive a refused change";
 }
 
 TEST_F(X11HotKeyTest, UnregisterAndDestructionReleaseTheGrab)
@@ -164,16 +165,9 @@ int marks(const QByteArray& display)
     Display* next = XOpenDisplay(display.constData());
     if (!next)
         return -1;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(next, DefaultRootWindow(next), XInternAtom(next, "MIPO_TEST_MARK", False), 0, 1, False, XA_INTEGER,
-                       &type, &format, &count, &after, &data);
-    if (data)
-        XFree(data);
+    const int count = int(windowLongs(next, DefaultRootWindow(next), "MIPO_TEST_MARK", XA_INTEGER).size());
     XCloseDisplay(next);
-    return int(count);
+    return count;
 }
 
 // The tests of a suite share one server: when the last client of one test

@@ -4,6 +4,7 @@
 
 #include "platform/SiteRoot.h"
 #include "support/ScriptedHotKey.h"
+#include "support/WaitUntil.h"
 #include "platform/gui/HotKeyQueue.h"
 
 #include <QCoreApplication>
@@ -290,11 +291,7 @@ TEST_F(Lifecycle, TheWindowIsHiddenExactlyWhileTheJoinerIsOpen)
     EXPECT_FALSE(visibleDuringJoiner);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(part<QTimer>(w, "TimerShow")->isActive());
-    QElapsedTimer t;
-    t.start();
-    while (!w.isVisible() && t.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return w.isVisible(); }, 1000));
     EXPECT_FALSE(part<QTimer>(w, "TimerShow")->isActive());
 }
 

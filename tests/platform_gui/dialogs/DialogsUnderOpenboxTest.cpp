@@ -7,6 +7,7 @@
 #include "platform/gui/QtMessageBoxes.h"
 #include "platform/gui/QtTranslations.h"
 #include "support/RuntimeDir.h"
+#include "support/WaitUntil.h"
 #include "DialogDriver.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "UserDesktop.h"
+#include "support/XWindows.h"
 
 using namespace mipo::platform;
 
@@ -44,17 +46,6 @@ QIcon testIcon()
 std::string show(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-// Waits while the program's own events run: the windows under test are on this thread.
-bool waitShowing(const std::function<bool()>& condition, int ms = 15000)
-{
-    return waitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return condition();
-        },
-        ms);
 }
 
 // The X server's view of the program's windows, on a connection of the test's own.
@@ -76,149 +67,16 @@ public:
 
     // The whole window as the window manager shows it, frame included; empty
     // until the window manager has framed it.
-    QRect frame(WId client)
-    {
-        const std::vector<long> extents = longs(Window(client), "_NET_FRAME_EXTENTS", XA_CARDINAL);
-        XWindowAttributes a{};
-        if (extents.size() != 4 || !XGetWindowAttributes(display_, Window(client), &a) || a.map_state != IsViewable)
-            return {};
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, Window(client), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-        return QRect(x, y, a.width, a.height).adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-    }
-
-    // Where the window manager writes the title: the widest window in the
-    // frame's title bar (openbox's label, between its icon and its buttons).
-    // Returns the label and the columns its text covers, left and right.
-    struct Title {
-        int width = 0;
-        int inkLeft = -1;
-        int inkRight = -1;
-        // Whether the text ends clear of both edges: a title cut to fit
-        // ("询…", "m…ew") fills its label to within a character.
-        bool whole() const { return inkLeft >= 8 && width - 1 - inkRight >= 8; }
-    };
-    std::optional<Title> title(WId client)
-    {
-        const Window frameWindow = topAncestor(Window(client));
-        Window titleBar = 0;
-        size_t most = 0;
-        for (Window w : viewableChildren(frameWindow)) {
-            const size_t n = viewableChildren(w).size();
-            if (n > most) {
-                most = n;
-                titleBar = w;
-            }
-        }
-        Window label = 0;
-        XWindowAttributes widest{};
-        for (Window w : viewableChildren(titleBar)) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(display_, w, &a) && a.width > widest.width) {
-                widest = a;
-                label = w;
-            }
-        }
-        if (!label)
-            return std::nullopt;
-        XImage* image = XGetImage(display_, label, 0, 0, unsigned(widest.width), unsigned(widest.height), AllPlanes, ZPixmap);
-        if (!image)
-            return std::nullopt;
-        // The bar's background changes from top to bottom only: a pixel that
-        // differs from its row's last one is the text's.
-        Title t;
-        t.width = widest.width;
-        for (int y = 0; y < widest.height; ++y) {
-            const unsigned long ground = XGetPixel(image, widest.width - 1, y);
-            for (int x = 0; x < widest.width; ++x) {
-                if (!differs(XGetPixel(image, x, y), ground))
-                    continue;
-                t.inkLeft = t.inkLeft < 0 ? x : std::min(t.inkLeft, x);
-                t.inkRight = std::max(t.inkRight, x);
-            }
-        }
-        XDestroyImage(image);
-        return t;
-    }
-
+    QRect frame(WId client) { return framedGeometry(display_, Window(client)); }
+    // Where the window manager writes the title, and how much of it shows.
+    using Title = TitleLabel;
+    std::optional<Title> title(WId client) { return titleLabel(display_, Window(client)); }
     // The title the window gives the window manager.
-    QString name(WId client)
-    {
-        const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        QString name;
-        if (XGetWindowProperty(display_, Window(client), XInternAtom(display_, "_NET_WM_NAME", False), 0, 4096, False, utf8,
-                               &type, &format, &count, &after, &data)
-                == Success
-            && data)
-            name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
-        if (data)
-            XFree(data);
-        return name;
-    }
-
-    // The icon the window gives the window manager for its title bar: the
-    // first of the sizes it offers; null when it offers none.
-    QImage icon(WId client)
-    {
-        const std::vector<long> v = longs(Window(client), "_NET_WM_ICON", XA_CARDINAL);
-        if (v.size() < 2 || v[0] <= 0 || v[1] <= 0 || v.size() < size_t(2 + v[0] * v[1]))
-            return {};
-        QImage image(static_cast<int>(v[0]), static_cast<int>(v[1]), QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, static_cast<QRgb>(v[size_t(2 + y * image.width() + x)]));
-        return image;
-    }
+    QString name(WId client) { return windowText(display_, Window(client), "_NET_WM_NAME"); }
+    // The icon the window gives the window manager for its title bar.
+    QImage icon(WId client) { return windowIcon(display_, Window(client)); }
 
 private:
-    static bool differs(unsigned long a, unsigned long b)
-    {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 40)
-                return true;
-        return false;
-    }
-
-    Window topAncestor(Window w)
-    {
-        for (;;) {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned n = 0;
-            if (!XQueryTree(display_, w, &root, &parent, &children, &n))
-                return w;
-            if (children)
-                XFree(children);
-            if (parent == root || parent == 0)
-                return w;
-            w = parent;
-        }
-    }
-
-    std::vector<Window> viewableChildren(Window w)
-    {
-        std::vector<Window> found;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned n = 0;
-        if (w && XQueryTree(display_, w, &root, &parent, &children, &n) && children) {
-            for (unsigned i = 0; i < n; ++i) {
-                XWindowAttributes a{};
-                if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
-                    found.push_back(children[i]);
-            }
-            XFree(children);
-        }
-        return found;
-    }
-
-    std::vector<long> longs(Window w, const char* property, Atom type) { return windowLongs(display_, w, property, type); }
-
     Display* display_ = nullptr;
 };
 
@@ -247,14 +105,16 @@ Seen seeOnScreen(ServerView& server, QWidget& window)
     const WId id = window.winId();
     QRect last;
     QElapsedTimer still;
-    const bool settled = waitShowing([&] {
-        const QRect now = server.frame(id);
-        if (now != last || !still.isValid()) {
-            last = now;
-            still.start();
-        }
-        return last.isValid() && still.elapsed() >= 300;
-    });
+    const bool settled = waitUntil(
+        [&] {
+            const QRect now = server.frame(id);
+            if (now != last || !still.isValid()) {
+                last = now;
+                still.start();
+            }
+            return last.isValid() && still.elapsed() >= 300;
+        },
+        15000);
     if (!settled)
         return seen;
     seen.frame = last;
@@ -288,7 +148,7 @@ TEST_F(DialogsUnderOpenbox, EveryBoxOpensCentredOverItsWindowWithItsWholeTitle)
         SCOPED_TRACE(show(place));
         ProgramWindow main(place);
         main.show();
-        ASSERT_TRUE(waitShowing([&] { return server.frame(main.winId()).isValid(); }));
+        ASSERT_TRUE(waitUntil([&] { return server.frame(main.winId()).isValid(); }, 15000));
         const QRect over = server.frame(main.winId());
 
         QtMessageBoxes boxes;
@@ -445,7 +305,7 @@ TEST_F(DialogsUnderOpenbox, AFileDialogShowsEveryEntryWholeOverItsWindowAndOnThe
     ASSERT_TRUE(fillWithEntries(folder.path()));
     ProgramWindow main(QRect(160, 100, 961, 605));
     main.show();
-    ASSERT_TRUE(waitShowing([&] { return server.frame(main.winId()).isValid(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.frame(main.winId()).isValid(); }, 15000));
     const QRect over = server.frame(main.winId());
     QtFileDialogs dialogs;
     const QStringList filters{QStringLiteral("所有支持文件 (*.swf *.flv)")};
@@ -455,7 +315,7 @@ TEST_F(DialogsUnderOpenbox, AFileDialogShowsEveryEntryWholeOverItsWindowAndOnThe
         Seen seen;
         whenDialogOpens([&](QFileDialog* d) {
             seen = seeOnScreen(server, *d);
-            waitShowing([&] { return (cut = cutEntries(*d, 4)).isEmpty(); }, 5000);
+            waitUntil([&] { return (cut = cutEntries(*d, 4)).isEmpty(); }, 5000);
             d->reject();
         });
         c.open();

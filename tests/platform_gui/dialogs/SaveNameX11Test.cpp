@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "platform/gui/FileDialogs.h"
 #include "support/PrivateXMain.h"
+#include "support/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,7 +64,7 @@ TEST(SaveDialogOnX11, ANameTypedWithoutExtensionGetsTheChosenFiltersOwn)
             ASSERT_TRUE(name);
             // Typed into as a person types: the window active, the name box focused.
             d->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            ASSERT_TRUE(waitUntil([&] { return d->isActiveWindow(); }, 5000));
             name->setFocus();
             ASSERT_TRUE(name->hasFocus());
             name->clear();

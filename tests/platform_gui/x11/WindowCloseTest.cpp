@@ -1,4 +1,5 @@
 #include "platform/gui/X11Windows.h"
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 
 namespace {
 
@@ -41,20 +41,39 @@ public:
     }
 
     // The next client message that reaches this connection, or none within the time.
-    std::optional<XClientMessageEvent> nextClientMessage(int ms = 1000)
+    std::optional<XClientMessageEvent> nextClientMessage(int ms)
     {
         XSync(dpy, False);
-        for (int waited = 0; waited < ms; waited += 20) {
-            while (XPending(dpy)) {
-                XEvent e;
-                XNextEvent(dpy, &e);
-                if (e.type == ClientMessage)
-                    return e.xclient;
-            }
-            pollfd p{ConnectionNumber(dpy), POLLIN, 0};
-            poll(&p, 1, 20);
-        }
-        return std::nullopt;
+        std::optional<XClientMessageEvent> message;
+        waitUntil(
+            [&] {
+                while (!message && XPending(dpy)) {
+                    XEvent e;
+                    XNextEvent(dpy, &e);
+                    if (e.type == ClientMessage)
+                        message = e.xclient;
+                }
+                return message.has_value();
+            },
+            ms);
+        return message;
+    }
+
+    // Whether no client message has reached the window before now. The
+    // program ends its connection, and with it all it asked of the server,
+    // before it returns: a mark sent to the window now comes after any
+    // message of its, so the first message here is the mark unless it sent one.
+    bool noMessageBefore(Window w)
+    {
+        const Atom mark = XInternAtom(dpy, "MIPO_TEST_MARK", False);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = mark;
+        e.xclient.format = 32;
+        XSendEvent(dpy, w, False, NoEventMask, &e);
+        const auto first = nextClientMessage(1000);
+        return first && first->message_type == mark;
     }
 
     Display* dpy = nullptr;
@@ -73,10 +92,10 @@ TEST(WindowClose, WithoutAWindowManagerTheWindowItselfIsAskedToClose)
 
     EXPECT_FALSE(mipo::platform::closeTopLevelWindow(QStringLiteral("DEREVER升级程序")));
     EXPECT_FALSE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级")));
-    EXPECT_FALSE(x.nextClientMessage(200)) << "no message for a title that differs";
+    EXPECT_TRUE(x.noMessageBefore(updater)) << "no message for a title that differs";
 
     EXPECT_TRUE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级程序")));
-    const auto m = x.nextClientMessage();
+    const auto m = x.nextClientMessage(1000);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->window, updater);
     EXPECT_EQ(m->message_type, XInternAtom(x.dpy, "WM_PROTOCOLS", False));
@@ -98,7 +117,7 @@ TEST(WindowClose, AWindowManagerIsAskedToCloseTheWindow)
     XSync(x.dpy, False);
 
     EXPECT_TRUE(mipo::platform::closeTopLevelWindow(QStringLiteral("derever升级程序")));
-    const auto m = x.nextClientMessage();
+    const auto m = x.nextClientMessage(1000);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->window, updater);
     EXPECT_EQ(m->message_type, XInternAtom(x.dpy, "_NET_CLOSE_WINDOW", False));

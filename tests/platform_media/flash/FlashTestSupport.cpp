@@ -2,10 +2,9 @@
 
 #include "platform/Twips.h"
 #include "platform/media/RealFlashControlFactory.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,23 +37,7 @@ void FlashStage::create(const QString& progId)
 
 bool FlashStage::waitForCommand(const QString& argument, int ms)
 {
-    return spinUntil([&] { return commands_.contains(argument); }, ms);
-}
-
-bool spinUntil(const std::function<bool()>& done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
+    return waitUntil([&] { return commands_.contains(argument); }, ms);
 }
 
 QColor FlashStage::at(const QImage& image, double fx, double fy)

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,11 +33,6 @@ private:
     QStringList commands_;
     std::vector<QStringList> events_;
 };
-
-// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
-// Unlike QTest::qWaitFor, which sleeps between its passes, the loop answers
-// the web engine's work on this thread (every file a page loads) at once.
-bool spinUntil(const std::function<bool()>& done, int ms);
 
 // Writes a file of the given bytes into a folder and gives its path.
 QString writeTestFile(const QString& folder, const QString& name, const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 #include "TestMedia.h"
+#include "support/FlvTestFiles.h"
 #include "support/WaitUntil.h"
 
 #include "platform/media/PlayerMovieControl.h"
@@ -80,7 +81,7 @@ TEST_F(PlayerMovie, VideosPlayToTheirEndAndReportCompletion)
         ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
         PlayerMovieControl* control = play(flashVars({video}));
         QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
-        ASSERT_TRUE(firstFrame.wait(5000) || firstFrame.count() > 0) << "no frame was drawn";
+        ASSERT_TRUE(waitUntil([&] { return !firstFrame.isEmpty(); }, 5000)) << "no frame was drawn";
         // The test pattern is colourful: the middle of the picture is not the black background.
         const QImage shot = grab();
         EXPECT_FALSE(near(FlashStage::at(shot, 0.3, 0.3), Qt::black, 30));
@@ -170,7 +171,7 @@ TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
     ASSERT_FALSE(red.isEmpty());
     ASSERT_FALSE(anim.isEmpty());
     PlayerMovieControl* control = play(flashVars({red, anim}, "<scaleMode>exactFit</scaleMode>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control->movieView()->hasPicture(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return control->movieView()->hasPicture(); }, 3000));
     EXPECT_TRUE(near(FlashStage::at(grab(), 0.5, 0.3), QColor(255, 0, 0)));
 
     // The next button moves along the list and reports "next".
@@ -178,7 +179,7 @@ TEST_F(PlayerMovie, PicturesShowAndAListPlaysInOrder)
     EXPECT_EQ(control->currentItem(), 1);
     ASSERT_TRUE(stage.waitForCommand("next", 1000));
     QSet<QRgb> seen;
-    (void)QTest::qWaitFor(
+    (void)waitUntil(
         [&] {
             const QColor c = FlashStage::at(grab(), 0.5, 0.3);
             if (near(c, QColor(0, 255, 0)) || near(c, QColor(255, 0, 255)))
@@ -309,35 +310,13 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
 
         control->setFlashVars(flashVars({red}));
         control->LoadMovie(0, movie);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasPicture(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return view->hasPicture(); }, 3000));
         EXPECT_TRUE(control->isPlaying());
     }
 }
 
-namespace {
-
-// Where the n-th tag of a kind (8 sound, 9 picture, 18 script) starts in an
-// FLV file, and where it ends.
-struct FlvTag {
-    qsizetype start = -1, end = -1;
-};
-
-FlvTag flvTag(const QByteArray& flv, int type, int n = 0)
-{
-    const auto number = [&](qsizetype at, int bytes) {
-        qsizetype v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = v * 256 + uchar(flv[at + i]);
-        return v;
-    };
-    for (qsizetype at = number(5, 4) + 4; at + 11 <= flv.size(); at += 11 + number(at + 1, 3) + 4) {
-        if ((flv[at] & 0x1F) == type && n-- == 0)
-            return {at, at + 11 + number(at + 1, 3)};
-    }
-    return {};
-}
-
-} // namespace
+using FlvTestFiles::FlvTag;
+using FlvTestFiles::flvTag;
 
 // A video cut before its first whole picture cannot play and says so, as
 // every file that cannot play does, and reports neither a first frame nor
@@ -438,7 +417,7 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
         PlayerMovieControl* control = play(flashVars({video}));
         EXPECT_TRUE(qApp->findChildren<QMediaPlayer*>().isEmpty());
         QSignalSpy firstFrame(control, &mipo::platform::FlashControlBase::firstFrameShown);
-        EXPECT_TRUE(firstFrame.count() > 0 || firstFrame.wait(5000));
+        EXPECT_TRUE(waitUntil([&] { return !firstFrame.isEmpty(); }, 5000));
         EXPECT_TRUE(stage.waitForCommand("onVideoPlayerComplete", 10000));
         stage.owned().reset();
     }
@@ -449,8 +428,8 @@ TEST_F(PlayerMovie, APreloadedVideoIsTakenOverByTheControlThatPlaysIt)
             ASSERT_TRUE(waitUntil(preloadDone, 10000));
         }
         PlayerMovieControl* control = play(flashVars({broken}));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
+        EXPECT_TRUE(
+            waitUntil([&] { return control->movieView()->caption() == "无法播放：文件已损坏，或者不是能播放的格式。"; }, 10000))
             << control->movieView()->caption().toStdString();
         stage.owned().reset();
     }

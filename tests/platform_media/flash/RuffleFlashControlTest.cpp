@@ -1,6 +1,7 @@
 #include "FlashTestSupport.h"
 #include "TinySwf.h"
 #include "platform/media/MissingGameControl.h"
+#include "support/WaitUntil.h"
 
 #include "platform/webengine/FlashUrlScheme.h"
 #include "platform/webengine/RuffleBridge.h"
@@ -44,11 +45,11 @@ TEST(RuffleFlashControl, AMissingEmulatorIsSaidInThePlayerArea)
     auto* control = static_cast<RuffleFlashControl*>(stage.control());
     QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
     control->LoadMovie(0, path);
-    const bool reported = failed.count() > 0 || failed.wait(20000);
+    const bool reported = waitUntil([&] { return !failed.isEmpty(); }, 20000);
     // The page's text arrives later, possibly after this test is over.
     auto text = std::make_shared<QString>();
     control->webView()->page()->toPlainText([text](const QString& t) { *text = t; });
-    (void)QTest::qWaitFor([&] { return !text->isEmpty(); }, 5000);
+    (void)waitUntil([&] { return !text->isEmpty(); }, 5000);
     if (old.isNull())
         qunsetenv("MIPO_RUFFLE_DIR");
     else
@@ -93,10 +94,10 @@ TEST(RuffleFlashControl, TinyGamesShowTheirColoursAndPassFSCommandOn)
 
         ASSERT_TRUE(stage.waitForCommand(swf.argument, 30000)) << "failed: " << failed.value(0).value(0).toString().toStdString();
         EXPECT_EQ(stage.events().front(), (QStringList{"FSCommand", swf.command, swf.argument}));
-        ASSERT_TRUE(shown.count() > 0 || shown.wait(10000));
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 10000));
 
         QImage shot;
-        (void)QTest::qWaitFor(
+        (void)waitUntil(
             [&] {
                 shot = control->webView()->grab().toImage();
                 return near(FlashStage::at(shot, 0.5, 0.5), swf.shape);
@@ -152,7 +153,7 @@ TEST(RuffleFlashControl, WhatIsNotAGameShowsTheProgramsMessageAndTheNextGamePlay
         auto* control = static_cast<RuffleFlashControl*>(stage.control());
         QSignalSpy failed(control, &RuffleFlashControl::loadFailed);
         control->LoadMovie(0, c.path);
-        EXPECT_TRUE(failed.count() > 0 || failed.wait(20000));
+        EXPECT_TRUE(waitUntil([&] { return !failed.isEmpty(); }, 20000));
         EXPECT_EQ(control->message(), c.message);
         EXPECT_FALSE(control->webView()->isVisible());
         EXPECT_TRUE(stage.events().empty());
@@ -194,19 +195,21 @@ TEST(RuffleFlashControl, TheAreaStaysDarkUntilTheFirstFrame)
         QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
         control->LoadMovie(0, path);
         QStringList light;
-        bool onScreen = false;
         QElapsedTimer t;
         t.start();
-        while (!onScreen && t.elapsed() < 30000) {
-            const QImage shot = stage.container()->grab().toImage();
-            for (double f : {0.05, 0.5}) {
-                const QColor c = FlashStage::at(shot, f, f);
-                onScreen = onScreen || near(c, swf.background, 30);
-                if (c.lightness() > 160)
-                    light << QString("%1 ms: %2%3").arg(t.elapsed()).arg(c.name()).arg(control->covered() ? " covered" : "");
-            }
-            QTest::qWait(5);
-        }
+        const bool onScreen = waitUntil(
+            [&] {
+                const QImage shot = stage.container()->grab().toImage();
+                bool seen = false;
+                for (double f : {0.05, 0.5}) {
+                    const QColor c = FlashStage::at(shot, f, f);
+                    seen = seen || near(c, swf.background, 30);
+                    if (c.lightness() > 160)
+                        light << QString("%1 ms: %2%3").arg(t.elapsed()).arg(c.name()).arg(control->covered() ? " covered" : "");
+                }
+                return seen;
+            },
+            30000);
         EXPECT_TRUE(onScreen);
         EXPECT_FALSE(shown.isEmpty());
         EXPECT_TRUE(light.isEmpty()) << light.join(", ").toStdString();
@@ -225,8 +228,8 @@ TEST(RuffleFlashControl, ARightClickOnAGameOpensNoMenu)
     auto* control = static_cast<RuffleFlashControl*>(stage.control());
     QSignalSpy shown(control, &mipo::platform::FlashControlBase::firstFrameShown);
     control->LoadMovie(0, path);
-    ASSERT_TRUE(shown.count() > 0 || shown.wait(30000));
-    ASSERT_TRUE(spinUntil([&] { return !control->covered(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !control->covered(); }, 5000));
 
     // Whether the emulator's menu is open, as its page says.
     const auto menuShown = [&] {
@@ -242,7 +245,7 @@ TEST(RuffleFlashControl, ARightClickOnAGameOpensNoMenu)
                 *answer = v;
                 *answered = true;
             });
-        spinUntil([&] { return *answered; }, 5000);
+        waitUntil([&] { return *answered; }, 5000);
         return answer->toString().toStdString(); // "true", "false", or empty without a menu
     };
     ASSERT_EQ(menuShown(), "false") << "the page's player has no menu to look at";
@@ -252,14 +255,14 @@ TEST(RuffleFlashControl, ARightClickOnAGameOpensNoMenu)
         auto count = std::make_shared<int>(-1);
         control->webView()->page()->runJavaScript("window.mipoReleases === undefined ? -1 : window.mipoReleases",
                                                   [count](const QVariant& v) { *count = v.toInt(); });
-        spinUntil([&] { return *count >= 0; }, 5000);
+        waitUntil([&] { return *count >= 0; }, 5000);
         return *count;
     };
     control->webView()->page()->runJavaScript("window.mipoReleases = 0;"
                                               "window.addEventListener('pointerup', function (e) {"
                                               "  if (e.button === 2) setTimeout(function () { window.mipoReleases++; }, 0);"
                                               "}, true);");
-    ASSERT_TRUE(spinUntil([&] { return handledReleases() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return handledReleases() == 0; }, 5000));
 
     QWidget* input = control->webView()->focusProxy() ? control->webView()->focusProxy() : control->webView();
     const QPoint middle(input->width() / 2, input->height() / 2);
@@ -267,7 +270,7 @@ TEST(RuffleFlashControl, ARightClickOnAGameOpensNoMenu)
     for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         QTest::mouseClick(input, Qt::RightButton, modifiers, middle);
         ++clicks;
-        ASSERT_TRUE(spinUntil([&] { return handledReleases() == clicks; }, 10000)) << "the page never saw the click";
+        ASSERT_TRUE(waitUntil([&] { return handledReleases() == clicks; }, 10000)) << "the page never saw the click";
         EXPECT_EQ(menuShown(), "false") << "modifiers " << int(modifiers);
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible() && qobject_cast<QMenu*>(w)) << "modifiers " << int(modifiers);
@@ -314,7 +317,7 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
     auto dropSpare = [&] {
         QElapsedTimer quiet;
         quiet.start();
-        (void)spinUntil(
+        (void)waitUntil(
             [&] {
                 if (!scheme->takeEmulatorRequests().isEmpty())
                     quiet.restart();
@@ -342,12 +345,12 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
         auto* control = static_cast<RuffleFlashControl*>(stage.control());
         auto* bridge = control->webView()->page()->findChild<mipo::platform::RuffleBridge*>();
         Played played;
-        EXPECT_TRUE(spinUntil([&] { return bridge->isReady(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return bridge->isReady(); }, 20000));
         // With no movie the emulator asks for nothing: only the page's own
         // early fetch comes, made as the page starts. A file the page asks
         // for now arrives after it.
         control->webView()->page()->runJavaScript("fetch('/ruffle/package.json')");
-        EXPECT_TRUE(spinUntil(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 collect();
                 return requests.contains("package.json");
@@ -364,7 +367,7 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
         });
         control->LoadMovie(0, game);
         EXPECT_TRUE(stage.waitForCommand(swf.argument, 30000));
-        EXPECT_TRUE(spinUntil([&] { return shown; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return shown; }, 10000));
         return played;
     };
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -57,10 +56,7 @@ TEST(WebPane, BlankPanesStartNoEngineAndRealAddressesLoad)
     EXPECT_EQ(engine->view()->size(), QSize(200, 100));
     EXPECT_EQ(pane->LocationURL(), url);
 
-    QElapsedTimer t;
-    t.start();
-    while (done.size() < 2 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    waitUntil([&] { return done.size() >= 2; }, 30000);
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[1], std::make_pair(url, true));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Small FLV files made byte by byte for the reader, joiner and window tests.
+// Small FLV files made byte by byte for the tests of the media check, the
+// reader, the joiner and the windows, and the places of the tags in a file.
+// Qt Core only: any test program may use it.
 
 #include <QByteArray>
 #include <QFile>
@@ -70,26 +72,33 @@ inline QByteArray metaData(const std::vector<QByteArray>& entries)
     return out;
 }
 
+// The header, sound and pictures announced unless told (flags 0x04 sound,
+// 0x01 pictures), as long as `dataOffset` says, then PreviousTagSize0.
+inline QByteArray header(char flags = 0x05, int dataOffset = 9)
+{
+    return QByteArray("FLV\x01", 4) + flags + be(quint32(dataOffset), 4) + QByteArray(dataOffset - 9, 'x') + be(0, 4);
+}
+
+// A tag (8 sound, 9 picture, 18 script) with its trailing PreviousTagSize:
+// type, size, timestamp (low 24 bits, then the high 8), stream 0, data.
+inline QByteArray tag(quint8 type, const QByteArray& data, quint32 timestamp = 0)
+{
+    return char(type) + be(quint32(data.size()), 3) + be(timestamp & 0xFFFFFF, 3) + char(timestamp >> 24) + be(0, 3) + data
+        + be(quint32(11 + data.size()), 4);
+}
+
 struct Tag {
     quint8 type;
     QByteArray data;
     quint32 timestamp;
 };
 
-// A tag with its trailing PreviousTagSize: type, size, timestamp (low 24
-// bits, then the high 8), stream 0, data.
-inline QByteArray tagBytes(const Tag& t)
-{
-    return char(t.type) + be(quint32(t.data.size()), 3) + be(t.timestamp & 0xFFFFFF, 3) + char(t.timestamp >> 24) + be(0, 3)
-        + t.data + be(quint32(11 + t.data.size()), 4);
-}
-
-// The header (audio and video flags), PreviousTagSize0 and the tags.
+// The header with both flags and the tags.
 inline QByteArray flv(const std::vector<Tag>& tags)
 {
-    QByteArray out = QByteArray("FLV\x01\x05", 5) + be(9, 4) + be(0, 4);
+    QByteArray out = header();
     for (const Tag& t : tags)
-        out += tagBytes(t);
+        out += tag(t.type, t.data, t.timestamp);
     return out;
 }
 
@@ -108,6 +117,21 @@ inline quint32 lastTimestamp(const QByteArray& file)
 {
     const qsizetype slot = file.size() - 8 - qsizetype(be32(file, file.size() - 4));
     return (beAt(file, slot + 11, 1) << 24) | be24(file, slot + 8);
+}
+
+// Where the n-th tag of a kind starts in an FLV file, and where it ends
+// (before its PreviousTagSize); -1 when no such tag begins in the file.
+struct FlvTag {
+    qsizetype start = -1, end = -1;
+};
+
+inline FlvTag flvTag(const QByteArray& flv, int type, int n = 0)
+{
+    for (qsizetype at = beAt(flv, 5, 4) + 4; at + 11 <= flv.size(); at += 11 + beAt(flv, at + 1, 3) + 4) {
+        if ((flv[at] & 0x1F) == type && n-- == 0)
+            return {at, at + 11 + beAt(flv, at + 1, 3)};
+    }
+    return {};
 }
 
 inline bool write(const QString& path, const QByteArray& bytes)
