@@ -17,6 +17,14 @@ MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton)
     return MsgResult::Ok;
 }
 
+void MsgText::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    emit changed(text_);
+}
+
 namespace {
 
 class StderrMessageBoxes : public MessageBoxes {
@@ -24,7 +32,7 @@ public:
     MsgResult ask(const MsgRequest& r) override
     {
         std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(r.title.isEmpty() ? applicationTitle() : r.title),
-                     qUtf8Printable(r.text));
+                     qUtf8Printable(r.shownText()));
         return defaultAnswer(r.buttons, r.defaultButton);
     }
 };

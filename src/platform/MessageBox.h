@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-
-class QObject;
+#include <utility>
 
 namespace mipo::platform {
 
@@ -14,6 +14,26 @@ enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
 // The button that Enter presses, counted from the first of the set.
 enum class MsgDefault { Button1, Button2, Button3 };
+
+// The text of a box that may still grow while the box is open (one box
+// naming every address refused while it is up, say): the box shows each new
+// text as it is set. Whoever raises the box keeps this until it has closed.
+class MsgText : public QObject {
+    Q_OBJECT
+public:
+    explicit MsgText(QString text)
+        : text_(std::move(text))
+    {
+    }
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+
+signals:
+    void changed(const QString& text);
+
+private:
+    QString text_;
+};
 
 // One box: what it says and asks, and whose it is. The owner is any object
 // of the window whose command raised the box (the window itself, a page or
@@ -26,6 +46,12 @@ struct MsgRequest {
     MsgIcon icon = MsgIcon::None;
     MsgDefault defaultButton = MsgDefault::Button1;
     const QObject* owner = nullptr;
+    // When set, the box says what this says, now and as it changes while
+    // the box is open, in place of `text`.
+    const MsgText* growingText = nullptr;
+
+    // What the box says now.
+    QString shownText() const { return growingText ? growingText->text() : text; }
 };
 
 // Everything that asks a person something in a modal box goes through here.

@@ -44,8 +44,11 @@ QString mergedTarget(const SetName& set)
 
 std::optional<QString> recognise(const QString& path)
 {
+    // Only the file's own name counts: a folder such as "a_01.d" makes no
+    // segment of a file without an extension in it.
+    const qsizetype name = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 3)
+    if (dot - 3 < name)
         return std::nullopt;
     if (path.at(dot - 3) != u'_' || !isAsciiDigit(path.at(dot - 2)) || !isAsciiDigit(path.at(dot - 1)))
         return std::nullopt;

@@ -31,10 +31,11 @@ QString segmentPath(const SetName& set, int index);
 // The joined file of a set: base.ext (base without an extension), beside its segments.
 QString mergedTarget(const SetName& set);
 
-// The joiner's test: a path is a segment when its text before the last "."
-// ends in "_" and two ASCII digits. Gives the merged target (the path without
-// those three characters) with the extension as given, or nothing. Segments
-// numbered 100 and above are not recognised.
+// The joiner's test: a path is a segment when its file name (after the last
+// "/" or "\") has a "." and its text before the last "." ends in "_" and two
+// ASCII digits. Gives the merged target (the path without those three
+// characters) with the extension as given, or nothing. Segments numbered 100
+// and above are not recognised.
 std::optional<QString> recognise(const QString& path);
 
 } // namespace SegmentName

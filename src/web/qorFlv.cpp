@@ -402,7 +402,7 @@ std::optional<QString> JoinedTarget(const QString& segmentPath)
     std::optional<QString> target = SegmentName::recognise(segmentPath);
     if (!target)
         return target;
-    const qsizetype name = target->lastIndexOf(u'/') + 1;
+    const qsizetype name = std::max(target->lastIndexOf(u'/'), target->lastIndexOf(u'\\')) + 1;
     const qsizetype dot = target->lastIndexOf(u'.');
     if (dot < name)
         return target;

@@ -16,10 +16,16 @@ QWidget* windowOf(const QObject* owner)
 
 MsgResult ScriptedMessageBoxes::ask(const MsgRequest& request)
 {
-    shown_.push_back(
-        {request.text, request.title, request.buttons, request.icon, request.defaultButton, request.owner, windowOf(request.owner)});
-    if (look_)
-        look_(shown_.back());
+    const size_t index = shown_.size();
+    shown_.push_back({request.shownText(), request.title, request.buttons, request.icon, request.defaultButton, request.owner,
+                      windowOf(request.owner)});
+    if (!meanwhile_.empty()) {
+        const std::function<void()> meanwhile = std::move(meanwhile_.front());
+        meanwhile_.erase(meanwhile_.begin());
+        meanwhile();
+        if (index < shown_.size())
+            shown_[index].text = request.shownText();
+    }
     if (answers_.empty())
         return defaultAnswer(request.buttons); // unscripted: the first button
     const MsgResult r = answers_.front();

@@ -16,7 +16,8 @@ namespace mipo::platform {
 class ScriptedMessageBoxes : public MessageBoxes {
 public:
     struct Shown {
-        QString text, title;
+        QString text; // what the box said when it closed (a growing text may have grown while it was open)
+        QString title;
         MsgButtons buttons;
         MsgIcon icon;
         MsgDefault defaultButton = MsgDefault::Button1;
@@ -25,16 +26,17 @@ public:
     };
     MsgResult ask(const MsgRequest& request) override;
     void answer(MsgResult result) { answers_.push_back(result); }
+    // What happens while the next box is open, before it is answered (the
+    // events a real box's own event loop would let through).
+    void whileOpen(std::function<void()> meanwhile) { meanwhile_.push_back(std::move(meanwhile)); }
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
-    // Runs while each box is up, before it is answered: what the window shows behind it.
-    void whileShown(std::function<void(const Shown&)> look) { look_ = std::move(look); }
 
 private:
     std::vector<Shown> shown_;
     std::vector<MsgResult> answers_;
-    std::function<void(const Shown&)> look_;
+    std::vector<std::function<void()>> meanwhile_;
 };
 
 // Installs a ScriptedMessageBoxes for the lifetime of a test and puts the old one back.

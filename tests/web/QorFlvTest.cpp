@@ -306,6 +306,9 @@ TEST(QorFlvNames, ASegmentJoinsIntoAFileWithANameThatShows)
         {"/d/show_1.flv", ""},
         {"/d/show.flv", ""},
         {"_01.flv", "合并视频.flv"},
+        {"/v/a_01.d/clip", ""},
+        {"D:\\v\\_01.flv", "D:\\v\\合并视频.flv"},
+        {"D:\\v\\.show_01.flv", "D:\\v\\show.flv"},
     };
     for (const auto& c : cases) {
         const std::optional<QString> target = JoinedTarget(QString::fromUtf8(c.segment));

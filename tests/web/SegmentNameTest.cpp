@@ -56,6 +56,10 @@ TEST(SegmentNameTest, RecognitionAsTheJoinerAppliesIt)
         {"/d/a_1x.flv", nullptr},    {"/d/a_٠١.flv", nullptr}, // digits of other scripts are not a number here
         {"/d/a-01.flv", nullptr},    {"/d/a_01", nullptr},     // no extension
         {"_01.flv", ".flv"},         {"01.flv", nullptr},
+        // Only the file's own name counts, whichever separator the path uses.
+        {"/v/a_01.d/clip", nullptr}, {"/v/a_01.d/b_02", nullptr}, {"C:\\v\\a_01.d\\clip", nullptr},
+        {"/v/a_01/.flv", nullptr},   {"/v/x_01.d/a_02.flv", "/v/x_01.d/a.flv"},
+        {"C:\\v\\a_03.flv", "C:\\v\\a.flv"},
     };
     for (const auto& c : cases) {
         const auto got = SegmentName::recognise(QString::fromUtf8(c.path));

@@ -36,6 +36,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace mipo::app {
@@ -49,6 +50,17 @@ bool blank(const QString& text)
             return false;
     }
     return true;
+}
+
+// Two texts that name one address: the box's spaces around it do not count.
+bool sameAddress(const QString& a, const QString& b)
+{
+    return a.trimmed() == b.trimmed();
+}
+
+bool namesAddress(const QStringList& addresses, const QString& address)
+{
+    return std::any_of(addresses.cbegin(), addresses.cend(), [&address](const QString& a) { return sameAddress(a, address); });
 }
 
 // An address as a message names it: a long one by its start and its end.
@@ -232,16 +244,12 @@ void DownloadToolsPage::cmdGO_Click()
             QStringLiteral("网址太长（%1 个字符），无法解析：网址最多 %2 个字符。").arg(address.size()).arg(MaxAddressLength));
         return;
     }
-    // The same address again (a second Enter, the same text copied twice)
-    // is already on its way: parsed once, downloaded once.
-    const QString same = address.trimmed();
-    if ((parsing_ && parsedAddress_.trimmed() == same) || (!pendingParses_.isEmpty() && pendingParses_.last().trimmed() == same))
+    // An address already on its way (a second Enter, the same text copied
+    // twice, handed over again while it waits) is parsed once, downloaded once.
+    if ((parsing_ && sameAddress(parsedAddress_, address)) || namesAddress(pendingParses_, address))
         return;
     if (pendingParses_.size() >= MaxWaitingParses) {
-        platform::msgBox(this,
-                         QStringLiteral("已有 %1 个网址在等待解析，这个网址没有加入：\n%2")
-                             .arg(pendingParses_.size())
-                             .arg(shortened(address)));
+        refuseWaiting(address);
         return;
     }
     // An address handed over while a parse is on its way (the clipboard,
@@ -249,6 +257,30 @@ void DownloadToolsPage::cmdGO_Click()
     pendingParses_.append(address);
     if (!parsing_)
         parseNext();
+}
+
+void DownloadToolsPage::refuseWaiting(const QString& address)
+{
+    if (!namesAddress(refused_, address))
+        refused_.append(address);
+    QString text = QStringLiteral("已有 %1 个网址在等待解析，").arg(MaxWaitingParses)
+        + (refused_.size() == 1 ? QStringLiteral("这个网址没有加入：") : QStringLiteral("这些网址没有加入："));
+    for (const QString& named : std::as_const(refused_))
+        text += u'\n' + shortened(named);
+    // One box at a time: addresses refused while it is open (a burst of
+    // copies, the site's command) join the list it shows, instead of each
+    // raising a box of its own over it.
+    if (refusalText_) {
+        refusalText_->setText(text);
+        return;
+    }
+    refusalText_ = std::make_unique<platform::MsgText>(text);
+    platform::MsgRequest request;
+    request.growingText = refusalText_.get();
+    request.owner = this;
+    platform::MessageBoxes::current().ask(request);
+    refusalText_.reset();
+    refused_.clear();
 }
 
 bool DownloadToolsPage::fillingPlayList() const

@@ -23,6 +23,7 @@ class cSubclass;
 
 namespace mipo::platform {
 class BackgroundJob;
+class MsgText;
 class WebPane;
 class WebPaneFactory;
 } // namespace mipo::platform
@@ -84,9 +85,10 @@ public:
     // The parser, on the address box's text as it is now. The fetches run
     // off the window's thread and the result is applied when it comes; an
     // address handed over while a parse is on its way is parsed after it,
-    // each in the order given. The address being parsed or the last one
-    // waiting is not taken again; one longer than MaxAddressLength, or one
-    // more than MaxWaitingParses can wait, is refused with a message.
+    // each in the order given. An address being parsed or waiting is not
+    // taken again; one longer than MaxAddressLength is refused with a
+    // message, and so is one more than MaxWaitingParses can wait: one box
+    // names every address refused so while it is open.
     void cmdGO_Click();
     // The download button: turns the parsed addresses and name into a
     // download list (one file, or every numbered segment) placed in the
@@ -120,6 +122,9 @@ protected:
 private:
     void buildParserControls(QWidget* frame);
     void parseNext();
+    // The waiting addresses are as many as may wait: says so, naming this
+    // address with the others refused while the box is open.
+    void refuseWaiting(const QString& address);
     // What a parse reports (a notice on its way, then its result), taken in
     // turn: a box that is open holds back what comes after it.
     void takeParseReports();
@@ -150,6 +155,9 @@ private:
     bool stopped_ = false;
     QString parsedAddress_; // the one on its way while parsing_
     QStringList pendingParses_;
+    // Addresses refused for want of room, while the box that names them is open.
+    QStringList refused_;
+    std::unique_ptr<platform::MsgText> refusalText_;
     std::unique_ptr<platform::BackgroundJob> parseJob_;
     QList<std::variant<QString, web::ParseResult>> parseReports_;
     bool takingReports_ = false;

@@ -45,6 +45,12 @@ void letEventsRun()
     QCoreApplication::processEvents();
 }
 
+// The single join's failure, in the window's own box.
+void sayJoinFailed(const QWidget* window, const web::qorFlv::JoinResult& result)
+{
+    msgBox(window, QStringLiteral("合并失败！\n") + web::qorFlv::JoinProblemText(result), MsgButtons::Ok, MsgIcon::Critical);
+}
+
 } // namespace
 
 frmJoinFlv::frmJoinFlv(JoinerHost host)
@@ -433,13 +439,18 @@ void frmJoinFlv::cmdJoin_Click()
             Timer2->start();
         return;
     }
-    newName = qorCD::ShowSave(this, kFilter, QString(), downloadFolder(), 1);
-    if (newName == qorCD::kCancelled)
-        return;
+    // What cannot be joined is said before the user names an output.
     if (lstFlv->count() == 0) {
         msgBox(this, QStringLiteral("没有要合并的FLV视频文件，请先添加Flv！"));
         return;
     }
+    if (lstFlv->count() < 2) {
+        sayJoinFailed(this, {web::qorFlv::JoinResult::Problem::TooFew, {}});
+        return;
+    }
+    newName = qorCD::ShowSave(this, kFilter, QString(), downloadFolder(), 1);
+    if (newName == qorCD::kCancelled)
+        return;
     Timer1->start();
 }
 
@@ -490,7 +501,7 @@ void frmJoinFlv::Timer1_Timer()
     picJD->hide();
     setJoining(false);
     if (!joined) {
-        msgBox(this, QStringLiteral("合并失败！\n") + web::qorFlv::JoinProblemText(joined), MsgButtons::Ok, MsgIcon::Critical);
+        sayJoinFailed(this, joined);
         return;
     }
     if (!chkFDDel->isChecked()

@@ -146,7 +146,14 @@ MsgResult QtMessageBoxes::ask(const MsgRequest& request)
     box.setWindowTitle(request.title.isEmpty() ? applicationTitle() : request.title);
     // Texts from files and the network are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(request.text);
+    box.setText(request.shownText());
+    if (request.growingText) {
+        // The box takes its new size at once; it stays over its window.
+        QObject::connect(request.growingText, &MsgText::changed, &box, [&box](const QString& text) {
+            box.setText(text);
+            openOverParent(box);
+        });
+    }
     switch (request.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

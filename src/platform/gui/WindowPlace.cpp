@@ -24,6 +24,18 @@ QMargins frameOf(QWidget& window)
             outer.bottom() - inner.bottom()};
 }
 
+// Where a shown window stands, as the user sees it. Qt's record of a
+// top-level window's place can be out of step with the X server's under a
+// window manager (a move it refused, or one it made that Qt missed): the
+// server knows. Its pixels are Qt's only at a device pixel ratio of 1.
+QRect placeOf(QWidget& window)
+{
+    if (window.devicePixelRatioF() == 1.0)
+        if (const std::optional<QRect> seen = placeOnScreen(window.winId()))
+            return *seen;
+    return window.geometry();
+}
+
 } // namespace
 
 void openOverParent(QWidget& window, QSize wanted)
@@ -39,7 +51,7 @@ void openOverParent(QWidget& window, QSize wanted)
     }
     QRect place(QPoint(0, 0), window.size().grownBy(frame));
     if (over)
-        place.moveCenter(over->geometry().marginsAdded(frameOf(*over)).center());
+        place.moveCenter(placeOf(*over).marginsAdded(frameOf(*over)).center());
     else if (area.isValid())
         place.moveCenter(area.center());
     if (area.isValid()) {

@@ -230,4 +230,24 @@ QMargins frameExtents(WId window)
 #endif
 }
 
+std::optional<QRect> placeOnScreen(WId window)
+{
+#ifdef MIPO_HAVE_X11
+    Display* dpy = programDisplay();
+    if (!dpy || window == 0)
+        return std::nullopt;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy, Window(window), &a) || a.map_state != IsViewable)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, Window(window), DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QRect(x, y, a.width, a.height);
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
+
 } // namespace mipo::platform

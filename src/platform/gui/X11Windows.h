@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QtGui/qwindowdefs.h>
+#include <optional>
 
 namespace mipo::platform {
 
@@ -23,5 +25,12 @@ void showNextTimeNormal(WId window);
 // so that the window can be placed, frame and all, before anyone sees it.
 // Empty without a window manager that answers, and off X11.
 QMargins frameExtents(WId window);
+
+// Where one of this program's shown top-level windows stands on the screen,
+// its frame left out, as the X server has it now, in the server's pixels.
+// Qt's own record can be out of step with it under a window manager: a move
+// the window manager did not carry out, or one it made that Qt missed.
+// Empty for a window that is not shown, without an X display and off X11.
+std::optional<QRect> placeOnScreen(WId window);
 
 } // namespace mipo::platform

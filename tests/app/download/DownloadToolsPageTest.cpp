@@ -234,8 +234,8 @@ TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurnOnce)
     EXPECT_TRUE(page().parsing());
     EXPECT_FALSE(box()->isEnabled());
     // The clipboard, the online page and Enter while the first is on its
-    // way; the address being parsed and the last one waiting are not taken
-    // again, one waiting before the last is.
+    // way; neither the address being parsed nor one waiting, the first or
+    // the last, is taken again.
     QTest::keyClick(box(), Qt::Key_Return);
     page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
     page().setPlayUrl(QStringLiteral("  http://v.test/b.htm "));
@@ -243,23 +243,25 @@ TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurnOnce)
     QTest::keyClick(box(), Qt::Key_Return);
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
     page().setPlayUrl(QStringLiteral("http://v.test/b.htm"));
+    page().setPlayUrl(QStringLiteral("http://v.test/d.htm"));
+    page().setPlayUrl(QStringLiteral("http://v.test/c.htm "));
     EXPECT_EQ(page().waitingParses(),
               (QStringList{QStringLiteral("http://v.test/b.htm"), QStringLiteral("http://v.test/c.htm"),
-                           QStringLiteral("http://v.test/b.htm")}));
+                           QStringLiteral("http://v.test/d.htm")}));
     ASSERT_TRUE(settle());
     EXPECT_EQ(searches(),
               (QStringList{QStringLiteral("http://v.test/a.htm"), QStringLiteral("http://v.test/b.htm"),
-                           QStringLiteral("http://v.test/c.htm"), QStringLiteral("http://v.test/b.htm")}));
+                           QStringLiteral("http://v.test/c.htm"), QStringLiteral("http://v.test/d.htm")}));
     EXPECT_TRUE(box()->isEnabled());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2);
     EXPECT_TRUE(boxes->shown().empty());
     // Once its parse is over, the same address is parsed again.
-    QTest::keyClick(box(), Qt::Key_Return);
+    page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(searches().size(), 5);
 }
 
-TEST_F(DownloadPage, TheWaitingAddressesHaveABoundAndOneRefusedForItIsNamed)
+TEST_F(DownloadPage, TheWaitingAddressesHaveABoundAndOneBoxNamesEveryAddressRefusedWhileItIsOpen)
 {
     page().setPlayUrl(QStringLiteral("http://v.test/first.htm"));
     ASSERT_TRUE(page().parsing());
@@ -268,14 +270,35 @@ TEST_F(DownloadPage, TheWaitingAddressesHaveABoundAndOneRefusedForItIsNamed)
         page().setPlayUrl(QStringLiteral("http://v.test/%1.htm").arg(i));
     EXPECT_EQ(page().waitingParses().size(), bound);
     EXPECT_TRUE(boxes->shown().empty());
+    const QString refused = QStringLiteral("已有 %1 个网址在等待解析，").arg(bound);
+
+    // One more: refused, and named.
     page().setPlayUrl(QStringLiteral("http://v.test/one-too-many.htm"));
     EXPECT_EQ(page().waitingParses().size(), bound);
-    EXPECT_EQ(
-        boxes->texts(),
-        QStringList{QStringLiteral("已有 %1 个网址在等待解析，这个网址没有加入：\nhttp://v.test/one-too-many.htm").arg(bound)});
+    EXPECT_EQ(boxes->texts(), QStringList{refused + QStringLiteral("这个网址没有加入：\nhttp://v.test/one-too-many.htm")});
+
+    // A burst: what comes while the box is open joins the list it shows,
+    // each address once; one already waiting is no refusal.
+    boxes->clear();
+    boxes->whileOpen([&] {
+        for (const char* more : {"http://v.test/y.htm", "http://v.test/x.htm ", "http://v.test/3.htm", "http://v.test/z.htm"})
+            page().setPlayUrl(QString::fromLatin1(more));
+    });
+    page().setPlayUrl(QStringLiteral("http://v.test/x.htm"));
+    ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes->shown()[0].text,
+              refused + QStringLiteral("这些网址没有加入：\nhttp://v.test/x.htm\nhttp://v.test/y.htm\nhttp://v.test/z.htm"));
+    EXPECT_EQ(boxes->shown()[0].window, window.get());
+
+    // The next box names only what it refuses.
+    page().setPlayUrl(QStringLiteral("http://v.test/y.htm"));
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[1].text, refused + QStringLiteral("这个网址没有加入：\nhttp://v.test/y.htm"));
+
     ASSERT_TRUE(settle());
     EXPECT_EQ(searches().size(), bound + 1);
-    EXPECT_FALSE(searches().contains(QStringLiteral("http://v.test/one-too-many.htm")));
+    for (const char* gone : {"one-too-many", "x", "y", "z"})
+        EXPECT_FALSE(searches().contains(QStringLiteral("http://v.test/%1.htm").arg(QLatin1String(gone)))) << gone;
 }
 
 TEST_F(DownloadPage, AnAddressLongerThanTheParserTakesIsRefusedWhole)

@@ -275,30 +275,41 @@ TEST_F(JoinerWindow, DelListRemovesTheLaterOfTwoEqualEntries)
     EXPECT_EQ(list.count(), 3);
 }
 
-TEST_F(JoinerWindow, ASingleJoinOfOneFileIsRefusedInOneMessageOfTheWindow)
+TEST_F(JoinerWindow, ASingleJoinOfFewerThanTwoFilesIsRefusedInOneMessageOfTheWindowBeforeTheSaveDialog)
 {
-    frmJoinFlv& j = joinerWith({segmentFile("one.flv")});
-    dialogs->answerSave(in("out.flv"));
+    frmJoinFlv& j = joinerWith({});
+    const struct {
+        const char* what;
+        QStringList listed;
+        const char* message;
+        platform::MsgIcon icon;
+    } cases[] = {
+        {"nothing listed", {}, "没有要合并的FLV视频文件，请先添加Flv！", platform::MsgIcon::None},
+        {"one file listed", {segmentFile("one.flv")}, "合并失败！\n合并文件不得少于两个！", platform::MsgIcon::Critical},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        j.list()->clear();
+        j.list()->addItems(c.listed);
+        boxes->clear();
+        j.cmdJoin_Click();
+        EXPECT_TRUE(dialogs->requests().empty()) << "the save dialog opened";
+        EXPECT_EQ(boxes->texts().join(u'|').toStdString(), c.message);
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown().back().icon, c.icon);
+        EXPECT_EQ(boxes->shown().back().window, &j);
+        EXPECT_FALSE(part<QTimer>(j, "Timer1")->isActive());
+        EXPECT_EQ(j.entries(), c.listed);
+    }
+
+    // Two files: the save dialog comes first; cancelled, nothing more.
+    j.list()->addItem(segmentFile("two.flv"));
+    boxes->clear();
     j.cmdJoin_Click();
     ASSERT_EQ(dialogs->requests().size(), 1u);
     EXPECT_EQ(dialogs->requests()[0].folder, download);
-    EXPECT_EQ(j.newName, in("out.flv"));
-    j.Timer1_Timer();
-    EXPECT_EQ(boxes->texts().join(u'|').toStdString(), "合并失败！\n合并文件不得少于两个！");
-    ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->shown().back().icon, platform::MsgIcon::Critical);
-    EXPECT_EQ(boxes->shown().back().window, &j);
-    EXPECT_FALSE(QFile::exists(in("out.flv")));
-
-    // The save dialog comes before the empty-list check; cancelled, nothing more.
-    j.list()->clear();
-    boxes->clear();
-    dialogs->answerSave(in("out.flv"));
-    j.cmdJoin_Click();
-    EXPECT_EQ(boxes->texts(), QStringList({"没有要合并的FLV视频文件，请先添加Flv！"}));
-    j.cmdJoin_Click();
     EXPECT_EQ(j.newName, "qorERROR");
-    EXPECT_EQ(boxes->texts().size(), 1);
+    EXPECT_TRUE(boxes->texts().isEmpty());
     EXPECT_FALSE(part<QTimer>(j, "Timer1")->isActive());
 }
 

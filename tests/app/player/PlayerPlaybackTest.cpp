@@ -267,7 +267,7 @@ TEST_F(PlayerPlayback, AnItemBeyondTheCutLeavesNoPictureOfTheItemBeforeBehindIts
     EXPECT_GE(colourCount(shot(w, "collection-first-item.png")), 5) << "the first item's picture is not in the player area";
 
     QImage behind;
-    boxes->whileShown([&](const auto&) {
+    boxes->whileOpen([&] {
         const QImage whole = w.grab().toImage();
         whole.save(QString(MIPO_BINARY_DIR) + "/collection-item-beyond-the-cut.png");
         behind = whole.copy(QRect(part(w, "dragPic")->mapTo(&w, QPoint(0, 0)), part(w, "dragPic")->size()));

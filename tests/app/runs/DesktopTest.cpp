@@ -2,12 +2,14 @@
 // window manager and with a light one (openbox), through the pointer and the
 // keyboard, and ended by a signal while a box is open.
 #include "SampleCollection.h"
+#include "platform_media/flash/TestMedia.h"
 #include "support/RealProgram.h"
 #include "support/SiteFixture.h"
 
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -518,4 +520,122 @@ TEST_F(DesktopTest, TheItemStripComesToRestOnWholePanelsWhateverTheRhythmOfTheCl
         EXPECT_EQ(lit(rest[4]), c.hidden > 0) << "up arrow";
         EXPECT_EQ(lit(rest[5]), c.hidden < 4) << "down arrow";
     }
+}
+
+namespace {
+
+// Places inside the DIY page's item fields and the screenshot window, from
+// each window's top-left corner.
+const QPoint kDiyTab(268, 81);           // "DIY游戏合集"
+const QPoint kProjectList(275, 300);     // the white list of projects
+const QPoint kNewProject(235, 509);      // "新建合集"
+const QPoint kItemFileChooser(755, 443); // the item file's "浏览..."
+const QPoint kItemThumbnail(871, 423);   // the item's picture, "单击截取"
+const QPoint kShotPlayerArea(190, 160);  // inside the screenshot window's player
+const QPoint kAutomaticRun(413, 82);     // "系统自动截图"
+const QPoint kStartRun(470, 146);        // "开 始"
+const QRgb kRed = qRgb(0xE0, 0x20, 0x20); // the test video's colour
+
+} // namespace
+
+// The screenshot window's automatic run asks for the window to go into the
+// screen's corner, which the window manager may or may not do; when a grab of
+// the run cannot be saved, the box that says so opens over the window where
+// it stands, as the window's other boxes do.
+TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
+{
+    QDir().mkpath(home());
+    const QString video =
+        TestMedia::make(home(), QStringLiteral("red.flv"),
+                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-c:v", "flv1"});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
+    // The pictures folder cannot be made: a file stands in its place.
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/data/mipoview")));
+    QFile blocker(home() + QStringLiteral("/data/mipoview/pictures"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    // Boxes come and go while their windows are read: a window gone meanwhile reads as none.
+    struct QuietXErrors {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        ~QuietXErrors() { XSetErrorHandler(previous); }
+    } quiet;
+    ASSERT_TRUE(start(true));
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(desktop->display().toLatin1().constData()),
+                                                              XCloseDisplay);
+    ASSERT_NE(display, nullptr);
+    const auto others = [&] {
+        std::vector<Window> found;
+        for (Window w : desktop->programWindows())
+            if (w != main)
+                found.push_back(w);
+        return found;
+    };
+
+    desktop->click(at(kDiyTab));
+    ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(kProjectList)), kWhite); }, 15000)) << "no DIY page";
+    // A new project opens the item fields.
+    desktop->click(at(kNewProject));
+    ASSERT_TRUE(waitUntil([&] { return others().size() == 1; }, 15000)) << "no question before a new project";
+    desktop->type({XK_Alt_L}, XK_y);
+    ASSERT_TRUE(waitUntil([&] { return others().empty(); }, 15000)) << "the question stayed";
+    desktop->click(at(kItemFileChooser));
+    ASSERT_TRUE(waitUntil([&] { return others().size() == 1; }, 15000)) << "no file dialog\n" << desktop->describe();
+    // The dialog opens in the home folder with the name box focused.
+    for (KeySym key : {XK_r, XK_e, XK_d, XK_period, XK_f, XK_l, XK_v})
+        desktop->type({}, key);
+    desktop->type({}, XK_Return);
+    ASSERT_TRUE(waitUntil([&] { return others().empty(); }, 15000)) << "the file dialog stayed";
+
+    desktop->click(at(kItemThumbnail));
+    ASSERT_TRUE(waitUntil([&] { return others().size() == 1; }, 15000)) << "no screenshot window\n" << desktop->describe();
+    const Window shot = others().front();
+    const QPoint shotAt = desktop->geometry(shot).topLeft();
+    ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(shotAt + kShotPlayerArea), kRed); }, 30000))
+        << "the video does not play";
+    // "系统自动截图" is ticked once its check mark shows.
+    const auto ticked = [&] {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (qGray(desktop->pixel(shotAt + kAutomaticRun + QPoint(dx, dy))) < 100)
+                    return true;
+        return false;
+    };
+    ASSERT_FALSE(ticked());
+    desktop->click(shotAt + kAutomaticRun);
+    ASSERT_TRUE(waitUntil(ticked, 15000)) << "the automatic run was not chosen";
+    desktop->click(shotAt + kStartRun);
+    ASSERT_TRUE(waitUntil([&] { return others().size() == 2; }, 15000)) << "no question before the run";
+    desktop->type({}, XK_Return); // yes
+    ASSERT_TRUE(waitUntil([&] { return others().size() == 1; }, 15000)) << "the question stayed";
+
+    // The run's first grab comes after the interval (5 s) and cannot be saved.
+    Window box = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (Window w : others())
+                if (w != shot)
+                    box = w;
+            return box != 0;
+        },
+        30000))
+        << "no box from the run\n"
+        << desktop->describe();
+    ASSERT_TRUE(desktop->windowManagerCaughtUp());
+    QRect boxFrame, shotFrame;
+    QElapsedTimer still;
+    // Settled: the same place twice, a moment apart.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QRect b = framedGeometry(display.get(), box), s = framedGeometry(display.get(), shot);
+            if (b != boxFrame || s != shotFrame || !still.isValid()) {
+                boxFrame = b;
+                shotFrame = s;
+                still.start();
+            }
+            return !boxFrame.isEmpty() && !shotFrame.isEmpty() && still.elapsed() >= 300;
+        },
+        15000));
+    const QPoint offCentre = boxFrame.center() - shotFrame.center();
+    EXPECT_LE(offCentre.manhattanLength(), 3) << "box " << show(boxFrame) << " over " << show(shotFrame);
 }

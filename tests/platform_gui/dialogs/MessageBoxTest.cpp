@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace mipo::platform;
 
@@ -162,6 +163,48 @@ TEST(QtMessageBoxes, ABoxOpensOverItsOwnersWindowWithItsWholeTitle)
         QFont bold = QApplication::font();
         bold.setBold(true);
         EXPECT_GE(place.width(), QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.title)) + 120) << place.width();
+    }
+}
+
+// A box whose text grows while it is open (one naming every address refused
+// while it is up) shows each new text whole and stays over its window.
+TEST(QtMessageBoxes, AGrowingTextShowsInTheOpenBoxWhichStaysOverItsWindow)
+{
+    QWidget main;
+    main.setGeometry(100, 80, 600, 450);
+    main.show();
+    QtMessageBoxes boxes;
+    MsgText text(QStringLiteral("已有 10 个网址在等待解析，这个网址没有加入：\nhttp://v.test/a.htm"));
+    const QString grown = QStringLiteral("已有 10 个网址在等待解析，这些网址没有加入：\nhttp://v.test/a.htm\n"
+                                         "http://v.test/b.htm\nhttp://v.test/a-much-longer-address/of/a/page.htm");
+    struct Seen {
+        QString text;
+        QRect place;
+    };
+    std::vector<Seen> seen;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        if (!box)
+            return;
+        seen.push_back({box->text(), box->frameGeometry()});
+        text.setText(grown);
+        seen.push_back({box->text(), box->frameGeometry()});
+        box->buttons().value(0)->click();
+    });
+    MsgRequest request;
+    request.growingText = &text;
+    request.owner = &main;
+    EXPECT_EQ(boxes.ask(request), MsgResult::Ok);
+    ASSERT_EQ(seen.size(), 2u) << "no box";
+    EXPECT_EQ(seen[0].text, QStringLiteral("已有 10 个网址在等待解析，这个网址没有加入：\nhttp://v.test/a.htm"));
+    EXPECT_EQ(seen[1].text, grown);
+    EXPECT_GT(seen[1].place.height(), seen[0].place.height()) << "the box did not grow with its text";
+    for (const Seen& s : seen) {
+        const QPoint offCentre = s.place.center() - main.frameGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2) << "box at " << s.place.x() << "," << s.place.y();
     }
 }
 
