@@ -535,9 +535,10 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame
             return true;
         return raiseBeforeNavigate(url.toString());
     }
-    // The own page's button.
+    // The own page's button; not from inside the engine's call, as what it
+    // offers starts a navigation of its own.
     if (url == kOfferAddress) {
-        takeOffer();
+        QTimer::singleShot(0, this, [this] { takeOffer(); });
         return false;
     }
     // The own page, asked for or come back to through the pane's history

@@ -328,6 +328,11 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         ASSERT_TRUE(waitUntil([&] { return !ownOffer(pane).isEmpty(); }, 45000));
         EXPECT_EQ(ownOffer(pane), QLatin1String(c.offer));
         EXPECT_EQ(errors, 1);
+        // A page's form is sent again from its page: the click goes there.
+        if (c.ask == Ask::PagesPostForm) {
+            ASSERT_TRUE(clickOffer(pane));
+            EXPECT_TRUE(waitUntil([&] { return shownText(pane).startsWith(QStringLiteral("forms")); }, 45000));
+        }
         delete pane;
     }
 }
