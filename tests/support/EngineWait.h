@@ -21,3 +21,10 @@ inline QVariant runScript(mipo::platform::WebEnginePane* pane, const QString& sc
     waitUntil([&] { return answered; }, 45000);
     return result;
 }
+
+// Lets everything run for a fixed spell, for counting what the panes ask
+// of a site in it.
+inline void letRun(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}

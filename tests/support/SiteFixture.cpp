@@ -122,6 +122,11 @@ QString SiteFixture::stallingRoot(int ms) const
     return url(QStringLiteral("/_/stall/%1").arg(ms));
 }
 
+QString SiteFixture::closingRoot() const
+{
+    return url(QStringLiteral("/_/close"));
+}
+
 QString SiteFixture::loop() const
 {
     return url(QStringLiteral("/_/loop"));
@@ -198,6 +203,15 @@ QStringList SiteFixture::queried(const QString& path, const QString& field) cons
             values << QUrlQuery(url).queryItemValue(field, QUrl::FullyDecoded);
     }
     return values;
+}
+
+int SiteFixture::requestCount(const QByteArray& method, const QString& address) const
+{
+    const QByteArray target = QUrl(address).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    int n = 0;
+    for (const Request& r : requests())
+        n += r.method == method && r.target == target;
+    return n;
 }
 
 void SiteFixture::clearRequests() const

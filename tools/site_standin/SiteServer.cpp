@@ -167,6 +167,10 @@ private:
                 QTimer::singleShot(ms, this, [this] { socket_->abort(); });
             return;
         }
+        if (path.startsWith(QLatin1String("/_/close/"))) {
+            socket_->disconnectFromHost();
+            return;
+        }
         if (path == QLatin1String("/_/loop"))
             return begin(302, "text/html", 0, "Location: " + target_ + "\r\n");
         if (path == QLatin1String("/_/reply")) {

@@ -16,6 +16,10 @@
 //                                     the connection after MS milliseconds
 //                                     (a site root there makes every service
 //                                     stall)
+//   /_/close/...                      reads the request and closes the
+//                                     connection without a word, for any path
+//                                     below (a site root that takes every
+//                                     request and leaves it unanswered)
 //   /_/loop[?...]                     a redirect to itself, without end
 //   /_/cut?length=N&send=M[&hold=1]   announces N bytes, sends M and closes
 //                                     (with hold=1 keeps the connection open

@@ -130,7 +130,12 @@ void OnlinePages::connectPanes()
         WebBrowser2, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::mainNewWindow(platform::SiteRoot(), request.href), request); },
         direct);
-    connect(WebBrowser2, &WebPane::NavigateComplete, this, [this](const QString& url) { mainNavigateComplete(url); });
+    // A hand-off page that did not arrive is asked for again by the pane:
+    // the login it hands over goes once, when it does.
+    connect(WebBrowser2, &WebPane::NavigateComplete, this, [this](const QString& url, bool ok) {
+        if (ok)
+            mainNavigateComplete(url);
+    });
     connect(
         WebBrowser3, &WebPane::BeforeNavigate2, this,
         [this](const QString& url, bool& cancel) { apply(web::userNavigation(platform::SiteRoot(), url), cancel); }, direct);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <algorithm>
 #include <iterator>
@@ -57,9 +59,10 @@ public:
     {
         if (refused(action))
             return;
-        // Reloading the program's own page means trying the site again.
+        // Reloading the program's own page asks the site again for what it
+        // stands for, a form the user may send again too.
         if ((action == Reload || action == ReloadAndBypassCache) && pane_->ownShown_) {
-            pane_->Refresh();
+            pane_->askAgainNow();
             return;
         }
         QWebEnginePage::triggerAction(action, checked);
@@ -133,6 +136,26 @@ private:
     bool settled_ = false;
 };
 
+// Tells the pane how the engine asks for the pages it loads: a page's form
+// sent as a POST is known only here.
+class MainFrameRequests : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit MainFrameRequests(WebEnginePane* pane)
+        : QWebEngineUrlRequestInterceptor(pane)
+        , pane_(pane)
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            pane_->mainFrameRequest(info.requestUrl(), info.requestMethod());
+    }
+
+private:
+    WebEnginePane* pane_;
+};
+
 // The engine's menu without the entries no pane of the site offers.
 class PaneView : public QWebEngineView {
 public:
@@ -167,14 +190,38 @@ namespace {
 // The engine's error code of a navigation that was stopped (net::ERR_ABORTED).
 constexpr int kAborted = -3;
 
-const QString& unreachablePage()
+// The own page's offers as the page names them, in the order of OwnPage;
+// every offer but the first stands for a form.
+const QString kOfferNames[] = {QStringLiteral("comes-back"), QStringLiteral("resending"), QStringLiteral("send-again"),
+                               QStringLiteral("go-back")};
+
+QString unreachablePage(int offer)
 {
     static const QString html = [] {
         initSitePageResources();
         QFile file(QStringLiteral(":/sitepage/unreachable.html"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }();
-    return html;
+    const QString title = offer == 0 ? QStringLiteral("网站暂时无法访问") : QStringLiteral("提交没有得到回应");
+    return QString(html)
+        .replace(QLatin1String("{{offer}}"), kOfferNames[offer])
+        .replace(QLatin1String("{{title}}"), title);
+}
+
+// Where the own page's button leads: an address no site has (the pane
+// takes the click and the engine never asks for it).
+const QUrl kOfferAddress(QStringLiteral("http://again.mipoview.invalid/"));
+
+// The offer of an own page come back to through the history, read from its
+// data address.
+int offerIn(const QUrl& ownPage)
+{
+    const QString text = QUrl::fromPercentEncoding(ownPage.toEncoded());
+    for (int offer = 0; offer < int(std::size(kOfferNames)); ++offer) {
+        if (text.contains(QLatin1String("class=\"") + kOfferNames[offer] + QLatin1Char('"')))
+            return offer;
+    }
+    return 0;
 }
 
 // The address of the focused element's link, or null.
@@ -192,11 +239,17 @@ WebEnginePane::WebEnginePane(const QString& name, QWidget* parent)
     answerTimer_.setInterval(kAnswerMs);
     connect(&answerTimer_, &QTimer::timeout, this, &WebEnginePane::noAnswer);
     retryTimer_.setSingleShot(true);
-    retryTimer_.setInterval(kRetryMs);
     connect(&retryTimer_, &QTimer::timeout, this, &WebEnginePane::tryAgain);
 }
 
 WebEnginePane::~WebEnginePane() = default;
+
+RequestKind WebEnginePane::Request::kind() const
+{
+    if (postData)
+        return RequestKind::Form;
+    return pageForm ? RequestKind::PageForm : RequestKind::Page;
+}
 
 bool WebEnginePane::raiseBeforeNavigate(const QString& url)
 {
@@ -212,6 +265,8 @@ void WebEnginePane::makeView()
     QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
     view_ = new PaneView(this);
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
+    // Owned by the pane, which outlives the page.
+    view_->page()->setUrlRequestInterceptor(new MainFrameRequests(this));
     // A site that cannot be reached gets the program's page, not the engine's.
     view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     view_->setGeometry(rect());
@@ -309,12 +364,10 @@ void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
         // The own page's load is none of the site's: nothing is raised for it.
         ownShown_ = ended == Loading::Own;
         if (ownShown_) {
-            // Come back to through the history, it stands for its own address.
-            if (request_.url != info.url())
-                request_ = {info.url(), std::nullopt, {}};
-            tryAgainLater();
+            ownPageShown();
             return;
         }
+        siteAnswered();
         emit NavigateComplete(location_, true);
         emit DownloadComplete();
         return;
@@ -322,28 +375,46 @@ void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
     // A server that answered with an error shows its own page.
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         ownShown_ = false;
+        siteAnswered();
         emit NavigateComplete(location_, false);
         emit NavigateError(location_);
         emit DownloadComplete();
         return;
     }
-    siteFailed(location_);
+    siteFailed(location_, noAnswerOf(info.errorCode()));
 }
 
-void WebEnginePane::siteFailed(const QString& url)
+void WebEnginePane::siteAnswered()
 {
-    const int asked = asked_;
-    emit NavigateComplete(url, false);
-    emit NavigateError(url);
-    emit DownloadComplete();
-    if (asked_ != asked)
-        return;
-    // A failed navigation leaves the page before it on the screen: when that
-    // is the own page already, it only tries again later.
-    if (ownShown_)
+    retry_.answered();
+    request_ = {};
+    retryWaitMs_.reset();
+}
+
+void WebEnginePane::siteFailed(const QString& url, NoAnswer how)
+{
+    const PaneRetry::Step step = retry_.failed(request_.kind(), how, QRandomGenerator::global()->generateDouble());
+    if (step.report) {
+        const int asked = asked_;
+        emit NavigateComplete(url, false);
+        emit NavigateError(url);
+        emit DownloadComplete();
+        if (asked_ != asked)
+            return;
+    }
+    retryWaitMs_ = step.waitMs;
+    OwnPage page = OwnPage::ComesBack;
+    switch (step.offer) {
+    case Offer::ComesBack: break;
+    case Offer::SendAgain: page = step.waitMs ? OwnPage::Resending : OwnPage::SendAgain; break;
+    case Offer::GoBack: page = OwnPage::GoBack; break;
+    }
+    // A failed navigation leaves the page before it on the screen: when
+    // that is the own page with the same offer already, it only waits.
+    if (ownShown_ && ownPage_ == page)
         tryAgainLater();
     else
-        showUnreachablePage();
+        showOwnPage(page);
 }
 
 void WebEnginePane::noAnswer()
@@ -354,37 +425,85 @@ void WebEnginePane::noAnswer()
     loading_ = Loading::None;
     if (ownShown_)
         view_->page()->triggerAction(QWebEnginePage::Stop);
-    siteFailed(location_);
+    siteFailed(location_, NoAnswer::MayHaveArrived);
 }
 
-void WebEnginePane::showUnreachablePage()
+void WebEnginePane::showOwnPage(OwnPage page)
 {
     ownAsked_ = true;
+    ownPage_ = page;
+    ownOurs_ = true;
     startsLoading(Loading::Own);
     // Based at the failed address, which the pane goes on naming; a
     // navigation still waiting for the site gives way to it.
-    view_->setHtml(unreachablePage(), QUrl(location_));
+    view_->setHtml(unreachablePage(int(page)), QUrl(location_));
+}
+
+void WebEnginePane::ownPageShown()
+{
+    if (std::exchange(ownOurs_, false)) {
+        tryAgainLater();
+        return;
+    }
+    // Come back to through the history: it stands for its own address. The
+    // request behind it has gone with the navigation that left it, a form's
+    // body too, so a page is asked for again at once, and the page of a
+    // form offers the way back to where it was sent from.
+    const bool form = ownPage_ != OwnPage::ComesBack;
+    request_ = {QUrl(location_), std::nullopt, {}, form};
+    if (form) {
+        retryWaitMs_.reset();
+        if (ownPage_ != OwnPage::GoBack)
+            showOwnPage(OwnPage::GoBack);
+        return;
+    }
+    retryWaitMs_ = 0;
+    tryAgainLater();
 }
 
 void WebEnginePane::tryAgainLater()
 {
     // Only a page on the screen: a hidden pane tries again once it is shown.
-    if (isVisible())
-        retryTimer_.start();
+    if (retryWaitMs_ && isVisible())
+        retryTimer_.start(*retryWaitMs_);
 }
 
 void WebEnginePane::tryAgain()
 {
-    if (!ownShown_ || loading_ != Loading::None)
+    if (!ownShown_ || loading_ != Loading::None || !retryWaitMs_)
         return;
     load(request_);
+}
+
+void WebEnginePane::askAgainNow()
+{
+    // A page's form is the engine's to send, from the page it was sent from.
+    if (!ownShown_ || loading_ != Loading::None || ownPage_ == OwnPage::GoBack || request_.url.isEmpty())
+        return;
+    load(request_);
+}
+
+void WebEnginePane::takeOffer()
+{
+    if (ownShown_ && loading_ == Loading::None && ownPage_ == OwnPage::GoBack)
+        view_->page()->triggerAction(QWebEnginePage::Back);
+    else
+        askAgainNow();
+}
+
+void WebEnginePane::mainFrameRequest(const QUrl& url, const QByteArray& method)
+{
+    // The pane's own POST it knows already; a page's form it learns of here.
+    if (loading_ == Loading::Site && url == loadingUrl_ && !request_.postData)
+        request_.pageForm = method == "POST";
 }
 
 void WebEnginePane::Refresh()
 {
     if (!view_)
         return;
-    // In place of the own page, the address it stands for is tried again.
+    // In place of the own page, a page the pane asks for again anyway is
+    // asked for now; a form waits for the user.
     if (ownShown_) {
         tryAgain();
         return;
@@ -400,22 +519,39 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame
             return true;
         return raiseBeforeNavigate(url.toString());
     }
+    // The own page's button; not from inside the engine's call, as what it
+    // offers starts a navigation of its own.
+    if (url == kOfferAddress) {
+        QTimer::singleShot(0, this, [this] { takeOffer(); });
+        return false;
+    }
     // The own page, asked for or come back to through the pane's history
     // (the site's pages cannot open a data address themselves).
-    if (url.scheme() == QLatin1String("data")
-        && (std::exchange(ownAsked_, false) || type == QWebEnginePage::NavigationTypeBackForward)) {
-        startsLoading(Loading::Own);
-        return true;
+    if (url.scheme() == QLatin1String("data")) {
+        if (std::exchange(ownAsked_, false)) {
+            startsLoading(Loading::Own);
+            return true;
+        }
+        if (type == QWebEnginePage::NavigationTypeBackForward) {
+            ownPage_ = OwnPage(offerIn(url));
+            ownOurs_ = false;
+            startsLoading(Loading::Own);
+            return true;
+        }
     }
     if (type == QWebEnginePage::NavigationTypeRedirect) {
+        // The site answered what was asked; what it sends the pane to is a
+        // page of its own.
+        retry_.answered();
+        request_ = {url, std::nullopt, {}};
         location_ = url.toString();
         loadingUrl_ = url;
         return true;
     }
     if (ownPending_ > 0 && type == QWebEnginePage::NavigationTypeTyped) {
         --ownPending_;
-    } else if (type != QWebEnginePage::NavigationTypeReload) {
-        if (!raiseBeforeNavigate(url.toString()))
+    } else {
+        if (type != QWebEnginePage::NavigationTypeReload && !raiseBeforeNavigate(url.toString()))
             return false;
         request_ = {url, std::nullopt, {}};
     }

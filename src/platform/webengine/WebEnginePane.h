@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PaneRetry.h"
 #include "platform/media/WebPane.h"
 
 #include <QDateTime>
@@ -18,14 +19,17 @@ namespace mipo::platform {
 // navigations still raise BeforeNavigate2.
 //
 // A site that refuses the pane, or does not answer within kAnswerMs, gets a
-// page of the program's own in place of the engine's; while that page is on
-// the screen, the pane asks for the same address again (a login's form
-// again too) every kRetryMs until the site answers, and shows its page.
+// page of the program's own in place of the engine's. While that page is on
+// the screen, the pane asks for a page again after a growing wait (see
+// PaneRetry) until the site answers, and shows its page; a form goes again
+// by itself only when it cannot have reached the site, else the own page
+// offers to send it again. The pane raises the failure of the first request
+// the site leaves unanswered, not of those it asks again while the site is
+// away.
 class WebEnginePane : public WebPane {
     Q_OBJECT
 public:
     static constexpr int kAnswerMs = 15000;
-    static constexpr int kRetryMs = 5000;
 
     WebEnginePane(const QString& name, QWidget* parent);
     ~WebEnginePane() override;
@@ -47,13 +51,18 @@ protected:
 private:
     friend class EnginePage;
     friend class PopupPage;
+    friend class MainFrameRequests;
 
-    // What the pane asked of the site last, to ask again.
+    // What the pane asked of the site last and has no answer to, to ask again.
     struct Request {
         QUrl url;
-        std::optional<QByteArray> postData; // a POST when set
+        std::optional<QByteArray> postData; // a POST of the pane's own when set
         QByteArray headers;
+        bool pageForm = false; // a POST a page sent
+        RequestKind kind() const;
     };
+    // What the own page offers; see PaneRetry.
+    enum class OwnPage { ComesBack, Resending, SendAgain, GoBack };
     // The state of the view's history: it changes when a page arrives.
     struct HistoryMark {
         int count = 0;
@@ -70,13 +79,22 @@ private:
     HistoryMark historyMark() const;
     void loadingChanged(const QWebEngineLoadingInfo& info);
     // The site's load ended without a page (failed, or no answer): told as
-    // a failure, then the own page stands in, unless a handler sent the
-    // pane elsewhere meanwhile.
-    void siteFailed(const QString& url);
+    // a failure when it is the first of an outage, then the own page stands
+    // in, unless a handler sent the pane elsewhere meanwhile.
+    void siteFailed(const QString& url, NoAnswer how);
     void noAnswer();
-    void showUnreachablePage();
+    // The site answered: whatever the pane held to ask again goes (a
+    // form's body, a password in it, with it).
+    void siteAnswered();
+    void showOwnPage(OwnPage page);
+    void ownPageShown();
     void tryAgainLater();
     void tryAgain();
+    // The user asked the own page's address again (its menu), or clicked
+    // the own page's button: what the page offers.
+    void askAgainNow();
+    void takeOffer();
+    void mainFrameRequest(const QUrl& url, const QByteArray& method);
     // The engine's questions, from the pages.
     bool acceptNavigation(const QUrl& url, int type, bool isMainFrame);
     QWebEnginePage* createWindow();
@@ -98,6 +116,13 @@ private:
     // The own page is asked for and not yet loading.
     bool ownAsked_ = false;
     bool ownShown_ = false;
+    // The own page on the screen or loading, and whether the pane itself
+    // asked for it (not come back to through the history).
+    OwnPage ownPage_ = OwnPage::ComesBack;
+    bool ownOurs_ = false;
+    PaneRetry retry_;
+    // The wait before the pane asks again by itself; nothing: it waits for the user.
+    std::optional<int> retryWaitMs_;
     QTimer answerTimer_;
     QTimer retryTimer_;
 };

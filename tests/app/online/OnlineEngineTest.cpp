@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "platform/webengine/WebEnginePane.h"
 #include "support/EngineWait.h"
+#include "support/OwnPage.h"
 #include "support/SiteFixture.h"
 
 #include <QApplication>
@@ -298,7 +299,10 @@ TEST_F(OnlineEngine, APaneThatCannotReachTheSiteGetsItsPageOnceTheSiteIsBack)
     server.stop();
     runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
     logIn();
-    ASSERT_TRUE(waitUntil([&] { return saysUnreachable("WebBrowser2") && saysUnreachable("WebBrowser3"); }, 45000));
+    // The login cannot have reached the site: it goes again by itself.
+    ASSERT_TRUE(waitUntil(
+        [&] { return saysUnreachable("WebBrowser2") && ownOffer(pane("WebBrowser3")) == QStringLiteral("resending"); },
+        45000));
     EXPECT_TRUE(pane("WebBrowser3")->isVisible());
 
     server.clearRequests();
@@ -328,6 +332,35 @@ TEST_F(OnlineEngine, ASiteThatNeverAnswersIsSaidSoInThePanes)
     part<QLineEdit>(w, "skey")->setText(QStringLiteral("泡泡"));
     w.online().cmdSearch_Click();
     EXPECT_TRUE(waitUntil([&] { return saysUnreachable("WebBrowser1") && saysUnreachable("WebBrowser2"); }, 45000));
+}
+
+// A site that takes every request and closes it unanswered, over a spell
+// long enough for three tries of a page and short of a fourth: the login
+// typed once reaches it once, the game tree is asked for a few times, not
+// every five seconds, and the connection poll runs once. The user band
+// offers to send the login again, and one click does.
+TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
+{
+    qputenv("MIPO_SITE_ROOT", server.closingRoot().toUtf8());
+    app::frmMain& w = startEngine();
+    int polls = 0;
+    QObject::connect(part<QTimer>(w, "Timer1"), &QTimer::timeout, [&] { ++polls; });
+    logIn();
+    letRun(23000);
+    const QString login = server.closingRoot() + QStringLiteral("/user/mmuser.asp?act=login");
+    const QString tree = server.closingRoot() + QStringLiteral("/zodirezo/mipotree.htm");
+    EXPECT_EQ(server.requestCount("POST", login), 1);
+    // The first try, the poll's one and two after growing waits, at most.
+    EXPECT_GE(server.requestCount("GET", tree), 3);
+    EXPECT_LE(server.requestCount("GET", tree), 4);
+    // Besides them only the upgrade's version check at start-up.
+    EXPECT_LE(server.requests().size(), 6);
+    EXPECT_EQ(polls, 1);
+    EXPECT_TRUE(pane("WebBrowser3")->isVisible());
+    ASSERT_EQ(ownOffer(pane("WebBrowser3")), QStringLiteral("send-again"));
+
+    ASSERT_TRUE(clickOffer(pane("WebBrowser3")));
+    EXPECT_TRUE(waitUntil([&] { return server.requestCount("POST", login) == 2; }, 45000));
 }
 
 // The game tree and the main pane offer one menu, with nothing in it that

@@ -304,19 +304,23 @@ TEST_F(OnlinePanes, LoginChecksThenPostsTheFormToTheUserPane)
 
 TEST_F(OnlinePanes, TheMainPaneHandsALoginOverToTheUserPane)
 {
+    // A hand-off page the site did not give hands nothing over: the pane asks
+    // for it again, and the login goes once it arrives.
     const struct {
         QString url;
+        bool loaded;
         bool handedOver;
         QByteArray body;
     } cases[] = {
-        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=zodirezo")), true, "username=a&qorflag2=zodirezo"},
-        {site(QStringLiteral("/user/qorflag2=zodirezo")), true, ""},
-        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=ZODIREZO")), false, ""},
+        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=zodirezo")), true, true, "username=a&qorflag2=zodirezo"},
+        {site(QStringLiteral("/user/qorflag2=zodirezo")), true, true, ""},
+        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=ZODIREZO")), true, false, ""},
+        {site(QStringLiteral("/user/x.asp?username=a&qorflag2=zodirezo")), false, false, ""},
     };
     for (const auto& c : cases) {
         panes->navigations->clear();
         widget("WebBrowser3")->hide();
-        pane("WebBrowser2")->loadEnds(c.url, true);
+        pane("WebBrowser2")->loadEnds(c.url, c.loaded);
         EXPECT_EQ(userPaneShown(), c.handedOver) << c.url.toStdString();
         if (!c.handedOver) {
             EXPECT_TRUE(panes->navigations->empty());

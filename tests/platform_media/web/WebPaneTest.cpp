@@ -1,4 +1,5 @@
 #include "support/EngineWait.h"
+#include "support/OwnPage.h"
 #include "support/RecordingWebPane.h"
 #include "support/SiteFixture.h"
 #include "platform/webengine/WebEnginePane.h"
@@ -169,11 +170,6 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
     QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
     QObject::connect(pane, &WebPane::DownloadComplete, [&] { ++documents; });
-    // The site's address failed once more, and the own page is what shows.
-    const auto failedAgain = [&] {
-        const qsizetype failures = errors.size();
-        return waitUntil([&] { return errors.size() > failures; }, 45000) && waitUntil([&] { return showsOwnPage(pane); }, 45000);
-    };
 
     const QString address = site.url(QStringLiteral("/zodirezo/mipotree.htm"));
     pane->Navigate(address);
@@ -186,14 +182,25 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     EXPECT_EQ(documents, 1);
     EXPECT_EQ(pane->LocationURL(), address);
 
-    // Refreshed, or reloaded from its menu, it asks the site again, as it
-    // does by itself; each time the site is told as failing, nothing more.
+    // Refreshed, or reloaded from its menu, it asks the site again at once;
+    // the outage was told already, so nothing more is.
+    int attempts = 0;
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == QUrl(address))
+            ++attempts;
+    });
+    const auto askedAgain = [&] {
+        const int tried = attempts;
+        return waitUntil([&] { return attempts > tried; }, 45000);
+    };
     pane->Refresh();
-    ASSERT_TRUE(failedAgain());
+    ASSERT_TRUE(askedAgain());
     pane->view()->page()->triggerAction(QWebEnginePage::Reload);
-    ASSERT_TRUE(failedAgain());
+    ASSERT_TRUE(askedAgain());
+    EXPECT_TRUE(showsOwnPage(pane));
     EXPECT_EQ(before, QStringList{address});
-    EXPECT_EQ(errors, QStringList(errors.size(), address));
+    EXPECT_EQ(errors, QStringList{address});
+    EXPECT_EQ(documents, 1);
     EXPECT_EQ(pane->LocationURL(), address);
 
     // A page that loads takes its place as ever; back from it, the own page
@@ -217,35 +224,237 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     EXPECT_EQ(before, (QStringList{address, other}));
 }
 
+const QByteArray kLoginBody = "username=me&password=pw";
+const QByteArray kFormHeaders = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+// The ways a request can fail: a site that is away refuses it, one that
+// takes it and closes without a word (or resets the connection) may have
+// had it. A page of the site holds a form of each method.
+class Failures {
+public:
+    enum class Ask { Page, Form, PagesPostForm, PagesGetForm };
+    struct Case {
+        const char* what;
+        Ask ask;
+        QString url;
+        const char* offer;
+    };
+
+    Failures()
+    {
+        away_.stop();
+        site_.writeFile(QStringLiteral("/forms.htm"),
+                        QStringLiteral("<html><body>forms"
+                                       "<form id='post' method='post' action='%1'><input name='u' value='me'></form>"
+                                       "<form id='get' method='get' action='%2'><input name='skey' value='x'></form>"
+                                       "</body></html>")
+                            .arg(closing(QStringLiteral("/user/mmreg.asp")), closing(QStringLiteral("/zodirezo/search.asp")))
+                            .toUtf8());
+    }
+
+    bool ready() const { return site_.running(); }
+    QString away(const QString& path) const { return away_.url(path); }
+    QString closing(const QString& path) const { return site_.closingRoot() + path; }
+    QString resetting(const QString& path) const { return site_.stallingRoot(0) + path; }
+
+    // Asks as the case says; true once the pane got as far as asking.
+    bool ask(WebEnginePane* pane, const Case& c) const
+    {
+        switch (c.ask) {
+        case Ask::Page: pane->Navigate(c.url); return true;
+        case Ask::Form: pane->NavigatePost(c.url, kLoginBody, kFormHeaders); return true;
+        case Ask::PagesPostForm:
+        case Ask::PagesGetForm: {
+            pane->Navigate(site_.url(QStringLiteral("/forms.htm")));
+            if (!waitUntil([&] { return shownText(pane).startsWith(QStringLiteral("forms")); }, 45000))
+                return false;
+            const char* form = c.ask == Ask::PagesPostForm ? "post" : "get";
+            pane->view()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').submit()").arg(QLatin1String(form)));
+            return true;
+        }
+        }
+        return false;
+    }
+
+private:
+    SiteFixture site_;
+    SiteFixture away_;
+};
+
+// A page comes back by itself. A form that cannot have reached the site
+// goes again by itself and can be sent at once; one the site may have had
+// goes again only when the user clicks; a page's own form, whose body the
+// pane does not hold, is sent again from its page.
+TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
+{
+    Failures failures;
+    ASSERT_TRUE(failures.ready());
+    const QString login = QStringLiteral("/user/mmuser.asp?act=login");
+    using Ask = Failures::Ask;
+    const Failures::Case cases[] = {
+        {"a page the site refused", Ask::Page, failures.away(QStringLiteral("/zodirezo/mipotree.htm")), "comes-back"},
+        {"a page the site closed on", Ask::Page, failures.closing(QStringLiteral("/zodirezo/mipotree.htm")), "comes-back"},
+        {"a form the site refused", Ask::Form, failures.away(login), "resending"},
+        {"a form the site closed on", Ask::Form, failures.closing(login), "send-again"},
+        {"a form the site reset", Ask::Form, failures.resetting(login), "send-again"},
+        {"a page's POST form", Ask::PagesPostForm, {}, "go-back"},
+        {"a page's GET form", Ask::PagesGetForm, {}, "comes-back"},
+    };
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    WebEnginePaneFactory factory;
+    for (const Failures::Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser2"), &host));
+        pane->resize(400, 300);
+        pane->show();
+        int errors = 0;
+        QObject::connect(pane, &WebPane::NavigateError, [&] { ++errors; });
+        ASSERT_TRUE(failures.ask(pane, c));
+        ASSERT_TRUE(waitUntil([&] { return !ownOffer(pane).isEmpty(); }, 45000));
+        EXPECT_EQ(ownOffer(pane), QLatin1String(c.offer));
+        EXPECT_EQ(errors, 1);
+        // A page's form is sent again from its page: the click goes there.
+        if (c.ask == Ask::PagesPostForm) {
+            ASSERT_TRUE(clickOffer(pane));
+            EXPECT_TRUE(waitUntil([&] { return shownText(pane).startsWith(QStringLiteral("forms")); }, 45000));
+        }
+        delete pane;
+    }
+}
+
 // The own page in the game tree, the user band over the login fields and
-// the main pane: nothing of it runs past the pane's edges.
+// the main pane, whatever it offers: nothing of it runs past the pane's
+// edges, and its heading and button are on the screen whole.
 TEST(WebPane, TheOwnPageFitsEveryPane)
 {
-    SiteFixture site;
-    ASSERT_TRUE(site.running());
-    site.stop();
+    Failures failures;
+    ASSERT_TRUE(failures.ready());
+    using Ask = Failures::Ask;
+    const Failures::Case offers[] = {
+        {"comes back", Ask::Page, failures.away(QStringLiteral("/zodirezo/mipotree.htm")), "comes-back"},
+        {"resending", Ask::Form, failures.away(QStringLiteral("/user/mmuser.asp?act=login")), "resending"},
+        {"send again", Ask::Form, failures.closing(QStringLiteral("/user/mmuser.asp?act=login")), "send-again"},
+        {"go back", Ask::PagesPostForm, {}, "go-back"},
+    };
     QWidget host;
     host.resize(800, 500);
     host.show();
     WebEnginePaneFactory factory;
     const QSize sizes[] = {{179, 513}, {557, 57}, {776, 496}};
     for (const QSize& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
-        pane->resize(size);
-        pane->show();
-        pane->Navigate(site.url(QStringLiteral("/zodirezo/mipotree.htm")));
-        ASSERT_TRUE(waitUntil([&] { return showsOwnPage(pane); }, 45000));
-        EXPECT_TRUE(runScript(pane, QStringLiteral("var d = document.documentElement;"
-                                                   "d.scrollWidth <= window.innerWidth && d.scrollHeight <= window.innerHeight"))
-                        .toBool());
-        // The heading, at least, is on the screen whole.
-        EXPECT_TRUE(runScript(pane, QStringLiteral("var r = document.querySelector('h1').getBoundingClientRect();"
-                                                   "r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight"
-                                                   " && r.right <= window.innerWidth"))
-                        .toBool());
-        delete pane;
+        for (const Failures::Case& c : offers) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << c.what);
+            auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+            pane->resize(size);
+            pane->show();
+            ASSERT_TRUE(failures.ask(pane, c));
+            ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String(c.offer); }, 45000));
+            EXPECT_TRUE(runScript(pane, QStringLiteral("var d = document.documentElement;"
+                                                       "d.scrollWidth <= window.innerWidth && d.scrollHeight <= window.innerHeight"))
+                            .toBool());
+            // One heading shows, and a form's button; each on the screen whole.
+            EXPECT_EQ(runScript(pane, QStringLiteral("(function() {"
+                                                     "  var shown = [].filter.call(document.querySelectorAll('h1, a.again'),"
+                                                     "                             function(e) { return e.offsetParent !== null; });"
+                                                     "  return shown.filter(function(e) {"
+                                                     "    var r = e.getBoundingClientRect();"
+                                                     "    return r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight"
+                                                     "        && r.right <= window.innerWidth;"
+                                                     "  }).map(function(e) { return e.tagName; }).join(' ');"
+                                                     "})()"))
+                          .toString(),
+                      c.ask == Ask::Page ? QStringLiteral("H1") : QStringLiteral("H1 A"));
+            delete pane;
+        }
     }
+}
+
+// A site that takes every request and closes it unanswered, over a spell
+// long enough for three tries of a page and short of a fourth: the page is
+// asked for three times, the login form once, and each pane tells of the
+// failure once. The form goes again on a click on the own page, and only then.
+TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    QWidget host;
+    host.resize(800, 200);
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* tree = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
+    auto* user = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser3"), &host));
+    tree->setGeometry(0, 0, 200, 200);
+    user->setGeometry(200, 0, 557, 57);
+    tree->show();
+    user->show();
+    int treeFailures = 0, userFailures = 0, userDocuments = 0;
+    QObject::connect(tree, &WebPane::NavigateError, [&] { ++treeFailures; });
+    QObject::connect(user, &WebPane::NavigateError, [&] { ++userFailures; });
+    QObject::connect(user, &WebPane::DownloadComplete, [&] { ++userDocuments; });
+
+    const QString page = site.closingRoot() + QStringLiteral("/zodirezo/mipotree.htm");
+    const QString login = site.closingRoot() + QStringLiteral("/user/mmuser.asp?act=login");
+    tree->Navigate(page);
+    user->NavigatePost(login, kLoginBody, kFormHeaders);
+    // The waits begin at 4 to 6 s and double: the third try comes by 18 s,
+    // the fourth not before 28 s.
+    letRun(23000);
+    EXPECT_EQ(site.requestCount("GET", page), 3);
+    EXPECT_EQ(site.requestCount("POST", login), 1);
+    EXPECT_EQ(site.requests().size(), 4) << "something else was asked of the site (an icon for the own page?)";
+    EXPECT_EQ(treeFailures, 1);
+    EXPECT_EQ(userFailures, 1);
+    EXPECT_EQ(userDocuments, 1);
+    EXPECT_EQ(ownOffer(tree), QStringLiteral("comes-back"));
+    ASSERT_EQ(ownOffer(user), QStringLiteral("send-again"));
+
+    // One click sends the same form once more; unanswered again, it waits
+    // for the next click, and the outage is not told again.
+    ASSERT_TRUE(clickOffer(user));
+    ASSERT_TRUE(waitUntil([&] { return site.requestCount("POST", login) == 2; }, 45000));
+    letRun(8000);
+    EXPECT_EQ(site.requestCount("POST", login), 2);
+    for (const SiteFixture::Request& r : site.requests()) {
+        if (r.method == "POST") {
+            EXPECT_EQ(r.body, kLoginBody);
+        }
+    }
+    EXPECT_EQ(userFailures, 1);
+    EXPECT_EQ(ownOffer(user), QStringLiteral("send-again"));
+}
+
+// A login sent while the site was away goes again by itself when it is
+// back. Once the site has answered it, the pane holds nothing of it: its
+// own page, come back to through the history, offers the way back and
+// sends nothing, not even after the wait a page would get.
+TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
+    site.stop();
+    QWidget host;
+    host.resize(557, 57);
+    host.show();
+    WebEnginePaneFactory factory;
+    auto* user = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser3"), &host));
+    user->resize(557, 57);
+    user->show();
+    const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+    user->NavigatePost(login, kLoginBody, kFormHeaders);
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("resending"); }, 45000));
+
+    ASSERT_TRUE(site.restart());
+    ASSERT_TRUE(waitUntil([&] { return shownText(user) == QStringLiteral("welcome"); }, 45000));
+    EXPECT_EQ(site.requestCount("POST", login), 1);
+
+    user->view()->page()->triggerAction(QWebEnginePage::Back);
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("go-back"); }, 45000));
+    letRun(8000);
+    EXPECT_EQ(site.requestCount("POST", login), 1);
+    EXPECT_EQ(site.requestCount("GET", login), 0);
 }
 
 // A site that takes the request and says nothing: after a while the own
