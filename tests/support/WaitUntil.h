@@ -25,6 +25,11 @@ inline bool waitUntil(const std::function<bool()>& done, int ms)
         if (t.elapsed() >= ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // processEvents never deletes what the test's own code (outside any
+        // event) gave to deleteLater; a grab or click the test makes directly
+        // can do that, and what such an object holds (a player's pipeline)
+        // must go as it would after a real click.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(2);
     }
 }
