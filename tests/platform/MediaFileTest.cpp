@@ -1,7 +1,6 @@
 #include "platform/MediaFile.h"
 #include "support/FlvTestFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@ namespace {
 
 using FlvTestFiles::header;
 using FlvTestFiles::tag;
+using FlvTestFiles::write;
 
 const QByteArray kScript = tag(18, QByteArray(300, '\x02'));
 const QByteArray kSorensonPicture = tag(9, "\x12" + QByteArray(200, 'p'));
@@ -58,11 +58,9 @@ TEST(MediaFile, AnFlvVideoCutBeforeItsFirstWholeFrameIsCut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile file(dir.filePath("v.flv"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
-        file.close();
-        EXPECT_EQ(checkMediaFile(file.fileName()), c.state);
+        const QString file = dir.filePath("v.flv");
+        ASSERT_TRUE(write(file, c.bytes));
+        EXPECT_EQ(checkMediaFile(file), c.state);
     }
     EXPECT_EQ(mediaFileText(MediaFileState::Cut), unplayableFileText());
 }
@@ -96,10 +94,8 @@ TEST(MediaFile, TheTagsTellWhetherAnFlvHoldsPictures)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile file(dir.filePath("v.flv"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
-        file.close();
-        EXPECT_EQ(flvHoldsPictures(file.fileName()), c.pictures);
+        const QString file = dir.filePath("v.flv");
+        ASSERT_TRUE(write(file, c.bytes));
+        EXPECT_EQ(flvHoldsPictures(file), c.pictures);
     }
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+// A connection of the test's own to an X server (the one DISPLAY names when
+// name is null), closed with its owner; null when the server cannot be reached.
+using XConnection = std::unique_ptr<Display, int (*)(Display*)>;
+inline XConnection connectX(const char* name = nullptr)
+{
+    return {XOpenDisplay(name), XCloseDisplay};
+}
 
 // The values of a property of 32-bit items; empty when the window has none.
 inline std::vector<long> windowLongs(Display* display, Window w, const char* property, Atom type)

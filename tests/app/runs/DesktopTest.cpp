@@ -561,8 +561,7 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
         ~QuietXErrors() { XSetErrorHandler(previous); }
     } quiet;
     ASSERT_TRUE(start(true));
-    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(desktop->display().toLatin1().constData()),
-                                                              XCloseDisplay);
+    const XConnection display = connectX(desktop->display().toLatin1().constData());
     ASSERT_NE(display, nullptr);
     const auto others = [&] {
         std::vector<Window> found;

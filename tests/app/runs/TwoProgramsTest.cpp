@@ -45,31 +45,24 @@ const QRgb kRed = qRgb(200, 30, 30), kGreen = qRgb(30, 170, 60), kBlue = qRgb(30
 class UserScreen {
 public:
     explicit UserScreen(const QString& display)
-        : display_(XOpenDisplay(display.toLatin1().constData()))
+        : display_(connectX(display.toLatin1().constData()))
     {
     }
-    ~UserScreen()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    UserScreen(const UserScreen&) = delete;
-    UserScreen& operator=(const UserScreen&) = delete;
 
     bool connected() const { return display_ != nullptr; }
 
     void click(QPoint at)
     {
         // The pointer rests a moment before the press, as a hand's would.
-        XTestFakeMotionEvent(display_, 0, at.x(), at.y(), 0);
-        XSync(display_, False);
+        XTestFakeMotionEvent(display_.get(), 0, at.x(), at.y(), 0);
+        XSync(display_.get(), False);
         QThread::msleep(150);
-        XTestFakeButtonEvent(display_, 1, True, 0);
-        XTestFakeButtonEvent(display_, 1, False, 50);
-        XSync(display_, False);
+        XTestFakeButtonEvent(display_.get(), 1, True, 0);
+        XTestFakeButtonEvent(display_.get(), 1, False, 50);
+        XSync(display_.get(), False);
     }
 
-    QRgb pixel(QPoint at) { return screenPixel(display_, at); }
+    QRgb pixel(QPoint at) { return screenPixel(display_.get(), at); }
 
     // True once the player area shows the colour, give or take the renderer's rounding.
     bool waitForPlayer(QRgb colour)
@@ -104,7 +97,7 @@ public:
     }
 
 private:
-    Display* display_;
+    XConnection display_;
     QRgb last_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/XWindows.h"
+
 #include <initializer_list>
 #include <iterator>
 
@@ -10,15 +12,6 @@
 // Another X client: types keys through XTest, or holds a grab of its own.
 class XClient {
 public:
-    XClient()
-        : display_(XOpenDisplay(nullptr))
-    {
-    }
-    ~XClient()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
     bool connected() const { return display_ != nullptr; }
 
     void type(std::initializer_list<KeySym> held, KeySym key)
@@ -29,16 +22,16 @@ public:
         fake(key, false);
         for (auto it = std::rbegin(held); it != std::rend(held); ++it)
             fake(*it, false);
-        XSync(display_, False);
+        XSync(display_.get(), False);
     }
 
     void toggle(KeySym lockKey) { type({}, lockKey); }
 
     void grab(KeySym key, unsigned modifiers)
     {
-        XGrabKey(display_, XKeysymToKeycode(display_, key), modifiers, DefaultRootWindow(display_), False, GrabModeAsync,
+        XGrabKey(display_.get(), XKeysymToKeycode(display_.get(), key), modifiers, DefaultRootWindow(display_.get()), False, GrabModeAsync,
                  GrabModeAsync);
-        XSync(display_, False);
+        XSync(display_.get(), False);
     }
 
     // True when the server lets this client grab the combination, i.e. no
@@ -51,15 +44,15 @@ public:
             return 0;
         });
         grab(key, modifiers);
-        XUngrabKey(display_, XKeysymToKeycode(display_, key), modifiers, DefaultRootWindow(display_));
-        XSync(display_, False);
+        XUngrabKey(display_.get(), XKeysymToKeycode(display_.get(), key), modifiers, DefaultRootWindow(display_.get()));
+        XSync(display_.get(), False);
         XSetErrorHandler(previous);
         return !failed;
     }
 
 private:
-    void fake(KeySym symbol, bool press) { XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), press, 0); }
+    void fake(KeySym symbol, bool press) { XTestFakeKeyEvent(display_.get(), XKeysymToKeycode(display_.get(), symbol), press, 0); }
 
     static inline bool failed = false;
-    Display* display_;
+    XConnection display_ = connectX();
 };

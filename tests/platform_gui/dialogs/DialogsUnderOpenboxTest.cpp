@@ -51,33 +51,21 @@ std::string show(const QRect& r)
 // The X server's view of the program's windows, on a connection of the test's own.
 class ServerView {
 public:
-    ServerView()
-        : display_(XOpenDisplay(nullptr))
-    {
-    }
-    ~ServerView()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    ServerView(const ServerView&) = delete;
-    ServerView& operator=(const ServerView&) = delete;
-
     bool open() const { return display_ != nullptr; }
 
     // The whole window as the window manager shows it, frame included; empty
     // until the window manager has framed it.
-    QRect frame(WId client) { return framedGeometry(display_, Window(client)); }
+    QRect frame(WId client) { return framedGeometry(display_.get(), Window(client)); }
     // Where the window manager writes the title, and how much of it shows.
     using Title = TitleLabel;
-    std::optional<Title> title(WId client) { return titleLabel(display_, Window(client)); }
+    std::optional<Title> title(WId client) { return titleLabel(display_.get(), Window(client)); }
     // The title the window gives the window manager.
-    QString name(WId client) { return windowText(display_, Window(client), "_NET_WM_NAME"); }
+    QString name(WId client) { return windowText(display_.get(), Window(client), "_NET_WM_NAME"); }
     // The icon the window gives the window manager for its title bar.
-    QImage icon(WId client) { return windowIcon(display_, Window(client)); }
+    QImage icon(WId client) { return windowIcon(display_.get(), Window(client)); }
 
 private:
-    Display* display_ = nullptr;
+    XConnection display_ = connectX();
 };
 
 // What the user sees of a box or dialog once the window manager has shown it.

@@ -224,6 +224,29 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     EXPECT_EQ(before, (QStringList{address, other}));
 }
 
+// A shown window holding the engine's panes, each placed where the test
+// puts it (as the program's window places the tree, the user band and the
+// main pane).
+class PaneHost {
+public:
+    explicit PaneHost(QSize size)
+    {
+        host_.resize(size);
+        host_.show();
+    }
+    WebEnginePane* pane(const QString& name, const QRect& place)
+    {
+        auto* pane = static_cast<WebEnginePane*>(factory_.create(name, &host_));
+        pane->setGeometry(place);
+        pane->show();
+        return pane;
+    }
+
+private:
+    QWidget host_;
+    WebEnginePaneFactory factory_;
+};
+
 const QByteArray kLoginBody = "username=me&password=pw";
 const QByteArray kFormHeaders = "Content-Type: application/x-www-form-urlencoded\r\n";
 
@@ -300,15 +323,10 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         {"a page's POST form", Ask::PagesPostForm, {}, "go-back"},
         {"a page's GET form", Ask::PagesGetForm, {}, "comes-back"},
     };
-    QWidget host;
-    host.resize(400, 300);
-    host.show();
-    WebEnginePaneFactory factory;
+    PaneHost host({400, 300});
     for (const Failures::Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser2"), &host));
-        pane->resize(400, 300);
-        pane->show();
+        WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         int errors = 0;
         QObject::connect(pane, &WebPane::NavigateError, [&] { ++errors; });
         ASSERT_TRUE(failures.ask(pane, c));
@@ -338,17 +356,12 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
         {"send again", Ask::Form, failures.closing(QStringLiteral("/user/mmuser.asp?act=login")), "send-again"},
         {"go back", Ask::PagesPostForm, {}, "go-back"},
     };
-    QWidget host;
-    host.resize(800, 500);
-    host.show();
-    WebEnginePaneFactory factory;
+    PaneHost host({800, 500});
     const QSize sizes[] = {{179, 513}, {557, 57}, {776, 496}};
     for (const QSize& size : sizes) {
         for (const Failures::Case& c : offers) {
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << c.what);
-            auto* pane = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
-            pane->resize(size);
-            pane->show();
+            WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser1"), {QPoint(0, 0), size});
             ASSERT_TRUE(failures.ask(pane, c));
             ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String(c.offer); }, 45000));
             EXPECT_TRUE(runScript(pane, QStringLiteral("var d = document.documentElement;"
@@ -379,16 +392,9 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
 {
     SiteFixture site;
     ASSERT_TRUE(site.running());
-    QWidget host;
-    host.resize(800, 200);
-    host.show();
-    WebEnginePaneFactory factory;
-    auto* tree = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
-    auto* user = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser3"), &host));
-    tree->setGeometry(0, 0, 200, 200);
-    user->setGeometry(200, 0, 557, 57);
-    tree->show();
-    user->show();
+    PaneHost host({800, 200});
+    WebEnginePane* tree = host.pane(QStringLiteral("WebBrowser1"), {0, 0, 200, 200});
+    WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {200, 0, 557, 57});
     int treeFailures = 0, userFailures = 0, userDocuments = 0;
     QObject::connect(tree, &WebPane::NavigateError, [&] { ++treeFailures; });
     QObject::connect(user, &WebPane::NavigateError, [&] { ++userFailures; });
@@ -435,13 +441,8 @@ TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
     ASSERT_TRUE(site.running());
     site.writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
     site.stop();
-    QWidget host;
-    host.resize(557, 57);
-    host.show();
-    WebEnginePaneFactory factory;
-    auto* user = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser3"), &host));
-    user->resize(557, 57);
-    user->show();
+    PaneHost host({557, 57});
+    WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
     const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
     user->NavigatePost(login, kLoginBody, kFormHeaders);
     ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("resending"); }, 45000));
@@ -466,16 +467,9 @@ TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
     ASSERT_TRUE(site.running());
     site.writeFile(QStringLiteral("/slow.htm"),
                    QStringLiteral("<html><body>slow<img src='%1'></body></html>").arg(site.stall()).toUtf8());
-    QWidget host;
-    host.resize(400, 200);
-    host.show();
-    WebEnginePaneFactory factory;
-    auto* arrived = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser1"), &host));
-    auto* silent = static_cast<WebEnginePane*>(factory.create(QStringLiteral("WebBrowser2"), &host));
-    arrived->setGeometry(0, 0, 200, 200);
-    silent->setGeometry(200, 0, 200, 200);
-    arrived->show();
-    silent->show();
+    PaneHost host({400, 200});
+    WebEnginePane* arrived = host.pane(QStringLiteral("WebBrowser1"), {0, 0, 200, 200});
+    WebEnginePane* silent = host.pane(QStringLiteral("WebBrowser2"), {200, 0, 200, 200});
     QStringList arrivedErrors, silentErrors;
     QObject::connect(arrived, &WebPane::NavigateError, [&](const QString& url) { arrivedErrors << url; });
     QObject::connect(silent, &WebPane::NavigateError, [&](const QString& url) { silentErrors << url; });
