@@ -180,9 +180,14 @@ QList<SiteFixture::Request> SiteFixture::requests() const
         const qsizetype space = first.indexOf(' ');
         request.method = unescape(first.left(space));
         request.target = unescape(first.mid(space + 1));
-        for (qsizetype i = 1; i < fields.size(); ++i) {
+        qsizetype count = fields.size();
+        if (count > 1 && fields.last().startsWith("at=")) {
+            request.at = fields.last().mid(3).toLongLong();
+            --count;
+        }
+        for (qsizetype i = 1; i < count; ++i) {
             const QByteArray& field = fields[i];
-            if (i == fields.size() - 1 && field.startsWith("body=")) {
+            if (i == count - 1 && field.startsWith("body=")) {
                 request.body = unescape(field.mid(5));
                 continue;
             }
@@ -207,11 +212,27 @@ QStringList SiteFixture::queried(const QString& path, const QString& field) cons
 
 int SiteFixture::requestCount(const QByteArray& method, const QString& address) const
 {
+    return int(requestTimes(method, address).size());
+}
+
+QList<qint64> SiteFixture::requestTimes(const QByteArray& method, const QString& address) const
+{
     const QByteArray target = QUrl(address).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    int n = 0;
-    for (const Request& r : requests())
-        n += r.method == method && r.target == target;
-    return n;
+    QList<qint64> times;
+    for (const Request& r : requests()) {
+        if (r.method == method && r.target == target)
+            times << r.at;
+    }
+    return times;
+}
+
+void SiteFixture::closeEveryRequest(bool on) const
+{
+    const QString marker = dir_.filePath(QStringLiteral("_closing"));
+    if (on)
+        writeFile(QStringLiteral("/_closing"), {});
+    else
+        QFile::remove(marker);
 }
 
 void SiteFixture::clearRequests() const

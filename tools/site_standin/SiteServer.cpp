@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <chrono>
 
 namespace mipo::site {
 namespace {
@@ -167,7 +168,7 @@ private:
                 QTimer::singleShot(ms, this, [this] { socket_->abort(); });
             return;
         }
-        if (path.startsWith(QLatin1String("/_/close/"))) {
+        if (path.startsWith(QLatin1String("/_/close/")) || QFileInfo::exists(server_->root() + QLatin1String("/_closing"))) {
             socket_->disconnectFromHost();
             return;
         }
@@ -178,6 +179,9 @@ private:
             QByteArray extra;
             if (query.hasQueryItem(QStringLiteral("location")))
                 extra += "Location: " + text("location").toUtf8() + "\r\n";
+            // An answer the client may not keep, as a site's answer to a form often is.
+            if (text("store") == QLatin1String("0"))
+                extra += "Cache-Control: no-store\r\n";
             QByteArray type = text("type").toUtf8();
             if (type.isEmpty())
                 type = "text/html";
@@ -357,7 +361,10 @@ void SiteServer::log(const QByteArray& method, const QByteArray& target, const Q
     QByteArray line = LogEscape(method) + ' ' + LogEscape(target);
     for (const auto& [name, value] : headers)
         line += '\t' + LogEscape(name) + ": " + LogEscape(value);
-    line += "\tbody=" + LogEscape(body) + '\n';
+    line += "\tbody=" + LogEscape(body);
+    line += "\tat=" + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::steady_clock::now().time_since_epoch())
+                                                        .count())) + '\n';
     log_.write(line);
 }
 

@@ -26,8 +26,10 @@ public:
     QString errorString() const { return server_.errorString(); }
 
     // Appends one line for a request: the method and target, each header as
-    // "Name: value", then "body=" and the body; fields joined by tabs, and
-    // every byte below 0x20 or above 0x7E and every "%" written as %XX.
+    // "Name: value", then "body=" and the body, then "at=" and the moment the
+    // request was read (milliseconds of the system's steady clock, which
+    // every process on the machine shares); fields joined by tabs, and every
+    // byte below 0x20 or above 0x7E and every "%" written as %XX.
     void log(const QByteArray& method, const QByteArray& target, const QList<QPair<QByteArray, QByteArray>>& headers,
              const QByteArray& body);
 

@@ -7,10 +7,11 @@
 // first line. Serves DIR's files by path (GET, HEAD and POST answer with the
 // file's bytes as stored) and these built-in answers, N and M byte counts:
 //
-//   /_/reply?status=N[&location=L][&type=T][&file=P]
+//   /_/reply?status=N[&location=L][&type=T][&file=P][&store=0]
 //         status N (default 200) with a Location header L when given, the
 //         content type T (default text/html) and the file P of DIR as body
-//         (a short text without it)
+//         (a short text without it); with store=0 the client is told to
+//         keep nothing of it (Cache-Control: no-store)
 //   /_/stall                          reads the request and never answers
 //   /_/stall/MS/...                   the same for any path below, but closes
 //                                     the connection after MS milliseconds
@@ -20,6 +21,10 @@
 //                                     connection without a word, for any path
 //                                     below (a site root that takes every
 //                                     request and leaves it unanswered)
+//   any path, while DIR holds a file "_closing": the same as /_/close/
+//                                     (the whole site leaves every request
+//                                     unanswered, switched on and off while
+//                                     it runs)
 //   /_/loop[?...]                     a redirect to itself, without end
 //   /_/cut?length=N&send=M[&hold=1]   announces N bytes, sends M and closes
 //                                     (with hold=1 keeps the connection open
