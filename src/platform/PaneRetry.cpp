@@ -33,18 +33,18 @@ int PaneRetry::plainWaitMs(int retry)
     return std::min(wait, kLongestWaitMs);
 }
 
-PaneRetry::Step PaneRetry::failed(RequestKind kind, NoAnswer how, double draw)
+PaneRetry::Step PaneRetry::failed(RequestKind kind, NoAnswer how, bool askedAgain, double draw)
 {
     Step step;
-    step.report = !outage_;
-    outage_ = true;
+    step.report = !askedAgain;
+    const bool sent = how == NoAnswer::MayHaveArrived;
     switch (kind) {
     case RequestKind::Page: step.offer = Offer::ComesBack; break;
-    case RequestKind::Form: step.offer = Offer::SendAgain; break;
+    case RequestKind::Form: step.offer = sent ? Offer::SendAgain : Offer::SendsWhenBack; break;
     // Its body is not the pane's to send: it never goes again by itself.
-    case RequestKind::PageForm: return {step.report, Offer::GoBack, std::nullopt};
+    case RequestKind::PageForm: return {step.report, sent ? Offer::GoBack : Offer::GoBackNotSent, std::nullopt};
     }
-    if (kind == RequestKind::Form && how == NoAnswer::MayHaveArrived)
+    if (step.offer == Offer::SendAgain)
         return step;
     const double variation = 0.8 + 0.4 * std::clamp(draw, 0.0, 1.0);
     step.waitMs = int(std::lround(plainWaitMs(retries_++) * variation));
@@ -53,7 +53,6 @@ PaneRetry::Step PaneRetry::failed(RequestKind kind, NoAnswer how, double draw)
 
 void PaneRetry::answered()
 {
-    outage_ = false;
     retries_ = 0;
 }
 

@@ -24,18 +24,21 @@ NoAnswer noAnswerOf(int engineError);
 
 // What the pane's own page offers in place of a page the site did not give.
 enum class Offer {
-    ComesBack, // nothing to do: the page comes back by itself
-    SendAgain, // one click sends the form again
-    GoBack,    // one click goes back to the page with the form, to send it from there
+    ComesBack,     // nothing to do: the page comes back by itself
+    SendsWhenBack, // the form never reached the site: it goes by itself once the site is back
+    SendAgain,     // the site may have had the form: one click sends it again
+    GoBack,        // the site may have had a page's form: one click goes back to that page
+    GoBackNotSent, // a page's form never reached the site: one click goes back to that page
 };
 
-// A pane's dealings with a site that does not answer. The first failure
-// since the site last answered is reported, later ones are not, so that
-// whoever listens hears of an outage once. Pages are asked for again after
-// a growing wait (kFirstWaitMs doubling up to kLongestWaitMs, each wait
-// varied by up to a fifth either way so that panes of many users do not
-// come back in step); a form only when it cannot have reached the site, as
-// sending it twice may do twice what the user asked once.
+// A pane's dealings with a site that does not answer. A request the program
+// or the user makes is reported when it fails; the pane's own tries of the
+// same request while the site is away are not, so that whoever listens
+// hears of each request once. Pages are asked for again after a growing
+// wait (kFirstWaitMs doubling up to kLongestWaitMs, each wait varied by up
+// to a fifth either way so that panes of many users do not come back in
+// step); a form only when it cannot have reached the site, as sending it
+// twice may do twice what the user asked once.
 class PaneRetry {
 public:
     static constexpr int kFirstWaitMs = 5000;
@@ -48,19 +51,20 @@ public:
         bool operator==(const Step&) const = default;
     };
 
-    // A request ended without the site's answer; draw is a random number
-    // from 0 up to 1 for the wait's variation.
-    Step failed(RequestKind kind, NoAnswer how, double draw);
+    // A request ended without the site's answer. askedAgain: the pane
+    // asked for the same request again (its own try, or its own page's
+    // button or reload), rather than the program or the user for a new one.
+    // draw is a random number from 0 up to 1 for the wait's variation.
+    Step failed(RequestKind kind, NoAnswer how, bool askedAgain, double draw);
     // The site answered (a page of any status arrived): the outage is over.
     void answered();
-    bool inOutage() const { return outage_; }
 
     // The wait before the given retry of an outage (0 for the first), before
     // its variation.
     static int plainWaitMs(int retry);
 
 private:
-    bool outage_ = false;
+    // The waits given since the site last answered.
     int retries_ = 0;
 };
 

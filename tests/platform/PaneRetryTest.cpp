@@ -33,7 +33,7 @@ TEST(PaneRetry, OnlyRefusedAndUnknownHostsAreNotSent)
         EXPECT_EQ(noAnswerOf(c.error), c.how) << c.error;
 }
 
-// What comes after the first failure of each kind of request.
+// What comes after the failure of each kind of request.
 TEST(PaneRetry, AFormGoesAgainByItselfOnlyWhenItCannotHaveArrived)
 {
     struct Case {
@@ -45,15 +45,15 @@ TEST(PaneRetry, AFormGoesAgainByItselfOnlyWhenItCannotHaveArrived)
     const Case cases[] = {
         {RequestKind::Page, NoAnswer::NotSent, Offer::ComesBack, true},
         {RequestKind::Page, NoAnswer::MayHaveArrived, Offer::ComesBack, true},
-        {RequestKind::Form, NoAnswer::NotSent, Offer::SendAgain, true},
+        {RequestKind::Form, NoAnswer::NotSent, Offer::SendsWhenBack, true},
         {RequestKind::Form, NoAnswer::MayHaveArrived, Offer::SendAgain, false},
-        {RequestKind::PageForm, NoAnswer::NotSent, Offer::GoBack, false},
+        {RequestKind::PageForm, NoAnswer::NotSent, Offer::GoBackNotSent, false},
         {RequestKind::PageForm, NoAnswer::MayHaveArrived, Offer::GoBack, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " " << int(c.how));
         PaneRetry retry;
-        const PaneRetry::Step step = retry.failed(c.kind, c.how, 0.5);
+        const PaneRetry::Step step = retry.failed(c.kind, c.how, false, 0.5);
         EXPECT_TRUE(step.report);
         EXPECT_EQ(step.offer, c.offer);
         EXPECT_EQ(step.waitMs.has_value(), c.retries);
@@ -65,9 +65,10 @@ TEST(PaneRetry, AFormGoesAgainByItselfOnlyWhenItCannotHaveArrived)
 
 // The waits of one outage grow from 5 s, doubling to a minute, each varied
 // by a fifth at most; a form that waits for the user does not move them on.
-// Only the outage's first failure is reported, and once the site answers
-// the next outage starts over.
-TEST(PaneRetry, WaitsGrowToAMinuteAndAnOutageIsReportedOnce)
+// Every request the program or the user makes is reported when it fails,
+// the pane's own tries of it are not; once the site answers, the next
+// outage starts over.
+TEST(PaneRetry, WaitsGrowToAMinuteAndEachRequestIsReportedOnce)
 {
     EXPECT_EQ(PaneRetry::plainWaitMs(0), 5000);
     EXPECT_EQ(PaneRetry::plainWaitMs(1), 10000);
@@ -81,17 +82,19 @@ TEST(PaneRetry, WaitsGrowToAMinuteAndAnOutageIsReportedOnce)
         std::vector<int> ms;
         std::vector<bool> reports;
         for (int i = 0; i < 7; ++i) {
-            const PaneRetry::Step step = retry.failed(RequestKind::Page, NoAnswer::MayHaveArrived, draw);
+            // A new page asked for in the middle of the outage goes on with its waits.
+            const bool askedAgain = i != 0 && i != 4;
+            const PaneRetry::Step step = retry.failed(RequestKind::Page, NoAnswer::MayHaveArrived, askedAgain, draw);
             ms.push_back(step.waitMs.value_or(-1));
             reports.push_back(step.report);
             if (i == 2) {
                 // A form the site may have had in between: no wait of its own.
-                const PaneRetry::Step form = retry.failed(RequestKind::Form, NoAnswer::MayHaveArrived, draw);
-                EXPECT_FALSE(form.report);
+                const PaneRetry::Step form = retry.failed(RequestKind::Form, NoAnswer::MayHaveArrived, false, draw);
+                EXPECT_TRUE(form.report);
                 EXPECT_FALSE(form.waitMs);
             }
         }
-        EXPECT_EQ(reports, (std::vector<bool>{true, false, false, false, false, false, false}));
+        EXPECT_EQ(reports, (std::vector<bool>{true, false, false, false, true, false, false}));
         return ms;
     };
     EXPECT_EQ(waits(0.5), (std::vector<int>{5000, 10000, 20000, 40000, 60000, 60000, 60000}));
@@ -99,12 +102,10 @@ TEST(PaneRetry, WaitsGrowToAMinuteAndAnOutageIsReportedOnce)
     EXPECT_EQ(waits(0.999999), (std::vector<int>{6000, 12000, 24000, 48000, 72000, 72000, 72000}));
 
     PaneRetry retry;
-    retry.failed(RequestKind::Page, NoAnswer::NotSent, 0.5);
-    retry.failed(RequestKind::Page, NoAnswer::NotSent, 0.5);
-    EXPECT_TRUE(retry.inOutage());
+    retry.failed(RequestKind::Page, NoAnswer::NotSent, false, 0.5);
+    retry.failed(RequestKind::Page, NoAnswer::NotSent, true, 0.5);
     retry.answered();
-    EXPECT_FALSE(retry.inOutage());
-    EXPECT_EQ(retry.failed(RequestKind::Page, NoAnswer::NotSent, 0.5),
+    EXPECT_EQ(retry.failed(RequestKind::Page, NoAnswer::NotSent, false, 0.5),
               (PaneRetry::Step{true, Offer::ComesBack, 5000}));
 }
 

@@ -9,11 +9,11 @@
 #include <QVariantList>
 
 // The offer by the page's own name for it ("comes-back", "resending",
-// "send-again", "go-back"); "" while the pane shows a page of the site.
+// "send-again", "go-back", "not-sent", "form-result"); "" while the pane
+// shows a page of the site.
 inline QString ownOffer(mipo::platform::WebEnginePane* pane)
 {
-    return runScript(pane, QStringLiteral("document.querySelector('a.again') ? document.documentElement.className : ''"))
-        .toString();
+    return runScript(pane, QStringLiteral("document.documentElement.dataset.offer || ''")).toString();
 }
 
 // The own page's button on the screen, clicked with the mouse; false when

@@ -26,9 +26,9 @@ struct NewWindowRequest {
 // A web-browser pane of a window. The program's panes are Qt WebEngine views;
 // tests use panes that only record where they were sent. A pane of the
 // program that cannot reach a page shows a page of the program's own in its
-// place, and while it is on the screen tries the page again, waiting longer
-// each time, until it loads; a form the site may have had goes again only
-// when the user asks on that page.
+// place and tries the page again, waiting longer each time, until it loads;
+// a form the site may have had goes again only when the user asks on that
+// page.
 class WebPane : public QWidget {
     Q_OBJECT
 public:
@@ -57,8 +57,8 @@ signals:
     // A navigation arrived: the page's address, and whether it loaded.
     void NavigateComplete(const QString& url, bool ok);
     // A load failed (refused, cut short, or no answer within a while). Once
-    // for a site that stays away: the pane's own tries while it is away
-    // raise nothing until one loads.
+    // for each request the program or the user makes: the pane's own tries
+    // of it while the site is away raise nothing.
     void NavigateError(const QString& url);
     // A load ended, successfully or not.
     void DownloadComplete();

@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -13,6 +15,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -148,8 +152,9 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-            pane_->mainFrameRequest(info.requestUrl(), info.requestMethod());
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && pane_->mainFrameRequest(info.requestUrl(), info.requestMethod()))
+            info.block(true);
     }
 
 private:
@@ -187,41 +192,95 @@ protected:
 
 namespace {
 
-// The engine's error code of a navigation that was stopped (net::ERR_ABORTED).
+// The engine's error codes the pane tells apart: a navigation that was
+// stopped (a newer one took its place, a handler cancelled it), one the
+// pane blocked itself, and an entry of a form come back to through the
+// history that the engine would have to send again to show.
 constexpr int kAborted = -3;
+constexpr int kBlockedByClient = -20;
+constexpr int kCacheMiss = -400;
 
-// The own page's offers as the page names them, in the order of OwnPage;
-// every offer but the first stands for a form.
-const QString kOfferNames[] = {QStringLiteral("comes-back"), QStringLiteral("resending"), QStringLiteral("send-again"),
-                               QStringLiteral("go-back")};
+// What each own page says and offers, in the order of the pane's OwnPage.
+struct OwnPageText {
+    const char* offer; // its name, on the page for whoever reads it
+    const char* title;
+    const char* why;    // shown where there is room for it
+    const char* what;   // what happens now, shown in every size
+    const char* button; // nothing: the page offers nothing to click
+    bool back;          // the button goes back, so it shows only where there is a way back
+};
+const OwnPageText kOwnPages[] = {
+    {"comes-back", "网站暂时无法访问", "现在连接不上在线游戏网站。", "网站恢复后，这里会自动重新打开。", nullptr, false},
+    {"resending", "网站暂时无法访问", "现在连接不上在线游戏网站。", "内容还没有送到网站，网站恢复后会自动提交。", "重新提交",
+     false},
+    {"send-again", "提交没有得到回应", "网站没有回应刚才提交的内容（登录、注册或搜索）。",
+     "网站可能已经收到，程序不会自己再提交。", "重新提交", false},
+    {"go-back", "提交没有得到回应", "网站没有回应刚才提交的内容（登录、注册或搜索）。",
+     "网站可能已经收到。要再提交，请回到填写的那一页。", "返回上一页", true},
+    {"not-sent", "网站暂时无法访问", "刚才提交的内容没有送到网站。", "网站恢复后，请回到填写的那一页再提交。", "返回上一页",
+     true},
+    {"form-result", "这一页来自一次提交", "这一页是网站对一次提交的回应，程序没有留下它。",
+     "再显示它要再提交一次，请回到填写的那一页。", "返回上一页", true},
+};
 
-QString unreachablePage(int offer)
+// Where the own page's button leads: an address no site has (the pane
+// takes the click and the engine never asks for it).
+const QUrl kOfferAddress(QStringLiteral("http://again.mipoview.invalid/"));
+
+QString ownPageHtml(int page, bool canGoBack)
 {
     static const QString html = [] {
         initSitePageResources();
         QFile file(QStringLiteral(":/sitepage/unreachable.html"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }();
-    const QString title = offer == 0 ? QStringLiteral("网站暂时无法访问") : QStringLiteral("提交没有得到回应");
+    const OwnPageText& text = kOwnPages[page];
+    QString button;
+    if (text.button) {
+        button = QStringLiteral("<p><a class=\"again%1\" href=\"%2\">%3</a></p>")
+                     .arg(text.back ? QStringLiteral(" back") : QString(), kOfferAddress.toString(),
+                          QString::fromUtf8(text.button));
+    }
     return QString(html)
-        .replace(QLatin1String("{{offer}}"), kOfferNames[offer])
-        .replace(QLatin1String("{{title}}"), title);
+        .replace(QLatin1String("{{offer}}"), QLatin1String(text.offer))
+        .replace(QLatin1String("{{classes}}"), canGoBack ? QString() : QStringLiteral("no-back"))
+        .replace(QLatin1String("{{title}}"), QString::fromUtf8(text.title))
+        .replace(QLatin1String("{{why}}"), QString::fromUtf8(text.why))
+        .replace(QLatin1String("{{what}}"), QString::fromUtf8(text.what))
+        .replace(QLatin1String("{{button}}"), button);
 }
 
-// Where the own page's button leads: an address no site has (the pane
-// takes the click and the engine never asks for it).
-const QUrl kOfferAddress(QStringLiteral("http://again.mipoview.invalid/"));
-
-// The offer of an own page come back to through the history, read from its
-// data address.
-int offerIn(const QUrl& ownPage)
+// The engine's own page for a failed request never shows: it is hidden
+// from the moment it is made (also in a frame), and the pane writes its
+// own page over it in the main frame. There its backdrop is the own
+// page's, so that a try of the pane's own that fails again does not flash.
+QWebEngineScript hideEnginePages()
 {
-    const QString text = QUrl::fromPercentEncoding(ownPage.toEncoded());
-    for (int offer = 0; offer < int(std::size(kOfferNames)); ++offer) {
-        if (text.contains(QLatin1String("class=\"") + kOfferNames[offer] + QLatin1Char('"')))
-            return offer;
-    }
-    return 0;
+    QWebEngineScript script;
+    script.setName(QStringLiteral("mipoview-hide-engine-pages"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') {"
+                                        "  var sheet = new CSSStyleSheet();"
+                                        "  sheet.replaceSync((window.top === window ? 'html { background: #ecf6ec !important; } ' : '')"
+                                        "                    + 'body { visibility: hidden !important; }');"
+                                        "  document.adoptedStyleSheets = [sheet];"
+                                        "}"));
+    return script;
+}
+
+// Writes a page over the engine's page of a failed request, and only over such a page.
+QString writeOverEnginePage(const QString& html)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("(function(h) {"
+                          "  if (location.protocol !== 'chrome-error:') return false;"
+                          "  document.open(); document.write(h); document.close();"
+                          "  document.adoptedStyleSheets = [];"
+                          "  return true;"
+                          "})(%1[0])")
+        .arg(QString::fromUtf8(text));
 }
 
 // The address of the focused element's link, or null.
@@ -230,9 +289,10 @@ const QString kActiveHref =
 
 } // namespace
 
-WebEnginePane::WebEnginePane(const QString& name, QWidget* parent)
+WebEnginePane::WebEnginePane(const QString& name, QWidget* parent, std::function<double()> draw)
     : WebPane(parent)
     , name_(name)
+    , draw_(draw ? std::move(draw) : [] { return QRandomGenerator::global()->generateDouble(); })
 {
     setObjectName(name);
     answerTimer_.setSingleShot(true);
@@ -267,13 +327,14 @@ void WebEnginePane::makeView()
     view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
     // Owned by the pane, which outlives the page.
     view_->page()->setUrlRequestInterceptor(new MainFrameRequests(this));
-    // A site that cannot be reached gets the program's page, not the engine's.
-    view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // A failed request keeps its place in the history only with the
+    // engine's page there; that page is never seen (see hideEnginePages).
+    view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    view_->page()->scripts().insert(hideEnginePages());
     view_->setGeometry(rect());
     view_->show();
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        // The own page goes on naming the address that failed.
-        if (!url.isEmpty() && url.scheme() != QLatin1String("data"))
+        if (!url.isEmpty())
             location_ = url.toString();
     });
     connect(view_->page(), &QWebEnginePage::loadingChanged, this, &WebEnginePane::loadingChanged);
@@ -284,12 +345,20 @@ void WebEnginePane::Navigate(const QString& url)
     if (!raiseBeforeNavigate(url))
         return;
     ++asked_;
-    location_ = url;
     const bool blank = url.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
     if (!view_ && blank) {
+        location_ = url;
         emit NavigateComplete(url, true);
         return;
     }
+    // The page the own page stands for, asked for again (the connection
+    // poll, say): the pane's own try of it, now, in its place.
+    if (ownShown_ && ownPage_ == OwnPage::ComesBack && QUrl(url) == QUrl(location_)) {
+        if (loading_ == Loading::None)
+            askAgain();
+        return;
+    }
+    location_ = url;
     load({QUrl(url), std::nullopt, {}});
 }
 
@@ -307,6 +376,7 @@ void WebEnginePane::load(const Request& r)
     makeView();
     request_ = r;
     ++ownPending_;
+    askedAgain_ = false;
     loadingUrl_ = r.url;
     startsLoading(Loading::Site);
     if (!r.postData) {
@@ -350,29 +420,36 @@ void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadSucceededStatus: break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         // A navigation stopped before it loaded (a handler cancelled it, a
-        // newer one took its place, the pane gave up waiting) is no failure
-        // of the page; nor is one that failed as the next was asked for.
-        if (info.errorCode() == kAborted || loading_ != Loading::Site || info.url() != loadingUrl_)
+        // newer one took its place) is no failure of the page.
+        if (info.errorCode() == kAborted)
+            return;
+        // The stand-in of a request the site left unanswered is in its place.
+        if (loading_ == Loading::StandIn && info.errorCode() == kBlockedByClient && info.url() == loadingUrl_) {
+            loading_ = Loading::None;
+            standIn_.reset();
+            location_ = info.url().toString();
+            showOwnPage(standInPage_);
+            tryAgainLater();
+            return;
+        }
+        // Nor is one that failed as the next was asked for.
+        if (loading_ != Loading::Site || info.url() != loadingUrl_)
             return;
         break;
     }
-    const Loading ended = std::exchange(loading_, Loading::None);
+    loading_ = Loading::None;
     answerTimer_.stop();
     if (!info.url().isEmpty())
         location_ = info.url().toString();
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-        // The own page's load is none of the site's: nothing is raised for it.
-        ownShown_ = ended == Loading::Own;
-        if (ownShown_) {
-            ownPageShown();
-            return;
-        }
+        ownShown_ = false;
         siteAnswered();
         emit NavigateComplete(location_, true);
         emit DownloadComplete();
         return;
     }
-    // A server that answered with an error shows its own page.
+    // A server that answered with an error shows its own page (or nothing,
+    // when it sent none).
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         ownShown_ = false;
         siteAnswered();
@@ -381,7 +458,16 @@ void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
         emit DownloadComplete();
         return;
     }
-    siteFailed(location_, noAnswerOf(info.errorCode()));
+    // A form's answer come back to: nobody asked the site anything.
+    if (info.errorCode() == kCacheMiss) {
+        retryWaitMs_.reset();
+        showOwnPage(OwnPage::FormResult);
+        return;
+    }
+    if (const std::optional<OwnPage> page = failed(location_, noAnswerOf(info.errorCode()))) {
+        showOwnPage(*page);
+        tryAgainLater();
+    }
 }
 
 void WebEnginePane::siteAnswered()
@@ -391,30 +477,26 @@ void WebEnginePane::siteAnswered()
     retryWaitMs_.reset();
 }
 
-void WebEnginePane::siteFailed(const QString& url, NoAnswer how)
+std::optional<WebEnginePane::OwnPage> WebEnginePane::failed(const QString& url, NoAnswer how)
 {
-    const PaneRetry::Step step = retry_.failed(request_.kind(), how, QRandomGenerator::global()->generateDouble());
+    const PaneRetry::Step step = retry_.failed(request_.kind(), how, askedAgain_, draw_());
+    retryWaitMs_ = step.waitMs;
     if (step.report) {
         const int asked = asked_;
         emit NavigateComplete(url, false);
         emit NavigateError(url);
         emit DownloadComplete();
         if (asked_ != asked)
-            return;
+            return std::nullopt;
     }
-    retryWaitMs_ = step.waitMs;
-    OwnPage page = OwnPage::ComesBack;
     switch (step.offer) {
-    case Offer::ComesBack: break;
-    case Offer::SendAgain: page = step.waitMs ? OwnPage::Resending : OwnPage::SendAgain; break;
-    case Offer::GoBack: page = OwnPage::GoBack; break;
+    case Offer::ComesBack: return OwnPage::ComesBack;
+    case Offer::SendsWhenBack: return OwnPage::SendsWhenBack;
+    case Offer::SendAgain: return OwnPage::SendAgain;
+    case Offer::GoBack: return OwnPage::GoBack;
+    case Offer::GoBackNotSent: return OwnPage::GoBackNotSent;
     }
-    // A failed navigation leaves the page before it on the screen: when
-    // that is the own page with the same offer already, it only waits.
-    if (ownShown_ && ownPage_ == page)
-        tryAgainLater();
-    else
-        showOwnPage(page);
+    return OwnPage::ComesBack;
 }
 
 void WebEnginePane::noAnswer()
@@ -423,48 +505,38 @@ void WebEnginePane::noAnswer()
     if (loading_ != Loading::Site || historyMark() != startedAt_)
         return;
     loading_ = Loading::None;
-    if (ownShown_)
-        view_->page()->triggerAction(QWebEnginePage::Stop);
-    siteFailed(location_, NoAnswer::MayHaveArrived);
+    const std::optional<OwnPage> page = failed(location_, NoAnswer::MayHaveArrived);
+    if (!page)
+        return;
+    // The request goes on waiting in the engine, where it has no place in
+    // the history yet. The same request once more, blocked before it
+    // leaves, fails at once and takes the place a refused one would have;
+    // it replaces the waiting one.
+    standIn_ = request_;
+    standInPage_ = *page;
+    blockNext_ = request_.url;
+    if (!request_.postData && !request_.pageForm) {
+        view_->setUrl(request_.url);
+        return;
+    }
+    // A form's place is a POST's: coming back to it shows it as a form's,
+    // and the pane's own form goes again from there with its body.
+    QWebEngineHttpRequest request(request_.url, QWebEngineHttpRequest::Post);
+    request.setPostData(request_.postData.value_or(QByteArray()));
+    view_->page()->load(request);
 }
 
 void WebEnginePane::showOwnPage(OwnPage page)
 {
-    ownAsked_ = true;
+    ownShown_ = true;
     ownPage_ = page;
-    ownOurs_ = true;
-    startsLoading(Loading::Own);
-    // Based at the failed address, which the pane goes on naming; a
-    // navigation still waiting for the site gives way to it.
-    view_->setHtml(unreachablePage(int(page)), QUrl(location_));
-}
-
-void WebEnginePane::ownPageShown()
-{
-    if (std::exchange(ownOurs_, false)) {
-        tryAgainLater();
-        return;
-    }
-    // Come back to through the history: it stands for its own address. The
-    // request behind it has gone with the navigation that left it, a form's
-    // body too, so a page is asked for again at once, and the page of a
-    // form offers the way back to where it was sent from.
-    const bool form = ownPage_ != OwnPage::ComesBack;
-    request_ = {QUrl(location_), std::nullopt, {}, form};
-    if (form) {
-        retryWaitMs_.reset();
-        if (ownPage_ != OwnPage::GoBack)
-            showOwnPage(OwnPage::GoBack);
-        return;
-    }
-    retryWaitMs_ = 0;
-    tryAgainLater();
+    const QString html = ownPageHtml(int(page), view_->page()->history()->currentItemIndex() > 0);
+    view_->page()->runJavaScript(writeOverEnginePage(html));
 }
 
 void WebEnginePane::tryAgainLater()
 {
-    // Only a page on the screen: a hidden pane tries again once it is shown.
-    if (retryWaitMs_ && isVisible())
+    if (retryWaitMs_)
         retryTimer_.start(*retryWaitMs_);
 }
 
@@ -472,30 +544,67 @@ void WebEnginePane::tryAgain()
 {
     if (!ownShown_ || loading_ != Loading::None || !retryWaitMs_)
         return;
-    load(request_);
+    askAgain();
+}
+
+void WebEnginePane::askAgain()
+{
+    // A reload asks for the page, or sends the pane's own form with its
+    // body, in the place the failure has in the history.
+    againPending_ = true;
+    view_->page()->QWebEnginePage::triggerAction(QWebEnginePage::Reload);
 }
 
 void WebEnginePane::askAgainNow()
 {
-    // A page's form is the engine's to send, from the page it was sent from.
-    if (!ownShown_ || loading_ != Loading::None || ownPage_ == OwnPage::GoBack || request_.url.isEmpty())
+    if (!ownShown_ || loading_ != Loading::None)
         return;
-    load(request_);
+    switch (ownPage_) {
+    case OwnPage::ComesBack:
+    case OwnPage::SendsWhenBack:
+    case OwnPage::SendAgain: askAgain(); break;
+    // A page's form is sent from its page, by the user.
+    case OwnPage::GoBack:
+    case OwnPage::GoBackNotSent:
+    case OwnPage::FormResult: break;
+    }
 }
 
 void WebEnginePane::takeOffer()
 {
-    if (ownShown_ && loading_ == Loading::None && ownPage_ == OwnPage::GoBack)
-        view_->page()->triggerAction(QWebEnginePage::Back);
-    else
-        askAgainNow();
+    if (!ownShown_)
+        return;
+    switch (ownPage_) {
+    case OwnPage::ComesBack: break;
+    case OwnPage::SendsWhenBack:
+    case OwnPage::SendAgain:
+        // A click while the form is on its way already sends nothing more.
+        if (loading_ == Loading::None)
+            askAgain();
+        break;
+    case OwnPage::GoBack:
+    case OwnPage::GoBackNotSent:
+    case OwnPage::FormResult: {
+        // To the page right before, also one the engine's back would pass
+        // over (a page that sent its form by script, without a click).
+        QWebEngineHistory* history = view_->page()->history();
+        if (const int here = int(history->currentItemIndex()); here > 0)
+            history->goToItem(history->itemAt(here - 1));
+        break;
+    }
+    }
 }
 
-void WebEnginePane::mainFrameRequest(const QUrl& url, const QByteArray& method)
+bool WebEnginePane::mainFrameRequest(const QUrl& url, const QByteArray& method)
 {
+    if (!blockNext_.isEmpty() && url == blockNext_) {
+        blockNext_.clear();
+        return true;
+    }
     // The pane's own POST it knows already; a page's form it learns of here.
     if (loading_ == Loading::Site && url == loadingUrl_ && !request_.postData)
         request_.pageForm = method == "POST";
+    return false;
 }
 
 void WebEnginePane::Refresh()
@@ -505,7 +614,8 @@ void WebEnginePane::Refresh()
     // In place of the own page, a page the pane asks for again anyway is
     // asked for now; a form waits for the user.
     if (ownShown_) {
-        tryAgain();
+        if (ownPage_ == OwnPage::ComesBack || ownPage_ == OwnPage::SendsWhenBack)
+            askAgainNow();
         return;
     }
     view_->reload();
@@ -525,19 +635,10 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame
         QTimer::singleShot(0, this, [this] { takeOffer(); });
         return false;
     }
-    // The own page, asked for or come back to through the pane's history
-    // (the site's pages cannot open a data address themselves).
-    if (url.scheme() == QLatin1String("data")) {
-        if (std::exchange(ownAsked_, false)) {
-            startsLoading(Loading::Own);
-            return true;
-        }
-        if (type == QWebEnginePage::NavigationTypeBackForward) {
-            ownPage_ = OwnPage(offerIn(url));
-            ownOurs_ = false;
-            startsLoading(Loading::Own);
-            return true;
-        }
+    if (standIn_ && url == standIn_->url && loading_ == Loading::None) {
+        loadingUrl_ = url;
+        startsLoading(Loading::StandIn);
+        return true;
     }
     if (type == QWebEnginePage::NavigationTypeRedirect) {
         // The site answered what was asked; what it sends the pane to is a
@@ -548,17 +649,25 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame
         loadingUrl_ = url;
         return true;
     }
-    if (ownPending_ > 0 && type == QWebEnginePage::NavigationTypeTyped) {
+    bool again = false;
+    if (type == QWebEnginePage::NavigationTypeReload) {
+        // The pane's own try, or a reload of its own page: the same request
+        // again. A reload of the site's page is the user's new request.
+        again = std::exchange(againPending_, false) || ownShown_;
+        if (request_.url != url)
+            request_ = {url, std::nullopt, {}};
+    } else if (ownPending_ > 0 && type == QWebEnginePage::NavigationTypeTyped) {
         --ownPending_;
     } else {
-        if (type != QWebEnginePage::NavigationTypeReload && !raiseBeforeNavigate(url.toString()))
+        if (!raiseBeforeNavigate(url.toString()))
             return false;
         request_ = {url, std::nullopt, {}};
     }
+    askedAgain_ = again;
     // The engine names a page's own navigation only once it arrives.
     location_ = url.toString();
     loadingUrl_ = url;
-    ownAsked_ = false;
+    standIn_.reset();
     startsLoading(Loading::Site);
     return true;
 }
@@ -619,15 +728,9 @@ void WebEnginePane::showEvent(QShowEvent* event)
     tryAgain();
 }
 
-void WebEnginePane::hideEvent(QHideEvent* event)
-{
-    WebPane::hideEvent(event);
-    retryTimer_.stop();
-}
-
 WebPane* WebEnginePaneFactory::create(const QString& name, QWidget* parent)
 {
-    return new WebEnginePane(name, parent);
+    return new WebEnginePane(name, parent, retryDraw);
 }
 
 } // namespace mipo::platform

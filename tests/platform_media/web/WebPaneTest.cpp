@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -203,8 +204,9 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     EXPECT_EQ(documents, 1);
     EXPECT_EQ(pane->LocationURL(), address);
 
-    // A page that loads takes its place as ever; back from it, the own page
-    // again stands for the site's address.
+    // A page that loads comes after it as ever; back from it, the site is
+    // asked again, a navigation like any other, and the own page again
+    // stands for the site's address, in the same place.
     QTemporaryDir dir;
     const QString other = writePage(dir, QStringLiteral("other.html"), "<html><body>other</body></html>");
     pane->Navigate(other);
@@ -212,8 +214,10 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     EXPECT_EQ(shownText(pane), QStringLiteral("other"));
     pane->view()->page()->triggerAction(QWebEnginePage::Back);
     ASSERT_TRUE(waitUntil([&] { return showsOwnPage(pane); }, 45000));
-    EXPECT_EQ(before, (QStringList{address, other}));
+    EXPECT_EQ(before, (QStringList{address, other, address}));
     EXPECT_EQ(pane->LocationURL(), address);
+    EXPECT_EQ(pane->view()->history()->count(), 2);
+    EXPECT_EQ(pane->view()->history()->currentItemIndex(), 0);
 
     // The site is back: its page comes with nothing done, and the own page
     // is gone from the pane.
@@ -221,16 +225,19 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     ASSERT_TRUE(waitUntil([&] { return completed.back() == std::make_pair(address, true); }, 45000));
     EXPECT_EQ(shownText(pane), QStringLiteral("tree"));
     EXPECT_EQ(pane->LocationURL(), address);
-    EXPECT_EQ(before, (QStringList{address, other}));
+    EXPECT_EQ(before, (QStringList{address, other, address}));
+    EXPECT_EQ(pane->view()->history()->count(), 2);
 }
 
 // A shown window holding the engine's panes, each placed where the test
 // puts it (as the program's window places the tree, the user band and the
-// main pane).
+// main pane). Their waits before asking again are the plain ones, without
+// the random variation.
 class PaneHost {
 public:
     explicit PaneHost(QSize size)
     {
+        factory_.retryDraw = [] { return 0.5; };
         host_.resize(size);
         host_.show();
     }
@@ -250,12 +257,26 @@ private:
 const QByteArray kLoginBody = "username=me&password=pw";
 const QByteArray kFormHeaders = "Content-Type: application/x-www-form-urlencoded\r\n";
 
+// The pane has loaded a page of the site whose text starts so.
+bool showsSitePage(WebEnginePane* pane, const QString& text)
+{
+    return waitUntil([&] { return shownText(pane).startsWith(text); }, 45000);
+}
+
+// Sends the page's form of that id, as a script of the page does.
+void submitForm(WebEnginePane* pane, const char* id)
+{
+    pane->view()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').submit()").arg(QLatin1String(id)));
+}
+
 // The ways a request can fail: a site that is away refuses it, one that
 // takes it and closes without a word (or resets the connection) may have
-// had it. A page of the site holds a form of each method.
+// had it. A page of the site holds a form of each method, and one whose
+// site is away; a form that answers leads to a page whose place in the
+// history is a form's.
 class Failures {
 public:
-    enum class Ask { Page, Form, PagesPostForm, PagesGetForm };
+    enum class Ask { Page, Form, PagesPostForm, PagesGetForm, PagesFormToAwaySite, FormAnswerComeBackTo };
     struct Case {
         const char* what;
         Ask ask;
@@ -270,12 +291,25 @@ public:
                         QStringLiteral("<html><body>forms"
                                        "<form id='post' method='post' action='%1'><input name='u' value='me'></form>"
                                        "<form id='get' method='get' action='%2'><input name='skey' value='x'></form>"
+                                       "<form id='away' method='post' action='%3'><input name='u' value='me'></form>"
+                                       "<form id='answered' method='post' action='%4'><input name='u' value='me'></form>"
                                        "</body></html>")
-                            .arg(closing(QStringLiteral("/user/mmreg.asp")), closing(QStringLiteral("/zodirezo/search.asp")))
+                            .arg(closing(QStringLiteral("/user/mmreg.asp")), closing(QStringLiteral("/zodirezo/search.asp")),
+                                 away(QStringLiteral("/user/mmreg.asp")),
+                                 site_.reply(200, std::nullopt, {}, QStringLiteral("answered.htm")) + QStringLiteral("&store=0"))
                             .toUtf8());
+        site_.writeFile(QStringLiteral("/answered.htm"), "<html><body>answered</body></html>");
     }
 
     bool ready() const { return site_.running(); }
+    // The forms the site has had, of any of its addresses.
+    int formsSent() const
+    {
+        int n = 0;
+        for (const SiteFixture::Request& r : site_.requests())
+            n += r.method == "POST";
+        return n;
+    }
     QString away(const QString& path) const { return away_.url(path); }
     QString closing(const QString& path) const { return site_.closingRoot() + path; }
     QString resetting(const QString& path) const { return site_.stallingRoot(0) + path; }
@@ -287,12 +321,27 @@ public:
         case Ask::Page: pane->Navigate(c.url); return true;
         case Ask::Form: pane->NavigatePost(c.url, kLoginBody, kFormHeaders); return true;
         case Ask::PagesPostForm:
-        case Ask::PagesGetForm: {
+        case Ask::PagesGetForm:
+        case Ask::PagesFormToAwaySite:
+        case Ask::FormAnswerComeBackTo: {
             pane->Navigate(site_.url(QStringLiteral("/forms.htm")));
-            if (!waitUntil([&] { return shownText(pane).startsWith(QStringLiteral("forms")); }, 45000))
+            if (!showsSitePage(pane, QStringLiteral("forms")))
                 return false;
-            const char* form = c.ask == Ask::PagesPostForm ? "post" : "get";
-            pane->view()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').submit()").arg(QLatin1String(form)));
+            const char* form = c.ask == Ask::PagesPostForm           ? "post"
+                               : c.ask == Ask::PagesGetForm          ? "get"
+                               : c.ask == Ask::PagesFormToAwaySite   ? "away"
+                                                                     : "answered";
+            submitForm(pane, form);
+            if (c.ask != Ask::FormAnswerComeBackTo)
+                return true;
+            // Away from the answer and back to it.
+            if (!showsSitePage(pane, QStringLiteral("answered")))
+                return false;
+            QWebEngineHistory* history = pane->view()->history();
+            history->goToItem(history->itemAt(0));
+            if (!showsSitePage(pane, QStringLiteral("forms")))
+                return false;
+            history->forward();
             return true;
         }
         }
@@ -306,8 +355,9 @@ private:
 
 // A page comes back by itself. A form that cannot have reached the site
 // goes again by itself and can be sent at once; one the site may have had
-// goes again only when the user clicks; a page's own form, whose body the
-// pane does not hold, is sent again from its page.
+// goes again only when the user clicks; a page's own form, whose sending is
+// the user's, is sent again from its page, where the button leads; so is
+// the answer to a form, come back to through the history.
 TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
 {
     Failures failures;
@@ -321,7 +371,9 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         {"a form the site closed on", Ask::Form, failures.closing(login), "send-again"},
         {"a form the site reset", Ask::Form, failures.resetting(login), "send-again"},
         {"a page's POST form", Ask::PagesPostForm, {}, "go-back"},
+        {"a page's POST form the site refused", Ask::PagesFormToAwaySite, {}, "not-sent"},
         {"a page's GET form", Ask::PagesGetForm, {}, "comes-back"},
+        {"the answer to a form, come back to", Ask::FormAnswerComeBackTo, {}, "form-result"},
     };
     PaneHost host({400, 300});
     for (const Failures::Case& c : cases) {
@@ -330,13 +382,23 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         int errors = 0;
         QObject::connect(pane, &WebPane::NavigateError, [&] { ++errors; });
         ASSERT_TRUE(failures.ask(pane, c));
-        ASSERT_TRUE(waitUntil([&] { return !ownOffer(pane).isEmpty(); }, 45000));
-        EXPECT_EQ(ownOffer(pane), QLatin1String(c.offer));
-        EXPECT_EQ(errors, 1);
-        // A page's form is sent again from its page: the click goes there.
-        if (c.ask == Ask::PagesPostForm) {
+        QString offer;
+        ASSERT_TRUE(waitUntil([&] { return !(offer = ownOffer(pane)).isEmpty(); }, 45000));
+        EXPECT_EQ(offer, QLatin1String(c.offer));
+        // Nothing failed when the answer to a form is come back to.
+        EXPECT_EQ(errors, c.ask == Ask::FormAnswerComeBackTo ? 0 : 1);
+        // Reloaded, the answer to a form is not sent again: only the user
+        // sends a form again, from its page.
+        const int sent = failures.formsSent();
+        if (c.ask == Ask::FormAnswerComeBackTo) {
+            pane->view()->page()->triggerAction(QWebEnginePage::Reload);
+            pane->Refresh();
+        }
+        if (c.ask != Ask::Page && c.ask != Ask::Form && c.ask != Ask::PagesGetForm) {
             ASSERT_TRUE(clickOffer(pane));
-            EXPECT_TRUE(waitUntil([&] { return shownText(pane).startsWith(QStringLiteral("forms")); }, 45000));
+            EXPECT_TRUE(showsSitePage(pane, QStringLiteral("forms")));
+            EXPECT_EQ(pane->view()->history()->currentItemIndex(), 0);
+            EXPECT_EQ(failures.formsSent(), sent);
         }
         delete pane;
     }
@@ -344,32 +406,50 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
 
 // The own page in the game tree, the user band over the login fields and
 // the main pane, whatever it offers: nothing of it runs past the pane's
-// edges, and its heading and button are on the screen whole.
+// edges, and its heading, the line that says what happens now and its
+// button are on the screen whole. The heading says the site cannot be
+// reached wherever the request cannot have reached it.
 TEST(WebPane, TheOwnPageFitsEveryPane)
 {
     Failures failures;
     ASSERT_TRUE(failures.ready());
     using Ask = Failures::Ask;
-    const Failures::Case offers[] = {
-        {"comes back", Ask::Page, failures.away(QStringLiteral("/zodirezo/mipotree.htm")), "comes-back"},
-        {"resending", Ask::Form, failures.away(QStringLiteral("/user/mmuser.asp?act=login")), "resending"},
-        {"send again", Ask::Form, failures.closing(QStringLiteral("/user/mmuser.asp?act=login")), "send-again"},
-        {"go back", Ask::PagesPostForm, {}, "go-back"},
+    const QString unreachable = QStringLiteral("网站暂时无法访问");
+    const QString unanswered = QStringLiteral("提交没有得到回应");
+    const struct {
+        Failures::Case c;
+        QString heading;
+    } offers[] = {
+        {{"comes back", Ask::Page, failures.away(QStringLiteral("/zodirezo/mipotree.htm")), "comes-back"}, unreachable},
+        {{"resending", Ask::Form, failures.away(QStringLiteral("/user/mmuser.asp?act=login")), "resending"}, unreachable},
+        {{"send again", Ask::Form, failures.closing(QStringLiteral("/user/mmuser.asp?act=login")), "send-again"}, unanswered},
+        {{"go back", Ask::PagesPostForm, {}, "go-back"}, unanswered},
+        {{"not sent", Ask::PagesFormToAwaySite, {}, "not-sent"}, unreachable},
+        {{"form result", Ask::FormAnswerComeBackTo, {}, "form-result"}, QStringLiteral("这一页来自一次提交")},
     };
     PaneHost host({800, 500});
-    const QSize sizes[] = {{179, 513}, {557, 57}, {776, 496}};
+    // The tree, the user band as far as the picture at its right end leaves
+    // it, and the main pane.
+    const QSize sizes[] = {{179, 513}, {518, 57}, {776, 496}};
     for (const QSize& size : sizes) {
-        for (const Failures::Case& c : offers) {
+        for (const auto& [c, heading] : offers) {
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << c.what);
             WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser1"), {QPoint(0, 0), size});
             ASSERT_TRUE(failures.ask(pane, c));
-            ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String(c.offer); }, 45000));
+            // The page is laid out in the pane's size once the engine has had it.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return ownOffer(pane) == QLatin1String(c.offer)
+                           && runScript(pane, QStringLiteral("[window.innerWidth, window.innerHeight]")).toList()
+                                  == QVariantList{size.width(), size.height()};
+                },
+                45000));
             EXPECT_TRUE(runScript(pane, QStringLiteral("var d = document.documentElement;"
                                                        "d.scrollWidth <= window.innerWidth && d.scrollHeight <= window.innerHeight"))
                             .toBool());
-            // One heading shows, and a form's button; each on the screen whole.
+            // One heading and what happens now show, and a form's button; each on the screen whole.
             EXPECT_EQ(runScript(pane, QStringLiteral("(function() {"
-                                                     "  var shown = [].filter.call(document.querySelectorAll('h1, a.again'),"
+                                                     "  var shown = [].filter.call(document.querySelectorAll('h1, p.what, a.again'),"
                                                      "                             function(e) { return e.offsetParent !== null; });"
                                                      "  return shown.filter(function(e) {"
                                                      "    var r = e.getBoundingClientRect();"
@@ -378,16 +458,27 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
                                                      "  }).map(function(e) { return e.tagName; }).join(' ');"
                                                      "})()"))
                           .toString(),
-                      c.ask == Ask::Page ? QStringLiteral("H1") : QStringLiteral("H1 A"));
+                      c.ask == Ask::Page ? QStringLiteral("H1 P") : QStringLiteral("H1 P A"));
+            EXPECT_EQ(runScript(pane, QStringLiteral("document.querySelector('h1').textContent")).toString(), heading);
             delete pane;
         }
     }
 }
 
-// A site that takes every request and closes it unanswered, over a spell
-// long enough for three tries of a page and short of a fourth: the page is
-// asked for three times, the login form once, and each pane tells of the
-// failure once. The form goes again on a click on the own page, and only then.
+// The waits between the tries of a page, as the site saw them, from the
+// second request on.
+QList<qint64> gaps(const QList<qint64>& times)
+{
+    QList<qint64> result;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        result << times[i] - times[i - 1];
+    return result;
+}
+
+// A site that takes every request and closes it unanswered: the page is
+// asked for again after 5 s, then 10 s, then 20 s; the login form goes
+// once, and each pane tells of its failure once. The form goes again on a
+// click on the own page, and only then.
 TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
 {
     SiteFixture site;
@@ -404,23 +495,28 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
     const QString login = site.closingRoot() + QStringLiteral("/user/mmuser.asp?act=login");
     tree->Navigate(page);
     user->NavigatePost(login, kLoginBody, kFormHeaders);
-    // The waits begin at 4 to 6 s and double: the third try comes by 18 s,
-    // the fourth not before 28 s.
-    letRun(23000);
-    EXPECT_EQ(site.requestCount("GET", page), 3);
+    ASSERT_TRUE(waitUntil([&] { return site.requestCount("GET", page) >= 3; }, 120000));
+    const QList<qint64> waits = gaps(site.requestTimes("GET", page));
+    // Each wait is the plain one at least, as far as a timer keeps time
+    // (a twentieth early at most).
+    ASSERT_EQ(waits.size(), 2);
+    EXPECT_GE(waits[0], 5000 * 19 / 20);
+    EXPECT_GE(waits[1], 10000 * 19 / 20);
     EXPECT_EQ(site.requestCount("POST", login), 1);
     EXPECT_EQ(site.requests().size(), 4) << "something else was asked of the site (an icon for the own page?)";
     EXPECT_EQ(treeFailures, 1);
     EXPECT_EQ(userFailures, 1);
     EXPECT_EQ(userDocuments, 1);
-    EXPECT_EQ(ownOffer(tree), QStringLiteral("comes-back"));
+    // The page's third try may still be failing.
+    EXPECT_TRUE(waitUntil([&] { return ownOffer(tree) == QStringLiteral("comes-back"); }, 45000));
     ASSERT_EQ(ownOffer(user), QStringLiteral("send-again"));
 
     // One click sends the same form once more; unanswered again, it waits
-    // for the next click, and the outage is not told again.
+    // for the next click, through the page's next try, and the outage is
+    // not told again.
     ASSERT_TRUE(clickOffer(user));
     ASSERT_TRUE(waitUntil([&] { return site.requestCount("POST", login) == 2; }, 45000));
-    letRun(8000);
+    ASSERT_TRUE(waitUntil([&] { return site.requestCount("GET", page) == 4; }, 60000));
     EXPECT_EQ(site.requestCount("POST", login), 2);
     for (const SiteFixture::Request& r : site.requests()) {
         if (r.method == "POST") {
@@ -431,15 +527,111 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
     EXPECT_EQ(ownOffer(user), QStringLiteral("send-again"));
 }
 
+// The own page takes the place of the request that failed, not one of its
+// own: back and forward reach the pages on either side, a request made
+// while the site is away is told and gets a place of its own, and once the
+// site is back the place on the screen gets its page, and the others theirs
+// when they are come back to.
+TEST(WebPane, AFailedRequestKeepsItsPlaceInTheHistoryAndNoOther)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    for (const char* name : {"a", "b", "c"})
+        site.writeFile(QStringLiteral("/%1.htm").arg(QLatin1String(name)), QByteArray("page ") + name);
+    PaneHost host({400, 300});
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    QStringList errors;
+    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
+    const auto shows = [&](const char* text) { return showsSitePage(pane, QString::fromLatin1(text)); };
+
+    pane->Navigate(site.url(QStringLiteral("/a.htm")));
+    ASSERT_TRUE(shows("page a"));
+    QWebEngineHistory* history = pane->view()->history();
+    site.stop();
+    pane->Navigate(site.url(QStringLiteral("/b.htm")));
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QStringLiteral("comes-back"); }, 45000));
+    pane->Navigate(site.url(QStringLiteral("/c.htm")));
+    ASSERT_TRUE(waitUntil([&] { return errors.size() == 2 && !ownOffer(pane).isEmpty(); }, 45000));
+    EXPECT_EQ(errors, (QStringList{site.url(QStringLiteral("/b.htm")), site.url(QStringLiteral("/c.htm"))}));
+
+    ASSERT_TRUE(site.restart());
+    ASSERT_TRUE(shows("page c"));
+    EXPECT_EQ(history->count(), 3);
+    const auto back = [&] { pane->view()->page()->triggerAction(QWebEnginePage::Back); };
+    const auto forward = [&] { pane->view()->page()->triggerAction(QWebEnginePage::Forward); };
+    back();
+    ASSERT_TRUE(shows("page b"));
+    back();
+    ASSERT_TRUE(shows("page a"));
+    forward();
+    ASSERT_TRUE(shows("page b"));
+    forward();
+    ASSERT_TRUE(shows("page c"));
+    EXPECT_EQ(history->count(), 3);
+    // Refused while the site was away, it reached the site once it was back.
+    EXPECT_EQ(site.requestCount("GET", site.url(QStringLiteral("/b.htm"))), 1);
+}
+
+// A form the site may have had, sent again with the button once the site
+// answers, takes the place of its failure: nothing is left to go back to
+// that would stand in the way. A page's form sent again from its page
+// leaves no failure ahead of it either, and the answer to it, come back to,
+// shows as the engine kept it, with nothing sent.
+TEST(WebPane, AFormSentAgainTakesThePlaceOfItsFailure)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
+    site.writeFile(QStringLiteral("/user/mmreg.asp"), "<html><body>registered</body></html>");
+    site.writeFile(QStringLiteral("/reg.htm"), "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                                               "<input name='u' value='me'></form></body></html>");
+    PaneHost host({800, 400});
+    WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
+    WebEnginePane* main = host.pane(QStringLiteral("WebBrowser2"), {0, 60, 800, 340});
+    const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+    const QString registration = site.url(QStringLiteral("/user/mmreg.asp"));
+
+    site.closeEveryRequest(true);
+    user->NavigatePost(login, kLoginBody, kFormHeaders);
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("send-again"); }, 45000));
+    site.closeEveryRequest(false);
+    ASSERT_TRUE(clickOffer(user));
+    ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
+    EXPECT_EQ(site.requestCount("POST", login), 2);
+    EXPECT_EQ(user->view()->history()->count(), 1);
+
+    main->Navigate(site.url(QStringLiteral("/reg.htm")));
+    ASSERT_TRUE(showsSitePage(main, QStringLiteral("registration")));
+    site.closeEveryRequest(true);
+    submitForm(main, "reg");
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(main) == QStringLiteral("go-back"); }, 45000));
+    ASSERT_TRUE(clickOffer(main));
+    ASSERT_TRUE(showsSitePage(main, QStringLiteral("registration")));
+    site.closeEveryRequest(false);
+    submitForm(main, "reg");
+    ASSERT_TRUE(showsSitePage(main, QStringLiteral("registered")));
+    QWebEngineHistory* history = main->view()->history();
+    EXPECT_EQ(history->count(), 2);
+    EXPECT_FALSE(history->canGoForward());
+    EXPECT_EQ(site.requestCount("POST", registration), 2);
+
+    history->goToItem(history->itemAt(0));
+    ASSERT_TRUE(showsSitePage(main, QStringLiteral("registration")));
+    main->view()->page()->triggerAction(QWebEnginePage::Forward);
+    ASSERT_TRUE(showsSitePage(main, QStringLiteral("registered")));
+    EXPECT_EQ(site.requestCount("POST", registration), 2);
+    EXPECT_EQ(history->count(), 2);
+}
+
 // A login sent while the site was away goes again by itself when it is
-// back. Once the site has answered it, the pane holds nothing of it: its
-// own page, come back to through the history, offers the way back and
-// sends nothing, not even after the wait a page would get.
+// back, in the same place. Once the site has answered it, the pane holds
+// nothing of it: come back to, its answer is not sent again.
 TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
 {
     SiteFixture site;
     ASSERT_TRUE(site.running());
     site.writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
+    site.writeFile(QStringLiteral("/user/mmfav.asp"), "<html><body>favourites</body></html>");
     site.stop();
     PaneHost host({557, 57});
     WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
@@ -448,12 +640,22 @@ TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
     ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("resending"); }, 45000));
 
     ASSERT_TRUE(site.restart());
-    ASSERT_TRUE(waitUntil([&] { return shownText(user) == QStringLiteral("welcome"); }, 45000));
+    ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
     EXPECT_EQ(site.requestCount("POST", login), 1);
+    EXPECT_EQ(user->view()->history()->count(), 1);
 
+    // Away and back: the answer shows as the engine kept it, or the own
+    // page says only sending the form again would show it; either way the
+    // pane sends nothing, by the next page it is asked for.
+    const QString favourites = site.url(QStringLiteral("/user/mmfav.asp"));
+    user->Navigate(favourites);
+    ASSERT_TRUE(showsSitePage(user, QStringLiteral("favourites")));
     user->view()->page()->triggerAction(QWebEnginePage::Back);
-    ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("go-back"); }, 45000));
-    letRun(8000);
+    ASSERT_TRUE(waitUntil(
+        [&] { return shownText(user) == QStringLiteral("welcome") || ownOffer(user) == QStringLiteral("form-result"); },
+        45000));
+    user->Navigate(favourites);
+    ASSERT_TRUE(waitUntil([&] { return site.requestCount("GET", favourites) == 2; }, 45000));
     EXPECT_EQ(site.requestCount("POST", login), 1);
     EXPECT_EQ(site.requestCount("GET", login), 0);
 }
@@ -477,15 +679,27 @@ TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
     // The page that arrives starts first, so its time is up first.
     arrived->Navigate(site.url(QStringLiteral("/slow.htm")));
     ASSERT_TRUE(waitUntil([&] { return shownText(arrived) == QStringLiteral("slow"); }, 45000));
+    site.writeFile(QStringLiteral("/first.htm"), "<html><body>first</body></html>");
+    silent->Navigate(site.url(QStringLiteral("/first.htm")));
+    ASSERT_TRUE(showsSitePage(silent, QStringLiteral("first")));
+    const QString silence = site.stallingRoot(600000) + QStringLiteral("/page.htm");
     QElapsedTimer waited;
     waited.start();
-    silent->Navigate(site.stall());
+    silent->Navigate(silence);
     ASSERT_TRUE(waitUntil([&] { return !silentErrors.isEmpty() && showsOwnPage(silent); }, 60000));
     EXPECT_GE(waited.elapsed(), WebEnginePane::kAnswerMs * 9 / 10) << "not given up before its time";
-    EXPECT_EQ(silentErrors, QStringList{site.stall()});
-    EXPECT_EQ(silent->LocationURL(), site.stall());
+    EXPECT_EQ(silentErrors, QStringList{silence});
+    EXPECT_EQ(silent->LocationURL(), silence);
     EXPECT_EQ(shownText(arrived), QStringLiteral("slow"));
     EXPECT_TRUE(arrivedErrors.isEmpty());
+    // The own page has the unanswered request's place in the history, after
+    // the page before it; the site was asked once.
+    QWebEngineHistory* history = silent->view()->history();
+    EXPECT_EQ(history->count(), 2);
+    EXPECT_EQ(history->currentItemIndex(), 1);
+    EXPECT_EQ(site.requestCount("GET", silence), 1);
+    silent->view()->page()->triggerAction(QWebEnginePage::Back);
+    EXPECT_TRUE(showsSitePage(silent, QStringLiteral("first")));
 }
 
 TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
