@@ -136,9 +136,9 @@ void OnlinePages::connectPanes()
         if (ok)
             mainNavigateComplete(url);
     });
-    connect(
-        WebBrowser3, &WebPane::BeforeNavigate2, this,
-        [this](const QString& url, bool& cancel) { apply(web::userNavigation(platform::SiteRoot(), url), cancel); }, direct);
+    connect(WebBrowser3, &WebPane::BeforeNavigate2, this, &OnlinePages::userNavigates, direct);
+    connect(WebBrowser3, &WebPane::NavigateComplete, this,
+            [this](const QString&, bool ok) { userNavigateComplete(ok); });
     connect(
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
@@ -185,11 +185,45 @@ void OnlinePages::showUserPane(bool shown)
     }
 }
 
+void OnlinePages::userNavigates(const QString& url, bool& cancel)
+{
+    web::PaneActions actions = web::userNavigation(platform::SiteRoot(), url);
+    if (actions.hideUserPane && !actions.cancel) {
+        // The user pane goes on to the site's logout itself, hidden: the
+        // main pane says the user is logged out once the site has had it,
+        // also when it is away for a while.
+        afterLogout_ = actions.mainNavigations;
+        actions.mainNavigations.clear();
+    }
+    apply(actions, cancel);
+}
+
+void OnlinePages::userNavigateComplete(bool ok)
+{
+    if (!ok)
+        return;
+    // The site has answered the login: the password typed for it has done
+    // its work and is not kept in the box (the user name stays).
+    if (std::exchange(loginSent_, false))
+        password->clear();
+    for (const QString& url : std::exchange(afterLogout_, {}))
+        WebBrowser2->Navigate(url);
+}
+
+void OnlinePages::loginStarts()
+{
+    loginSent_ = true;
+    afterLogout_.clear();
+    if (WebBrowser2->LocationURL() == siteUrl(kLogoutPage))
+        WebBrowser2->Navigate(kBlank);
+}
+
 void OnlinePages::mainNavigateComplete(const QString& url)
 {
     const std::optional<QByteArray> body = web::handOffBody(url);
     if (!body)
         return;
+    loginStarts();
     WebBrowser3->NavigatePost(web::handOffAddress(platform::SiteRoot()), *body, web::loginHeaders());
     showUserPane(true);
 }
@@ -318,6 +352,7 @@ void OnlinePages::cmdLogin_Click()
         platform::msgBox(this, *refusal);
         return;
     }
+    loginStarts();
     WebBrowser3->NavigatePost(web::loginAddress(platform::SiteRoot()), web::loginBody(username->text(), password->text()),
                               web::loginHeaders());
     showUserPane(true);
@@ -365,7 +400,9 @@ void OnlinePages::connectionBack()
         const QString main = WebBrowser2->LocationURL();
         if (main.compare(kBlank, Qt::CaseInsensitive) == 0 || main == siteUrl(kLogoutPage))
             WebBrowser2->Navigate(siteUrl(kLogoutPage));
-        WebBrowser3->Navigate(kBlank);
+        // A logout the user pane still carries stays with it.
+        if (!logoutPending())
+            WebBrowser3->Navigate(kBlank);
     }
     WebBrowser4->Navigate(kBlank);
 }
@@ -377,7 +414,7 @@ bool OnlinePages::loggedIn() const
 
 void OnlinePages::logOut()
 {
-    if (!loggedIn())
+    if (!loggedIn() && !logoutPending())
         return;
     // The program ends once this returns, and the page's load with it: the
     // site gets a moment to answer, no more.

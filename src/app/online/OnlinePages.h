@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -63,6 +64,8 @@ public:
     void connectionBack();
     // The user pane shows the site's answer to a login.
     bool loggedIn() const;
+    // The user logged out in the user pane and the site has not had it yet.
+    bool logoutPending() const { return !afterLogout_.isEmpty(); }
     // Unload: a logged-in user is logged out, the close waiting for the
     // site's logout page at most kLogoutWaitMs.
     static constexpr int kLogoutWaitMs = 300;
@@ -94,6 +97,11 @@ private:
     // The window out of full screen, its size limits and place back.
     void restoreWindow();
     void showUserPane(bool shown);
+    void userNavigates(const QString& url, bool& cancel);
+    void userNavigateComplete(bool ok);
+    // A login goes to the user pane: a logout still on its way gives way to
+    // it, and so does the logout page the main pane is still asking for.
+    void loginStarts();
 
     Hooks hooks_;
     QWidget* window_ = nullptr;
@@ -106,6 +114,11 @@ private:
     enum class Layout { Normal, Wide, Full };
     Layout layout_ = Layout::Normal;
     Layout beforeFullScreen_ = Layout::Normal;
+    // Where the main pane goes once the site has had the logout the user
+    // pane is carrying.
+    QStringList afterLogout_;
+    // A login went to the user pane and the site has not answered it yet.
+    bool loginSent_ = false;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;

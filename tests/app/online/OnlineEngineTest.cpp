@@ -51,7 +51,10 @@ protected:
     {
         app::frmMainServices s;
         s.flash = flash;
-        s.webPanes = std::make_shared<platform::WebEnginePaneFactory>();
+        auto enginePanes = std::make_shared<platform::WebEnginePaneFactory>();
+        // The plain waits before a pane asks again, without their variation.
+        enginePanes->retryDraw = [] { return 0.5; };
+        s.webPanes = enginePanes;
         s.endProcess = [this](int code) { ended.push_back(code); };
         s.closeWindowByTitle = [](const QString&) {};
         s.openUrl = [](const QString&) {};
@@ -230,11 +233,69 @@ TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
     EXPECT_TRUE(part(w, "Picture1")->isVisible());
     EXPECT_EQ(runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('welcome').textContent")).toString(),
               QStringLiteral("欢迎您，会员！"));
+    // The site has the login: its password is not kept in the box, the user name is.
+    EXPECT_EQ(part<QLineEdit>(w, "password")->text(), QString());
+    EXPECT_EQ(part<QLineEdit>(w, "username")->text(), QStringLiteral("小明 2"));
 
-    // Its logout link hides it and shows the site's page in the main pane.
+    // Its logout link hides it and shows the site's page in the main pane;
+    // the login row comes back with nothing to log in with but the name.
     runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/top/qorMMNew.htm")));
     EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+    EXPECT_TRUE(part<QLineEdit>(w, "password")->isVisible());
+    EXPECT_EQ(part<QLineEdit>(w, "password")->text(), QString());
+}
+
+// The site goes away while a user is logged in, and the user logs out: the
+// login row is back at once, but the main pane says the user is logged out
+// only once the logout has reached the site, when it is back.
+TEST_F(OnlineEngine, ALogoutReachesTheSiteBeforeTheMainPaneSaysSo)
+{
+    startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    logIn();
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    server.stop();
+    runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+    EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+    // The logout failed once, out of sight.
+    ASSERT_TRUE(waitUntil([&] { return !ownOffer(pane("WebBrowser3")).isEmpty(); }, 45000));
+    const QString afterLogout = server.url(QStringLiteral("/zodirezo/top/qorMMNew.htm"));
+    EXPECT_NE(pane("WebBrowser2")->LocationURL(), afterLogout);
+
+    server.clearRequests();
+    ASSERT_TRUE(server.restart());
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/top/qorMMNew.htm")));
+    QList<QByteArray> asked;
+    for (const auto& r : server.requests())
+        asked << r.target;
+    const qsizetype logout = asked.indexOf("/user/mmuser.asp?act=loginout");
+    ASSERT_GE(logout, 0) << "the logout never reached the site";
+    EXPECT_LT(logout, asked.indexOf("/zodirezo/top/qorMMNew.htm"));
+    EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+}
+
+// The site is away from the start; the connection poll has the main pane
+// ask for the site's logout page. A user who logs in meanwhile is not
+// logged out by it once the site is back: the login takes its place.
+TEST_F(OnlineEngine, ALoginWhileTheSiteIsAwayIsNotUndoneByTheLogoutPage)
+{
+    server.stop();
+    startEngine();
+    const QString logoutPage = server.url(QStringLiteral("/user/mmlogout.asp"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane("WebBrowser2")->LocationURL() == logoutPage && !ownOffer(pane("WebBrowser2")).isEmpty(); },
+        45000));
+    logIn();
+    EXPECT_EQ(pane("WebBrowser2")->LocationURL(), QStringLiteral("about:blank"));
+
+    server.clearRequests();
+    ASSERT_TRUE(server.restart());
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    EXPECT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
+    for (const auto& r : server.requests())
+        EXPECT_NE(r.target, QByteArray("/user/mmlogout.asp"));
 }
 
 TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChinese)
@@ -277,7 +338,7 @@ TEST_F(OnlineEngine, AnOutageOfTheSiteLosesNoPageAndLeavesTheLoginTrue)
     // The tree reloaded from its menu: it cannot reach the site, and the poll runs.
     pane("WebBrowser1")->view()->page()->triggerAction(QWebEnginePage::Reload);
     ASSERT_TRUE(waitUntil([&] { return ticks > 0; }, 45000));
-    EXPECT_TRUE(saysUnreachable("WebBrowser1"));
+    EXPECT_TRUE(waitUntil([&] { return saysUnreachable("WebBrowser1"); }, 45000));
 
     loaded.clear();
     server.clearRequests();
@@ -334,11 +395,10 @@ TEST_F(OnlineEngine, ASiteThatNeverAnswersIsSaidSoInThePanes)
     EXPECT_TRUE(waitUntil([&] { return saysUnreachable("WebBrowser1") && saysUnreachable("WebBrowser2"); }, 45000));
 }
 
-// A site that takes every request and closes it unanswered, over a spell
-// long enough for three tries of a page and short of a fourth: the login
-// typed once reaches it once, the game tree is asked for a few times, not
-// every five seconds, and the connection poll runs once. The user band
-// offers to send the login again, and one click does.
+// A site that takes every request and closes it unanswered: the login
+// typed once reaches it once, the game tree is asked for again after
+// growing waits, not every five seconds, and the connection poll runs
+// once. The user band offers to send the login again, and one click does.
 TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
 {
     qputenv("MIPO_SITE_ROOT", server.closingRoot().toUtf8());
@@ -346,14 +406,18 @@ TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
     int polls = 0;
     QObject::connect(part<QTimer>(w, "Timer1"), &QTimer::timeout, [&] { ++polls; });
     logIn();
-    letRun(23000);
     const QString login = server.closingRoot() + QStringLiteral("/user/mmuser.asp?act=login");
     const QString tree = server.closingRoot() + QStringLiteral("/zodirezo/mipotree.htm");
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("GET", tree) >= 3; }, 120000));
+    const QList<qint64> times = server.requestTimes("GET", tree);
+    ASSERT_EQ(times.size(), 3);
+    // The poll's try, or the pane's own, after 5 s; the next after 10 s (as
+    // far as a timer keeps time, a twentieth early at most).
+    EXPECT_GE(times[1] - times[0], 5000 * 19 / 20);
+    EXPECT_GE(times[2] - times[1], 10000 * 19 / 20);
     EXPECT_EQ(server.requestCount("POST", login), 1);
-    // The first try, the poll's one and two after growing waits, at most.
-    EXPECT_GE(server.requestCount("GET", tree), 3);
-    EXPECT_LE(server.requestCount("GET", tree), 4);
-    // Besides them only the upgrade's version check at start-up.
+    // Besides them at most the upgrade's version check and the logout page
+    // the start-up asks for and leaves at once.
     EXPECT_LE(server.requests().size(), 6);
     EXPECT_EQ(polls, 1);
     EXPECT_TRUE(pane("WebBrowser3")->isVisible());
