@@ -312,6 +312,55 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
     }
 }
 
+// A file chosen in the library that the player cannot play is traced as
+// the same file named on the command line is: "not played: <file>", and
+// why when the media player gave a reason. Both sit in the program's own
+// library folder, the only entries there, so the library lists them first.
+TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheCommandLine)
+{
+    const QString folder = home() + QStringLiteral("/mip");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const struct {
+        const char* what;
+        QString file;
+        QPoint entry; // under "FLV文件", in name order
+    } cases[] = {
+        {"an empty video", write(QStringLiteral("a-empty.flv"), {}), QPoint(64, 181)},
+        {"a game named as a video", write(QStringLiteral("b-game.flv"), mipo::fixtures::tinySwf(qRgb(30, 60, 200))),
+         QPoint(64, 211)},
+    };
+    // The first line that names the file: the media player may add more as it gives up.
+    const auto notPlayed = [&](const QString& file) {
+        const QString head = QStringLiteral("not played: ") + file;
+        for (const QString& line : program->trace())
+            if (line == head || line.startsWith(head + QStringLiteral(": ")))
+                return line;
+        return QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start(false, {}, {c.file}));
+        QString given;
+        ASSERT_TRUE(waitUntil([&] { return !(given = notPlayed(c.file)).isEmpty(); }, 20000)) << program->err.toStdString();
+        EXPECT_TRUE(program->endBy(SIGTERM));
+
+        ASSERT_TRUE(start(false));
+        desktop->click(at(c.entry));
+        QString chosen;
+        ASSERT_TRUE(waitUntil([&] { return !(chosen = notPlayed(c.file)).isEmpty(); }, 20000)) << program->err.toStdString();
+        EXPECT_EQ(chosen, given);
+        EXPECT_TRUE(program->endBy(SIGTERM));
+        program.reset();
+        desktop.reset();
+    }
+}
+
 namespace {
 
 // The site's pages for the layout commands: a tree whose one big link opens
