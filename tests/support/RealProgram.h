@@ -28,6 +28,7 @@ public:
         // Set last, over what the above sets; a variable without a value is
         // removed (MIPO_SITE_ROOT removed: the program's own site root).
         std::vector<std::pair<QString, std::optional<QString>>> environment = {};
+        QStringList arguments = {}; // the command line after the program's name (a start file)
     };
 
     explicit RealProgram(const Options& options)
@@ -62,7 +63,7 @@ public:
         }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(exe, {});
+        process.start(exe, options.arguments);
     }
 
     ~RealProgram()

@@ -16,9 +16,10 @@ QString StartFile::fromCommandLine(const QString& commandLine)
     return {};
 }
 
-bool StartFile::collectionOpens(const QString& startFile)
+QString StartFile::collectionFailure(const QString& startFile)
 {
-    return kind(startFile) == Kind::Collection && collections::CollectionFile().open(startFile);
+    collections::CollectionFile file;
+    return file.open(startFile) ? QString() : file.errorText();
 }
 
 StartFile::Kind StartFile::kind(const QString& startFile)

@@ -16,8 +16,10 @@ public:
     // By the last four characters in lower case: ".mip" a collection (shown,
     // not opened), ".flv" and ".swf" media (played at once).
     static Kind kind(const QString& startFile);
-    // A collection the reader opens, as choosing it in the library would.
-    static bool collectionOpens(const QString& startFile);
+    // Why a collection cannot be opened, in the reader's words for the user;
+    // empty when the reader opens it, as choosing it in the library would
+    // (one cut short but with its album text inside opens).
+    static QString collectionFailure(const QString& startFile);
 };
 
 } // namespace mipo::app

@@ -169,10 +169,16 @@ void frmMain::Form_Activate()
     activating_ = true;
     qorUpdate = false;
 
+    // A collection is only listed, not opened; one the reader refuses is
+    // said once the window has settled on its page, not left to a blank page.
+    QString collectionFailure;
     switch (StartFile::kind(startFile)) {
     case StartFile::Kind::Collection:
         qorStartFile = true;
-        startFilePlayable = StartFile::collectionOpens(startFile);
+        collectionFailure = StartFile::collectionFailure(startFile);
+        startFilePlayable = collectionFailure.isEmpty();
+        if (!startFilePlayable)
+            trace(QStringLiteral("collection not played: %1: %2").arg(startFile, collectionFailure));
         imgTools_Click(1);
         break;
     case StartFile::Kind::Media:
@@ -207,6 +213,8 @@ void frmMain::Form_Activate()
         if (!imgTools[i]->isHidden())
             trace(QStringLiteral("page ") + PageNames.value(i));
     }
+    if (!collectionFailure.isEmpty())
+        platform::msgBox(this, collectionFailure);
 }
 
 void frmMain::CheckOnline()

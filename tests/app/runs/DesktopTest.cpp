@@ -2,6 +2,8 @@
 // window manager and with a light one (openbox), through the pointer and the
 // keyboard, and ended by a signal while a box is open.
 #include "SampleCollection.h"
+#include "app/library/LoadList.h"
+#include "collections/CollectionFile.h"
 #include "platform_media/flash/TestMedia.h"
 #include "support/RealProgram.h"
 #include "support/SiteFixture.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -57,8 +60,8 @@ std::string show(const QRect& r)
 class DesktopTest : public ::testing::Test {
 protected:
     // The desktop, the program on it and its main window; false when any of them did not come up.
-    // Online, the program talks to `siteRoot`.
-    bool start(bool windowManager, const QString& siteRoot = {})
+    // Online, the program talks to `siteRoot`; `arguments` is its command line (a start file).
+    bool start(bool windowManager, const QString& siteRoot = {}, const QStringList& arguments = {})
     {
         desktop = std::make_unique<UserDesktop>(windowManager);
         if (!desktop->ready(windowManager)) {
@@ -68,6 +71,7 @@ protected:
         RealProgram::Options options{home(), {}, desktop->display(), !siteRoot.isEmpty()};
         if (!siteRoot.isEmpty())
             options.environment.emplace_back(QStringLiteral("MIPO_SITE_ROOT"), siteRoot);
+        options.arguments = arguments;
         program = std::make_unique<RealProgram>(options);
         if (!program->waitFor(QStringLiteral("page "), 30000)) {
             ADD_FAILURE() << "the program did not start: " << program->err.toStdString();
@@ -230,6 +234,128 @@ TEST_F(DesktopTest, ASignalClosesTheOpenBoxAndEndsTheProgramThroughItsUnload)
         EXPECT_EQ(program->process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->process.exitCode(), 0);
         EXPECT_TRUE(program->err.contains(QStringLiteral("mipoview: unloaded"))) << program->err.toStdString();
+        program.reset();
+        desktop.reset();
+    }
+}
+
+// A collection named on the command line is listed, not opened. One the
+// reader cannot open says so in a box over the window (as a damaged
+// collection's item does) and in the trace (as the players say which file
+// they could not play and why), and is not listed. One whose items are cut
+// off still opens: it is listed and nothing is said.
+TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
+{
+    // Outside the program folder, whose own collections the library lists anyway.
+    const QString folder = dir.filePath(QStringLiteral("given"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QTemporaryDir work;
+    const QString whole = folder + QStringLiteral("/whole.mip");
+    ASSERT_TRUE(mipo::fixtures::SampleCollection::write(whole, work.path()).ok);
+    mipo::collections::CollectionFile reader;
+    ASSERT_TRUE(reader.open(whole));
+    const qint64 itemsStart = reader.index().payloadAreaOffset();
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray wholeBytes = wholeFile.readAll();
+    ASSERT_LT(itemsStart, wholeBytes.size());
+    QByteArray noise(20000, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+
+    const struct {
+        const char* what;
+        QString file;
+        bool opens;
+    } cases[] = {
+        {"random bytes", write(QStringLiteral("random.mip"), noise), false},
+        {"an empty file", write(QStringLiteral("empty.mip"), {}), false},
+        {"its items cut off", write(QStringLiteral("cut.mip"), wholeBytes.left(itemsStart)), true},
+    };
+    const mipo::app::LoadList list = mipo::app::LoadList::inFolder(home() + QStringLiteral("/download"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(list.path());
+        ASSERT_TRUE(start(false, {}, {c.file}));
+        // Traced as soon as the reader refused it, before the page.
+        const QString notPlayed = QStringLiteral("collection not played: ") + c.file + QStringLiteral(": ")
+            + mipo::collections::CollectionFile::DamagedMessage;
+        EXPECT_EQ(program->trace().contains(notPlayed), !c.opens) << program->err.toStdString();
+        if (!c.opens) {
+            std::vector<Window> windows;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    windows = desktop->programWindows();
+                    return windows.size() == 2;
+                },
+                15000))
+                << "no box\n"
+                << desktop->describe();
+            const XConnection display = connectX(desktop->display().toLatin1().constData());
+            ASSERT_NE(display, nullptr);
+            EXPECT_EQ(windowText(display.get(), windows[1], "_NET_WM_NAME"), QStringLiteral("mipoview"));
+            EXPECT_TRUE(where().contains(desktop->geometry(windows[1]).center())) << show(desktop->geometry(windows[1]));
+        }
+        // The list is written as the offline page is built, before the page is traced.
+        QStringList listed;
+        for (const mipo::app::LoadList::Entry& entry : mipo::app::LoadList::entries(list.readAll()))
+            listed << entry.path;
+        EXPECT_EQ(listed.contains(c.file), c.opens) << listed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(program->endBy(SIGTERM));
+        program.reset();
+        desktop.reset();
+    }
+}
+
+// A file chosen in the library that the player cannot play is traced as
+// the same file named on the command line is: "not played: <file>", and
+// why when the media player gave a reason. Both sit in the program's own
+// library folder, the only entries there, so the library lists them first.
+TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheCommandLine)
+{
+    const QString folder = home() + QStringLiteral("/mip");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const struct {
+        const char* what;
+        QString file;
+        QPoint entry; // under "FLV文件", in name order
+    } cases[] = {
+        {"an empty video", write(QStringLiteral("a-empty.flv"), {}), QPoint(64, 181)},
+        {"a game named as a video", write(QStringLiteral("b-game.flv"), mipo::fixtures::tinySwf(qRgb(30, 60, 200))),
+         QPoint(64, 211)},
+    };
+    // The first line that names the file: the media player may add more as it gives up.
+    const auto notPlayed = [&](const QString& file) {
+        const QString head = QStringLiteral("not played: ") + file;
+        for (const QString& line : program->trace())
+            if (line == head || line.startsWith(head + QStringLiteral(": ")))
+                return line;
+        return QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start(false, {}, {c.file}));
+        QString given;
+        ASSERT_TRUE(waitUntil([&] { return !(given = notPlayed(c.file)).isEmpty(); }, 20000)) << program->err.toStdString();
+        EXPECT_TRUE(program->endBy(SIGTERM));
+
+        ASSERT_TRUE(start(false));
+        desktop->click(at(c.entry));
+        QString chosen;
+        ASSERT_TRUE(waitUntil([&] { return !(chosen = notPlayed(c.file)).isEmpty(); }, 20000)) << program->err.toStdString();
+        EXPECT_EQ(chosen, given);
+        EXPECT_TRUE(program->endBy(SIGTERM));
         program.reset();
         desktop.reset();
     }

@@ -14,6 +14,7 @@
 #include "app/library/LoadList.h"
 #include "app/window/StartFile.h"
 #include "app/window/SkinButton.h"
+#include "collections/CollectionFile.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
 #include "web/qorFlv.h"
@@ -166,9 +167,19 @@ struct ActivationCase {
 
 TEST_F(StartUp, FirstActivationActsOnTheStartFile)
 {
+    // A collection that opens: one that does not is said in a box (below).
+    QFile item(dir.filePath(QStringLiteral("g.swf")));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write("FWS\x0a");
+    item.close();
+    collections::AlbumInfo album;
+    album.name = QStringLiteral("合集");
+    album.items << collections::ItemEntry{QStringLiteral("g"), item.fileName(), {}, {}}.join();
+    const QString collection = dir.filePath(QStringLiteral("album.mip"));
+    ASSERT_TRUE(collections::CollectionWriter::Write(album, collection).ok);
     const ActivationCase cases[] = {
         {"no start file", QString(), QString(), false, false},
-        {"collection waits to be chosen", QStringLiteral("/g/album.mip"), QStringLiteral("/g/album.mip"), true, false},
+        {"collection waits to be chosen", collection, collection, true, false},
         {"quoted game, extension in capitals", QStringLiteral("\"/g/My Game.SWF\""), QStringLiteral("/g/My Game.SWF"), true,
          true},
         {"two files are one path", QStringLiteral("/g/a.flv /g/b.flv"), QStringLiteral("/g/a.flv /g/b.flv"), true, true},
@@ -213,16 +224,22 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
     ASSERT_TRUE(collections::CollectionWriter::Write(album, collection).ok);
 
     // A game or a video is listed when its player reports the first frame:
-    // the recorded player here shows one only when the test says so.
+    // the recorded player here shows one only when the test says so. A
+    // collection that does not open says so in a box, as the reader puts it.
     const struct {
         const char* what;
         QString file;
         bool listed; // after start-up, and after the first frame for a game or video
+        QStringList boxes;
     } cases[] = {
-        {"a game", write(QStringLiteral("game.swf"), QByteArray("FWS\x0a") + junk), true},
-        {"a video", write(QStringLiteral("ok.flv"), QByteArray("FLV\x01\x05") + junk), true},
-        {"a collection that opens", collection, true},
-        {"a damaged collection", write(QStringLiteral("z.mip"), junk), false},
+        {"a game", write(QStringLiteral("game.swf"), QByteArray("FWS\x0a") + junk), true, {}},
+        {"a video", write(QStringLiteral("ok.flv"), QByteArray("FLV\x01\x05") + junk), true, {}},
+        {"a collection that opens", collection, true, {}},
+        {"a damaged collection", write(QStringLiteral("z.mip"), junk), false, {collections::CollectionFile::DamagedMessage}},
+        {"a missing collection",
+         dir.filePath(QStringLiteral("elsewhere/gone.mip")),
+         false,
+         {collections::CollectionFile::DamagedMessage}},
     };
     const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
     const auto listed = [&] { return app::LoadList::entries(list.readAll()).size(); };
@@ -230,8 +247,12 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
         SCOPED_TRACE(c.what);
         QFile::remove(list.path());
         flash->log->clear();
+        boxes->clear();
         auto& w = start(c.file);
         ASSERT_TRUE(list.exists());
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        for (const auto& box : boxes->shown())
+            EXPECT_EQ(box.window.data(), &w) << "not over the main window";
         if (app::StartFile::kind(c.file) == app::StartFile::Kind::Media) {
             EXPECT_EQ(listed(), 0u) << "listed before it played";
             EXPECT_FALSE(w.library().libraryPaths().contains(c.file));
