@@ -270,18 +270,28 @@ QWebEngineScript hideEnginePages()
     return script;
 }
 
-// Writes a page over the engine's page of a failed request, and only over such a page.
-QString writeOverEnginePage(const QString& html)
+// Writes a page over the engine's page of a failed request, and only over
+// such a page that has no page of the program's written over it yet (unless
+// told to write over that too); true when it wrote.
+QString writeOverEnginePage(const QString& html, bool overOwnPage)
 {
     const QByteArray text = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("(function(h) {"
+    return QStringLiteral("(function(h, overOwnPage) {"
                           "  if (location.protocol !== 'chrome-error:') return false;"
+                          "  var own = document.documentElement && document.documentElement.dataset.offer;"
+                          "  if (own && !overOwnPage) return false;"
                           "  document.open(); document.write(h); document.close();"
                           "  document.adoptedStyleSheets = [];"
                           "  return true;"
-                          "})(%1[0])")
-        .arg(QString::fromUtf8(text));
+                          "})(%1[0], %2)")
+        .arg(QString::fromUtf8(text), overOwnPage ? QStringLiteral("true") : QStringLiteral("false"));
 }
+
+// How often, and how long apart, the pane tries to write its page before
+// the engine's page of the failure has replaced the page before it; the
+// last try writes over whatever error page is there.
+constexpr int kOwnPageTries = 200;
+constexpr int kOwnPageTryMs = 50;
 
 // The address of the focused element's link, or null.
 const QString kActiveHref =
@@ -530,8 +540,24 @@ void WebEnginePane::showOwnPage(OwnPage page)
 {
     ownShown_ = true;
     ownPage_ = page;
-    const QString html = ownPageHtml(int(page), view_->page()->history()->currentItemIndex() > 0);
-    view_->page()->runJavaScript(writeOverEnginePage(html));
+    writeOwnPage(++ownPageWrites_, ownPageHtml(int(page), view_->page()->history()->currentItemIndex() > 0), 0);
+}
+
+void WebEnginePane::writeOwnPage(int write, const QString& html, int tries)
+{
+    // The engine may tell of the failure before its page has replaced the
+    // page before it (the pane's own page, when it tried again): the pane
+    // writes once the engine's page is there, not over the page it replaces.
+    const bool last = tries + 1 >= kOwnPageTries;
+    QPointer<WebEnginePane> self(this);
+    view_->page()->runJavaScript(writeOverEnginePage(html, last), [self, write, html, tries, last](const QVariant& written) {
+        if (!self || written.toBool() || last || write != self->ownPageWrites_ || !self->ownShown_)
+            return;
+        QTimer::singleShot(kOwnPageTryMs, self, [self, write, html, tries] {
+            if (self && write == self->ownPageWrites_ && self->ownShown_)
+                self->writeOwnPage(write, html, tries + 1);
+        });
+    });
 }
 
 void WebEnginePane::tryAgainLater()

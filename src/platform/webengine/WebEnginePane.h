@@ -92,6 +92,7 @@ private:
     // form's body, a password in it, with it).
     void siteAnswered();
     void showOwnPage(OwnPage page);
+    void writeOwnPage(int write, const QString& html, int tries);
     void tryAgainLater();
     void tryAgain();
     // The same request once more, in the same place of the history.
@@ -129,6 +130,8 @@ private:
     // The own page is on the screen, and what it offers.
     bool ownShown_ = false;
     OwnPage ownPage_ = OwnPage::ComesBack;
+    // Own pages asked to be written, to know whether a try is the newest.
+    int ownPageWrites_ = 0;
     // A request the site left unanswered gets the place a refused one would
     // have: the pane asks for it once more and blocks that before it
     // leaves, and the own page shows there.
