@@ -134,6 +134,47 @@ TEST_F(OnlinePanes, UserPaneLogoutAndMarkedLinksGoToTheMainPane)
     EXPECT_TRUE(pane("WebBrowser3")->pageNavigates(site(QStringLiteral("/user/mmuser.asp?act=info"))));
 }
 
+// The logout link of the user pane: the pane hides at once and goes on to
+// the site's logout itself; the main pane says the user is logged out once
+// the site has answered it, and the poll's reload leaves it on its way. A
+// login before that answer takes its place, and its answer empties the
+// password box.
+TEST_F(OnlinePanes, ALogoutTheUserPaneCarriesIsSaidInTheMainPaneOnceTheSiteHasIt)
+{
+    const QString logout = site(QStringLiteral("/user/mmuser.asp?act=loginout"));
+    const QString afterLogout = nav("WebBrowser2", site(QStringLiteral("/zodirezo/top/qorMMNew.htm")));
+    const auto logOutInThePane = [&] {
+        widget("WebBrowser3")->show();
+        widget("Picture1")->show();
+        panes->log->clear();
+        EXPECT_TRUE(pane("WebBrowser3")->pageNavigates(logout));
+        EXPECT_FALSE(userPaneShown());
+        EXPECT_EQ(navigations(), QStringList{nav("WebBrowser3", logout)});
+    };
+
+    logOutInThePane();
+    pane("WebBrowser3")->loadEnds(logout, false);
+    window->CheckOnline();
+    EXPECT_FALSE(navigations().contains(nav("WebBrowser3", QStringLiteral("about:blank"))));
+    EXPECT_FALSE(navigations().contains(afterLogout));
+    pane("WebBrowser3")->loadEnds(logout, true);
+    EXPECT_EQ(navigations().last(), afterLogout);
+    EXPECT_EQ(navigations().count(afterLogout), 1);
+
+    logOutInThePane();
+    auto* password = part<QLineEdit>(*window, "password");
+    part<QLineEdit>(*window, "username")->setText(QStringLiteral("me"));
+    password->setText(QStringLiteral("pw"));
+    window->online().cmdLogin_Click();
+    EXPECT_EQ(password->text(), QStringLiteral("pw"));
+    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp?act=login")), false);
+    EXPECT_EQ(password->text(), QStringLiteral("pw")) << "emptied before the site answered";
+    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp?act=login")), true);
+    EXPECT_FALSE(navigations().contains(afterLogout));
+    EXPECT_EQ(password->text(), QString());
+    EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
+}
+
 // The poll's reload once the connection is back takes nothing away: a game
 // page stays, a logged-in user stays logged in; the logout page goes only to
 // an empty main pane, and only while nobody is logged in.
