@@ -78,6 +78,17 @@ protected:
         return pane_->acceptNavigation(url, type, isMainFrame);
     }
     QWebEnginePage* createWindow(WebWindowType) override { return pane_->createWindow(); }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        // The own page's button; not from inside the engine's call, as what
+        // it offers starts a navigation.
+        if (message == pane_->offerClicked_) {
+            QTimer::singleShot(0, pane_, [pane = pane_] { pane->takeOffer(); });
+            return;
+        }
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
 
 private:
     WebEnginePane* pane_;
@@ -223,10 +234,6 @@ const OwnPageText kOwnPages[] = {
      "再显示它要再提交一次，请回到填写的那一页。", "返回上一页", true},
 };
 
-// Where the own page's button leads: an address no site has (the pane
-// takes the click and the engine never asks for it).
-const QUrl kOfferAddress(QStringLiteral("http://again.mipoview.invalid/"));
-
 QString ownPageHtml(int page, bool canGoBack)
 {
     static const QString html = [] {
@@ -237,9 +244,8 @@ QString ownPageHtml(int page, bool canGoBack)
     const OwnPageText& text = kOwnPages[page];
     QString button;
     if (text.button) {
-        button = QStringLiteral("<p><a class=\"again%1\" href=\"%2\">%3</a></p>")
-                     .arg(text.back ? QStringLiteral(" back") : QString(), kOfferAddress.toString(),
-                          QString::fromUtf8(text.button));
+        button = QStringLiteral("<p><a class=\"again%1\">%2</a></p>")
+                     .arg(text.back ? QStringLiteral(" back") : QString(), QString::fromUtf8(text.button));
     }
     return QString(html)
         .replace(QLatin1String("{{offer}}"), QLatin1String(text.offer))
@@ -272,19 +278,25 @@ QWebEngineScript hideEnginePages()
 
 // Writes a page over the engine's page of a failed request, and only over
 // such a page that has no page of the program's written over it yet (unless
-// told to write over that too); true when it wrote.
-QString writeOverEnginePage(const QString& html, bool overOwnPage)
+// told to write over that too); true when it wrote. A click on its button
+// says `clicked` on the page's console, which the pane reads: the button
+// leads nowhere, so that no navigation of its own gets in the way of what
+// the pane does for it.
+QString writeOverEnginePage(const QString& html, bool overOwnPage, const QString& clicked)
 {
-    const QByteArray text = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("(function(h, overOwnPage) {"
+    const QByteArray texts = QJsonDocument(QJsonArray{html, clicked}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("(function(h, clicked, overOwnPage) {"
                           "  if (location.protocol !== 'chrome-error:') return false;"
                           "  var own = document.documentElement && document.documentElement.dataset.offer;"
                           "  if (own && !overOwnPage) return false;"
                           "  document.open(); document.write(h); document.close();"
                           "  document.adoptedStyleSheets = [];"
+                          "  document.addEventListener('click', function(e) {"
+                          "    if (e.target.closest && e.target.closest('a.again')) console.log(clicked);"
+                          "  });"
                           "  return true;"
-                          "})(%1[0], %2)")
-        .arg(QString::fromUtf8(text), overOwnPage ? QStringLiteral("true") : QStringLiteral("false"));
+                          "})(%1[0], %1[1], %2)")
+        .arg(QString::fromUtf8(texts), overOwnPage ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 // How often, and how long apart, the pane tries to write its page before
@@ -303,6 +315,7 @@ WebEnginePane::WebEnginePane(const QString& name, QWidget* parent, std::function
     : WebPane(parent)
     , name_(name)
     , draw_(draw ? std::move(draw) : [] { return QRandomGenerator::global()->generateDouble(); })
+    , offerClicked_(QStringLiteral("mipoview-offer-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
 {
     setObjectName(name);
     answerTimer_.setSingleShot(true);
@@ -550,7 +563,7 @@ void WebEnginePane::writeOwnPage(int write, const QString& html, int tries)
     // writes once the engine's page is there, not over the page it replaces.
     const bool last = tries + 1 >= kOwnPageTries;
     QPointer<WebEnginePane> self(this);
-    view_->page()->runJavaScript(writeOverEnginePage(html, last), [self, write, html, tries, last](const QVariant& written) {
+    view_->page()->runJavaScript(writeOverEnginePage(html, last, offerClicked_), [self, write, html, tries, last](const QVariant& written) {
         if (!self || written.toBool() || last || write != self->ownPageWrites_ || !self->ownShown_)
             return;
         QTimer::singleShot(kOwnPageTryMs, self, [self, write, html, tries] {
@@ -654,12 +667,6 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, int type, bool isMainFrame
         if (type == QWebEnginePage::NavigationTypeReload || type == QWebEnginePage::NavigationTypeRedirect)
             return true;
         return raiseBeforeNavigate(url.toString());
-    }
-    // The own page's button; not from inside the engine's call, as what it
-    // offers starts a navigation of its own.
-    if (url == kOfferAddress) {
-        QTimer::singleShot(0, this, [this] { takeOffer(); });
-        return false;
     }
     if (standIn_ && url == standIn_->url && loading_ == Loading::None) {
         loadingUrl_ = url;

@@ -111,6 +111,9 @@ private:
 
     QString name_;
     std::function<double()> draw_;
+    // What the own page's button says on the page's console when clicked:
+    // a text of this pane's own, which no site's page says by chance.
+    QString offerClicked_;
     QString location_ = QStringLiteral("about:blank");
     QWebEngineView* view_ = nullptr;
     // Navigations this pane started itself whose engine request is still to
