@@ -239,6 +239,15 @@ TEST_F(DesktopTest, ASignalClosesTheOpenBoxAndEndsTheProgramThroughItsUnload)
     }
 }
 
+// A file of these bytes in a folder; its path.
+static QString writeFileIn(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
 // A collection named on the command line is listed, not opened. One the
 // reader cannot open says so in a box over the window (as a damaged
 // collection's item does) and in the trace (as the players say which file
@@ -249,12 +258,7 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
     // Outside the program folder, whose own collections the library lists anyway.
     const QString folder = dir.filePath(QStringLiteral("given"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(folder + QLatin1Char('/') + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); };
     QTemporaryDir work;
     const QString whole = folder + QStringLiteral("/whole.mip");
     ASSERT_TRUE(mipo::fixtures::SampleCollection::write(whole, work.path()).ok);
@@ -320,12 +324,7 @@ TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheComm
 {
     const QString folder = home() + QStringLiteral("/mip");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(folder + QLatin1Char('/') + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); };
     const struct {
         const char* what;
         QString file;
