@@ -1,8 +1,10 @@
 #pragma once
 
-// How the FLV fuzz target turns one input into the files the reader and the
-// joiner see, shared with the test that replays every input that once crashed.
+// How the FLV fuzz target turns one input into the files the reader, the
+// joiner and the player's media check see, shared with the test that replays
+// every input that once crashed.
 
+#include "platform/MediaFile.h"
 #include "web/qorFlv.h"
 
 #include <QByteArray>
@@ -41,6 +43,15 @@ inline QStringList splitFlvInput(const QByteArray& input, const QString& folder)
     return paths;
 }
 
+// The player's look at a file before it plays it: the check for a frame and
+// the walk that tells whether it holds pictures, each over its own bounded
+// run of tags.
+inline void checkBeforePlaying(const QString& file)
+{
+    platform::checkMediaFile(file);
+    platform::flvHoldsPictures(file);
+}
+
 // Every reader over each file, then the join of them all.
 inline void readAndJoinFlv(const QByteArray& input, const QString& folder)
 {
@@ -53,6 +64,7 @@ inline void readAndJoinFlv(const QByteArray& input, const QString& folder)
         GetFlvMetaValue(file, QStringLiteral("number"));
         GetFlvMetaValue(file, QStringLiteral("title"));
         isJoinable(file);
+        checkBeforePlaying(file);
     }
     const QString output = QDir(folder).filePath(QStringLiteral("joined.flv"));
     if (JoinFlvFiles(files, output)) {
@@ -61,6 +73,7 @@ inline void readAndJoinFlv(const QByteArray& input, const QString& folder)
         GetFlvMetaValue(output, QStringLiteral("duration"));
         if (!isJoinable(output))
             __builtin_trap();
+        checkBeforePlaying(output);
     }
 }
 

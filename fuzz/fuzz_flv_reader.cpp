@@ -1,5 +1,6 @@
-// FLV segments for the tag and metadata readers, the input check and the
-// joiner; see FlvFuzzInput.h for how one input becomes up to three files.
+// FLV segments for the tag and metadata readers, the input check, the joiner
+// and the player's media check; see FlvFuzzInput.h for how one input becomes
+// up to three files.
 #include "FlvFuzzInput.h"
 
 #include <QTemporaryDir>

@@ -23,7 +23,10 @@ struct OwnEnvironmentFacts {
 // (QTWEBENGINE_CHROMIUM_FLAGS, the user's own switches kept), its sandbox as
 // root, the allocator's threshold for the engine's processes, the graphics
 // fallback, the sound libraries' quiet, and what the engine would set itself
-// when it starts. A value the user gave is kept, but for the last.
+// when it starts. A value the user gave is kept, but for two: as root,
+// QTWEBENGINE_DISABLE_SANDBOX is set to 1 whatever the user gave, since the
+// engine refuses to start as root with its sandbox on, and the last is set
+// as the engine would set it anyway.
 QProcessEnvironment ownVariables(const QProcessEnvironment& start, const OwnEnvironmentFacts& facts);
 
 // Sets ownVariables() of this machine and the runtime folder fallback

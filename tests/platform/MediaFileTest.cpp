@@ -68,11 +68,19 @@ TEST(MediaFile, AnFlvVideoCutBeforeItsFirstWholeFrameIsCut)
 // Whether an FLV video holds pictures comes from its tags: its header's
 // flags say "sound and pictures" in files of sound alone, and nothing in some
 // files with pictures. A file that ends inside its first picture holds one.
+// "No pictures" leaves the media player to judge the file, so a tag whose
+// size runs past the file's end (nothing after it can be found) and a first
+// picture past the tags read give that answer.
 TEST(MediaFile, TheTagsTellWhetherAnFlvHoldsPictures)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray sounds = kMp3Sound + kMp3Sound + kMp3Sound;
+    QByteArray lyingSound = kMp3Sound;
+    lyingSound.replace(1, 3, FlvTestFiles::be(0xFFFFFF, 3));
+    // The walk reads 1024 tags at most.
+    const QByteArray shortSound = tag(8, "\x2f\x00");
+    const QByteArray soundsBeforeTheBound = shortSound.repeated(1023);
     const struct {
         const char* what;
         QByteArray bytes;
@@ -91,6 +99,10 @@ TEST(MediaFile, TheTagsTellWhetherAnFlvHoldsPictures)
         {"the header alone", header(0x05), false},
         {"the signature alone", "FLV\x01", false},
         {"an MP3 file", "ID3\x03\x05", false},
+        {"a sound tag whose size runs past the end, a picture after it", header(0x05) + kScript + lyingSound + kSorensonPicture,
+         false},
+        {"a picture as the last tag read", header(0x05) + soundsBeforeTheBound + kSorensonPicture, true},
+        {"a picture past the tags read", header(0x05) + soundsBeforeTheBound + shortSound + kSorensonPicture, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
