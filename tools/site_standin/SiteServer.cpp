@@ -362,9 +362,8 @@ void SiteServer::log(const QByteArray& method, const QByteArray& target, const Q
     for (const auto& [name, value] : headers)
         line += '\t' + LogEscape(name) + ": " + LogEscape(value);
     line += "\tbody=" + LogEscape(body);
-    line += "\tat=" + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                        std::chrono::steady_clock::now().time_since_epoch())
-                                                        .count())) + '\n';
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    line += "\tat=" + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::milliseconds>(now).count())) + '\n';
     log_.write(line);
 }
 

@@ -137,8 +137,7 @@ void OnlinePages::connectPanes()
             mainNavigateComplete(url);
     });
     connect(WebBrowser3, &WebPane::BeforeNavigate2, this, &OnlinePages::userNavigates, direct);
-    connect(WebBrowser3, &WebPane::NavigateComplete, this,
-            [this](const QString&, bool ok) { userNavigateComplete(ok); });
+    connect(WebBrowser3, &WebPane::NavigateComplete, this, [this](const QString&, bool ok) { userNavigateComplete(ok); });
     connect(
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);

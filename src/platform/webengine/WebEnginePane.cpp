@@ -267,12 +267,13 @@ QWebEngineScript hideEnginePages()
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') {"
-                                        "  var sheet = new CSSStyleSheet();"
-                                        "  sheet.replaceSync((window.top === window ? 'html { background: #ecf6ec !important; } ' : '')"
-                                        "                    + 'body { visibility: hidden !important; }');"
-                                        "  document.adoptedStyleSheets = [sheet];"
-                                        "}"));
+    script.setSourceCode(
+        QStringLiteral("if (location.protocol === 'chrome-error:') {"
+                       "  var sheet = new CSSStyleSheet();"
+                       "  sheet.replaceSync((window.top === window ? 'html { background: #ecf6ec !important; } ' : '')"
+                       "                    + 'body { visibility: hidden !important; }');"
+                       "  document.adoptedStyleSheets = [sheet];"
+                       "}"));
     return script;
 }
 
@@ -563,14 +564,15 @@ void WebEnginePane::writeOwnPage(int write, const QString& html, int tries)
     // writes once the engine's page is there, not over the page it replaces.
     const bool last = tries + 1 >= kOwnPageTries;
     QPointer<WebEnginePane> self(this);
-    view_->page()->runJavaScript(writeOverEnginePage(html, last, offerClicked_), [self, write, html, tries, last](const QVariant& written) {
-        if (!self || written.toBool() || last || write != self->ownPageWrites_ || !self->ownShown_)
+    const auto written = [self, write, html, tries, last](const QVariant& wrote) {
+        if (!self || wrote.toBool() || last || write != self->ownPageWrites_ || !self->ownShown_)
             return;
         QTimer::singleShot(kOwnPageTryMs, self, [self, write, html, tries] {
             if (self && write == self->ownPageWrites_ && self->ownShown_)
                 self->writeOwnPage(write, html, tries + 1);
         });
-    });
+    };
+    view_->page()->runJavaScript(writeOverEnginePage(html, last, offerClicked_), written);
 }
 
 void WebEnginePane::tryAgainLater()
