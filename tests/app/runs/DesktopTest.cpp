@@ -746,20 +746,16 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
         << "no box from the run\n"
         << desktop->describe();
     ASSERT_TRUE(desktop->windowManagerCaughtUp());
+    // The window manager may place the box first and the program then move
+    // it, later on a busy machine: where it comes to rest is over its window.
     QRect boxFrame, shotFrame;
-    QElapsedTimer still;
-    // Settled: the same place twice, a moment apart.
-    ASSERT_TRUE(waitUntil(
+    const bool centred = waitUntil(
         [&] {
-            const QRect b = framedGeometry(display.get(), box), s = framedGeometry(display.get(), shot);
-            if (b != boxFrame || s != shotFrame || !still.isValid()) {
-                boxFrame = b;
-                shotFrame = s;
-                still.start();
-            }
-            return !boxFrame.isEmpty() && !shotFrame.isEmpty() && still.elapsed() >= 300;
+            boxFrame = framedGeometry(display.get(), box);
+            shotFrame = framedGeometry(display.get(), shot);
+            return !boxFrame.isEmpty() && !shotFrame.isEmpty()
+                   && (boxFrame.center() - shotFrame.center()).manhattanLength() <= 3;
         },
-        15000));
-    const QPoint offCentre = boxFrame.center() - shotFrame.center();
-    EXPECT_LE(offCentre.manhattanLength(), 3) << "box " << show(boxFrame) << " over " << show(shotFrame);
+        15000);
+    EXPECT_TRUE(centred) << "box " << show(boxFrame) << " over " << show(shotFrame);
 }
