@@ -111,6 +111,15 @@ protected:
         window->online().cmdLogin_Click();
     }
 
+    // The game tree has loaded, and a login typed then has got the site's user page.
+    bool treeLoadedAndLoggedIn()
+    {
+        if (!loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")))
+            return false;
+        logIn();
+        return loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login"));
+    }
+
     // The entries of the menu a right click at `at` opens in the pane (none
     // when no menu comes), the menu closed again.
     QList<QAction*> menuAt(const char* name, const QPoint& at)
@@ -252,9 +261,7 @@ TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
 TEST_F(OnlineEngine, ALogoutReachesTheSiteBeforeTheMainPaneSaysSo)
 {
     startEngine();
-    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
-    logIn();
-    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    ASSERT_TRUE(treeLoadedAndLoggedIn());
     server.stop();
     runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
     EXPECT_FALSE(pane("WebBrowser3")->isVisible());
@@ -326,9 +333,7 @@ TEST_F(OnlineEngine, ATreePageThatCannotLoadStartsThePollAndTheEngineSpeaksChine
 TEST_F(OnlineEngine, AnOutageOfTheSiteLosesNoPageAndLeavesTheLoginTrue)
 {
     app::frmMain& w = startEngine();
-    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
-    logIn();
-    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    ASSERT_TRUE(treeLoadedAndLoggedIn());
     runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1').click()"));
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
 
@@ -462,9 +467,7 @@ TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
 TEST_F(OnlineEngine, ClosingWhileLoggedInLogsOut)
 {
     startEngine();
-    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
-    logIn();
-    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    ASSERT_TRUE(treeLoadedAndLoggedIn());
     server.clearRequests();
     window->close();
     window.reset();
