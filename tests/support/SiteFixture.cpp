@@ -41,8 +41,8 @@ bool SiteFixture::start(quint16 port)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(MIPO_SITE_STANDIN),
-                   {QStringLiteral("--root"), dir_.path(), QStringLiteral("--log"), logDir_.filePath(QStringLiteral("requests.log")),
-                    QStringLiteral("--port"), QString::number(port)});
+                   {QStringLiteral("--root"), dir_.path(), QStringLiteral("--log"),
+                    logDir_.filePath(QStringLiteral("requests.log")), QStringLiteral("--port"), QString::number(port)});
     if (!process_.waitForStarted(5000))
         return false;
     QByteArray out;
@@ -231,6 +231,15 @@ void SiteFixture::closeEveryRequest(bool on) const
     const QString marker = dir_.filePath(QStringLiteral("_closing"));
     if (on)
         writeFile(QStringLiteral("/_closing"), {});
+    else
+        QFile::remove(marker);
+}
+
+void SiteFixture::stallEveryRequest(bool on) const
+{
+    const QString marker = dir_.filePath(QStringLiteral("_stalling"));
+    if (on)
+        writeFile(QStringLiteral("/_stalling"), {});
     else
         QFile::remove(marker);
 }

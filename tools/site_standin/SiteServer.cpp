@@ -157,7 +157,7 @@ private:
         };
         const auto text = [&](const char* name) { return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
 
-        if (path == QLatin1String("/_/stall"))
+        if (path == QLatin1String("/_/stall") || QFileInfo::exists(server_->root() + QLatin1String("/_stalling")))
             return; // the request is read and logged; no answer ever comes
         if (path.startsWith(QLatin1String("/_/stall/"))) {
             // Still no answer, but the connection ends after the time the

@@ -25,6 +25,9 @@
 //                                     (the whole site leaves every request
 //                                     unanswered, switched on and off while
 //                                     it runs)
+//   any path, while DIR holds a file "_stalling": the same as /_/stall
+//                                     (the whole site takes every request and
+//                                     never answers it)
 //   /_/loop[?...]                     a redirect to itself, without end
 //   /_/cut?length=N&send=M[&hold=1]   announces N bytes, sends M and closes
 //                                     (with hold=1 keeps the connection open
