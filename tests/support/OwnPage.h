@@ -22,7 +22,7 @@ inline bool clickOffer(mipo::platform::WebEnginePane* pane)
 {
     const QVariantList at =
         runScript(pane, QStringLiteral("(function() {"
-                                       "  var shown = [].filter.call(document.querySelectorAll('a.again'),"
+                                       "  var shown = [].filter.call(document.querySelectorAll('.again'),"
                                        "                             function(e) { return e.offsetParent !== null; });"
                                        "  if (shown.length !== 1) return null;"
                                        "  var r = shown[0].getBoundingClientRect();"

@@ -61,11 +61,11 @@ NewWindowRequest RecordingWebPane::pageOpensWindow(const QString& url, const std
     return request;
 }
 
-void RecordingWebPane::loadEnds(const QString& url, bool ok)
+void RecordingWebPane::loadEnds(const QString& url, bool ok, int status)
 {
     emit NavigateComplete(url, ok);
     if (!ok)
-        emit NavigateError(url);
+        emit NavigateError(url, status);
     emit DownloadComplete();
 }
 

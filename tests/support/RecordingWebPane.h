@@ -41,9 +41,12 @@ public:
     // (nothing: it has none). Carries out the answer: an opened window is
     // logged "name window url", a window given to another pane navigates it.
     NewWindowRequest pageOpensWindow(const QString& url, const std::optional<QString>& href);
-    // A load ends: NavigateComplete, NavigateError when it failed, DownloadComplete.
-    void loadEnds(const QString& url, bool ok);
+    // A load ends: NavigateComplete, NavigateError when it failed (with the
+    // site's error status, 0 when the site gave no answer), DownloadComplete.
+    void loadEnds(const QString& url, bool ok, int status = 0);
     int refreshes() const { return refreshes_; }
+    void setBrowsable(bool browsable) override { browsable_ = browsable; }
+    bool browsable() const { return browsable_; }
 
 private:
     bool navigate(const QString& url, const QByteArray* postData, const QByteArray& headers);
@@ -53,6 +56,7 @@ private:
     std::shared_ptr<QStringList> log_;
     std::shared_ptr<std::vector<RecordedNavigation>> navigations_;
     int refreshes_ = 0;
+    bool browsable_ = true;
 };
 
 class RecordingWebPaneFactory : public WebPaneFactory {

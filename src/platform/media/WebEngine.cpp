@@ -77,7 +77,7 @@ void giveApplicationAShareContext()
     // What widgets read to know that contexts are shared. Qt warns that the
     // attribute comes after the application; it does so on purpose here, with
     // the context it stands for made already.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qInstallMessageHandler(previous);
 }
@@ -166,6 +166,13 @@ public:
             inner_->Refresh();
     }
 
+    void setBrowsable(bool browsable) override
+    {
+        browsable_ = browsable;
+        if (inner_)
+            inner_->setBrowsable(browsable);
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -217,8 +224,7 @@ private:
 
     // The engine's pane raises BeforeNavigate2 again for the navigation
     // handed to it, which the handlers allowed already.
-    template<typename F>
-    void quietly(F&& navigate)
+    template <typename F> void quietly(F&& navigate)
     {
         quiet_ = true;
         navigate();
@@ -231,11 +237,12 @@ private:
         if (!parts) {
             // As the engine reports an address it cannot load.
             emit NavigateComplete(location_, false);
-            emit NavigateError(location_);
+            emit NavigateError(location_, 0);
             emit DownloadComplete();
             return false;
         }
         inner_ = parts->createPane(name_, this);
+        inner_->setBrowsable(browsable_);
         inner_->setGeometry(rect());
         inner_->show();
         connect(
@@ -257,6 +264,7 @@ private:
     QString name_;
     QString location_ = QStringLiteral("about:blank");
     bool quiet_ = false;
+    bool browsable_ = true;
     WebPane* inner_ = nullptr;
     std::optional<Navigation> pending_;
 };

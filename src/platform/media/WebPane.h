@@ -28,7 +28,7 @@ struct NewWindowRequest {
 // program that cannot reach a page shows a page of the program's own in its
 // place and tries the page again, waiting longer each time, until it loads;
 // a form the site may have had goes again only when the user asks on that
-// page.
+// page (see docs/online-pages.md for every case).
 class WebPane : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +44,14 @@ public:
     virtual void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) = 0;
     // The address last navigated to ("about:blank" before the first).
     virtual QString LocationURL() const = 0;
-    // Loads the current page again (raises no BeforeNavigate2).
+    // Loads the current page again (raises no BeforeNavigate2); a form's
+    // answer is never sent again so.
     virtual void Refresh() = 0;
+    // A pane that shows a status (the user band: the site's answer to a
+    // login) is not browsed: its menu offers no back, forward or reload, and
+    // it moves through its history only where its own page offers the way
+    // back.
+    virtual void setBrowsable(bool browsable) { Q_UNUSED(browsable) }
 
 signals:
     // Raised once for every navigation, the program's own and the page's,
@@ -56,10 +62,14 @@ signals:
     void NewWindow2(mipo::platform::NewWindowRequest& request);
     // A navigation arrived: the page's address, and whether it loaded.
     void NavigateComplete(const QString& url, bool ok);
-    // A load failed (refused, cut short, or no answer within a while). Once
-    // for each request the program or the user makes: the pane's own tries
-    // of it while the site is away raise nothing.
-    void NavigateError(const QString& url);
+    // A load failed: the site answered with an error status (status, 400
+    // and above), or gave no answer at all (status 0: refused, cut short,
+    // or nothing within a while). Once for each request the program or the
+    // user makes; the pane's own tries of it while the site is away raise
+    // nothing, and neither does asking again, while the pane shows the
+    // failure of a page, for that very address: that is a try of the same
+    // request, made at once. A try the site answers with an error is told.
+    void NavigateError(const QString& url, int status);
     // A load ended, successfully or not.
     void DownloadComplete();
 };

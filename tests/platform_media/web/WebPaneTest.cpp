@@ -449,7 +449,7 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
                             .toBool());
             // One heading and what happens now show, and a form's button; each on the screen whole.
             EXPECT_EQ(runScript(pane, QStringLiteral("(function() {"
-                                                     "  var shown = [].filter.call(document.querySelectorAll('h1, p.what, a.again'),"
+                                                     "  var shown = [].filter.call(document.querySelectorAll('h1, p.what, .again'),"
                                                      "                             function(e) { return e.offsetParent !== null; });"
                                                      "  return shown.filter(function(e) {"
                                                      "    var r = e.getBoundingClientRect();"
@@ -458,7 +458,7 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
                                                      "  }).map(function(e) { return e.tagName; }).join(' ');"
                                                      "})()"))
                           .toString(),
-                      c.ask == Ask::Page ? QStringLiteral("H1 P") : QStringLiteral("H1 P A"));
+                      c.ask == Ask::Page ? QStringLiteral("H1 P") : QStringLiteral("H1 P BUTTON"));
             EXPECT_EQ(runScript(pane, QStringLiteral("document.querySelector('h1').textContent")).toString(), heading);
             delete pane;
         }

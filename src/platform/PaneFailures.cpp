@@ -1,0 +1,488 @@
+#include "platform/PaneFailures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace mipo::platform {
+
+NoAnswer noAnswerOf(int engineError)
+{
+    switch (engineError) {
+    case -102: // connection refused
+    case -104: // the connection attempt failed
+    case -105: // name not resolved
+    case -106: // no network at all
+    case -108: // an address that cannot be connected to
+    case -109: // address unreachable
+    case -118: // the connection attempt timed out
+    case -137: // name resolution failed
+        return NoAnswer::NotSent;
+    default: break;
+    }
+    // The host resolver's own range.
+    if (engineError <= -800 && engineError > -900)
+        return NoAnswer::NotSent;
+    return NoAnswer::MayHaveArrived;
+}
+
+QList<QPair<QByteArray, QByteArray>> PaneRequest::headerPairs() const
+{
+    QList<QPair<QByteArray, QByteArray>> pairs;
+    for (const QByteArray& line : headers.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            pairs.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return pairs;
+}
+
+bool sameAddress(const QUrl& a, const QUrl& b)
+{
+    const auto plain = [](const QUrl& url) {
+        QUrl u = url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+        u.setScheme(u.scheme().toLower());
+        if ((u.scheme() == QLatin1String("http") && u.port() == 80) || (u.scheme() == QLatin1String("https") && u.port() == 443))
+            u.setPort(-1);
+        if (!u.host().isEmpty() && u.path().isEmpty())
+            u.setPath(QStringLiteral("/"));
+        return u.toEncoded();
+    };
+    return plain(a) == plain(b);
+}
+
+int PaneFailures::plainWaitMs(int retry)
+{
+    int wait = kFirstWaitMs;
+    for (int i = 0; i < retry && wait < kLongestWaitMs; ++i)
+        wait *= 2;
+    return std::min(wait, kLongestWaitMs);
+}
+
+OwnPage PaneFailures::ownPageFor(Asked asked, NoAnswer how)
+{
+    const bool notSent = how == NoAnswer::NotSent;
+    switch (asked) {
+    case Asked::Page: break;
+    case Asked::Form: return notSent ? OwnPage::SendsWhenBack : OwnPage::SendAgain;
+    // Its body is not the pane's to send: it never goes again by itself.
+    case Asked::PageForm: return notSent ? OwnPage::NotSent : OwnPage::GoBack;
+    }
+    return OwnPage::ComesBack;
+}
+
+bool PaneFailures::asksAgain(OwnPage page)
+{
+    return page == OwnPage::ComesBack || page == OwnPage::SendsWhenBack;
+}
+
+PaneFailures::PaneFailures(PaneEngine& engine)
+    : engine_(engine)
+{
+}
+
+void PaneFailures::ask(const PaneRequest& request)
+{
+    ++asks_;
+    // The address the own page stands for, asked for again (the connection
+    // poll, say): the same request, tried now in its place.
+    if (own_ && own_->page == OwnPage::ComesBack && !request.body && sameAddress(request.url, own_->navigation.request.url)) {
+        if (!under_)
+            askAgain();
+        return;
+    }
+    asked_.push_back(request);
+    engine_.load(request);
+}
+
+void PaneFailures::refresh()
+{
+    // In place of the own page, a page the pane asks for again anyway is
+    // asked for now; a form waits for the user. The site's error is a page
+    // like any other.
+    if (own_ && own_->page != OwnPage::SiteError) {
+        if (asksAgain(own_->page) && !under_)
+            askAgain();
+        return;
+    }
+    // The program never sends a form again.
+    if (const Entry* here = entryAt(current_); here && here->asked != Asked::Page)
+        return;
+    engine_.reload();
+}
+
+bool PaneFailures::reloadAsked()
+{
+    if (own_) {
+        switch (own_->page) {
+        case OwnPage::ComesBack:
+        case OwnPage::SendsWhenBack:
+        case OwnPage::SendAgain:
+            if (!under_)
+                askAgain();
+            return false;
+        // A page's form is sent from its page, by the user.
+        case OwnPage::GoBack:
+        case OwnPage::NotSent:
+        case OwnPage::FormResult: return false;
+        // The site's error: asking again is the user's new request.
+        case OwnPage::SiteError: return true;
+        }
+    }
+    // A form's answer shows again only when the form goes again.
+    if (const Entry* here = entryAt(current_); here && here->asked != Asked::Page)
+        return engine_.resendAgreed();
+    return true;
+}
+
+bool PaneFailures::moveAsked(int entry)
+{
+    if (!browsable_)
+        return false;
+    moveTo_ = entry;
+    return true;
+}
+
+void PaneFailures::offerTaken()
+{
+    if (!own_)
+        return;
+    switch (own_->page) {
+    case OwnPage::SendsWhenBack:
+    case OwnPage::SendAgain:
+        // A click while the form is on its way already sends nothing more.
+        if (!under_)
+            askAgain();
+        break;
+    case OwnPage::GoBack:
+    case OwnPage::NotSent:
+    case OwnPage::FormResult:
+        // To the entry right before, also one the engine's own back would
+        // pass over (a page that sent its form by script, without a click).
+        if (current_ > 0) {
+            moveTo_ = current_ - 1;
+            engine_.goTo(current_ - 1);
+        }
+        break;
+    case OwnPage::ComesBack:
+    case OwnPage::SiteError: break;
+    }
+}
+
+void PaneFailures::shown()
+{
+    if (own_ && retryPlanned_ && !under_) {
+        engine_.stopRetry();
+        retryPlanned_ = false;
+        askAgain();
+    }
+}
+
+PaneFailures::Screen PaneFailures::screen(const QUrl& url, Start how) const
+{
+    if (standIn_ && how != Start::Redirect && sameAddress(url, standIn_->navigation.request.url))
+        return Screen::Go;
+    switch (how) {
+    case Start::Typed:
+    case Start::Reload:
+    case Start::Redirect: return Screen::Go;
+    case Start::Move: return !browsable_ && !moveTo_ ? Screen::Refuse : Screen::Ask;
+    case Start::PageNavigation: return Screen::Ask;
+    }
+    return Screen::Ask;
+}
+
+bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingTo)
+{
+    // The blocked copy of a request the site left unanswered: it takes the
+    // place the request asked for.
+    if (standIn_ && how != Start::Redirect && sameAddress(url, standIn_->navigation.request.url)) {
+        Navigation copy = standIn_->navigation;
+        copy.standIn = true;
+        under_ = copy;
+        moveTo_.reset();
+        tryPending_ = false;
+        return true;
+    }
+    if (how == Start::Redirect) {
+        // The site answered what was asked; what it sends the pane to is a
+        // page of its own, in the same place.
+        if (under_) {
+            under_->request = {url, std::nullopt, {}};
+            under_->asked = Asked::Page;
+        }
+        retries_ = 0;
+        return true;
+    }
+    if (how == Start::Move && !browsable_ && !moveTo_)
+        return false;
+    // Any other navigation overtakes a copy still to come.
+    standIn_.reset();
+
+    Navigation n;
+    n.request.url = url;
+    switch (how) {
+    case Start::Typed: {
+        // The program's: the oldest request asked for at that address; those
+        // asked before it the engine dropped for it.
+        const auto mine =
+            std::find_if(asked_.begin(), asked_.end(), [&](const PaneRequest& r) { return sameAddress(r.url, url); });
+        if (mine != asked_.end()) {
+            n.request = *mine;
+            asked_.erase(asked_.begin(), mine + 1);
+        } else if (!asked_.empty()) {
+            n.request = asked_.front();
+            asked_.pop_front();
+        }
+        n.request.url = url;
+        n.asked = n.request.body ? Asked::Form : Asked::Page;
+        break;
+    }
+    case Start::PageNavigation: break;
+    case Start::Reload:
+        if (tryPending_ || own_) {
+            // The pane asks again, or its own page was reloaded: the same
+            // request once more, in its place, not a new one.
+            if (own_)
+                n = own_->navigation;
+            n.told = false;
+            n.standIn = false;
+        } else if (const Entry* here = entryAt(current_); here && here->asked != Asked::Page) {
+            // A form's answer loaded again sends the form again: its body is the engine's now.
+            n.asked = Asked::PageForm;
+        }
+        n.way = Way::Reload;
+        n.entry = current_;
+        break;
+    case Start::Move: {
+        n.way = Way::Move;
+        n.entry = moveTo_ ? *moveTo_ : movingTo.value_or(current_ - 1);
+        if (const Entry* there = entryAt(n.entry)) {
+            n.asked = there->asked;
+            if (there->form) {
+                n.request = *there->form;
+                n.request.url = url;
+            }
+        }
+        break;
+    }
+    case Start::Redirect: break;
+    }
+    tryPending_ = false;
+    moveTo_.reset();
+    under_ = n;
+    engine_.stopRetry();
+    retryPlanned_ = false;
+    engine_.waitForAnswer(true);
+    return true;
+}
+
+PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
+{
+    Leaving out;
+    if (!under_ || !sameAddress(url, under_->request.url))
+        return out;
+    if (under_->standIn) {
+        out.block = true;
+        return out;
+    }
+    if (under_->asked == Asked::Form && under_->request.body) {
+        // The engine keeps a form's body for a reload, not its header lines.
+        out.headers = under_->request.headerPairs();
+        return out;
+    }
+    // A page's form is known only here.
+    under_->asked = post ? Asked::PageForm : Asked::Page;
+    return out;
+}
+
+void PaneFailures::loaded(const QUrl& url, int entry, int count)
+{
+    engine_.waitForAnswer(false);
+    const std::optional<Navigation> n = std::exchange(under_, std::nullopt);
+    standIn_.reset();
+    own_.reset();
+    // The outage is over; whatever the pane held to ask again goes (a
+    // form's body, a password in it, with it).
+    retries_ = 0;
+    engine_.stopRetry();
+    retryPlanned_ = false;
+    Entry here;
+    here.asked = n ? n->asked : Asked::Page;
+    record(entry, count, here);
+    engine_.tellLoaded(url);
+}
+
+void PaneFailures::siteError(const QUrl& url, int status, int entry, int count)
+{
+    engine_.waitForAnswer(false);
+    const std::optional<Navigation> n = std::exchange(under_, std::nullopt);
+    standIn_.reset();
+    own_.reset();
+    retries_ = 0;
+    engine_.stopRetry();
+    retryPlanned_ = false;
+    Entry here;
+    here.asked = n ? n->asked : Asked::Page;
+    record(entry, count, here);
+    // The site's answer ends the pane's tries too: whoever waits for them hears it.
+    if (!tell(url, status))
+        return;
+    // Over the engine's page only: a page the site sent with its error stays.
+    Navigation shown = n.value_or(Navigation{});
+    shown.request.url = url;
+    own_ = Shown{OwnPage::SiteError, shown, status};
+    engine_.showOwnPage(OwnPage::SiteError, entry > 0, status);
+}
+
+void PaneFailures::failed(const QUrl& url, int engineError)
+{
+    // A navigation stopped before it loaded (a newer one took its place, a
+    // handler cancelled it) is no failure of the site.
+    if (engineError == kAborted || !under_)
+        return;
+    if (engineError == kBlocked) {
+        if (!under_->standIn || !standIn_)
+            return;
+        under_.reset();
+        const Shown copy = *std::exchange(standIn_, std::nullopt);
+        show(copy.page, copy.navigation);
+        return;
+    }
+    // Nor is one that failed as the next was asked for.
+    if (!sameAddress(url, under_->request.url))
+        return;
+    engine_.waitForAnswer(false);
+    Navigation n = *std::exchange(under_, std::nullopt);
+    if (engineError == kCacheMiss) {
+        // An entry of a form come back to that the engine did not keep:
+        // nobody asked the site anything. A failure there is told as it was.
+        n.told = false;
+        const Entry* there = entryAt(n.way == Way::New ? current_ + 1 : n.entry);
+        if (there && there->failure) {
+            n.asked = there->asked;
+            if (there->form)
+                n.request = *there->form;
+            show(*there->failure, n);
+        } else {
+            show(OwnPage::FormResult, n);
+        }
+        return;
+    }
+    fail(n, noAnswerOf(engineError));
+}
+
+void PaneFailures::answerDue(bool arrived)
+{
+    // A site whose page has arrived is still loading its parts: it answered.
+    if (!under_ || under_->standIn || arrived)
+        return;
+    Navigation n = *std::exchange(under_, std::nullopt);
+    const OwnPage page = ownPageFor(n.asked, NoAnswer::MayHaveArrived);
+    if (n.told && !tell(n.request.url, 0))
+        return;
+    n.told = false;
+    // The request goes on waiting in the engine, where it has no place in
+    // the history yet. The same navigation once more, blocked before it
+    // leaves, fails at once and takes the place a refused one would have;
+    // it replaces the waiting one.
+    standIn_ = Shown{page, n, 0};
+    switch (n.way) {
+    case Way::New: {
+        PaneRequest copy = n.request;
+        // A form's place is a POST's: come back to, it shows as a form's.
+        if (n.asked == Asked::PageForm && !copy.body)
+            copy.body = QByteArray();
+        engine_.load(copy);
+        break;
+    }
+    case Way::Reload: engine_.reload(); break;
+    case Way::Move: engine_.goTo(n.entry); break;
+    }
+}
+
+void PaneFailures::retryDue()
+{
+    retryPlanned_ = false;
+    if (own_ && !under_ && asksAgain(own_->page))
+        askAgain();
+}
+
+void PaneFailures::placed(int entry, int count)
+{
+    if (!own_)
+        return;
+    Entry here;
+    here.asked = own_->navigation.asked;
+    // Come back to, the entry shows what this failure showed; the answer to
+    // a form and the site's error are no failure of the request.
+    if (own_->page != OwnPage::FormResult && own_->page != OwnPage::SiteError)
+        here.failure = own_->page;
+    if (own_->navigation.asked == Asked::Form && own_->navigation.request.body)
+        here.form = own_->navigation.request;
+    record(entry, count, here);
+}
+
+void PaneFailures::fail(const Navigation& navigation, NoAnswer how)
+{
+    if (navigation.told && !tell(navigation.request.url, 0))
+        return;
+    show(ownPageFor(navigation.asked, how), navigation);
+}
+
+void PaneFailures::show(OwnPage page, const Navigation& navigation, int status)
+{
+    own_ = Shown{page, navigation, status};
+    own_->navigation.told = false;
+    own_->navigation.standIn = false;
+    engine_.showOwnPage(page, entryOf(navigation) > 0, status);
+    if (asksAgain(page))
+        planRetry();
+}
+
+void PaneFailures::planRetry()
+{
+    const double variation = 0.8 + 0.4 * std::clamp(engine_.draw(), 0.0, 1.0);
+    engine_.retryIn(int(std::lround(plainWaitMs(retries_++) * variation)));
+    retryPlanned_ = true;
+}
+
+void PaneFailures::askAgain()
+{
+    tryPending_ = true;
+    engine_.reload();
+}
+
+int PaneFailures::entryOf(const Navigation& navigation) const
+{
+    switch (navigation.way) {
+    case Way::New: return current_ + 1;
+    case Way::Reload: return current_;
+    case Way::Move: return navigation.entry;
+    }
+    return current_;
+}
+
+const PaneFailures::Entry* PaneFailures::entryAt(int entry) const
+{
+    return entry >= 0 && entry < int(entries_.size()) ? &entries_[size_t(entry)] : nullptr;
+}
+
+void PaneFailures::record(int entry, int count, Entry what)
+{
+    if (entry < 0)
+        return;
+    entries_.resize(size_t(std::max(count, entry + 1)));
+    entries_[size_t(entry)] = std::move(what);
+    current_ = entry;
+}
+
+bool PaneFailures::tell(const QUrl& url, int status)
+{
+    const int asks = asks_;
+    engine_.tellFailed(url, status);
+    // A handler of the failure sent the pane elsewhere.
+    return asks_ == asks;
+}
+
+} // namespace mipo::platform

@@ -1,0 +1,129 @@
+#include "platform/webengine/OwnPageHtml.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <array>
+
+static void initSitePageResources()
+{
+    Q_INIT_RESOURCE(sitepage);
+}
+
+namespace mipo::platform {
+
+namespace {
+
+// What each own page says and offers.
+struct OwnPageText {
+    OwnPage page;
+    const char* name;
+    const char* title;
+    const char* why;    // shown where there is room for it
+    const char* what;   // what happens now, shown in every size
+    const char* button; // nothing: the page offers nothing to press
+    bool back;          // the button goes back, so it shows only where there is a way back
+};
+constexpr std::array<OwnPageText, kOwnPageKinds> kTexts{{
+    {OwnPage::ComesBack, "comes-back", "网站暂时无法访问", "现在连接不上在线游戏网站。", "网站恢复后，这里会自动重新打开。",
+     nullptr, false},
+    {OwnPage::SendsWhenBack, "resending", "网站暂时无法访问", "现在连接不上在线游戏网站。",
+     "内容还没有送到网站，网站恢复后会自动提交。", "重新提交", false},
+    {OwnPage::SendAgain, "send-again", "提交没有得到回应", "网站没有回应刚才提交的内容（登录、注册或搜索）。",
+     "网站可能已经收到，程序不会自己再提交。", "重新提交", false},
+    {OwnPage::GoBack, "go-back", "提交没有得到回应", "网站没有回应刚才提交的内容（登录、注册或搜索）。",
+     "网站可能已经收到。要再提交，请回到填写的那一页。", "返回上一页", true},
+    {OwnPage::NotSent, "not-sent", "网站暂时无法访问", "刚才提交的内容没有送到网站。", "网站恢复后，请回到填写的那一页再提交。",
+     "返回上一页", true},
+    {OwnPage::FormResult, "form-result", "这一页来自一次提交", "这一页是网站对一次提交的回应，程序没有留下它。",
+     "再显示它要再提交一次，请回到填写的那一页。", "返回上一页", true},
+    {OwnPage::SiteError, "site-error", "网站出错了", "网站没能给出这一页（错误 %1）。", "可以稍后重新加载这一页。", nullptr,
+     false},
+}};
+
+// Every kind has its row, in the order of the kinds.
+constexpr bool everyKindHasItsRow()
+{
+    for (int i = 0; i < kOwnPageKinds; ++i) {
+        if (int(kTexts[size_t(i)].page) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(everyKindHasItsRow(), "each own page needs its row of texts, in the order of OwnPage");
+
+const OwnPageText& textOf(OwnPage page)
+{
+    return kTexts[size_t(page)];
+}
+
+} // namespace
+
+QString ownPageName(OwnPage page)
+{
+    return QLatin1String(textOf(page).name);
+}
+
+QString ownPageHtml(OwnPage page, bool canGoBack, int status)
+{
+    static const QString html = [] {
+        initSitePageResources();
+        QFile file(QStringLiteral(":/sitepage/unreachable.html"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    const OwnPageText& text = textOf(page);
+    QString button;
+    if (text.button) {
+        button = QStringLiteral("<p><button type=\"button\" class=\"again%1\">%2</button></p>")
+                     .arg(text.back ? QStringLiteral(" back") : QString(), QString::fromUtf8(text.button));
+    }
+    QString why = QString::fromUtf8(text.why);
+    if (why.contains(QLatin1String("%1")))
+        why = why.arg(status);
+    return QString(html)
+        .replace(QLatin1String("{{offer}}"), QLatin1String(text.name))
+        .replace(QLatin1String("{{classes}}"), canGoBack ? QString() : QStringLiteral("no-back"))
+        .replace(QLatin1String("{{title}}"), QString::fromUtf8(text.title))
+        .replace(QLatin1String("{{why}}"), why)
+        .replace(QLatin1String("{{what}}"), QString::fromUtf8(text.what))
+        .replace(QLatin1String("{{button}}"), button);
+}
+
+QWebEngineScript hideEnginePages()
+{
+    // There its backdrop is the own page's, so that a try of the pane's own
+    // that fails again does not flash.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("mipoview-hide-engine-pages"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(
+        QStringLiteral("if (location.protocol === 'chrome-error:') {"
+                       "  var sheet = new CSSStyleSheet();"
+                       "  sheet.replaceSync((window.top === window ? 'html { background: #ecf6ec !important; } ' : '')"
+                       "                    + 'body { visibility: hidden !important; }');"
+                       "  document.adoptedStyleSheets = [sheet];"
+                       "}"));
+    return script;
+}
+
+QString writeOverEnginePage(const QString& html, bool overOwnPage, const QString& pressed)
+{
+    // A button presses itself on Enter and Space: its click is all there is to hear.
+    const QByteArray texts = QJsonDocument(QJsonArray{html, pressed}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("(function(h, pressed, overOwnPage) {"
+                          "  if (location.protocol !== 'chrome-error:') return false;"
+                          "  var own = document.documentElement && document.documentElement.dataset.offer;"
+                          "  if (own && !overOwnPage) return false;"
+                          "  document.open(); document.write(h); document.close();"
+                          "  document.adoptedStyleSheets = [];"
+                          "  document.addEventListener('click', function(e) {"
+                          "    if (e.target.closest && e.target.closest('.again')) console.log(pressed);"
+                          "  });"
+                          "  return true;"
+                          "})(%1[0], %1[1], %2)")
+        .arg(QString::fromUtf8(texts), overOwnPage ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+} // namespace mipo::platform

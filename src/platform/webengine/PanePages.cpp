@@ -1,0 +1,173 @@
+#include "platform/webengine/PanePages.h"
+
+#include "platform/webengine/WebEnginePane.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <algorithm>
+#include <iterator>
+
+namespace mipo::platform {
+
+namespace {
+
+// What no pane of the site does, from its menu or anywhere else: open a
+// window of its own (the engine's source view, a link in a new window) or
+// save a page, a link's target, a picture or a video.
+constexpr QWebEnginePage::WebAction kRefusedActions[] = {
+    QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab,    QWebEnginePage::OpenLinkInNewBackgroundTab,
+    QWebEnginePage::ViewSource,          QWebEnginePage::InspectElement,      QWebEnginePage::SavePage,
+    QWebEnginePage::DownloadLinkToDisk,  QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadMediaToDisk,
+};
+
+// What a pane that is not browsed leaves out of its menu besides.
+constexpr QWebEnginePage::WebAction kBrowsingActions[] = {
+    QWebEnginePage::Back,
+    QWebEnginePage::Forward,
+    QWebEnginePage::Reload,
+    QWebEnginePage::Stop,
+};
+
+template <size_t N> bool among(const QWebEnginePage::WebAction (&actions)[N], QWebEnginePage::WebAction action)
+{
+    return std::find(std::begin(actions), std::end(actions), action) != std::end(actions);
+}
+
+} // namespace
+
+EnginePage::EnginePage(QWebEngineProfile* profile, WebEnginePane* pane)
+    : QWebEnginePage(profile, pane)
+    , pane_(pane)
+{
+}
+
+void EnginePage::triggerAction(WebAction action, bool checked)
+{
+    if (among(kRefusedActions, action) || !pane_->actionAllowed(action))
+        return;
+    QWebEnginePage::triggerAction(action, checked);
+}
+
+bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    return pane_->acceptNavigation(url, type, isMainFrame);
+}
+
+QWebEnginePage* EnginePage::createWindow(WebWindowType)
+{
+    return pane_->createWindow();
+}
+
+void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                          const QString& source)
+{
+    // The own page's button; not from inside the engine's call, as what it
+    // offers starts a navigation.
+    if (pane_->isOfferPressed(message)) {
+        QTimer::singleShot(0, pane_, [pane = QPointer<WebEnginePane>(pane_)] {
+            if (pane)
+                pane->offerPressed();
+        });
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+}
+
+PopupPage::PopupPage(QWebEngineProfile* profile, WebEnginePane* opener)
+    : QWebEnginePage(profile, opener)
+    , opener_(opener)
+{
+}
+
+void PopupPage::answer(const NewWindowRequest& request)
+{
+    request_ = request;
+    settle();
+}
+
+bool PopupPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    if (isMainFrame && !url_) {
+        url_ = url;
+        // Not from inside the engine's call: the answer may load other panes.
+        QTimer::singleShot(0, this, [this] { settle(); });
+    }
+    return false;
+}
+
+void PopupPage::settle()
+{
+    if (!request_ || settled_)
+        return;
+    if (request_->answer == NewWindowRequest::Answer::Cancel) {
+        settled_ = true;
+        deleteLater();
+        return;
+    }
+    if (!url_)
+        return;
+    settled_ = true;
+    if (request_->answer == NewWindowRequest::Answer::Into) {
+        if (request_->into)
+            request_->into->Navigate(url_->toString());
+    } else {
+        opener_->openWindow(*url_);
+    }
+    deleteLater();
+}
+
+MainFrameRequests::MainFrameRequests(WebEnginePane* pane)
+    : QWebEngineUrlRequestInterceptor(pane)
+    , pane_(pane)
+{
+}
+
+void MainFrameRequests::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        return;
+    const PaneFailures::Leaving leaving = pane_->requestLeaves(info.requestUrl(), info.requestMethod() == "POST");
+    if (leaving.block) {
+        info.block(true);
+        return;
+    }
+    for (const auto& [name, value] : leaving.headers)
+        info.setHttpHeader(name, value);
+}
+
+PaneView::PaneView(WebEnginePane* pane)
+    : QWebEngineView(pane)
+    , pane_(pane)
+{
+}
+
+void PaneView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QWebEnginePage::WebAction action : kRefusedActions)
+        menu->removeAction(page()->action(action));
+    if (!pane_->browsable()) {
+        for (QWebEnginePage::WebAction action : kBrowsingActions)
+            menu->removeAction(page()->action(action));
+    }
+    // No separator at either end or twice in a row once entries are gone.
+    QAction* previous = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator()))
+            menu->removeAction(action);
+        else
+            previous = action;
+    }
+    if (previous && previous->isSeparator())
+        menu->removeAction(previous);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(event->globalPos());
+}
+
+} // namespace mipo::platform

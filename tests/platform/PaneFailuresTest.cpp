@@ -1,0 +1,709 @@
+// The web pane's decisions about requests the site does not answer, without
+// the engine: every row of the table in docs/online-pages.md is a case here.
+#include "platform/PaneFailures.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace mipo::platform;
+
+namespace {
+
+const char* nameOf(OwnPage page)
+{
+    switch (page) {
+    case OwnPage::ComesBack: return "comes-back";
+    case OwnPage::SendsWhenBack: return "resending";
+    case OwnPage::SendAgain: return "send-again";
+    case OwnPage::GoBack: return "go-back";
+    case OwnPage::NotSent: return "not-sent";
+    case OwnPage::FormResult: return "form-result";
+    case OwnPage::SiteError: return "site-error";
+    }
+    return "?";
+}
+
+// What the decisions asked of the engine, as a short log, and the one
+// navigation it was asked to start.
+class Engine : public PaneEngine {
+public:
+    struct Navigation {
+        enum { Load, Reload, GoTo } kind;
+        PaneRequest request;
+        int entry = -1;
+    };
+
+    void load(const PaneRequest& request) override
+    {
+        log << (request.body ? QStringLiteral("load POST ") : QStringLiteral("load ")) + request.url.path();
+        asked = Navigation{Navigation::Load, request};
+    }
+    void reload() override
+    {
+        log << QStringLiteral("reload");
+        asked = Navigation{Navigation::Reload, {}};
+    }
+    void goTo(int entry) override
+    {
+        log << QStringLiteral("go to %1").arg(entry);
+        asked = Navigation{Navigation::GoTo, {}, entry};
+    }
+    void showOwnPage(OwnPage page, bool canGoBack, int) override
+    {
+        log << QStringLiteral("show %1%2").arg(QLatin1String(nameOf(page)), canGoBack ? QStringLiteral(" with back") : QString());
+    }
+    void tellLoaded(const QUrl&) override { }
+    void tellFailed(const QUrl& url, int status) override { log << QStringLiteral("tell %1 %2").arg(url.path()).arg(status); }
+    void retryIn(int ms) override { log << QStringLiteral("retry in %1").arg(ms); }
+    void stopRetry() override { }
+    void waitForAnswer(bool) override { }
+    double draw() override { return drawn; }
+    bool resendAgreed() override
+    {
+        log << QStringLiteral("ask to resend");
+        return agree;
+    }
+
+    QStringList log;
+    std::optional<Navigation> asked;
+    double drawn = 0.5;
+    bool agree = true;
+};
+
+const QByteArray kType = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+QUrl at(const QString& path)
+{
+    return QUrl(QStringLiteral("http://site.test") + path);
+}
+
+// An address as the engine spells it when it starts a navigation; the
+// request that leaves has no fragment.
+QUrl engineSpelling(const QUrl& url)
+{
+    QUrl u = url.adjusted(QUrl::NormalizePathSegments);
+    u.setHost(u.host().toLower());
+    if (u.port() == 80)
+        u.setPort(-1);
+    return u;
+}
+
+// A pane whose engine does what the decisions ask, over a history of its
+// own, as the real engine would.
+class Pane {
+public:
+    using Start = PaneFailures::Start;
+
+    Engine engine;
+    PaneFailures model{engine};
+    QList<QUrl> history;
+    int current = -1;
+    PaneFailures::Leaving leaving;
+
+    // A page of the site that arrives as a new entry.
+    void visit(const QString& path)
+    {
+        ask(path);
+        arrives();
+    }
+    void ask(const QString& path)
+    {
+        model.ask({at(path), std::nullopt, {}});
+        go();
+    }
+    void askForm(const QString& path)
+    {
+        model.ask({at(path), QByteArray("u=me&p=pw"), kType});
+        go();
+    }
+    // A page's own navigation: a link, or its form.
+    void pageNavigates(const QString& path, bool post)
+    {
+        if (model.screen(at(path), Start::PageNavigation) == PaneFailures::Screen::Ask)
+            start(at(path), Start::PageNavigation, post, Way::New);
+    }
+    // The menu's back and forward, and reload; false when the pane keeps it from the engine.
+    bool back() { return move(current - 1); }
+    bool forward() { return move(current + 1); }
+    bool move(int entry)
+    {
+        if (entry < 0 || entry >= history.size() || !model.moveAsked(entry))
+            return false;
+        start(history[entry], Start::Move, entryIsForm(entry), Way::Move, entry);
+        return true;
+    }
+    bool reload()
+    {
+        if (!model.reloadAsked())
+            return go();
+        start(history[current], Start::Reload, entryIsForm(current), Way::Reload, current);
+        return true;
+    }
+    // Starts the navigation the decisions asked the engine for; false when there is none.
+    bool go()
+    {
+        const std::optional<Engine::Navigation> n = std::exchange(engine.asked, std::nullopt);
+        if (!n)
+            return false;
+        switch (n->kind) {
+        case Engine::Navigation::Load:
+            start(engineSpelling(n->request.url), Start::Typed, n->request.body.has_value(), Way::New);
+            break;
+        case Engine::Navigation::Reload:
+            start(history[current], Start::Reload, entryIsForm(current), Way::Reload, current);
+            break;
+        case Engine::Navigation::GoTo: start(history[n->entry], Start::Move, entryIsForm(n->entry), Way::Move, n->entry); break;
+        }
+        return true;
+    }
+
+    // How the navigation under way ends.
+    void arrives()
+    {
+        sent();
+        const int entry = commit();
+        forms_[entry] = going_->post;
+        model.loaded(going_->url, entry, int(history.size()));
+    }
+    void refused() { failsWith(-102); }
+    void closed() { failsWith(-324); }
+    void errorStatus(int status)
+    {
+        sent();
+        const int entry = commit();
+        forms_[entry] = going_->post;
+        model.siteError(going_->url, status, entry, int(history.size()));
+        // The own page goes over the engine's page there, when the site sent none.
+        if (model.ownPage())
+            model.placed(entry, int(history.size()));
+    }
+    // The engine kept no answer of the form's entry come back to: nothing leaves.
+    void cacheMiss()
+    {
+        model.failed(going_->url, PaneFailures::kCacheMiss);
+        placeOwnPage();
+    }
+    // The wait is over: the blocked copy the decisions ask for takes its place.
+    void noAnswer()
+    {
+        sent();
+        model.answerDue(false);
+        if (!go())
+            return;
+        sent();
+        blocked = leaving.block;
+        model.failed(going_->url, PaneFailures::kBlocked);
+        placeOwnPage();
+    }
+    bool blocked = false;
+    // Requests that left the machine.
+    int sends = 0;
+
+private:
+    struct Going {
+        QUrl url;
+        bool post;
+        Way way;
+        int entry;
+        bool left = false;
+    };
+
+    bool entryIsForm(int entry) const { return forms_.value(entry, false); }
+
+    void start(const QUrl& url, Start how, bool post, Way way, int entry = -1)
+    {
+        if (model.starts(url, how))
+            going_ = Going{url, post, way, entry};
+    }
+    // The request of the navigation leaves the machine, once.
+    void sent()
+    {
+        if (!going_ || going_->left)
+            return;
+        going_->left = true;
+        leaving = model.leaves(going_->url.adjusted(QUrl::RemoveFragment), going_->post);
+        sends += !leaving.block;
+    }
+    void failsWith(int error)
+    {
+        sent();
+        model.failed(going_->url, error);
+        placeOwnPage();
+    }
+    // The navigation's page (the engine's, for a failure) takes its place.
+    int commit()
+    {
+        switch (going_->way) {
+        case Way::New:
+            history = history.mid(0, current + 1);
+            history << going_->url;
+            current = int(history.size()) - 1;
+            forms_.remove(current);
+            break;
+        case Way::Reload: break;
+        case Way::Move: current = going_->entry; break;
+        }
+        return current;
+    }
+    void placeOwnPage()
+    {
+        if (!model.ownPage())
+            return;
+        const int entry = commit();
+        if (going_->way == Way::New)
+            forms_[entry] = going_->post;
+        model.placed(entry, int(history.size()));
+    }
+
+    std::optional<Going> going_;
+    QHash<int, bool> forms_;
+};
+
+// Only what stopped before the request left the machine counts as not sent.
+TEST(PaneFailures, OnlyRefusedAndUnknownHostsAreNotSent)
+{
+    struct Case {
+        int error;
+        NoAnswer how;
+    };
+    const Case cases[] = {
+        {-102, NoAnswer::NotSent},        // connection refused
+        {-105, NoAnswer::NotSent},        // name not resolved
+        {-137, NoAnswer::NotSent},        // name resolution failed
+        {-106, NoAnswer::NotSent},        // no network
+        {-109, NoAnswer::NotSent},        // address unreachable
+        {-118, NoAnswer::NotSent},        // connecting timed out
+        {-803, NoAnswer::NotSent},        // the resolver's own failures
+        {0, NoAnswer::MayHaveArrived},    // the pane's own time limit
+        {-100, NoAnswer::MayHaveArrived}, // connection closed
+        {-101, NoAnswer::MayHaveArrived}, // connection reset
+        {-324, NoAnswer::MayHaveArrived}, // empty response
+        {-7, NoAnswer::MayHaveArrived},   // timed out
+        {-900, NoAnswer::MayHaveArrived}, {-1, NoAnswer::MayHaveArrived},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(noAnswerOf(c.error), c.how) << c.error;
+}
+
+TEST(PaneFailures, SpellingsOfOneAddressAreOneRequest)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"http://site.test/a.htm", "http://site.test/a.htm#top", true},
+        {"http://site.test/x/../a.htm", "http://site.test/a.htm", true},
+        {"http://SITE.test:80/a.htm", "http://site.test/a.htm", true},
+        {"http://site.test", "http://site.test/", true},
+        {"http://site.test/页 1.htm", "http://site.test/%E9%A1%B5%201.htm", true},
+        {"http://site.test/a.htm?x=1", "http://site.test/a.htm?x=2", false},
+        {"http://site.test:8080/a.htm", "http://site.test/a.htm", false},
+        {"http://site.test/a.htm", "https://site.test/a.htm", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameAddress(QUrl(QString::fromUtf8(c.a)), QUrl(QString::fromUtf8(c.b))), c.same) << c.a << " " << c.b;
+}
+
+// What was asked, how it failed: what the pane tells, shows and asks of the
+// engine, where the failure stands in the history, and whether the pane
+// asks again by itself. A pane starts on page /a.
+TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
+{
+    enum class Asked { Page, Login, PagesForm, BackToAPage, ReloadOfAPage, ReloadOfAFormsAnswer };
+    enum class How { Refused, Closed, NoAnswer, ErrorStatus };
+    struct Case {
+        Asked asked;
+        How how;
+        QStringList log;
+        int entry; // where the failure stands
+        int count; // of how many entries
+    };
+    const auto log = [](std::initializer_list<const char*> lines) {
+        QStringList l;
+        for (const char* line : lines)
+            l << QString::fromUtf8(line);
+        return l;
+    };
+    const Case cases[] = {
+        // A new page: its failure after /a, told once, asked for again after 5 s.
+        {Asked::Page, How::Refused, log({"tell /b 0", "show comes-back with back", "retry in 5000"}), 1, 2},
+        {Asked::Page, How::Closed, log({"tell /b 0", "show comes-back with back", "retry in 5000"}), 1, 2},
+        {Asked::Page, How::NoAnswer, log({"tell /b 0", "load /b", "show comes-back with back", "retry in 5000"}), 1, 2},
+        {Asked::Page, How::ErrorStatus, log({"tell /b 502", "show site-error with back"}), 1, 2},
+        // The pane's own form: it goes again by itself only when it never left.
+        {Asked::Login, How::Refused, log({"tell /login 0", "show resending with back", "retry in 5000"}), 1, 2},
+        {Asked::Login, How::Closed, log({"tell /login 0", "show send-again with back"}), 1, 2},
+        {Asked::Login, How::NoAnswer, log({"tell /login 0", "load POST /login", "show send-again with back"}), 1, 2},
+        {Asked::Login, How::ErrorStatus, log({"tell /login 502", "show site-error with back"}), 1, 2},
+        // A page's form: never sent again but from its page.
+        {Asked::PagesForm, How::Refused, log({"tell /reg 0", "show not-sent with back"}), 1, 2},
+        {Asked::PagesForm, How::Closed, log({"tell /reg 0", "show go-back with back"}), 1, 2},
+        {Asked::PagesForm, How::NoAnswer, log({"tell /reg 0", "load POST /reg", "show go-back with back"}), 1, 2},
+        {Asked::PagesForm, How::ErrorStatus, log({"tell /reg 502", "show site-error with back"}), 1, 2},
+        // Back from /b to /a: the failure stands at /a's entry, /b stays after it.
+        {Asked::BackToAPage, How::Refused, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 2},
+        {Asked::BackToAPage, How::Closed, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 2},
+        {Asked::BackToAPage, How::NoAnswer, log({"tell /a 0", "go to 0", "show comes-back", "retry in 5000"}), 0, 2},
+        {Asked::BackToAPage, How::ErrorStatus, log({"tell /a 502", "show site-error"}), 0, 2},
+        // /a loaded again: in its own place.
+        {Asked::ReloadOfAPage, How::Refused, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 1},
+        {Asked::ReloadOfAPage, How::Closed, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 1},
+        {Asked::ReloadOfAPage, How::NoAnswer, log({"tell /a 0", "reload", "show comes-back", "retry in 5000"}), 0, 1},
+        {Asked::ReloadOfAPage, How::ErrorStatus, log({"tell /a 502", "show site-error"}), 0, 1},
+        // The answer to /a's form loaded again, once the user agreed to send it again.
+        {Asked::ReloadOfAFormsAnswer, How::Refused, log({"tell /reg 0", "show not-sent with back"}), 1, 2},
+        {Asked::ReloadOfAFormsAnswer, How::Closed, log({"tell /reg 0", "show go-back with back"}), 1, 2},
+        {Asked::ReloadOfAFormsAnswer, How::NoAnswer, log({"tell /reg 0", "reload", "show go-back with back"}), 1, 2},
+        {Asked::ReloadOfAFormsAnswer, How::ErrorStatus, log({"tell /reg 502", "show site-error with back"}), 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asked " << int(c.asked) << ", failed " << int(c.how));
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        switch (c.asked) {
+        case Asked::Page: pane.ask(QStringLiteral("/b")); break;
+        case Asked::Login: pane.askForm(QStringLiteral("/login")); break;
+        case Asked::PagesForm: pane.pageNavigates(QStringLiteral("/reg"), true); break;
+        case Asked::BackToAPage:
+            pane.visit(QStringLiteral("/b"));
+            ASSERT_TRUE(pane.back());
+            break;
+        case Asked::ReloadOfAPage: ASSERT_TRUE(pane.reload()); break;
+        case Asked::ReloadOfAFormsAnswer:
+            pane.pageNavigates(QStringLiteral("/reg"), true);
+            pane.arrives();
+            pane.engine.log.clear();
+            ASSERT_TRUE(pane.reload());
+            EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("ask to resend")});
+            break;
+        }
+        pane.engine.log.clear();
+        const int sendsBefore = pane.sends;
+        switch (c.how) {
+        case How::Refused: pane.refused(); break;
+        case How::Closed: pane.closed(); break;
+        case How::NoAnswer: pane.noAnswer(); break;
+        case How::ErrorStatus: pane.errorStatus(502); break;
+        }
+        EXPECT_EQ(pane.engine.log, c.log);
+        EXPECT_EQ(pane.current, c.entry);
+        EXPECT_EQ(pane.history.size(), c.count);
+        // The copy that takes an unanswered request's place never leaves.
+        EXPECT_EQ(pane.sends, sendsBefore + 1);
+        if (c.how == How::NoAnswer) {
+            EXPECT_TRUE(pane.blocked);
+        }
+
+        // What the pane sends by itself: the page once more, the login with
+        // its header lines; nothing else.
+        pane.engine.log.clear();
+        pane.model.retryDue();
+        const bool retried = pane.go();
+        EXPECT_EQ(retried, c.log.last().startsWith(QLatin1String("retry in")));
+        if (retried) {
+            pane.refused();
+            EXPECT_TRUE(pane.engine.log.contains(QStringLiteral("retry in 10000")))
+                << pane.engine.log.join(QLatin1String("; ")).toStdString();
+            EXPECT_FALSE(pane.engine.log.join(QLatin1Char(' ')).contains(QLatin1String("tell"))) << "a try was told";
+            if (c.asked == Asked::Login) {
+                EXPECT_EQ(pane.leaving.headers,
+                          (QList<QPair<QByteArray, QByteArray>>{{"Content-Type", "application/x-www-form-urlencoded"}}));
+            }
+        }
+    }
+}
+
+// A failure on the screen, and what comes next: what the pane asks of the
+// engine and tells. The pane shows /a, then the failure.
+TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
+{
+    enum class Next { SiteBack, Button, BackAndForward, Reload, Refresh, Elsewhere, SameAddress, ShownAgain };
+    struct Case {
+        OwnPage page;
+        Next next;
+        const char* log; // the engine's log, lines joined by "; "
+    };
+    using P = OwnPage;
+    const Case cases[] = {
+        {P::ComesBack, Next::SiteBack, "reload"},
+        {P::ComesBack, Next::Button, ""},
+        {P::ComesBack, Next::BackAndForward, "tell /b 0; show comes-back with back; retry in 5000"},
+        {P::ComesBack, Next::Reload, "reload"},
+        {P::ComesBack, Next::Refresh, "reload"},
+        {P::ComesBack, Next::Elsewhere, "load /c"},
+        {P::ComesBack, Next::SameAddress, "reload"},
+        {P::ComesBack, Next::ShownAgain, "reload"},
+
+        {P::SendsWhenBack, Next::SiteBack, "reload"},
+        {P::SendsWhenBack, Next::Button, "reload"},
+        {P::SendsWhenBack, Next::BackAndForward, "show resending with back; retry in 5000"},
+        {P::SendsWhenBack, Next::Reload, "reload"},
+        {P::SendsWhenBack, Next::Refresh, "reload"},
+        {P::SendsWhenBack, Next::Elsewhere, "load /c"},
+        {P::SendsWhenBack, Next::SameAddress, "load /login"},
+        {P::SendsWhenBack, Next::ShownAgain, "reload"},
+
+        {P::SendAgain, Next::SiteBack, ""},
+        {P::SendAgain, Next::Button, "reload"},
+        {P::SendAgain, Next::BackAndForward, "show send-again with back"},
+        {P::SendAgain, Next::Reload, "reload"},
+        {P::SendAgain, Next::Refresh, ""},
+        {P::SendAgain, Next::Elsewhere, "load /c"},
+        {P::SendAgain, Next::SameAddress, "load /login"},
+        {P::SendAgain, Next::ShownAgain, ""},
+
+        {P::GoBack, Next::SiteBack, ""},
+        {P::GoBack, Next::Button, "go to 0"},
+        {P::GoBack, Next::BackAndForward, "show go-back with back"},
+        {P::GoBack, Next::Reload, ""},
+        {P::GoBack, Next::Refresh, ""},
+        {P::GoBack, Next::Elsewhere, "load /c"},
+        {P::GoBack, Next::SameAddress, "load /reg"},
+        {P::GoBack, Next::ShownAgain, ""},
+
+        {P::NotSent, Next::SiteBack, ""},
+        {P::NotSent, Next::Button, "go to 0"},
+        {P::NotSent, Next::BackAndForward, "show not-sent with back"},
+        {P::NotSent, Next::Reload, ""},
+        {P::NotSent, Next::Refresh, ""},
+        {P::NotSent, Next::Elsewhere, "load /c"},
+        {P::NotSent, Next::SameAddress, "load /reg"},
+        {P::NotSent, Next::ShownAgain, ""},
+
+        {P::FormResult, Next::SiteBack, ""},
+        {P::FormResult, Next::Button, "go to 0"},
+        {P::FormResult, Next::BackAndForward, "show form-result with back"},
+        {P::FormResult, Next::Reload, ""},
+        {P::FormResult, Next::Refresh, ""},
+        {P::FormResult, Next::Elsewhere, "load /c"},
+        {P::FormResult, Next::SameAddress, "load /reg"},
+        {P::FormResult, Next::ShownAgain, ""},
+
+        {P::SiteError, Next::SiteBack, ""},
+        {P::SiteError, Next::Button, ""},
+        {P::SiteError, Next::BackAndForward, "tell /b 502; show site-error with back"},
+        {P::SiteError, Next::Reload, "tell /b 502; show site-error with back"},
+        {P::SiteError, Next::Refresh, "reload"},
+        {P::SiteError, Next::Elsewhere, "load /c"},
+        {P::SiteError, Next::SameAddress, "load /b"},
+        {P::SiteError, Next::ShownAgain, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << nameOf(c.page) << ", next " << int(c.next));
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        QString failed;
+        // The failure, as the table above brings it about.
+        switch (c.page) {
+        case P::ComesBack:
+            pane.ask(QStringLiteral("/b"));
+            pane.refused();
+            failed = QStringLiteral("/b");
+            break;
+        case P::SendsWhenBack:
+            pane.askForm(QStringLiteral("/login"));
+            pane.refused();
+            failed = QStringLiteral("/login");
+            break;
+        case P::SendAgain:
+            pane.askForm(QStringLiteral("/login"));
+            pane.closed();
+            failed = QStringLiteral("/login");
+            break;
+        case P::GoBack:
+            pane.pageNavigates(QStringLiteral("/reg"), true);
+            pane.closed();
+            failed = QStringLiteral("/reg");
+            break;
+        case P::NotSent:
+            pane.pageNavigates(QStringLiteral("/reg"), true);
+            pane.refused();
+            failed = QStringLiteral("/reg");
+            break;
+        case P::FormResult:
+            // The form's answer arrived; away and back, the engine kept none.
+            pane.pageNavigates(QStringLiteral("/reg"), true);
+            pane.arrives();
+            pane.ask(QStringLiteral("/c"));
+            pane.arrives();
+            ASSERT_TRUE(pane.back());
+            pane.cacheMiss();
+            failed = QStringLiteral("/reg");
+            break;
+        case P::SiteError:
+            pane.ask(QStringLiteral("/b"));
+            pane.errorStatus(502);
+            failed = QStringLiteral("/b");
+            break;
+        }
+        ASSERT_EQ(pane.model.ownPage(), c.page);
+        const int failedAt = pane.current;
+        pane.engine.log.clear();
+        switch (c.next) {
+        case Next::SiteBack:
+            if (pane.model.retryPlanned())
+                pane.model.retryDue();
+            break;
+        case Next::Button: pane.model.offerTaken(); break;
+        case Next::BackAndForward:
+            // Away to /a and back to the failure's entry, where the site is still away.
+            ASSERT_TRUE(pane.back());
+            pane.arrives();
+            pane.engine.log.clear();
+            ASSERT_TRUE(pane.forward());
+            if (c.page == P::ComesBack)
+                pane.refused();
+            else if (c.page == P::SiteError)
+                pane.errorStatus(502);
+            else
+                pane.cacheMiss();
+            EXPECT_EQ(pane.current, failedAt);
+            break;
+        case Next::Reload:
+            if (pane.reload()) {
+                if (c.page == P::SiteError)
+                    pane.errorStatus(502);
+            }
+            break;
+        case Next::Refresh: pane.model.refresh(); break;
+        case Next::Elsewhere: pane.model.ask({at(QStringLiteral("/c")), std::nullopt, {}}); break;
+        case Next::SameAddress: pane.model.ask({at(failed), std::nullopt, {}}); break;
+        case Next::ShownAgain: pane.model.shown(); break;
+        }
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")), QLatin1String(c.log));
+    }
+}
+
+// The own form's body and header lines are held while its failure stands,
+// and dropped once the site answers: a reload of the answer then needs the
+// user's word, as it sends the form again.
+TEST(PaneFailures, AFormTheSiteAnsweredIsNotKept)
+{
+    Pane pane;
+    pane.visit(QStringLiteral("/a"));
+    pane.askForm(QStringLiteral("/login"));
+    pane.refused();
+    pane.model.retryDue();
+    ASSERT_TRUE(pane.go());
+    pane.arrives();
+    EXPECT_EQ(pane.leaving.headers.size(), 1);
+    EXPECT_FALSE(pane.model.ownPage());
+
+    pane.engine.agree = false;
+    pane.engine.log.clear();
+    EXPECT_FALSE(pane.reload());
+    EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("ask to resend")});
+    // The program's Refresh never sends it.
+    pane.engine.log.clear();
+    pane.model.refresh();
+    EXPECT_TRUE(pane.engine.log.isEmpty());
+}
+
+// The waits of one outage grow from 5 s, doubling to a minute, each varied
+// by a fifth at most; a form that waits for the user does not move them on.
+// Once the site answers, the next outage starts over.
+TEST(PaneFailures, WaitsGrowToAMinuteAndStartOverOnceTheSiteAnswers)
+{
+    EXPECT_EQ(PaneFailures::plainWaitMs(0), 5000);
+    EXPECT_EQ(PaneFailures::plainWaitMs(1), 10000);
+    EXPECT_EQ(PaneFailures::plainWaitMs(2), 20000);
+    EXPECT_EQ(PaneFailures::plainWaitMs(3), 40000);
+    EXPECT_EQ(PaneFailures::plainWaitMs(4), 60000);
+    EXPECT_EQ(PaneFailures::plainWaitMs(40), 60000);
+
+    const auto waits = [](double draw) {
+        Pane pane;
+        pane.engine.drawn = draw;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.refused();
+        for (int i = 0; i < 6; ++i) {
+            if (i == 2) {
+                // A form the site may have had in between: no wait of its own,
+                // and the page's waits go on from there.
+                pane.askForm(QStringLiteral("/login"));
+                pane.closed();
+                pane.ask(QStringLiteral("/b"));
+                pane.refused();
+                continue;
+            }
+            pane.model.retryDue();
+            pane.go();
+            pane.refused();
+        }
+        QStringList given = pane.engine.log.filter(QStringLiteral("retry in "));
+        given.replaceInStrings(QStringLiteral("retry in "), QString());
+        return given.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(waits(0.5), QStringLiteral("5000 10000 20000 40000 60000 60000 60000"));
+    EXPECT_EQ(waits(0.0), QStringLiteral("4000 8000 16000 32000 48000 48000 48000"));
+    EXPECT_EQ(waits(0.999999), QStringLiteral("6000 12000 24000 48000 72000 72000 72000"));
+
+    Pane pane;
+    pane.visit(QStringLiteral("/a"));
+    pane.ask(QStringLiteral("/b"));
+    pane.refused();
+    pane.model.retryDue();
+    pane.go();
+    pane.refused();
+    pane.model.retryDue();
+    pane.go();
+    pane.arrives();
+    pane.engine.log.clear();
+    pane.ask(QStringLiteral("/c"));
+    pane.refused();
+    EXPECT_EQ(pane.engine.log,
+              (QStringList{QStringLiteral("load /c"), QStringLiteral("tell /c 0"), QStringLiteral("show comes-back with back"),
+                           QStringLiteral("retry in 5000")}));
+}
+
+// The blocked copy is the next navigation of the unanswered request's
+// address as the engine spells it; overtaken by another navigation, it
+// blocks nothing later.
+TEST(PaneFailures, TheBlockedCopyIsMatchedOnTheEnginesSpellingAndDropsWhenOvertaken)
+{
+    Pane pane;
+    pane.visit(QStringLiteral("/a"));
+    // The program spells the address otherwise than the engine does.
+    pane.model.ask({QUrl(QStringLiteral("http://SITE.test:80/x/../b.htm#top")), std::nullopt, {}});
+    pane.go();
+    pane.noAnswer();
+    EXPECT_TRUE(pane.blocked);
+    EXPECT_EQ(pane.model.ownPage(), OwnPage::ComesBack);
+
+    // Unanswered again, and the user goes elsewhere before the copy starts.
+    pane.model.retryDue();
+    pane.go();
+    pane.model.answerDue(false);
+    pane.engine.asked.reset();
+    pane.ask(QStringLiteral("/c"));
+    pane.arrives();
+    pane.ask(QStringLiteral("/b.htm"));
+    pane.arrives();
+    EXPECT_FALSE(pane.leaving.block) << "a copy overtaken blocked a later request";
+    EXPECT_FALSE(pane.model.ownPage());
+}
+
+// In a pane that is not browsed (the user band) back and forward do
+// nothing; the own page's way back still goes.
+TEST(PaneFailures, APaneThatIsNotBrowsedMovesOnlyWhereItsOwnPageLeads)
+{
+    Pane pane;
+    pane.model.setBrowsable(false);
+    pane.visit(QStringLiteral("/a"));
+    pane.visit(QStringLiteral("/b"));
+    EXPECT_FALSE(pane.back());
+    EXPECT_EQ(pane.model.screen(at(QStringLiteral("/a")), PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
+    pane.pageNavigates(QStringLiteral("/reg"), true);
+    pane.closed();
+    pane.engine.log.clear();
+    pane.model.offerTaken();
+    EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("go to 1")});
+    EXPECT_TRUE(pane.go());
+    pane.arrives();
+    EXPECT_EQ(pane.current, 1);
+}
+
+} // namespace
