@@ -244,6 +244,14 @@ void SiteFixture::stallEveryRequest(bool on) const
         QFile::remove(marker);
 }
 
+void SiteFixture::answerEveryRequestWith(int status) const
+{
+    if (status != 0)
+        writeFile(QStringLiteral("/_status"), QByteArray::number(status));
+    else
+        QFile::remove(dir_.filePath(QStringLiteral("_status")));
+}
+
 void SiteFixture::clearRequests() const
 {
     // The server appends, so emptying the file under it is safe.

@@ -36,6 +36,7 @@ QByteArray reason(int status)
     case 413: return "Content Too Large";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
@@ -171,6 +172,12 @@ private:
         if (path.startsWith(QLatin1String("/_/close/")) || QFileInfo::exists(server_->root() + QLatin1String("/_closing"))) {
             socket_->disconnectFromHost();
             return;
+        }
+        if (QFile status(server_->root() + QLatin1String("/_status")); status.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int code = status.readAll().trimmed().toInt(&ok);
+            if (ok && code >= 100 && code <= 599)
+                return fail(code);
         }
         if (path == QLatin1String("/_/loop"))
             return begin(302, "text/html", 0, "Location: " + target_ + "\r\n");

@@ -28,6 +28,10 @@
 //   any path, while DIR holds a file "_stalling": the same as /_/stall
 //                                     (the whole site takes every request and
 //                                     never answers it)
+//   any path, while DIR holds a file "_status" that holds a status N:
+//                                     status N with its short text, as a site
+//                                     in trouble (or a proxy in front of it)
+//                                     answers everything
 //   /_/loop[?...]                     a redirect to itself, without end
 //   /_/cut?length=N&send=M[&hold=1]   announces N bytes, sends M and closes
 //                                     (with hold=1 keeps the connection open
