@@ -100,7 +100,7 @@ void PaneFailures::refresh()
     // In place of the own page, a page the pane asks for again anyway is
     // asked for now; a form waits for the user. The site's error is a page
     // like any other.
-    if (own_ && own_->page != OwnPage::SiteError) {
+    if (ownPageStandsIn()) {
         if (asksAgain(own_->page) && !under_)
             askAgain();
         return;
@@ -113,7 +113,7 @@ void PaneFailures::refresh()
 
 bool PaneFailures::reloadAsked()
 {
-    if (own_) {
+    if (ownPageStandsIn()) {
         switch (own_->page) {
         case OwnPage::ComesBack:
         case OwnPage::SendsWhenBack:
@@ -125,8 +125,7 @@ bool PaneFailures::reloadAsked()
         case OwnPage::GoBack:
         case OwnPage::NotSent:
         case OwnPage::FormResult: return false;
-        // The site's error: asking again is the user's new request.
-        case OwnPage::SiteError: return true;
+        case OwnPage::SiteError: break;
         }
     }
     // A form's answer shows again only when the form goes again.
@@ -240,7 +239,7 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     }
     case Start::PageNavigation: break;
     case Start::Reload:
-        if (tryPending_ || own_) {
+        if (tryPending_ || ownPageStandsIn()) {
             // The pane asks again, or its own page was reloaded: the same
             // request once more, in its place, not a new one.
             if (own_)
@@ -451,6 +450,11 @@ void PaneFailures::askAgain()
 {
     tryPending_ = true;
     engine_.reload();
+}
+
+bool PaneFailures::ownPageStandsIn() const
+{
+    return own_ && own_->page != OwnPage::SiteError;
 }
 
 int PaneFailures::entryOf(const Navigation& navigation) const

@@ -214,6 +214,9 @@ private:
     void show(OwnPage page, const Navigation& navigation, int status = 0);
     void planRetry();
     void askAgain();
+    // The own page stands for a request the site did not answer (the
+    // site's error is an answer: its page is one like any other).
+    bool ownPageStandsIn() const;
     // The entry a failure of the navigation stands at, as far as it is known.
     int entryOf(const Navigation& navigation) const;
     const Entry* entryAt(int entry) const;

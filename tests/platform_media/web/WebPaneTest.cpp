@@ -1,3 +1,4 @@
+#include "PaneHost.h"
 #include "support/EngineWait.h"
 #include "support/OwnPage.h"
 #include "support/RecordingWebPane.h"
@@ -140,11 +141,6 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
     EXPECT_EQ(intoBefore, (QStringList{target, later})) << "the cancelled window loaded in the other pane";
 }
 
-QString shownText(WebEnginePane* pane)
-{
-    return runScript(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
-}
-
 bool showsOwnPage(WebEnginePane* pane)
 {
     return shownText(pane).contains(QStringLiteral("网站暂时无法访问"));
@@ -229,46 +225,6 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     EXPECT_EQ(pane->view()->history()->count(), 2);
 }
 
-// A shown window holding the engine's panes, each placed where the test
-// puts it (as the program's window places the tree, the user band and the
-// main pane). Their waits before asking again are the plain ones, without
-// the random variation.
-class PaneHost {
-public:
-    explicit PaneHost(QSize size)
-    {
-        factory_.retryDraw = [] { return 0.5; };
-        host_.resize(size);
-        host_.show();
-    }
-    WebEnginePane* pane(const QString& name, const QRect& place)
-    {
-        auto* pane = static_cast<WebEnginePane*>(factory_.create(name, &host_));
-        pane->setGeometry(place);
-        pane->show();
-        return pane;
-    }
-
-private:
-    QWidget host_;
-    WebEnginePaneFactory factory_;
-};
-
-const QByteArray kLoginBody = "username=me&password=pw";
-const QByteArray kFormHeaders = "Content-Type: application/x-www-form-urlencoded\r\n";
-
-// The pane has loaded a page of the site whose text starts so.
-bool showsSitePage(WebEnginePane* pane, const QString& text)
-{
-    return waitUntil([&] { return shownText(pane).startsWith(text); }, 45000);
-}
-
-// Sends the page's form of that id, as a script of the page does.
-void submitForm(WebEnginePane* pane, const char* id)
-{
-    pane->view()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').submit()").arg(QLatin1String(id)));
-}
-
 // The ways a request can fail: a site that is away refuses it, one that
 // takes it and closes without a word (or resets the connection) may have
 // had it. A page of the site holds a form of each method, and one whose
@@ -327,10 +283,10 @@ public:
             pane->Navigate(site_.url(QStringLiteral("/forms.htm")));
             if (!showsSitePage(pane, QStringLiteral("forms")))
                 return false;
-            const char* form = c.ask == Ask::PagesPostForm           ? "post"
-                               : c.ask == Ask::PagesGetForm          ? "get"
-                               : c.ask == Ask::PagesFormToAwaySite   ? "away"
-                                                                     : "answered";
+            const char* form = c.ask == Ask::PagesPostForm ? "post"
+                : c.ask == Ask::PagesGetForm               ? "get"
+                : c.ask == Ask::PagesFormToAwaySite        ? "away"
+                                                           : "answered";
             submitForm(pane, form);
             if (c.ask != Ask::FormAnswerComeBackTo)
                 return true;
@@ -440,23 +396,25 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
             ASSERT_TRUE(waitUntil(
                 [&] {
                     return ownOffer(pane) == QLatin1String(c.offer)
-                           && runScript(pane, QStringLiteral("[window.innerWidth, window.innerHeight]")).toList()
-                                  == QVariantList{size.width(), size.height()};
+                        && runScript(pane, QStringLiteral("[window.innerWidth, window.innerHeight]")).toList()
+                        == QVariantList{size.width(), size.height()};
                 },
                 45000));
-            EXPECT_TRUE(runScript(pane, QStringLiteral("var d = document.documentElement;"
-                                                       "d.scrollWidth <= window.innerWidth && d.scrollHeight <= window.innerHeight"))
+            EXPECT_TRUE(runScript(pane,
+                                  QStringLiteral("var d = document.documentElement;"
+                                                 "d.scrollWidth <= window.innerWidth && d.scrollHeight <= window.innerHeight"))
                             .toBool());
             // One heading and what happens now show, and a form's button; each on the screen whole.
-            EXPECT_EQ(runScript(pane, QStringLiteral("(function() {"
-                                                     "  var shown = [].filter.call(document.querySelectorAll('h1, p.what, .again'),"
-                                                     "                             function(e) { return e.offsetParent !== null; });"
-                                                     "  return shown.filter(function(e) {"
-                                                     "    var r = e.getBoundingClientRect();"
-                                                     "    return r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight"
-                                                     "        && r.right <= window.innerWidth;"
-                                                     "  }).map(function(e) { return e.tagName; }).join(' ');"
-                                                     "})()"))
+            EXPECT_EQ(runScript(pane,
+                                QStringLiteral("(function() {"
+                                               "  var shown = [].filter.call(document.querySelectorAll('h1, p.what, .again'),"
+                                               "                             function(e) { return e.offsetParent !== null; });"
+                                               "  return shown.filter(function(e) {"
+                                               "    var r = e.getBoundingClientRect();"
+                                               "    return r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight"
+                                               "        && r.right <= window.innerWidth;"
+                                               "  }).map(function(e) { return e.tagName; }).join(' ');"
+                                               "})()"))
                           .toString(),
                       c.ask == Ask::Page ? QStringLiteral("H1 P") : QStringLiteral("H1 P BUTTON"));
             EXPECT_EQ(runScript(pane, QStringLiteral("document.querySelector('h1').textContent")).toString(), heading);
@@ -583,8 +541,9 @@ TEST(WebPane, AFormSentAgainTakesThePlaceOfItsFailure)
     ASSERT_TRUE(site.running());
     site.writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
     site.writeFile(QStringLiteral("/user/mmreg.asp"), "<html><body>registered</body></html>");
-    site.writeFile(QStringLiteral("/reg.htm"), "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
-                                               "<input name='u' value='me'></form></body></html>");
+    site.writeFile(QStringLiteral("/reg.htm"),
+                   "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                   "<input name='u' value='me'></form></body></html>");
     PaneHost host({800, 400});
     WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
     WebEnginePane* main = host.pane(QStringLiteral("WebBrowser2"), {0, 60, 800, 340});
@@ -652,8 +611,7 @@ TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
     ASSERT_TRUE(showsSitePage(user, QStringLiteral("favourites")));
     user->view()->page()->triggerAction(QWebEnginePage::Back);
     ASSERT_TRUE(waitUntil(
-        [&] { return shownText(user) == QStringLiteral("welcome") || ownOffer(user) == QStringLiteral("form-result"); },
-        45000));
+        [&] { return shownText(user) == QStringLiteral("welcome") || ownOffer(user) == QStringLiteral("form-result"); }, 45000));
     user->Navigate(favourites);
     ASSERT_TRUE(waitUntil([&] { return site.requestCount("GET", favourites) == 2; }, 45000));
     EXPECT_EQ(site.requestCount("POST", login), 1);
@@ -731,12 +689,14 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
         QTest::mouseMove(surface, QPoint(20, 20));
         QTest::mousePress(surface, Qt::RightButton, {}, QPoint(20, 20));
         QTest::mouseRelease(surface, Qt::RightButton, {}, QPoint(20, 20));
-        return waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                    menu = m;
-            return menu != nullptr;
-        }, 45000);
+        return waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            },
+            45000);
     };
     ASSERT_TRUE(rightClick()) << "no menu came up";
     QWebEnginePage* engine = pane->view()->page();

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the tests of the real web panes share: a window holding panes, and
+// what a pane shows.
+#include "platform/webengine/WebEnginePane.h"
+#include "support/EngineWait.h"
+#include "support/SiteFixture.h"
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+
+inline QString shownText(mipo::platform::WebEnginePane* pane)
+{
+    return runScript(pane, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+}
+
+// A shown window holding the engine's panes, each placed where the test
+// puts it (as the program's window places the tree, the user band and the
+// main pane). Their waits before asking again are the plain ones, without
+// the random variation.
+class PaneHost {
+public:
+    explicit PaneHost(QSize size, int answerMs = mipo::platform::WebEnginePane::kAnswerMs)
+    {
+        factory_.retryDraw = [] { return 0.5; };
+        factory_.answerMs = answerMs;
+        host_.resize(size);
+        host_.show();
+    }
+    mipo::platform::WebEnginePane* pane(const QString& name, const QRect& place)
+    {
+        auto* pane = static_cast<mipo::platform::WebEnginePane*>(factory_.create(name, &host_));
+        pane->setGeometry(place);
+        pane->show();
+        return pane;
+    }
+
+private:
+    QWidget host_;
+    mipo::platform::WebEnginePaneFactory factory_;
+};
+
+inline const QByteArray kLoginBody = "username=me&password=pw";
+inline const QByteArray kFormHeaders = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+// The pane has loaded a page of the site whose text starts so.
+inline bool showsSitePage(mipo::platform::WebEnginePane* pane, const QString& text)
+{
+    return waitUntil([&] { return shownText(pane).startsWith(text); }, 45000);
+}
+
+// Sends the page's form of that id, as a script of the page does.
+inline void submitForm(mipo::platform::WebEnginePane* pane, const char* id)
+{
+    pane->view()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').submit()").arg(QLatin1String(id)));
+}
+
+// A pane of its own that fails against a site that is away and asks again
+// after the plain waits: its next try is a later moment to count at.
+class Clock {
+public:
+    explicit Clock(PaneHost& host)
+        : pane_(host.pane(QStringLiteral("WebBrowser1"), {0, 0, 10, 10}))
+    {
+        away_.stop();
+        pane_->Navigate(away_.url(QStringLiteral("/clock.htm")));
+        QObject::connect(pane_->view()->page(), &QWebEnginePage::loadingChanged, [this](const QWebEngineLoadingInfo& i) {
+            failures_ += i.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+        });
+        waitUntil([&] { return failures_ > 0; }, 45000);
+    }
+    // Waits for the clock pane's next try.
+    bool tick()
+    {
+        const int before = failures_;
+        return waitUntil([&] { return failures_ > before; }, 70000);
+    }
+
+private:
+    SiteFixture away_;
+    mipo::platform::WebEnginePane* pane_;
+    int failures_ = 0;
+};

@@ -1,0 +1,411 @@
+// The web pane's failures over the real engine and the stand-in site: each
+// way the site fails a page, with each step that may come next (the table
+// of docs/online-pages.md, as the engine carries it out).
+#include "PaneHost.h"
+#include "support/OwnPage.h"
+#include "support/SiteFixture.h"
+
+#include <QTest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace mipo::platform;
+
+namespace {
+
+// The wait for an answer in these tests: shorter than the program's, long
+// enough for a page of the stand-in on a busy machine.
+constexpr int kAnswerMs = 4000;
+
+enum class Failing { Refuses, Closes, Stalls, Errs };
+
+const char* nameOf(Failing f)
+{
+    switch (f) {
+    case Failing::Refuses: return "refuses";
+    case Failing::Closes: return "closes";
+    case Failing::Stalls: return "stalls";
+    case Failing::Errs: return "answers 502";
+    }
+    return "?";
+}
+
+// A site of three pages that a browser may not keep, so that going back
+// and forward asks the site again; it fails on demand.
+class FailingSite {
+public:
+    FailingSite()
+    {
+        for (const char* name : {"a", "b", "c"})
+            site_.writeFile(QStringLiteral("/%1.htm").arg(QLatin1String(name)), QByteArray("page ") + name);
+    }
+    bool ready() const { return site_.running(); }
+    QString page(char name) const
+    {
+        return site_.reply(200, std::nullopt, {}, QStringLiteral("%1.htm").arg(QLatin1Char(name))) + QStringLiteral("&store=0");
+    }
+    void fail(Failing f)
+    {
+        switch (f) {
+        case Failing::Refuses: site_.stop(); break;
+        case Failing::Closes: site_.closeEveryRequest(true); break;
+        case Failing::Stalls: site_.stallEveryRequest(true); break;
+        case Failing::Errs: site_.answerEveryRequestWith(502); break;
+        }
+    }
+    bool restore(Failing f)
+    {
+        switch (f) {
+        case Failing::Refuses: return site_.restart();
+        case Failing::Closes: site_.closeEveryRequest(false); break;
+        case Failing::Stalls: site_.stallEveryRequest(false); break;
+        case Failing::Errs: site_.answerEveryRequestWith(0); break;
+        }
+        return true;
+    }
+    // The requests for a page that reached the site.
+    int reached(char name) const { return site_.requestCount("GET", page(name)); }
+    QString url(const QString& path) const { return site_.url(path); }
+    const SiteFixture& site() const { return site_; }
+
+private:
+    SiteFixture site_;
+};
+
+// A page in the main pane, asked for from page a, fails; then the next step.
+// What the pane shows (the site's text, or its own page by name), where it
+// stands, and what was told and sent.
+enum class Next { SiteBack, Button, Back, Forward, Reload, Elsewhere, Hidden, Closed };
+
+void failThenGoOn(Failing f, Next next)
+{
+    SCOPED_TRACE(testing::Message() << "the site " << nameOf(f) << ", next step " << int(next));
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    PaneHost host({500, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    QList<QPair<QString, int>> told;
+    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url, int status) { told.append({url, status}); });
+    int refusedTries = 0;
+    pane->Navigate(site.page('a'));
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& i) {
+        refusedTries += i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.errorCode() == -102;
+    });
+    QWebEngineHistory* history = pane->view()->history();
+    const int status = f == Failing::Errs ? 502 : 0;
+    // What the pane shows in place of a page of the failing site.
+    const auto showsFailure = [&] {
+        return waitUntil(
+            [&] {
+                return f == Failing::Errs ? shownText(pane).startsWith(QLatin1String("502 Bad Gateway"))
+                                          : ownOffer(pane) == QLatin1String("comes-back");
+            },
+            45000);
+    };
+    const auto at = [&](int entry, int count) { return history->currentItemIndex() == entry && history->count() == count; };
+    // The pane's tries of the page, as far as the site or the engine saw them.
+    const auto tries = [&](char name) { return f == Failing::Refuses ? refusedTries : site.reached(name); };
+
+    site.fail(f);
+    pane->Navigate(site.page('b'));
+    ASSERT_TRUE(showsFailure());
+    ASSERT_TRUE(waitUntil([&] { return at(1, 2); }, 45000));
+    EXPECT_EQ(told, (QList<QPair<QString, int>>{{site.page('b'), status}}));
+    const int triesBefore = tries('b');
+
+    switch (next) {
+    case Next::SiteBack:
+        // A page comes back by itself once the site answers; the site's error does not.
+        ASSERT_TRUE(site.restore(f));
+        if (f == Failing::Errs) {
+            Clock clock(host);
+            ASSERT_TRUE(clock.tick());
+            EXPECT_TRUE(shownText(pane).startsWith(QLatin1String("502 Bad Gateway")));
+            EXPECT_EQ(site.reached('b'), triesBefore);
+        } else {
+            ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page b")));
+            EXPECT_TRUE(at(1, 2));
+        }
+        EXPECT_EQ(told.size(), 1);
+        break;
+    case Next::Button:
+        // A page's failure offers nothing to press.
+        EXPECT_FALSE(clickOffer(pane));
+        break;
+    case Next::Back:
+        // Back asks the site for the page before, which fails in its own place.
+        pane->view()->page()->triggerAction(QWebEnginePage::Back);
+        ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }, 45000));
+        ASSERT_TRUE(showsFailure());
+        EXPECT_TRUE(waitUntil([&] { return at(0, 2); }, 45000)) << history->currentItemIndex() << " of " << history->count();
+        EXPECT_EQ(told.last(), qMakePair(site.page('a'), status));
+        break;
+    case Next::Forward:
+        pane->view()->page()->triggerAction(QWebEnginePage::Back);
+        ASSERT_TRUE(waitUntil([&] { return told.size() == 2 && at(0, 2); }, 45000));
+        pane->view()->page()->triggerAction(QWebEnginePage::Forward);
+        ASSERT_TRUE(waitUntil([&] { return told.size() == 3; }, 45000));
+        ASSERT_TRUE(showsFailure());
+        EXPECT_TRUE(waitUntil([&] { return at(1, 2); }, 45000)) << history->currentItemIndex() << " of " << history->count();
+        EXPECT_EQ(told.last(), qMakePair(site.page('b'), status));
+        break;
+    case Next::Reload:
+        // The own page's reload is a try, now and untold; the site's error
+        // page's is a new request.
+        pane->view()->page()->triggerAction(QWebEnginePage::Reload);
+        ASSERT_TRUE(waitUntil([&] { return tries('b') > triesBefore; }, 45000));
+        if (f == Failing::Errs) {
+            EXPECT_TRUE(waitUntil([&] { return told.size() == 2; }, 45000));
+        } else {
+            // Told by now, had it been: the try failed again, and its own page is back.
+            EXPECT_TRUE(
+                waitUntil([&] { return pane->view()->page()->isLoading() == false && !ownOffer(pane).isEmpty(); }, 45000));
+            EXPECT_EQ(told.size(), 1);
+        }
+        ASSERT_TRUE(showsFailure());
+        EXPECT_TRUE(at(1, 2));
+        break;
+    case Next::Elsewhere: {
+        // A new page fails after it, and the first one's tries end.
+        pane->Navigate(site.page('c'));
+        ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }, 45000));
+        ASSERT_TRUE(showsFailure());
+        EXPECT_TRUE(waitUntil([&] { return at(2, 3); }, 45000));
+        if (f != Failing::Errs) {
+            const int cTries = tries('c');
+            ASSERT_TRUE(waitUntil([&] { return tries('c') > cTries; }, 45000)) << "the new page is not asked again";
+        }
+        EXPECT_EQ(site.reached('b'), f == Failing::Refuses ? 0 : 1);
+        break;
+    }
+    case Next::Hidden:
+        // Out of sight, the pane goes on asking for its page.
+        pane->hide();
+        if (f == Failing::Errs) {
+            Clock clock(host);
+            ASSERT_TRUE(clock.tick());
+            EXPECT_EQ(tries('b'), triesBefore);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return tries('b') > triesBefore; }, 45000));
+        }
+        EXPECT_EQ(told.size(), 1);
+        break;
+    case Next::Closed: {
+        // Once the window is gone, nothing more is sent.
+        delete pane;
+        ASSERT_TRUE(site.restore(f));
+        Clock clock(host);
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(site.reached('b'), f == Failing::Refuses ? 0 : triesBefore);
+        break;
+    }
+    }
+}
+
+const Next kNextSteps[] = {Next::SiteBack, Next::Button,    Next::Back,   Next::Forward,
+                           Next::Reload,   Next::Elsewhere, Next::Hidden, Next::Closed};
+
+TEST(WebPaneFailures, APageTheSiteRefusesWithEachNextStep)
+{
+    for (Next next : kNextSteps)
+        failThenGoOn(Failing::Refuses, next);
+}
+
+TEST(WebPaneFailures, APageTheSiteClosesUnansweredWithEachNextStep)
+{
+    for (Next next : kNextSteps)
+        failThenGoOn(Failing::Closes, next);
+}
+
+TEST(WebPaneFailures, APageTheSiteLeavesWithoutAnAnswerWithEachNextStep)
+{
+    for (Next next : kNextSteps)
+        failThenGoOn(Failing::Stalls, next);
+}
+
+TEST(WebPaneFailures, APageTheSiteAnswersWithAnErrorWithEachNextStep)
+{
+    for (Next next : kNextSteps)
+        failThenGoOn(Failing::Errs, next);
+}
+
+// The pane's own form (the login in the user band) fails; then the site
+// is back, or the user presses the own page's button with the mouse, or
+// with the keyboard (Tab to it, Enter). It goes again by itself only when
+// it never reached the site, and whenever it goes, it goes whole: its body
+// and its header lines.
+enum class LoginNext { SiteBack, Button, Keys };
+
+void loginFailsThenGoesOn(Failing f, LoginNext next)
+{
+    SCOPED_TRACE(testing::Message() << "the site " << nameOf(f) << ", next step " << int(next));
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    site.site().writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
+    PaneHost host({600, 100}, kAnswerMs);
+    WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
+    user->setBrowsable(false);
+    const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+    const auto posts = [&] { return site.site().requestCount("POST", login); };
+    const QString offer = f == Failing::Refuses ? QStringLiteral("resending") : QStringLiteral("send-again");
+
+    site.fail(f);
+    user->NavigatePost(login, kLoginBody, kFormHeaders);
+    if (f == Failing::Errs) {
+        // The site's answer: nothing goes again, whatever comes next.
+        ASSERT_TRUE(showsSitePage(user, QStringLiteral("502 Bad Gateway")));
+        ASSERT_TRUE(site.restore(f));
+        EXPECT_FALSE(clickOffer(user));
+        Clock clock(host);
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(posts(), 1);
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == offer; }, 45000));
+    const int sent = posts();
+    EXPECT_EQ(sent, f == Failing::Refuses ? 0 : 1);
+    ASSERT_TRUE(site.restore(f));
+    switch (next) {
+    case LoginNext::SiteBack:
+        if (f == Failing::Refuses) {
+            ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
+        } else {
+            Clock clock(host);
+            ASSERT_TRUE(clock.tick());
+            EXPECT_EQ(ownOffer(user), offer);
+        }
+        break;
+    case LoginNext::Button:
+        ASSERT_TRUE(clickOffer(user));
+        ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
+        break;
+    case LoginNext::Keys: {
+        QWidget* surface = user->view()->focusProxy();
+        ASSERT_TRUE(surface);
+        user->view()->setFocus();
+        QTest::keyClick(surface, Qt::Key_Tab);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return runScript(user, QStringLiteral("document.activeElement.className"))
+                    .toString()
+                    .contains(QLatin1String("again"));
+            },
+            45000))
+            << "Tab does not reach the button";
+        QTest::keyClick(surface, Qt::Key_Return);
+        ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
+        break;
+    }
+    }
+    EXPECT_EQ(posts(), next == LoginNext::SiteBack && f != Failing::Refuses ? sent : sent + 1);
+    for (const SiteFixture::Request& r : site.site().requests()) {
+        if (r.method == "POST") {
+            EXPECT_EQ(r.body, kLoginBody);
+            EXPECT_EQ(r.header("Content-Type"), std::optional<QByteArray>("application/x-www-form-urlencoded"));
+        }
+    }
+    // One place in the history: the failure's, the site's answer in it.
+    EXPECT_EQ(user->view()->history()->count(), 1);
+}
+
+TEST(WebPaneFailures, ALoginWithEachFailureAndEachNextStep)
+{
+    for (Failing f : {Failing::Refuses, Failing::Closes, Failing::Stalls, Failing::Errs}) {
+        for (LoginNext next : {LoginNext::SiteBack, LoginNext::Button, LoginNext::Keys})
+            loginFailsThenGoesOn(f, next);
+    }
+}
+
+// A page's form the site may have had: come back to through the history,
+// its place says again that it got no answer and leads back to the form;
+// nothing is sent, also past the pane's next timed event.
+TEST(WebPaneFailures, AFormsFailureComeBackToSaysWhatItSaidFirst)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    site.site().writeFile(QStringLiteral("/reg.htm"),
+                          "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                          "<input name='u' value='me'></form></body></html>");
+    PaneHost host({500, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    pane->Navigate(site.url(QStringLiteral("/reg.htm")));
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registration")));
+    for (Failing f : {Failing::Closes, Failing::Stalls}) {
+        SCOPED_TRACE(nameOf(f));
+        site.fail(f);
+        submitForm(pane, "reg");
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("go-back"); }, 45000));
+        site.restore(f);
+        const int sent = site.site().requestCount("POST", site.url(QStringLiteral("/user/mmreg.asp")));
+        // The engine's own back passes over a page that sent its form by
+        // script; its history goes there all the same.
+        QWebEngineHistory* history = pane->view()->history();
+        history->goToItem(history->itemAt(0));
+        ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registration")));
+        history->forward();
+        ASSERT_TRUE(waitUntil([&] { return !ownOffer(pane).isEmpty(); }, 45000));
+        EXPECT_EQ(ownOffer(pane), QStringLiteral("go-back"));
+        Clock clock(host);
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(site.site().requestCount("POST", site.url(QStringLiteral("/user/mmreg.asp"))), sent);
+        EXPECT_EQ(ownOffer(pane), QStringLiteral("go-back"));
+        ASSERT_TRUE(clickOffer(pane));
+        ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registration")));
+    }
+}
+
+// The program may spell an address otherwise than the engine does: the
+// request the site leaves unanswered is still asked once, told once, and
+// its place holds the own page and comes back with the site.
+TEST(WebPaneFailures, AnUnansweredRequestIsOneRequestHoweverItsAddressIsSpelled)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    PaneHost host({500, 300}, kAnswerMs);
+    for (const QString& spelling : {QStringLiteral("/x/../b.htm#top"), QStringLiteral("/b.htm#top")}) {
+        SCOPED_TRACE(spelling.toStdString());
+        WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+        QStringList told;
+        QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { told << url; });
+        site.site().clearRequests();
+        site.fail(Failing::Stalls);
+        pane->Navigate(site.url(spelling));
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("comes-back"); }, 45000));
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(site.site().requestCount("GET", site.url(QStringLiteral("/b.htm"))), 1);
+        site.restore(Failing::Stalls);
+        ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page b")));
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(pane->view()->history()->count(), 1);
+        delete pane;
+    }
+}
+
+// A request left unanswered whose copy is overtaken by another navigation
+// before it leaves blocks nothing the user asks for later.
+TEST(WebPaneFailures, ACopyOvertakenBlocksNoLaterRequest)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    PaneHost host({500, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    // Elsewhere at once, as the failure is told.
+    QObject::connect(
+        pane, &WebPane::NavigateError, pane, [&] { QTimer::singleShot(0, pane, [&] { pane->Navigate(site.page('a')); }); },
+        Qt::QueuedConnection);
+    site.fail(Failing::Stalls);
+    pane->Navigate(site.page('b'));
+    ASSERT_TRUE(waitUntil([&] { return site.reached('b') == 1; }, 45000));
+    site.restore(Failing::Stalls);
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
+    pane->Navigate(site.page('b'));
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page b")));
+    EXPECT_EQ(site.reached('b'), 2);
+}
+
+} // namespace
