@@ -8,16 +8,52 @@
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
 
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace mipo::collections {
 
-bool CollectionFile::damaged()
+namespace {
+
+// What stands at a path that did not open as a regular file.
+CollectionFile::Failure failureAt(const QString& path)
 {
-    error_ = DamagedMessage;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return CollectionFile::Failure::Missing;
+    if (info.isDir())
+        return CollectionFile::Failure::Folder;
+    return info.isFile() ? CollectionFile::Failure::Unreadable : CollectionFile::Failure::NotAFile;
+}
+
+} // namespace
+
+bool CollectionFile::refused(Failure failure)
+{
+    failure_ = failure;
+    switch (failure) {
+    case Failure::Missing: error_ = MissingMessage; break;
+    case Failure::Folder: error_ = FolderMessage; break;
+    default: error_ = DamagedMessage; break;
+    }
     index_.reset();
     albumInfoText_.clear();
     return false;
+}
+
+QString CollectionFile::causeText(Failure failure)
+{
+    switch (failure) {
+    case Failure::None: break;
+    case Failure::Missing: return QStringLiteral("missing");
+    case Failure::Folder: return QStringLiteral("a folder");
+    case Failure::NotAFile: return QStringLiteral("not a regular file");
+    case Failure::Unreadable: return QStringLiteral("unreadable");
+    case Failure::Empty: return QStringLiteral("empty");
+    case Failure::IndexUnreadable: return QStringLiteral("index unreadable");
+    case Failure::AlbumTextCut: return QStringLiteral("cut short inside its album text");
+    }
+    return {};
 }
 
 bool CollectionFile::readExactly(int64_t offset, int64_t length, QByteArray& out)
@@ -35,14 +71,16 @@ bool CollectionFile::open(const QString& path)
     albumInfoText_.clear();
     struct stat st { };
     if (!openRegularFile(file_, path, &st))
-        return damaged();
+        return refused(failureAt(path));
     size_ = st.st_size;
     inode_ = static_cast<int64_t>(st.st_ino);
     modifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 
+    if (size_ == 0)
+        return refused(Failure::Empty);
     QByteArray prefix;
     if (!readExactly(0, CollectionIndex::PrefixSize, prefix))
-        return damaged();
+        return refused(size_ < CollectionIndex::PrefixSize ? Failure::IndexUnreadable : Failure::Unreadable);
     const int64_t plainSize = BytesToLong(prefix, 0);
     const int64_t blockSize = BytesToLong(prefix, 4);
     // The index block is the hex text of the plain index enciphered as it
@@ -51,25 +89,28 @@ bool CollectionFile::open(const QString& path)
     // more than a collection can hold.
     if (plainSize < 64 || plainSize > CollectionIndex::MaxPlainSize || blockSize != 3 * plainSize
         || CollectionIndex::PrefixSize + blockSize > size_)
-        return damaged();
+        return refused(Failure::IndexUnreadable);
 
     QByteArray block;
     if (!readExactly(CollectionIndex::PrefixSize, blockSize, block))
-        return damaged();
+        return refused(Failure::Unreadable);
     QByteArray indexText;
     qorCLS().qorDecode(block, IndexBlockKey, indexText);
     index_ = CollectionIndex::fromIndexText(indexText);
     if (!index_ || index_->plainSize() != plainSize)
-        return damaged();
+        return refused(Failure::IndexUnreadable);
 
     // A file cut short, or one whose last ranges run past its end, still
     // shows what lies inside it; only without its album text is nothing of
     // it left to show. The index bounds the album text's size.
     QByteArray albumBytes;
+    if (index_->albumInfoOffset() + index_->albumInfoSize() > size_)
+        return refused(Failure::AlbumTextCut);
     if (!readExactly(index_->albumInfoOffset(), index_->albumInfoSize(), albumBytes))
-        return damaged();
+        return refused(Failure::Unreadable);
     albumInfoText_ = decipherText(albumBytes, AlbumInfoKey);
     error_.clear();
+    failure_ = Failure::None;
     return true;
 }
 

@@ -18,14 +18,33 @@ namespace mipo::collections {
 class CollectionFile {
 public:
     static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
+    static inline const QString MissingMessage = QStringLiteral("所选的文件已经不存在！");
+    static inline const QString FolderMessage = QStringLiteral("所选的是文件夹，不是合集文件！");
 
-    // False when the file cannot be opened or is damaged; errorText() says which.
+    // Why a file did not open, from what stands at its path to what its bytes say.
+    enum class Failure {
+        None,
+        Missing,         // nothing at the path (a link to nothing too)
+        Folder,          // a folder
+        NotAFile,        // a pipe, a device or another entry that is no regular file
+        Unreadable,      // a regular file the system does not let us read, or fails to
+        Empty,           // a file without a byte
+        IndexUnreadable, // the index is cut short, lies about its sizes or does not decipher
+        AlbumTextCut,    // the file ends inside its album text
+    };
+
+    // False when the file cannot be opened or is damaged; failure() says
+    // why, errorText() says it to the user.
     bool open(const QString& path);
 
     const CollectionIndex& index() const { return *index_; }
     // The deciphered album text, without the cipher's zero padding.
     const QString& albumInfoText() const { return albumInfoText_; }
     const QString& errorText() const { return error_; }
+    Failure failure() const { return failure_; }
+    // The failure in plain words for the trace (which the user's message,
+    // saying "damaged" for most of them, does not tell apart).
+    static QString causeText(Failure failure);
 
     const QString& path() const { return path_; }
     int64_t size() const { return size_; }
@@ -53,12 +72,13 @@ private:
     std::optional<CollectionIndex> index_;
     QString albumInfoText_;
     QString error_;
+    Failure failure_ = Failure::None;
     int64_t size_ = 0;
     int64_t inode_ = 0;
     int64_t modifiedNs_ = 0;
 
     bool readExactly(int64_t offset, int64_t length, QByteArray& out);
-    bool damaged();
+    bool refused(Failure failure);
 };
 
 } // namespace mipo::collections

@@ -87,12 +87,14 @@ MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cach
     CollectionFile file;
     if (!file.open(path)) {
         play.message = file.errorText();
+        play.cause = CollectionFile::causeText(file.failure());
         return play;
     }
     const CollectionIndex& index = file.index();
     if (k < 0 || k >= index.itemCount()) {
         play.status = MipItemPlay::Status::NoSuchItem;
         play.message = QStringLiteral("合集中没有第%1个单曲！").arg(itemNumber);
+        play.cause = QStringLiteral("no such item");
         return play;
     }
 
@@ -110,21 +112,25 @@ MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cach
     if (length <= 0) {
         play.status = MipItemPlay::Status::EmptyItem;
         play.message = QStringLiteral("该单曲文件是空的，无法播放！");
+        play.cause = QStringLiteral("empty item");
         return play;
     }
     if (!file.inside(index.itemEntry(k))) {
         play.status = MipItemPlay::Status::Incomplete;
         play.message = IncompleteItemMessage;
+        play.cause = QStringLiteral("cut short before the item's end");
         return play;
     }
     const QString ext = trimSpaces(itemPath).right(3);
     if (!isSafeExtension(ext)) {
         play.message = CollectionFile::DamagedMessage;
+        play.cause = QStringLiteral("item type unfit for a file name");
         return play;
     }
     if (workFolder.isEmpty()) {
         play.status = MipItemPlay::Status::WriteFailed;
         play.message = NoWorkFolderMessage;
+        play.cause = QStringLiteral("no work folder");
         return play;
     }
 
@@ -144,6 +150,7 @@ MipItemPlay PlayMipItem(const QString& path, int itemNumber, ItemCacheKeys& cach
     if (!file.extract(index.itemEntry(k), play.extractedFile, &error)) {
         play.status = MipItemPlay::Status::WriteFailed;
         play.message = QStringLiteral("单曲文件解压失败：%1").arg(error);
+        play.cause = QStringLiteral("not extracted: %1").arg(error);
         return play;
     }
     cache.record(k, std::move(key));

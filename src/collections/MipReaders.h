@@ -48,6 +48,7 @@ struct MipItemPlay {
     enum class Status { Ready, Damaged, NoSuchItem, EmptyItem, Incomplete, WriteFailed };
     Status status = Status::Damaged;
     QString message;    // for the user, when not Ready
+    QString cause;      // the same in plain words for the trace
     int itemIndex = -1; // the item number given, counted from 0
     // The item's introduction, when the album text has a record with one.
     bool hasIntroduction = false;

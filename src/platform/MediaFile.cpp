@@ -161,4 +161,17 @@ QString mediaFileText(MediaFileState state)
     return unplayableFileText();
 }
 
+QString mediaFileCause(MediaFileState state)
+{
+    switch (state) {
+    case MediaFileState::Ok: return {};
+    case MediaFileState::Missing: return QStringLiteral("missing");
+    case MediaFileState::NotAFile: return QStringLiteral("not a regular file");
+    case MediaFileState::Empty: return QStringLiteral("empty");
+    case MediaFileState::NotAGame: return QStringLiteral("not a Flash movie");
+    case MediaFileState::Cut: return QStringLiteral("cut short before its first whole frame");
+    }
+    return {};
+}
+
 } // namespace mipo::platform

@@ -34,6 +34,8 @@ QString missingFileText();
 QString unplayableFileText();
 // The text for a state other than Ok.
 QString mediaFileText(MediaFileState state);
+// The same in plain words for the trace.
+QString mediaFileCause(MediaFileState state);
 // The text for a game when the program's Flash player part is missing.
 QString missingGamePlayerText();
 

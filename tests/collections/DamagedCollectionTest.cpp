@@ -273,12 +273,58 @@ TEST_F(DamagedCollectionTest, GarbageAndForeignIndexesAreRefused)
     expectRefused(QByteArray("MZ\x90\x00", 4) + pattern(300, 1), "some other file");
 }
 
-TEST_F(DamagedCollectionTest, FolderAndMissingFileAreRefused)
+// A file that does not open says what stands at its path (nothing, a
+// folder) to the user and calls the rest damaged; the trace's cause tells
+// them all apart, down to the part of the file that could not be read.
+TEST_F(DamagedCollectionTest, ARefusalSaysWhatStandsAtThePathAndTheTraceSaysWhy)
 {
-    ItemCacheKeys cache;
-    EXPECT_FALSE(LoadMipInfo(path(QStringLiteral("missing.mip"))).ok);
-    EXPECT_EQ(PlayMipItem(path(QStringLiteral("missing.mip")), 1, cache, workFolder()).status, MipItemPlay::Status::Damaged);
-    EXPECT_FALSE(LoadMipInfo(dir.path()).ok);
+    const QByteArray file = good();
+    const qsizetype albumStart = 8 + 240; // after the prefix and the index block of a collection of two
+    const QString folder = path(QStringLiteral("folder.mip"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString dangling = path(QStringLiteral("dangling.mip"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(path(QStringLiteral("nowhere.mip"))).constData(), QFile::encodeName(dangling).constData()),
+        0);
+    using F = CollectionFile::Failure;
+    const struct {
+        const char* what;
+        QString file;
+        F failure;
+        QString message;
+        QString cause;
+    } cases[] = {
+        {"missing", path(QStringLiteral("missing.mip")), F::Missing, CollectionFile::MissingMessage, "missing"},
+        {"a link to nothing", dangling, F::Missing, CollectionFile::MissingMessage, "missing"},
+        {"a folder", folder, F::Folder, CollectionFile::FolderMessage, "a folder"},
+        {"empty", write(QStringLiteral("empty.mip"), {}), F::Empty, CollectionFile::DamagedMessage, "empty"},
+        {"shorter than the index's sizes", write(QStringLiteral("short.mip"), file.left(4)), F::IndexUnreadable,
+         CollectionFile::DamagedMessage, "index unreadable"},
+        {"cut inside the index", write(QStringLiteral("index.mip"), file.left(albumStart - 1)), F::IndexUnreadable,
+         CollectionFile::DamagedMessage, "index unreadable"},
+        {"random bytes", write(QStringLiteral("random.mip"), pattern(5000, 8)), F::IndexUnreadable,
+         CollectionFile::DamagedMessage, "index unreadable"},
+        {"cut inside the album text", write(QStringLiteral("album.mip"), file.left(albumStart + 8)), F::AlbumTextCut,
+         CollectionFile::DamagedMessage, "cut short inside its album text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionFile reader;
+        EXPECT_FALSE(reader.open(c.file));
+        EXPECT_EQ(reader.failure(), c.failure);
+        EXPECT_EQ(reader.errorText(), c.message);
+        EXPECT_EQ(CollectionFile::causeText(reader.failure()), c.cause);
+        // The album panel and an item of the strip say the same.
+        const MipInfo info = LoadMipInfo(c.file);
+        EXPECT_FALSE(info.ok);
+        EXPECT_EQ(info.message, c.message);
+        ItemCacheKeys cache;
+        const MipItemPlay item = PlayMipItem(c.file, 1, cache, workFolder());
+        EXPECT_EQ(item.status, MipItemPlay::Status::Damaged);
+        EXPECT_EQ(item.message, c.message);
+        EXPECT_EQ(item.cause, c.cause);
+    }
+    EXPECT_TRUE(QDir(workFolder()).isEmpty());
 }
 
 TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)

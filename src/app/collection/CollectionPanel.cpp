@@ -8,6 +8,7 @@
 #include "collections/MipReaders.h"
 #include "platform/MessageBox.h"
 #include "platform/RunFolder.h"
+#include "platform/Trace.h"
 #include "platform/Twips.h"
 
 #include <QBuffer>
@@ -433,10 +434,14 @@ void CollectionPanel::PlayMipItem(const QString& path, int itemNumber)
         emit playFile(play.extractedFile);
         return;
     }
+    platform::trace(QStringLiteral("collection item not played: %1 #%2: %3").arg(path, QString::number(itemNumber), play.cause));
     emit itemNotPlayed();
+    // A damaged or changed collection must not just leave the player blank.
+    // Its file's own refusal looks as it does wherever a collection is opened.
     if (!play.message.isEmpty())
-        // A damaged or changed collection must not just leave the player blank.
-        platform::msgBox(this, play.message);
+        platform::msgBox(this, play.message, platform::MsgButtons::Ok,
+                         play.status == collections::MipItemPlay::Status::Damaged ? platform::MsgIcon::Critical
+                                                                                  : platform::MsgIcon::None);
 }
 
 void CollectionPanel::qorURL_Click()

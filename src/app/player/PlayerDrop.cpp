@@ -3,13 +3,26 @@
 #include "platform/MessageBox.h"
 #include "platform/media/FlashControl.h"
 
+#include <QFileInfo>
+
 namespace mipo::app {
+
+namespace {
+
+// A "|" separates the paths of a list, yet file names may hold it too: a
+// text that names something by its whole name is that one file.
+bool isList(const QString& file)
+{
+    return file.contains(QLatin1Char('|')) && !QFileInfo::exists(file);
+}
+
+} // namespace
 
 PlayerDrop::Kind PlayerDrop::kind(const QString& file)
 {
     const QString type = file.right(4).toLower();
-    if (file.contains(QLatin1Char('|')) || type == QLatin1String(".flv") || type == QLatin1String(".mp3")
-        || type == QLatin1String(".jpg") || type == QLatin1String(".gif"))
+    if (isList(file) || type == QLatin1String(".flv") || type == QLatin1String(".mp3") || type == QLatin1String(".jpg")
+        || type == QLatin1String(".gif"))
         return Kind::PlayerMovie;
     if (type == QLatin1String(".swf"))
         return Kind::Game;
@@ -38,7 +51,9 @@ bool PlayerDrop::play(const QString& files, const QString& titles) const
     control->setVisible(true);
     if (k == Kind::PlayerMovie) {
         control->setBackgroundColor(0);
-        control->setFlashVars(PlayerFlashVars::text(PlayerFlashVars::items(file, titles), config));
+        const std::vector<PlayerItem> items =
+            isList(file) ? PlayerFlashVars::items(file, titles) : std::vector<PlayerItem>{{file, titles}};
+        control->setFlashVars(PlayerFlashVars::text(items, config));
         control->LoadMovie(0, playerMovie);
     } else {
         control->LoadMovie(0, file);

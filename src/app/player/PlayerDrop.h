@@ -36,7 +36,8 @@ struct PlayerDrop {
     PlayerConfig config;
 
     enum class Kind { PlayerMovie, Game, Collection, Unsupported };
-    // What a path becomes, judged by its last four characters in any letter case.
+    // What a path becomes, judged by its last four characters in any letter
+    // case; a text with "|" that names no file by its whole name is a list.
     static Kind kind(const QString& file);
 
     // Plays the text (cut before a NUL character); true when a control was loaded.

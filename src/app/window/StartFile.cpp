@@ -16,10 +16,12 @@ QString StartFile::fromCommandLine(const QString& commandLine)
     return {};
 }
 
-QString StartFile::collectionFailure(const QString& startFile)
+StartFile::Refusal StartFile::collectionFailure(const QString& startFile)
 {
     collections::CollectionFile file;
-    return file.open(startFile) ? QString() : file.errorText();
+    if (file.open(startFile))
+        return {};
+    return {file.errorText(), collections::CollectionFile::causeText(file.failure())};
 }
 
 StartFile::Kind StartFile::kind(const QString& startFile)

@@ -16,10 +16,16 @@ public:
     // By the last four characters in lower case: ".mip" a collection (shown,
     // not opened), ".flv" and ".swf" media (played at once).
     static Kind kind(const QString& startFile);
-    // Why a collection cannot be opened, in the reader's words for the user;
-    // empty when the reader opens it, as choosing it in the library would
-    // (one cut short but with its album text inside opens).
-    static QString collectionFailure(const QString& startFile);
+    // Why a collection cannot be opened: the reader's words for the user,
+    // and the cause in plain words for the trace.
+    struct Refusal {
+        QString message;
+        QString cause;
+    };
+    // The refusal of a collection the reader does not open; an empty one
+    // when it opens, as choosing it in the library would (one cut short but
+    // with its album text inside opens).
+    static Refusal collectionFailure(const QString& startFile);
 };
 
 } // namespace mipo::app

@@ -21,6 +21,7 @@
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/SiteRoot.h"
+#include "platform/Trace.h"
 #include "platform/Twips.h"
 #include "platform/gui/HotKeyQueue.h"
 #include "platform/gui/X11Windows.h"
@@ -32,25 +33,11 @@
 #include <QScreen>
 #include <QLabel>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace mipo::app {
-
-namespace {
-
-// MIPO_TRACE=1 reports the window's milestones on stderr, for tests that
-// drive the real program and for start-up timing.
-void trace(const QString& what)
-{
-    static const bool on = qEnvironmentVariableIsSet("MIPO_TRACE");
-    if (on)
-        std::fprintf(stderr, "mipoview: %s\n", qUtf8Printable(what));
-}
-
-} // namespace
 
 frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -144,7 +131,7 @@ void frmMain::startUp()
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     show();
-    trace(QStringLiteral("window shown"));
+    platform::trace(QStringLiteral("window shown"));
     Form_Activate();
 }
 
@@ -171,14 +158,14 @@ void frmMain::Form_Activate()
 
     // A collection is only listed, not opened; one the reader refuses is
     // said once the window has settled on its page, not left to a blank page.
-    QString collectionFailure;
+    StartFile::Refusal collectionFailure;
     switch (StartFile::kind(startFile)) {
     case StartFile::Kind::Collection:
         qorStartFile = true;
         collectionFailure = StartFile::collectionFailure(startFile);
-        startFilePlayable = collectionFailure.isEmpty();
+        startFilePlayable = collectionFailure.message.isEmpty();
         if (!startFilePlayable)
-            trace(QStringLiteral("collection not played: %1: %2").arg(startFile, collectionFailure));
+            platform::trace(QStringLiteral("collection not played: %1: %2").arg(startFile, collectionFailure.cause));
         imgTools_Click(1);
         break;
     case StartFile::Kind::Media:
@@ -211,10 +198,10 @@ void frmMain::Form_Activate()
     activating_ = false;
     for (int i = 0; i < int(imgTools.size()); ++i) {
         if (!imgTools[i]->isHidden())
-            trace(QStringLiteral("page ") + PageNames.value(i));
+            platform::trace(QStringLiteral("page ") + PageNames.value(i));
     }
-    if (!collectionFailure.isEmpty())
-        platform::msgBox(this, collectionFailure);
+    if (!collectionFailure.message.isEmpty())
+        platform::msgBox(this, collectionFailure.message, platform::MsgButtons::Ok, platform::MsgIcon::Critical);
 }
 
 void frmMain::CheckOnline()
@@ -275,7 +262,7 @@ void frmMain::Form_Unload()
     player_->restoreDesktop();
     AppClosing = true;
     settingsPage_->releaseBossKey();
-    trace(QStringLiteral("unloaded"));
+    platform::trace(QStringLiteral("unloaded"));
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -25,7 +25,7 @@ MissingGameControl::MissingGameControl(QString progId, QString name, QWidget* co
 
 void MissingGameControl::LoadMovie(int, const QString& path)
 {
-    trace(QStringLiteral("game not played: no web engine module: %1").arg(path));
+    trace(QStringLiteral("game not played: %1: no web engine module").arg(path));
     message_->setText(missingGamePlayerText());
 }
 

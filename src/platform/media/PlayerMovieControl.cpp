@@ -201,7 +201,7 @@ void PlayerMovieControl::playItem(int index)
     // A missing file, a folder or an empty file never reaches the media
     // player, whose own (English) errors say less than ours.
     if (const MediaFileState state = checkMediaFile(item.source); state != MediaFileState::Ok) {
-        trace(QStringLiteral("not played: %1").arg(item.source));
+        trace(QStringLiteral("not played: %1: %2").arg(item.source, mediaFileCause(state)));
         showFailure(mediaFileText(state));
         return;
     }
@@ -315,9 +315,13 @@ void PlayerMovieControl::onFrame(const QVideoFrame& frame)
 
 void PlayerMovieControl::mediaFailed(const QString& why)
 {
+    // The media player may go on reporting a file it gave up on (an error,
+    // then the end it reaches): the file failed once, and is said once.
+    if (failed_)
+        return;
     // The media player's text is for the trace; the player area says it in the program's words.
     const QString source = media_->source().toLocalFile();
-    trace(QStringLiteral("not played: %1: %2").arg(source, why));
+    trace(QStringLiteral("not played: %1: %2").arg(source, why.isEmpty() ? QStringLiteral("refused by the media player") : why));
     const MediaFileState state = checkMediaFile(source);
     showFailure(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
 }

@@ -223,9 +223,10 @@ void RuffleFlashControl::setMenu(bool fullMenu)
 
 void RuffleFlashControl::LoadMovie(int, const QString& path)
 {
+    moviePath_ = path;
     if (const MediaFileState state = checkGameFile(path); state != MediaFileState::Ok) {
         pendingMovie_.clear();
-        trace(QStringLiteral("game not played: %1").arg(path));
+        trace(QStringLiteral("game not played: %1: %2").arg(path, mediaFileCause(state)));
         showMessage(mediaFileText(state));
         emit loadFailed(mediaFileText(state));
         return;
@@ -239,7 +240,7 @@ void RuffleFlashControl::LoadMovie(int, const QString& path)
 
 void RuffleFlashControl::pageFailed(const QString& reason)
 {
-    trace(QStringLiteral("game not played: %1").arg(reason));
+    trace(QStringLiteral("game not played: %1: %2").arg(moviePath_, reason));
     showMessage(reason == QLatin1String("no-emulator") ? missingGamePlayerText() : unplayableFileText());
     emit loadFailed(reason);
 }

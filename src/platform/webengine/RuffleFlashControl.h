@@ -63,6 +63,7 @@ private:
     class RuffleBridge* bridge_ = nullptr;
     bool ready_ = false;
     QString pendingMovie_; // a path to load once the page is ready
+    QString moviePath_;    // the game last given, for the trace
     QString movieUrl_;
     QString backgroundColour_; // "#RRGGBB", or empty for the movie's own
     bool menu_ = true;

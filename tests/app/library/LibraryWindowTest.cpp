@@ -177,10 +177,14 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         const char* what;
         std::function<void()> spoil;
         QString message;
+        platform::MsgIcon icon; // the collection's own refusal looks as it does at start-up
     } cases[] = {
         {"cut short after it was opened", [&] { QFile(trio).resize(QFileInfo(trio).size() - 2); },
-         collections::IncompleteItemMessage},
-        {"gone after it was opened", [&] { QFile::remove(trio); }, collections::CollectionFile::DamagedMessage},
+         collections::IncompleteItemMessage, platform::MsgIcon::None},
+        {"gone after it was opened", [&] { QFile::remove(trio); }, collections::CollectionFile::MissingMessage,
+         platform::MsgIcon::Critical},
+        {"damaged after it was opened", [&] { QFile(trio).resize(40); }, collections::CollectionFile::DamagedMessage,
+         platform::MsgIcon::Critical},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,6 +198,7 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 3000));
         EXPECT_EQ(boxes->texts(), QStringList{c.message});
+        EXPECT_EQ(boxes->shown()[0].icon, c.icon);
         EXPECT_EQ(flash->loaded().size(), playedBefore);
     }
 }

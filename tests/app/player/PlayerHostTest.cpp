@@ -61,6 +61,13 @@ TEST_F(PlayerHost, StartUpWritesAPrivateMovieAndLoadsItInAnEmptyControl)
 
 TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
 {
+    // A "|" separates a list's paths; a file that exists by its whole name is one file.
+    const auto existing = [&](const QString& name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    const QString bars = existing("p||q.flv"), star = existing("x|*|y.flv"), game = existing("g|h.swf");
     struct Case {
         QString files, titles;
         QString progId; // empty: no new control
@@ -75,6 +82,9 @@ TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
         {"/v/anim.gif", "", kMovie, "movie", 1, false},
         {"/v/a.flv|/v/b.jpg", "A|B", kMovie, "movie", 2, false},
         {"/v/a.txt|/v/b.avi", "", kMovie, "movie", 0, false},
+        {bars, "", kMovie, "movie", 1, false},
+        {star, "", kMovie, "movie", 1, false},
+        {game, "", kGame, game, 0, false},
         {"/g/Game.SWF", "", kGame, "/g/Game.SWF", 0, false},
         {QString("/g/x.swf") + QChar(0) + "tail.flv", "", kGame, "/g/x.swf", 0, false},
         {"/c/album.mip", "", "", "", 0, false},
@@ -109,6 +119,9 @@ TEST_F(PlayerHost, GotADropDispatchesOnTheFileType)
             EXPECT_EQ(now->loads, QStringList{"0:" + w.player().SwfFile()});
             EXPECT_EQ(now->background, 0);
             EXPECT_EQ(now->FlashVars().count("<item>"), c.items);
+            if (c.items == 1) {
+                EXPECT_TRUE(now->FlashVars().contains("<source>" + c.files + "</source>")) << now->FlashVars().toStdString();
+            }
         } else {
             EXPECT_EQ(now->loads, QStringList{"0:" + c.loaded});
             EXPECT_TRUE(now->FlashVars().isEmpty());

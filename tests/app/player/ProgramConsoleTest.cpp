@@ -320,9 +320,25 @@ TEST_F(ProgramConsole, ATracedRunSaysWhatItPlayedAndWhatItCouldNot)
     const QString played = run(video, true, [](const QString& err) { return err.contains("mipoview: first frame shown"); });
     EXPECT_TRUE(played.contains("mipoview: window shown\n")) << played.toStdString();
 
-    const QString missing = home.filePath("missing.swf");
-    const QString refused = run(missing, true, [&](const QString& err) { return err.contains("mipoview: game not played: "); });
-    EXPECT_TRUE(refused.contains("mipoview: game not played: " + missing + "\n")) << refused.toStdString();
-    // The web engine's dump of its graphics settings is not among what a trace shows.
-    EXPECT_FALSE(refused.contains("Init Parameters")) << refused.toStdString();
+    // A game the program refuses, and one the emulator gives up on: the
+    // line names the file and says why.
+    QFile broken(home.filePath("broken.swf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray("CWS\x0a\x00\x10\x00\x00", 8) + QByteArray(4096, '\x5a'));
+    broken.close();
+    const struct {
+        QString file;
+        QString why; // how the reason starts
+    } games[] = {
+        {home.filePath("missing.swf"), "missing\n"},
+        {broken.fileName(), "the emulator gave up: "},
+    };
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.file.toStdString());
+        const QString refused =
+            run(g.file, true, [&](const QString& err) { return err.contains("mipoview: game not played: "); });
+        EXPECT_TRUE(refused.contains("mipoview: game not played: " + g.file + ": " + g.why)) << refused.toStdString();
+        // The web engine's dump of its graphics settings is not among what a trace shows.
+        EXPECT_FALSE(refused.contains("Init Parameters")) << refused.toStdString();
+    }
 }

@@ -37,6 +37,11 @@ const QPoint kSetDownloadFolder(852, 427);
 
 const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
 const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
+const QPoint kFirstEntry(64, 181);       // the library's first entry, alone under its heading
+
+// The item strip on the offline page.
+const int kThumbX = 842;                         // near the left edge of a thumbnail, clear of its text
+const int kSlotThumbY[4] = {170, 274, 378, 482}; // the middle of the thumbnails in the four slots
 
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kReturnPlate = qRgb(240, 250, 240);
@@ -248,11 +253,19 @@ static QString writeFileIn(const QString& folder, const QString& name, const QBy
     return file.fileName();
 }
 
+// The Critical icon of a box: its red disc.
+bool iconRed(QRgb c)
+{
+    return qRed(c) > 170 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
 // A collection named on the command line is listed, not opened. One the
-// reader cannot open says so in a box over the window (as a damaged
-// collection's item does) and in the trace (as the players say which file
-// they could not play and why), and is not listed. One whose items are cut
-// off still opens: it is listed and nothing is said.
+// reader cannot open says so in a box with the error icon over the window
+// (as the DIY page says it), naming what stands at its path (nothing, a
+// folder) or that it is damaged, and in the trace with the cause (as the
+// players say which file they could not play and why); it is not listed.
+// One whose items are cut off still opens: it is listed and nothing is
+// said, until one of its items is chosen.
 TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
 {
     // Outside the program folder, whose own collections the library lists anyway.
@@ -261,7 +274,8 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
     const auto write = [&](const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); };
     QTemporaryDir work;
     const QString whole = folder + QStringLiteral("/whole.mip");
-    ASSERT_TRUE(mipo::fixtures::SampleCollection::write(whole, work.path()).ok);
+    const mipo::fixtures::SampleCollection sample = mipo::fixtures::SampleCollection::write(whole, work.path());
+    ASSERT_TRUE(sample.ok);
     mipo::collections::CollectionFile reader;
     ASSERT_TRUE(reader.open(whole));
     const qint64 itemsStart = reader.index().payloadAreaOffset();
@@ -271,26 +285,34 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
     ASSERT_LT(itemsStart, wholeBytes.size());
     QByteArray noise(20000, '\0');
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/x.mip")));
 
     const struct {
         const char* what;
         QString file;
-        bool opens;
+        QString why; // the trace's cause; empty: it opens
     } cases[] = {
-        {"random bytes", write(QStringLiteral("random.mip"), noise), false},
-        {"an empty file", write(QStringLiteral("empty.mip"), {}), false},
-        {"its items cut off", write(QStringLiteral("cut.mip"), wholeBytes.left(itemsStart)), true},
+        {"random bytes", write(QStringLiteral("random.mip"), noise), QStringLiteral("index unreadable")},
+        {"an empty file", write(QStringLiteral("empty.mip"), {}), QStringLiteral("empty")},
+        {"a missing file", folder + QStringLiteral("/gone.mip"), QStringLiteral("missing")},
+        {"a folder named x.mip", folder + QStringLiteral("/x.mip"), QStringLiteral("a folder")},
+        {"its items cut off", write(QStringLiteral("cut.mip"), wholeBytes.left(itemsStart)), QString()},
     };
     const mipo::app::LoadList list = mipo::app::LoadList::inFolder(home() + QStringLiteral("/download"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool opens = c.why.isEmpty();
         QFile::remove(list.path());
         ASSERT_TRUE(start(false, {}, {c.file}));
         // Traced as soon as the reader refused it, before the page.
-        const QString notPlayed = QStringLiteral("collection not played: ") + c.file + QStringLiteral(": ")
-            + mipo::collections::CollectionFile::DamagedMessage;
-        EXPECT_EQ(program->trace().contains(notPlayed), !c.opens) << program->err.toStdString();
-        if (!c.opens) {
+        const QString head = QStringLiteral("collection not played: ") + c.file;
+        QStringList notPlayed;
+        for (const QString& line : program->trace())
+            if (line.startsWith(head))
+                notPlayed << line;
+        EXPECT_EQ(notPlayed, opens ? QStringList() : QStringList{head + QStringLiteral(": ") + c.why})
+            << program->err.toStdString();
+        if (!opens) {
             std::vector<Window> windows;
             ASSERT_TRUE(waitUntil(
                 [&] {
@@ -304,12 +326,29 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
             ASSERT_NE(display, nullptr);
             EXPECT_EQ(windowText(display.get(), windows[1], "_NET_WM_NAME"), QStringLiteral("mipoview"));
             EXPECT_TRUE(where().contains(desktop->geometry(windows[1]).center())) << show(desktop->geometry(windows[1]));
+            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(windows[1]), iconRed) > 100; }, 15000))
+                << "no error icon in the box";
         }
         // The list is written as the offline page is built, before the page is traced.
         QStringList listed;
         for (const mipo::app::LoadList::Entry& entry : mipo::app::LoadList::entries(list.readAll()))
             listed << entry.path;
-        EXPECT_EQ(listed.contains(c.file), c.opens) << listed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(listed.contains(c.file), opens) << listed.join(QLatin1Char('\n')).toStdString();
+        if (opens) {
+            // Chosen in the library, its first item lies beyond the cut: a
+            // box says so, and the trace which collection and item.
+            desktop->click(at(kFirstEntry));
+            const QPoint firstItem = at(QPoint(kThumbX, kSlotThumbY[1]));
+            ASSERT_TRUE(
+                waitUntil([&] { return UserDesktop::near(desktop->pixel(firstItem), sample.items[0].colour.rgb()); }, 15000))
+                << "the strip did not open";
+            desktop->click(firstItem);
+            const QString item = QStringLiteral("collection item not played: ") + c.file + QStringLiteral(" #1: ");
+            EXPECT_TRUE(waitUntil(
+                [&] { return program->trace().contains(item + QStringLiteral("cut short before the item's end")); }, 15000))
+                << program->err.toStdString();
+            EXPECT_TRUE(waitUntil([&] { return desktop->programWindows().size() == 2; }, 15000)) << "no box";
+        }
         EXPECT_TRUE(program->endBy(SIGTERM));
         program.reset();
         desktop.reset();
@@ -317,46 +356,87 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
 }
 
 // A file chosen in the library that the player cannot play is traced as
-// the same file named on the command line is: "not played: <file>", and
-// why when the media player gave a reason. Both sit in the program's own
-// library folder, the only entries there, so the library lists them first.
+// the same file named on the command line is: one line, "not played:
+// <file>: <why>", whether the program refused it or the media player did. A
+// "|" in a name is the name's own, not a list's separator: such a file
+// plays, or is said not to. All sit in the program's own library folder,
+// the only entries there, so the library lists them in name order.
 TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheCommandLine)
 {
     const QString folder = home() + QStringLiteral("/mip");
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto write = [&](const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); };
+    // Made under a plain name: the encoder reads a "|" in its output's name as its own.
+    const QString made = TestMedia::flv(dir.path(), QStringLiteral("clip.flv"), QStringLiteral("flv1"));
+    ASSERT_FALSE(made.isEmpty());
+    QFile clip(made);
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray clipBytes = clip.readAll();
+    const QString video = write(QStringLiteral("e-p||q.flv"), clipBytes);
+    QByteArray noise(20000, '\0');
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QString plays;                        // the outcome of a file that shows its first frame
+    const QString anyWhy = QStringLiteral("*"); // the media player's own words, whatever they are
     const struct {
         const char* what;
         QString file;
         QPoint entry; // under "FLV文件", in name order
+        QString why;
     } cases[] = {
-        {"an empty video", write(QStringLiteral("a-empty.flv"), {}), QPoint(64, 181)},
+        {"an empty video", write(QStringLiteral("a-empty.flv"), {}), QPoint(64, 181), QStringLiteral("empty")},
         {"a game named as a video", write(QStringLiteral("b-game.flv"), mipo::fixtures::tinySwf(qRgb(30, 60, 200))),
-         QPoint(64, 211)},
+         QPoint(64, 211), anyWhy},
+        {"random bytes named as a video", write(QStringLiteral("c-random.flv"), noise), QPoint(64, 241), anyWhy},
+        {"a video cut before its first frame", write(QStringLiteral("d-cut.flv"), clipBytes.left(100)), QPoint(64, 271),
+         QStringLiteral("cut short before its first whole frame")},
+        {"a video with \"||\" in its name", video, QPoint(64, 301), plays},
+        {"an empty video with \"|*|\" in its name", write(QStringLiteral("f-x|*|y.flv"), {}), QPoint(64, 331),
+         QStringLiteral("empty")},
     };
-    // The first line that names the file: the media player may add more as it gives up.
+    // The lines that name the file.
     const auto notPlayed = [&](const QString& file) {
         const QString head = QStringLiteral("not played: ") + file;
+        QStringList lines;
         for (const QString& line : program->trace())
-            if (line == head || line.startsWith(head + QStringLiteral(": ")))
-                return line;
-        return QString();
+            if (line.startsWith(head))
+                lines << line;
+        return lines;
     };
+    const auto said = [&](const QString& file, const QString& why) {
+        if (why == plays)
+            return program->trace().contains(QStringLiteral("first frame shown"));
+        return !notPlayed(file).isEmpty();
+    };
+    // A file that plays from the command line is listed under its own heading above them: not here.
+    const QString loadList = mipo::app::LoadList::inFolder(home() + QStringLiteral("/download")).path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(start(false, {}, {c.file}));
-        QString given;
-        ASSERT_TRUE(waitUntil([&] { return !(given = notPlayed(c.file)).isEmpty(); }, 20000)) << program->err.toStdString();
-        EXPECT_TRUE(program->endBy(SIGTERM));
-
-        ASSERT_TRUE(start(false));
-        desktop->click(at(c.entry));
-        QString chosen;
-        ASSERT_TRUE(waitUntil([&] { return !(chosen = notPlayed(c.file)).isEmpty(); }, 20000)) << program->err.toStdString();
-        EXPECT_EQ(chosen, given);
-        EXPECT_TRUE(program->endBy(SIGTERM));
-        program.reset();
-        desktop.reset();
+        QStringList seen[2];
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(chosen ? "chosen in the library" : "on the command line");
+            QFile::remove(loadList);
+            ASSERT_TRUE(start(false, {}, chosen ? QStringList() : QStringList{c.file}));
+            if (chosen)
+                desktop->click(at(c.entry));
+            EXPECT_TRUE(waitUntil([&] { return said(c.file, c.why); }, 20000)) << program->err.toStdString();
+            // All it says of the file is in once it has ended.
+            EXPECT_TRUE(program->endBy(SIGTERM));
+            seen[chosen] = notPlayed(c.file);
+            if (c.why == plays) {
+                EXPECT_EQ(seen[chosen], QStringList());
+            } else {
+                EXPECT_EQ(seen[chosen].size(), 1) << seen[chosen].join(QLatin1Char('\n')).toStdString();
+                const QString why = seen[chosen].value(0).mid(QStringLiteral("not played: ").size() + c.file.size());
+                if (c.why == anyWhy)
+                    EXPECT_GT(why.size(), 2) << "no reason";
+                else
+                    EXPECT_EQ(why.toStdString(), (QStringLiteral(": ") + c.why).toStdString());
+                EXPECT_TRUE(why.startsWith(QStringLiteral(": "))) << why.toStdString();
+            }
+            program.reset();
+            desktop.reset();
+        }
+        EXPECT_EQ(seen[1], seen[0]);
     }
 }
 
@@ -544,11 +624,9 @@ TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
 
 namespace {
 
-// The item strip on the offline page (places inside the main window).
+// The item strip's arrows on the offline page (places inside the main window).
 const QPoint kDownArrow(888, 564), kUpArrow(888, 116);
 const QPoint kUpArrowPlate(848, 116), kDownArrowPlate(848, 564);
-const int kThumbX = 842;                                 // near the left edge of a thumbnail, clear of its text
-const int kSlotThumbY[4] = {170, 274, 378, 482};         // the middle of the thumbnails in the four slots
 const QPoint kSevenItems(64, 181), kThreeItems(64, 210); // the two collections in the library
 
 bool lit(QRgb c)

@@ -119,6 +119,26 @@ public:
     // ---- what the server shows ----
 
     QRgb pixel(QPoint at) { return screenPixel(display_, at); }
+    // How many pixels of the screen's area `r` pass `test`.
+    int count(const QRect& area, const std::function<bool(QRgb)>& test)
+    {
+        const QRect r = area.intersected(QRect(0, 0, Width, Height));
+        if (r.isEmpty())
+            return 0;
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int n = 0;
+        for (int y = 0; y < r.height(); ++y) {
+            for (int x = 0; x < r.width(); ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                n += test(qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff))) ? 1 : 0;
+            }
+        }
+        XDestroyImage(image);
+        return n;
+    }
     static bool near(QRgb a, QRgb b)
     {
         return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 && std::abs(qBlue(a) - qBlue(b)) < 12;

@@ -225,7 +225,9 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
 
     // A game or a video is listed when its player reports the first frame:
     // the recorded player here shows one only when the test says so. A
-    // collection that does not open says so in a box, as the reader puts it.
+    // collection that does not open says so in a box, as the reader puts it:
+    // what stands at its path, else that it is damaged.
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere/folder.mip"));
     const struct {
         const char* what;
         QString file;
@@ -239,7 +241,11 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
         {"a missing collection",
          dir.filePath(QStringLiteral("elsewhere/gone.mip")),
          false,
-         {collections::CollectionFile::DamagedMessage}},
+         {collections::CollectionFile::MissingMessage}},
+        {"a folder named as a collection",
+         dir.filePath(QStringLiteral("elsewhere/folder.mip")),
+         false,
+         {collections::CollectionFile::FolderMessage}},
     };
     const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
     const auto listed = [&] { return app::LoadList::entries(list.readAll()).size(); };
@@ -251,8 +257,12 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
         auto& w = start(c.file);
         ASSERT_TRUE(list.exists());
         EXPECT_EQ(boxes->texts(), c.boxes);
-        for (const auto& box : boxes->shown())
+        for (const auto& box : boxes->shown()) {
             EXPECT_EQ(box.window.data(), &w) << "not over the main window";
+            // As the DIY page shows a collection it cannot open.
+            EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+            EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
+        }
         if (app::StartFile::kind(c.file) == app::StartFile::Kind::Media) {
             EXPECT_EQ(listed(), 0u) << "listed before it played";
             EXPECT_FALSE(w.library().libraryPaths().contains(c.file));
