@@ -2,7 +2,9 @@
 
 #include "platform/webengine/WebEnginePane.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -168,6 +170,30 @@ void PaneView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     menu->popup(event->globalPos());
+}
+
+bool PaneView::event(QEvent* event)
+{
+    // The engine's surface that takes the mouse is a child made later.
+    if (event->type() == QEvent::ChildAdded) {
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(event);
+}
+
+bool PaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The engine goes back and forward on these buttons by itself, and a
+    // move it starts stops the page on its way even when the pane refuses it.
+    if (!pane_->browsable()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton)
+            return true;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 } // namespace mipo::platform

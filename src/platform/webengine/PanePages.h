@@ -67,13 +67,16 @@ private:
 };
 
 // The engine's menu without the entries no pane of the site offers, and,
-// in a pane that is not browsed, without back, forward and reload.
+// in a pane that is not browsed, without back, forward and reload; there
+// the mouse's back and forward buttons do nothing either.
 class PaneView : public QWebEngineView {
 public:
     PaneView(WebEnginePane* pane);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WebEnginePane* pane_;
