@@ -97,6 +97,14 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
         commandButton(QStringLiteral("cmdSearch"), QStringLiteral("搜 索"), picTop, platform::pxRect(12330, 135, 975, 375));
     WebBrowser3 = pane(QStringLiteral("WebBrowser3"), picTop, platform::pxRect(-30, -30, 8355, 855));
     WebBrowser3->hide();
+    // The user band shows the site's answer to a login: a status, not a
+    // page to browse.
+    WebBrowser3->setBrowsable(false);
+    loginWait = makeLabel(QStringLiteral("正在登录，请稍候……"), picTop, platform::pxRect(0, 0, 7740, 660));
+    loginWait->setObjectName(QStringLiteral("loginWait"));
+    loginWait->setAutoFillBackground(true);
+    loginWait->setStyleSheet(QStringLiteral("background: #ecf6ec; color: #1e4a26; padding-left: 8px;"));
+    loginWait->hide();
     Picture1 = makePanel(QStringLiteral("Picture1"), picTop, platform::pxRect(7740, 0, 615, 855), Skin::bandBottom());
     Picture1->hide();
 
@@ -121,9 +129,10 @@ void OnlinePages::connectPanes()
     connect(
         WebBrowser1, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::treeNewWindow(request.href), request); }, direct);
-    // A tree page that cannot be loaded: the connection poll tries again.
-    connect(WebBrowser1, &WebPane::NavigateError, this, [this] {
-        if (hooks_.startPoll)
+    // A tree page the site did not answer: the connection poll tries again.
+    // An error the site answered with is no lost connection.
+    connect(WebBrowser1, &WebPane::NavigateError, this, [this](const QString&, int status) {
+        if (status == 0 && hooks_.startPoll)
             hooks_.startPoll();
     });
     connect(
@@ -138,6 +147,7 @@ void OnlinePages::connectPanes()
     });
     connect(WebBrowser3, &WebPane::BeforeNavigate2, this, &OnlinePages::userNavigates, direct);
     connect(WebBrowser3, &WebPane::NavigateComplete, this, [this](const QString&, bool ok) { userNavigateComplete(ok); });
+    connect(WebBrowser3, &WebPane::NavigateError, this, [this](const QString&, int status) { userNavigateError(status); });
     connect(
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
@@ -180,14 +190,18 @@ void OnlinePages::showUserPane(bool shown)
     if (shown) {
         // Over the login fields, and the picture over the pane's right end.
         WebBrowser3->raise();
+        loginWait->raise();
         Picture1->raise();
+    } else {
+        loginWait->hide();
     }
 }
 
 void OnlinePages::userNavigates(const QString& url, bool& cancel)
 {
     web::PaneActions actions = web::userNavigation(platform::SiteRoot(), url);
-    if (actions.hideUserPane && !actions.cancel) {
+    const bool logout = actions.hideUserPane && !actions.cancel;
+    if (logout) {
         // The user pane goes on to the site's logout itself, hidden: the
         // main pane says the user is logged out once the site has had it,
         // also when it is away for a while.
@@ -195,23 +209,64 @@ void OnlinePages::userNavigates(const QString& url, bool& cancel)
         actions.mainNavigations.clear();
     }
     apply(actions, cancel);
+    if (cancel)
+        return;
+    // The pane's new navigation takes the place of what it carried before
+    // (a login is marked as such once its navigation is under way).
+    band_ = logout ? Band::Logout : Band::Idle;
+    if (!logout)
+        afterLogout_.clear();
+    loginWait->hide();
 }
 
 void OnlinePages::userNavigateComplete(bool ok)
 {
+    loginWait->hide();
     if (!ok)
         return;
-    // The site has answered the login: the password typed for it has done
-    // its work and is not kept in the box (the user name stays).
-    if (std::exchange(loginSent_, false))
+    switch (std::exchange(band_, Band::Idle)) {
+    case Band::Login:
+        // The site has answered the login: the password typed for it has
+        // done its work and is not kept in the box (the user name stays).
         password->clear();
-    for (const QString& url : std::exchange(afterLogout_, {}))
-        WebBrowser2->Navigate(url);
+        break;
+    case Band::Logout:
+        logoutRefused_ = false;
+        for (const QString& url : std::exchange(afterLogout_, {}))
+            WebBrowser2->Navigate(url);
+        break;
+    case Band::Idle: break;
+    }
+}
+
+void OnlinePages::userNavigateError(int status)
+{
+    // No answer: the pane's own page says so, and the pane goes on with it.
+    if (status == 0)
+        return;
+    QString message;
+    switch (std::exchange(band_, Band::Idle)) {
+    case Band::Login:
+        // The site answered the login with an error: the login row comes
+        // back with the name typed, and nothing goes again by itself.
+        password->clear();
+        showUserPane(false);
+        message = QStringLiteral("登录没有完成：网站出错了（错误 %1），请稍后再试。").arg(status);
+        break;
+    case Band::Logout:
+        afterLogout_.clear();
+        logoutRefused_ = true;
+        message = QStringLiteral("退出登录没有完成：网站出错了（错误 %1）。程序关闭时会再退出一次。").arg(status);
+        break;
+    case Band::Idle: return;
+    }
+    // Not from inside the pane's signal: the box waits for the user.
+    QTimer::singleShot(0, this, [this, message] { platform::msgBox(this, message); });
 }
 
 void OnlinePages::loginStarts()
 {
-    loginSent_ = true;
+    band_ = Band::Login;
     afterLogout_.clear();
     if (WebBrowser2->LocationURL() == siteUrl(kLogoutPage))
         WebBrowser2->Navigate(kBlank);
@@ -222,9 +277,9 @@ void OnlinePages::mainNavigateComplete(const QString& url)
     const std::optional<QByteArray> body = web::handOffBody(url);
     if (!body)
         return;
-    loginStarts();
     WebBrowser3->NavigatePost(web::handOffAddress(platform::SiteRoot()), *body, web::loginHeaders());
-    showUserPane(true);
+    loginStarts();
+    showLoginOnItsWay();
 }
 
 void OnlinePages::popupNavigates(const QString& url, bool& cancel)
@@ -351,10 +406,22 @@ void OnlinePages::cmdLogin_Click()
         platform::msgBox(this, *refusal);
         return;
     }
-    loginStarts();
     WebBrowser3->NavigatePost(web::loginAddress(platform::SiteRoot()), web::loginBody(username->text(), password->text()),
                               web::loginHeaders());
+    loginStarts();
+    showLoginOnItsWay();
+}
+
+void OnlinePages::showLoginOnItsWay()
+{
     showUserPane(true);
+    // Until the site answers or the pane's own page says it did not, the
+    // pane has nothing to show but white.
+    if (band_ == Band::Login) {
+        loginWait->show();
+        loginWait->raise();
+        Picture1->raise();
+    }
 }
 
 QString OnlinePages::siteUrl(const QString& path) const
@@ -413,7 +480,7 @@ bool OnlinePages::loggedIn() const
 
 void OnlinePages::logOut()
 {
-    if (!loggedIn() && !logoutPending())
+    if (!loggedIn() && !logoutPending() && !logoutRefused_)
         return;
     // The program ends once this returns, and the page's load with it: the
     // site gets a moment to answer, no more.

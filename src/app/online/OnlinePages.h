@@ -64,9 +64,8 @@ public:
     void connectionBack();
     // The user pane shows the site's answer to a login.
     bool loggedIn() const;
-    // The user logged out in the user pane and the site has not had it yet.
-    bool logoutPending() const { return !afterLogout_.isEmpty(); }
-    // Unload: a logged-in user is logged out, the close waiting for the
+    // Unload: a logged-in user is logged out (also one whose logout the site
+    // has not had, or answered with an error), the close waiting for the
     // site's logout page at most kLogoutWaitMs.
     static constexpr int kLogoutWaitMs = 300;
     void logOut();
@@ -99,9 +98,14 @@ private:
     void showUserPane(bool shown);
     void userNavigates(const QString& url, bool& cancel);
     void userNavigateComplete(bool ok);
-    // A login goes to the user pane: a logout still on its way gives way to
+    void userNavigateError(int status);
+    // A login went to the user pane: a logout still on its way gave way to
     // it, and so does the logout page the main pane is still asking for.
     void loginStarts();
+    // The user pane over the login row, saying the login is on its way.
+    void showLoginOnItsWay();
+    // The user logged out in the user pane and the site has not answered yet.
+    bool logoutPending() const { return band_ == Band::Logout; }
 
     Hooks hooks_;
     QWidget* window_ = nullptr;
@@ -114,11 +118,20 @@ private:
     enum class Layout { Normal, Wide, Full };
     Layout layout_ = Layout::Normal;
     Layout beforeFullScreen_ = Layout::Normal;
+    // What the user pane carries that the site has not answered yet: a
+    // login, or a logout (the pane hidden already). Any other navigation of
+    // the pane takes its place.
+    enum class Band { Idle, Login, Logout };
+    Band band_ = Band::Idle;
     // Where the main pane goes once the site has had the logout the user
     // pane is carrying.
     QStringList afterLogout_;
-    // A login went to the user pane and the site has not answered it yet.
-    bool loginSent_ = false;
+    // The site answered a logout with an error: it may still hold the
+    // session, so the close logs out.
+    bool logoutRefused_ = false;
+    // Over the user pane while a login is on its way and the pane has
+    // nothing of the site's to show.
+    QLabel* loginWait = nullptr;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;
