@@ -9,10 +9,13 @@
 #include "platform/webengine/WebEnginePane.h"
 #include "support/EngineWait.h"
 #include "support/OwnPage.h"
+#include "support/PaneClock.h"
 #include "support/SiteFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QWebEngineHistory>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QDirIterator>
@@ -33,6 +36,8 @@ namespace {
 
 class OnlineEngine : public WindowFixture {
 protected:
+    static constexpr int kAnswerMs = 4000;
+
     void SetUp() override
     {
         WindowFixture::SetUp();
@@ -52,8 +57,10 @@ protected:
         app::frmMainServices s;
         s.flash = flash;
         auto enginePanes = std::make_shared<platform::WebEnginePaneFactory>();
-        // The plain waits before a pane asks again, without their variation.
+        // The plain waits before a pane asks again, without their variation,
+        // and a shorter wait for the site's answer.
         enginePanes->retryDraw = [] { return 0.5; };
+        enginePanes->answerMs = kAnswerMs;
         s.webPanes = enginePanes;
         s.endProcess = [this](int code) { ended.push_back(code); };
         s.closeWindowByTitle = [](const QString&) {};
@@ -80,13 +87,15 @@ protected:
 
     bool requested(const QByteArray& method, const QByteArray& target)
     {
-        return waitUntil([&] {
-            for (const auto& r : server.requests()) {
-                if (r.method == method && r.target == target)
-                    return true;
-            }
-            return false;
-        }, 45000);
+        return waitUntil(
+            [&] {
+                for (const auto& r : server.requests()) {
+                    if (r.method == method && r.target == target)
+                        return true;
+                }
+                return false;
+            },
+            45000);
     }
 
     // What the pane shows says the site cannot be reached (the program's own page).
@@ -98,8 +107,9 @@ protected:
     }
     QString shownText(const char* name, const char* elementId)
     {
-        return runScript(pane(name), QStringLiteral("var e = document.getElementById('%1'); e ? e.textContent : ''")
-                                         .arg(QLatin1String(elementId)))
+        return runScript(
+                   pane(name),
+                   QStringLiteral("var e = document.getElementById('%1'); e ? e.textContent : ''").arg(QLatin1String(elementId)))
             .toString();
     }
 
@@ -226,14 +236,16 @@ TEST_F(OnlineEngine, TheLoginPostReachesTheSiteAndTheUserPaneShowsTheAnswer)
     w.online().cmdLogin_Click();
     // The log line of a request may still be on its way: wait for the whole of it.
     std::optional<SiteFixture::Request> post;
-    EXPECT_TRUE(waitUntil([&] {
-        for (const auto& r : server.requests()) {
-            if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login"
-                && r.body == QByteArray("username=%D0%A1%C3%F7+2&password=a%26b%3Dc"))
-                post = r;
-        }
-        return post.has_value();
-    }, 45000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& r : server.requests()) {
+                if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login"
+                    && r.body == QByteArray("username=%D0%A1%C3%F7+2&password=a%26b%3Dc"))
+                    post = r;
+            }
+            return post.has_value();
+        },
+        45000));
     if (post) {
         EXPECT_EQ(post->header("Content-Type"), std::optional<QByteArray>("application/x-www-form-urlencoded"));
     }
@@ -291,8 +303,7 @@ TEST_F(OnlineEngine, ALoginWhileTheSiteIsAwayIsNotUndoneByTheLogoutPage)
     startEngine();
     const QString logoutPage = server.url(QStringLiteral("/user/mmlogout.asp"));
     ASSERT_TRUE(waitUntil(
-        [&] { return pane("WebBrowser2")->LocationURL() == logoutPage && !ownOffer(pane("WebBrowser2")).isEmpty(); },
-        45000));
+        [&] { return pane("WebBrowser2")->LocationURL() == logoutPage && !ownOffer(pane("WebBrowser2")).isEmpty(); }, 45000));
     logIn();
     EXPECT_EQ(pane("WebBrowser2")->LocationURL(), QStringLiteral("about:blank"));
 
@@ -367,8 +378,7 @@ TEST_F(OnlineEngine, APaneThatCannotReachTheSiteGetsItsPageOnceTheSiteIsBack)
     logIn();
     // The login cannot have reached the site: it goes again by itself.
     ASSERT_TRUE(waitUntil(
-        [&] { return saysUnreachable("WebBrowser2") && ownOffer(pane("WebBrowser3")) == QStringLiteral("resending"); },
-        45000));
+        [&] { return saysUnreachable("WebBrowser2") && ownOffer(pane("WebBrowser3")) == QStringLiteral("resending"); }, 45000));
     EXPECT_TRUE(pane("WebBrowser3")->isVisible());
 
     server.clearRequests();
@@ -377,13 +387,15 @@ TEST_F(OnlineEngine, APaneThatCannotReachTheSiteGetsItsPageOnceTheSiteIsBack)
     ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
     EXPECT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
     // The login asked again is the one typed.
-    EXPECT_TRUE(waitUntil([&] {
-        for (const auto& r : server.requests()) {
-            if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login" && r.body == "username=me&password=pw")
-                return true;
-        }
-        return false;
-    }, 45000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& r : server.requests()) {
+                if (r.method == "POST" && r.target == "/user/mmuser.asp?act=login" && r.body == "username=me&password=pw")
+                    return true;
+            }
+            return false;
+        },
+        45000));
     // Neither is the game tree's business: the poll did not run.
     EXPECT_FALSE(part<QTimer>(w, "Timer1")->isActive());
 }
@@ -418,8 +430,11 @@ TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
     ASSERT_EQ(times.size(), 3);
     // The poll's try, or the pane's own, after 5 s; the next after 10 s (as
     // far as a timer keeps time, a twentieth early at most).
+    // A busy machine may send late, by half the wait at most.
     EXPECT_GE(times[1] - times[0], 5000 * 19 / 20);
+    EXPECT_LE(times[1] - times[0], 5000 * 3 / 2);
     EXPECT_GE(times[2] - times[1], 10000 * 19 / 20);
+    EXPECT_LE(times[2] - times[1], 10000 * 3 / 2);
     EXPECT_EQ(server.requestCount("POST", login), 1);
     // Besides them at most the upgrade's version check and the logout page
     // the start-up asks for and leaves at once.
@@ -457,7 +472,8 @@ TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
         QWebEnginePage* page = pane(name)->view()->page();
         for (QWebEnginePage::WebAction offered : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
             EXPECT_TRUE(entries.contains(page->action(offered))) << page->action(offered)->text().toStdString();
-        for (QWebEnginePage::WebAction refused : {QWebEnginePage::ViewSource, QWebEnginePage::SavePage, QWebEnginePage::InspectElement})
+        for (QWebEnginePage::WebAction refused :
+             {QWebEnginePage::ViewSource, QWebEnginePage::SavePage, QWebEnginePage::InspectElement})
             EXPECT_FALSE(entries.contains(page->action(refused))) << page->action(refused)->text().toStdString();
     }
 }
@@ -488,6 +504,124 @@ TEST_F(OnlineEngine, ClosingWaitsNoLongerThanAMomentForASilentSite)
     // The limit is the point: a few times the wait the close allows itself.
     EXPECT_LT(waited.elapsed(), 5 * app::OnlinePages::kLogoutWaitMs);
     EXPECT_TRUE(requested("GET", "/_/stall/600000/user/mmlogout.asp"));
+}
+
+// The user band is a status, not a page to browse: it offers no back,
+// forward or reload, and neither its menu nor the mouse's back button
+// takes it back to a logout the site would never get again.
+TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
+{
+    startEngine();
+    ASSERT_TRUE(treeLoadedAndLoggedIn());
+    runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+    ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/top/qorMMNew.htm")));
+    loaded.clear();
+    logIn();
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    const auto logouts = [&] { return server.requestCount("GET", server.url(QStringLiteral("/user/mmuser.asp?act=loginout"))); };
+    ASSERT_EQ(logouts(), 1);
+
+    QWebEnginePage* band = pane("WebBrowser3")->view()->page();
+    const QList<QAction*> menu = menuAt("WebBrowser3", QPoint(400, 20));
+    for (QWebEnginePage::WebAction browsing : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+        EXPECT_FALSE(menu.contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
+    band->triggerAction(QWebEnginePage::Back);
+    QWidget* surface = pane("WebBrowser3")->view()->focusProxy();
+    ASSERT_TRUE(surface);
+    QTest::mouseClick(surface, Qt::BackButton, {}, QPoint(400, 20));
+    // By the next page the band is sent, whatever went before it has been dealt with.
+    part<QLineEdit>(*window, "password")->setText(QStringLiteral("pw"));
+    window->online().cmdLogin_Click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return server.requestCount("POST", server.url(QStringLiteral("/user/mmuser.asp?act=login"))) == 3; }, 45000));
+    ASSERT_TRUE(waitUntil([&] { return part<QLineEdit>(*window, "password")->text().isEmpty(); }, 45000));
+    EXPECT_TRUE(pane("WebBrowser3")->isVisible());
+    EXPECT_EQ(logouts(), 1);
+    EXPECT_FALSE(loaded.contains(QStringLiteral("WebBrowser2 ") + server.url(QStringLiteral("/zodirezo/top/qorMMNew.htm"))));
+    EXPECT_EQ(pane("WebBrowser3")->view()->history()->currentItemIndex() + 1, pane("WebBrowser3")->view()->history()->count());
+
+    // Still logged in, as the site has it: the close logs out.
+    server.clearRequests();
+    window->close();
+    window.reset();
+    EXPECT_TRUE(requested("GET", "/user/mmlogout.asp"));
+}
+
+// The site answers a login or a logout with an error status (the login
+// page gone, a proxy in an outage): the failure is said in Chinese, the
+// login row comes back with the user name, and nothing goes again by
+// itself. A logout so answered is no longer on its way, and the close logs
+// out again.
+TEST_F(OnlineEngine, ALoginOrLogoutAnsweredWithAnErrorIsSaidAndNothingGoesAgain)
+{
+    const QString login = QStringLiteral("/user/mmuser.asp?act=login");
+    for (const int status : {404, 502}) {
+        SCOPED_TRACE(status);
+        startEngine();
+        ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+        boxes->clear();
+        server.clearRequests();
+        server.answerEveryRequestWith(status);
+        logIn();
+        ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 45000));
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("登录没有完成：网站出错了（错误 %1），请稍后再试。").arg(status)});
+        EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+        EXPECT_TRUE(part<QLineEdit>(*window, "username")->isVisible());
+        EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
+        PaneClock clock;
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(server.requestCount("POST", server.url(login)), 1);
+        server.answerEveryRequestWith(0);
+        window.reset();
+        loaded.clear();
+    }
+
+    startEngine();
+    ASSERT_TRUE(treeLoadedAndLoggedIn());
+    boxes->clear();
+    server.answerEveryRequestWith(500);
+    runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 45000));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("退出登录没有完成：网站出错了（错误 500）。程序关闭时会再退出一次。")});
+    EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+    server.answerEveryRequestWith(0);
+    // A later page of the user band is no logout the site has had.
+    window->CheckOnline();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
+    EXPECT_FALSE(loaded.contains(QStringLiteral("WebBrowser2 ") + server.url(QStringLiteral("/zodirezo/top/qorMMNew.htm"))));
+    server.clearRequests();
+    window->close();
+    window.reset();
+    EXPECT_TRUE(requested("GET", "/user/mmlogout.asp"));
+}
+
+// A login on its way to a site that says nothing: the band says so in the
+// program's words until the pane's own page says there was no answer.
+TEST_F(OnlineEngine, ALoginOnItsWaySaysSoUntilTheSiteAnswersOrTheOwnPageComes)
+{
+    app::frmMain& w = startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    auto* wait = part<QLabel>(w, "loginWait");
+    server.stallEveryRequest(true);
+    logIn();
+    EXPECT_TRUE(pane("WebBrowser3")->isVisible());
+    EXPECT_TRUE(wait->isVisible());
+    EXPECT_EQ(wait->text(), QStringLiteral("正在登录，请稍候……"));
+    EXPECT_EQ(wait->geometry().intersected(part(w, "Picture1")->geometry()), QRect());
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(pane("WebBrowser3")) == QStringLiteral("send-again"); }, 45000));
+    EXPECT_FALSE(wait->isVisible());
+    server.stallEveryRequest(false);
+
+    // Answered: gone as soon as the site's page is there.
+    clickOffer(pane("WebBrowser3"));
+    ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+    EXPECT_FALSE(wait->isVisible());
+    logIn();
+    EXPECT_TRUE(wait->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !wait->isVisible(); }, 45000));
+    EXPECT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
 }
 
 } // namespace

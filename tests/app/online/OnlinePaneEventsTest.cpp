@@ -5,11 +5,14 @@
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 #include "platform/gui/ScreenSize.h"
+#include "support/WaitUntil.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
 using namespace mipo;
 using platform::NewWindowRequest;
@@ -175,6 +178,167 @@ TEST_F(OnlinePanes, ALogoutTheUserPaneCarriesIsSaidInTheMainPaneOnceTheSiteHasIt
     EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
 }
 
+// The user band says what the site answered and nothing else: a login or
+// a logout counts once the site has answered it; an answer with an error
+// status brings the login row back (the user name kept) and says so in
+// Chinese; no answer leaves the band's own page to say so. The band is not
+// browsed, and says a login is on its way until the site answers.
+TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
+{
+    const QString login = site(QStringLiteral("/user/mmuser.asp?act=login"));
+    const QString logout = site(QStringLiteral("/user/mmuser.asp?act=loginout"));
+    const QString afterLogout = nav("WebBrowser2", site(QStringLiteral("/zodirezo/top/qorMMNew.htm")));
+    auto* user = pane("WebBrowser3");
+    auto* name = part<QLineEdit>(*window, "username");
+    auto* password = part<QLineEdit>(*window, "password");
+    QWidget* wait = widget("loginWait");
+    EXPECT_FALSE(user->browsable());
+    const auto logIn = [&] {
+        name->setText(QStringLiteral("me"));
+        password->setText(QStringLiteral("pw"));
+        window->online().cmdLogin_Click();
+    };
+    const auto logOut = [&] {
+        logIn();
+        user->loadEnds(login, true);
+        panes->log->clear();
+        EXPECT_TRUE(user->pageNavigates(logout));
+        EXPECT_FALSE(userPaneShown());
+    };
+    // What the boxes said once the event loop has had them: a box is raised
+    // from the loop, after the pane's signal.
+    const auto said = [&] {
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        waitUntil([&] { return turned; }, 10000);
+        return boxes->texts();
+    };
+    const auto posts = [&] {
+        return std::count_if(panes->navigations->begin(), panes->navigations->end(),
+                             [](const platform::RecordedNavigation& n) { return n.post; });
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> steps;
+        bool shown;         // the band over the login row
+        bool waiting;       // "正在登录" over it
+        QString password;   // in the box
+        QStringList boxes;  // what the user is told
+        bool saidLoggedOut; // the main pane went to the logged-out page
+    };
+    const Case cases[] = {
+        {"a login on its way", [&] { logIn(); }, true, true, QStringLiteral("pw"), {}, false},
+        {"a login answered",
+         [&] {
+             logIn();
+             user->loadEnds(login, true);
+         },
+         true,
+         false,
+         QString(),
+         {},
+         false},
+        {"a login unanswered",
+         [&] {
+             logIn();
+             user->loadEnds(login, false);
+         },
+         true,
+         false,
+         QStringLiteral("pw"),
+         {},
+         false},
+        {"a login answered 404",
+         [&] {
+             logIn();
+             user->loadEnds(login, false, 404);
+         },
+         false,
+         false,
+         QString(),
+         {QStringLiteral("登录没有完成：网站出错了（错误 404），请稍后再试。")},
+         false},
+        {"a login answered 502",
+         [&] {
+             logIn();
+             user->loadEnds(login, false, 502);
+         },
+         false,
+         false,
+         QString(),
+         {QStringLiteral("登录没有完成：网站出错了（错误 502），请稍后再试。")},
+         false},
+        {"a login the band left before it was answered",
+         [&] {
+             logIn();
+             user->Navigate(QStringLiteral("about:blank"));
+             user->loadEnds(QStringLiteral("about:blank"), true);
+         },
+         true,
+         false,
+         QStringLiteral("pw"),
+         {},
+         false},
+        {"a logout answered",
+         [&] {
+             logOut();
+             user->loadEnds(logout, true);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         true},
+        {"a logout unanswered",
+         [&] {
+             logOut();
+             user->loadEnds(logout, false);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false},
+        {"a logout answered 500, and a later page of the band",
+         [&] {
+             logOut();
+             user->loadEnds(logout, false, 500);
+             window->CheckOnline();
+             user->loadEnds(QStringLiteral("about:blank"), true);
+         },
+         false,
+         false,
+         QString(),
+         {QStringLiteral("退出登录没有完成：网站出错了（错误 500）。程序关闭时会再退出一次。")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        widget("WebBrowser3")->hide();
+        widget("Picture1")->hide();
+        user->Navigate(QStringLiteral("about:blank"));
+        user->loadEnds(QStringLiteral("about:blank"), true);
+        boxes->clear();
+        panes->log->clear();
+        panes->navigations->clear();
+        c.steps();
+        EXPECT_EQ(userPaneShown(), c.shown);
+        EXPECT_EQ(wait->isVisibleTo(window.get()), c.waiting);
+        EXPECT_EQ(password->text(), c.password);
+        EXPECT_EQ(name->text(), QStringLiteral("me"));
+        EXPECT_EQ(said(), c.boxes);
+        EXPECT_EQ(navigations().contains(afterLogout), c.saidLoggedOut);
+        // The login went once, and nothing went again by itself.
+        EXPECT_EQ(posts(), 1);
+    }
+    // The site may still hold the session whose logout it answered with an
+    // error: the close logs out.
+    panes->log->clear();
+    window->online().logOut();
+    EXPECT_TRUE(navigations().contains(nav("WebBrowser2", site(QStringLiteral("/user/mmlogout.asp")))));
+}
+
 // The poll's reload once the connection is back takes nothing away: a game
 // page stays, a logged-in user stays logged in; the logout page goes only to
 // an empty main pane, and only while nobody is logged in.
@@ -214,6 +378,9 @@ TEST_F(OnlinePanes, OnlyAFailedTreePageStartsTheConnectionPoll)
         pane(name)->loadEnds(site(QStringLiteral("/x.htm")), false);
     EXPECT_FALSE(timer->isActive());
     pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
+    EXPECT_FALSE(timer->isActive());
+    // The site answered, with an error: the connection is there.
+    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false, 502);
     EXPECT_FALSE(timer->isActive());
     pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false);
     EXPECT_TRUE(timer->isActive());

@@ -4,11 +4,8 @@
 // what a pane shows.
 #include "platform/webengine/WebEnginePane.h"
 #include "support/EngineWait.h"
-#include "support/SiteFixture.h"
+#include "support/PaneClock.h"
 
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWidget>
 
 inline QString shownText(mipo::platform::WebEnginePane* pane)
@@ -56,30 +53,3 @@ inline void submitForm(mipo::platform::WebEnginePane* pane, const char* id)
 {
     pane->view()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').submit()").arg(QLatin1String(id)));
 }
-
-// A pane of its own that fails against a site that is away and asks again
-// after the plain waits: its next try is a later moment to count at.
-class Clock {
-public:
-    explicit Clock(PaneHost& host)
-        : pane_(host.pane(QStringLiteral("WebBrowser1"), {0, 0, 10, 10}))
-    {
-        away_.stop();
-        pane_->Navigate(away_.url(QStringLiteral("/clock.htm")));
-        QObject::connect(pane_->view()->page(), &QWebEnginePage::loadingChanged, [this](const QWebEngineLoadingInfo& i) {
-            failures_ += i.status() == QWebEngineLoadingInfo::LoadFailedStatus;
-        });
-        waitUntil([&] { return failures_ > 0; }, 45000);
-    }
-    // Waits for the clock pane's next try.
-    bool tick()
-    {
-        const int before = failures_;
-        return waitUntil([&] { return failures_ > before; }, 70000);
-    }
-
-private:
-    SiteFixture away_;
-    mipo::platform::WebEnginePane* pane_;
-    int failures_ = 0;
-};

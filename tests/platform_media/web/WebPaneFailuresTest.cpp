@@ -123,7 +123,7 @@ void failThenGoOn(Failing f, Next next)
         // A page comes back by itself once the site answers; the site's error does not.
         ASSERT_TRUE(site.restore(f));
         if (f == Failing::Errs) {
-            Clock clock(host);
+            PaneClock clock;
             ASSERT_TRUE(clock.tick());
             EXPECT_TRUE(shownText(pane).startsWith(QLatin1String("502 Bad Gateway")));
             EXPECT_EQ(site.reached('b'), triesBefore);
@@ -187,7 +187,7 @@ void failThenGoOn(Failing f, Next next)
         // Out of sight, the pane goes on asking for its page.
         pane->hide();
         if (f == Failing::Errs) {
-            Clock clock(host);
+            PaneClock clock;
             ASSERT_TRUE(clock.tick());
             EXPECT_EQ(tries('b'), triesBefore);
         } else {
@@ -199,7 +199,7 @@ void failThenGoOn(Failing f, Next next)
         // Once the window is gone, nothing more is sent.
         delete pane;
         ASSERT_TRUE(site.restore(f));
-        Clock clock(host);
+        PaneClock clock;
         ASSERT_TRUE(clock.tick());
         EXPECT_EQ(site.reached('b'), f == Failing::Refuses ? 0 : triesBefore);
         break;
@@ -261,7 +261,7 @@ void loginFailsThenGoesOn(Failing f, LoginNext next)
         ASSERT_TRUE(showsSitePage(user, QStringLiteral("502 Bad Gateway")));
         ASSERT_TRUE(site.restore(f));
         EXPECT_FALSE(clickOffer(user));
-        Clock clock(host);
+        PaneClock clock;
         ASSERT_TRUE(clock.tick());
         EXPECT_EQ(posts(), 1);
         return;
@@ -275,7 +275,7 @@ void loginFailsThenGoesOn(Failing f, LoginNext next)
         if (f == Failing::Refuses) {
             ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
         } else {
-            Clock clock(host);
+            PaneClock clock;
             ASSERT_TRUE(clock.tick());
             EXPECT_EQ(ownOffer(user), offer);
         }
@@ -350,7 +350,7 @@ TEST(WebPaneFailures, AFormsFailureComeBackToSaysWhatItSaidFirst)
         history->forward();
         ASSERT_TRUE(waitUntil([&] { return !ownOffer(pane).isEmpty(); }, 45000));
         EXPECT_EQ(ownOffer(pane), QStringLiteral("go-back"));
-        Clock clock(host);
+        PaneClock clock;
         ASSERT_TRUE(clock.tick());
         EXPECT_EQ(site.site().requestCount("POST", site.url(QStringLiteral("/user/mmreg.asp"))), sent);
         EXPECT_EQ(ownOffer(pane), QStringLiteral("go-back"));

@@ -349,6 +349,11 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         if (c.ask == Ask::FormAnswerComeBackTo) {
             pane->view()->page()->triggerAction(QWebEnginePage::Reload);
             pane->Refresh();
+            // Nor by itself: not by the time the pane would have asked again.
+            PaneClock clock;
+            ASSERT_TRUE(clock.tick());
+            EXPECT_EQ(failures.formsSent(), sent);
+            EXPECT_EQ(ownOffer(pane), QLatin1String(c.offer));
         }
         if (c.ask != Ask::Page && c.ask != Ask::Form && c.ask != Ask::PagesGetForm) {
             ASSERT_TRUE(clickOffer(pane));
@@ -455,11 +460,13 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
     user->NavigatePost(login, kLoginBody, kFormHeaders);
     ASSERT_TRUE(waitUntil([&] { return site.requestCount("GET", page) >= 3; }, 120000));
     const QList<qint64> waits = gaps(site.requestTimes("GET", page));
-    // Each wait is the plain one at least, as far as a timer keeps time
-    // (a twentieth early at most).
+    // Each wait is the plain one, as far as a timer keeps time (a twentieth
+    // early at most) and a busy machine sends late (by half the wait at most).
     ASSERT_EQ(waits.size(), 2);
     EXPECT_GE(waits[0], 5000 * 19 / 20);
+    EXPECT_LE(waits[0], 5000 * 3 / 2);
     EXPECT_GE(waits[1], 10000 * 19 / 20);
+    EXPECT_LE(waits[1], 10000 * 3 / 2);
     EXPECT_EQ(site.requestCount("POST", login), 1);
     EXPECT_EQ(site.requests().size(), 4) << "something else was asked of the site (an icon for the own page?)";
     EXPECT_EQ(treeFailures, 1);
@@ -578,6 +585,8 @@ TEST(WebPane, AFormSentAgainTakesThePlaceOfItsFailure)
     ASSERT_TRUE(showsSitePage(main, QStringLiteral("registration")));
     main->view()->page()->triggerAction(QWebEnginePage::Forward);
     ASSERT_TRUE(showsSitePage(main, QStringLiteral("registered")));
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
     EXPECT_EQ(site.requestCount("POST", registration), 2);
     EXPECT_EQ(history->count(), 2);
 }
@@ -612,6 +621,10 @@ TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
     user->view()->page()->triggerAction(QWebEnginePage::Back);
     ASSERT_TRUE(waitUntil(
         [&] { return shownText(user) == QStringLiteral("welcome") || ownOffer(user) == QStringLiteral("form-result"); }, 45000));
+    // Not by the time the pane would have asked again either.
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
+    EXPECT_EQ(site.requestCount("POST", login), 1);
     user->Navigate(favourites);
     ASSERT_TRUE(waitUntil([&] { return site.requestCount("GET", favourites) == 2; }, 45000));
     EXPECT_EQ(site.requestCount("POST", login), 1);
