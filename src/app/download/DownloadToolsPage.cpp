@@ -476,7 +476,7 @@ void DownloadToolsPage::cmdLoad_Click()
     bool continuing = false;
     if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
         if (!segments) {
-            platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"));
+            platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"), {folder});
             return;
         }
         if (web::AllSegmentsExist(defaultPath, count)) {
@@ -515,8 +515,8 @@ void DownloadToolsPage::cmdLoad_Click()
         if (target != typed) {
             agreedToReplace = false;
             if (!segments && QFileInfo::exists(target)) {
-                platform::msgBox(
-                    this, QStringLiteral("下载文件已经存在于“") + QFileInfo(target).absolutePath() + QStringLiteral("”目录下！"));
+                const QString there = QFileInfo(target).absolutePath();
+                platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + there + QStringLiteral("”目录下！"), {there});
                 return;
             }
         }

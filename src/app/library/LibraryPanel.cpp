@@ -254,7 +254,7 @@ void LibraryPanel::cmdLoadmip_Click()
             return;
         }
         if (!list.append(name, path)) {
-            msgBox(this, failed);
+            msgBox(this, failed, {list.path()});
             return;
         }
     } else {
@@ -266,7 +266,7 @@ void LibraryPanel::cmdLoadmip_Click()
             ++added;
         }
         if (added < chosen->size())
-            msgBox(this, failed);
+            msgBox(this, failed, {list.path()});
         if (added == 0)
             return;
     }

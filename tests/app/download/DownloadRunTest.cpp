@@ -118,19 +118,24 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
     };
     QString list;
     QString expected = QStringLiteral("以下文件没有下载成功：");
+    QStringList named;
     QStringList arrived;
     for (const auto& e : entries) {
         list += e.address + QLatin1Char(',') + e.file + QStringLiteral(",0,");
-        if (e.cause)
+        if (e.cause) {
             expected += QLatin1Char('\n') + e.file + QStringLiteral("（") + QString::fromUtf8(e.cause) + QStringLiteral("）");
-        else
+            named << e.file;
+        } else {
             arrived << QFileInfo(e.file).fileName();
+        }
     }
     downloads().ShowDownLoad(list);
     ASSERT_TRUE(downloadsDone());
 
     ASSERT_EQ(boxes->texts(), QStringList{expected});
     EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+    // The box may cut the files' names to fit the screen, never their causes.
+    EXPECT_EQ(boxes->shown()[0].names, named);
     arrived.sort();
     EXPECT_EQ(files(d), arrived) << "the files that arrived stay, and no partial file";
     EXPECT_FALSE(downloads().isVisible());
