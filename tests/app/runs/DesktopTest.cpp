@@ -36,6 +36,12 @@ const QPoint kSettingsTabCorner(440, 78); // on the same tab, beside its text
 const QPoint kSetDownloadFolder(852, 427);
 
 const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
+const QPoint kDownloadTab(398, 82);      // "下载辅助工具"
+const QPoint kAddressBox(540, 137);      // the download tools page's address box
+const QPoint kSaveToFolder(210, 187);    // the box of "自动以默认名称保存到默认下载目录"
+const QPoint kDownloadAtOnce(210, 211);  // the box of "直接下载"
+const QPoint kDownloadPage(600, 500);    // the page's own green, below its list
+const QRgb kDownloadGreen = qRgb(126, 220, 126);
 const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
 
 const QRgb kWhite = qRgb(255, 255, 255);
@@ -61,9 +67,10 @@ class DesktopTest : public ::testing::Test {
 protected:
     // The desktop, the program on it and its main window; false when any of them did not come up.
     // Online, the program talks to `siteRoot`; `arguments` is its command line (a start file).
-    bool start(bool windowManager, const QString& siteRoot = {}, const QStringList& arguments = {})
+    bool start(bool windowManager, const QString& siteRoot = {}, const QStringList& arguments = {},
+               QSize screen = {UserDesktop::Width, UserDesktop::Height})
     {
-        desktop = std::make_unique<UserDesktop>(windowManager);
+        desktop = std::make_unique<UserDesktop>(windowManager, screen);
         if (!desktop->ready(windowManager)) {
             ADD_FAILURE() << "no private X server" << (windowManager ? " with openbox" : "");
             return false;
@@ -758,4 +765,98 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
         },
         15000);
     EXPECT_TRUE(centred) << "box " << show(boxFrame) << " over " << show(shotFrame);
+}
+
+// A page's title names its download. When the files do not arrive, the box
+// that names them fits the screen, also a 1024 x 768 one: the names cut in
+// their middle, not the box running off the screen or its names past its
+// edge; its OK button closes it.
+TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeServiceReply(mipo::web::Service::ParseRules,
+                           site.url(QStringLiteral("/search?kw=[kw]"))
+                               + QStringLiteral("|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>")
+                               + QStringLiteral("|*|").repeated(10));
+    // Three segments the site does not have.
+    QString page = QStringLiteral("<div id=r><h1>") + QString(300, u'a') + QStringLiteral("</h1>");
+    for (int i = 1; i <= 3; ++i)
+        page += QStringLiteral("<a href=\"%1\">").arg(site.url(QStringLiteral("/v/missing%1.flv").arg(i)));
+    site.writeFile(QStringLiteral("/search"), (page + QStringLiteral("</div>")).toLatin1());
+    const QString address = site.url(QStringLiteral("/p/a.htm"));
+
+    // Windows come and go while they are read (the download window among
+    // them): a window gone meanwhile reads as none.
+    struct QuietXErrors {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        ~QuietXErrors() { XSetErrorHandler(previous); }
+    } quiet;
+    const auto ticked = [&](QPoint box) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (qGray(desktop->pixel(at(box) + QPoint(dx, dy))) < 100)
+                    return true;
+        return false;
+    };
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        ASSERT_TRUE(start(true, site.root(), {}, screen));
+        XConnection display = connectX(desktop->display().toLatin1().constData());
+        ASSERT_NE(display, nullptr);
+        desktop->click(at(kDownloadTab));
+        ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(kDownloadPage)), kDownloadGreen); }, 15000))
+            << "no download tools page";
+        for (const QPoint box : {kSaveToFolder, kDownloadAtOnce}) {
+            desktop->click(at(box));
+            ASSERT_TRUE(waitUntil([&] { return ticked(box); }, 15000)) << "not ticked";
+        }
+        // The address typed into the box once it has the focus (it asks the
+        // site for its list of play addresses then): it is parsed once it
+        // ends in ".htm", and its files fetched at once.
+        const auto listAsked = [&] {
+            return site.requestCount("GET", site.url(mipo::web::serviceInfo(mipo::web::Service::PlayList).path));
+        };
+        const int asked = listAsked();
+        desktop->click(at(kAddressBox));
+        ASSERT_TRUE(waitUntil([&] { return listAsked() > asked; }, 15000)) << "the address box has no focus";
+        for (const QChar c : address) {
+            if (c == u':')
+                desktop->type({XK_Shift_L}, XK_colon);
+            else if (c == u'/')
+                desktop->type({}, XK_slash);
+            else if (c == u'.')
+                desktop->type({}, XK_period);
+            else
+                desktop->type({}, XStringToKeysym(QString(c).toLatin1().constData()));
+        }
+        // The box, titled as the program, once the download window has gone.
+        Window box = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (Window w : desktop->programWindows())
+                    if (w != main && windowText(display.get(), w, "_NET_WM_NAME") == QStringLiteral("mipoview"))
+                        box = w;
+                return box != 0;
+            },
+            30000))
+            << "no box\n"
+            << desktop->describe();
+        ASSERT_TRUE(desktop->windowManagerCaughtUp());
+        const QRect onScreen(QPoint(0, 0), screen);
+        QRect frame;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                frame = framedGeometry(display.get(), box);
+                return onScreen.contains(frame);
+            },
+            15000))
+            << "box " << show(frame);
+        desktop->type({}, XK_Return);
+        EXPECT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the box stayed";
+        EXPECT_TRUE(program->endBy(SIGTERM));
+        program.reset();
+        display.reset();
+        desktop.reset();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,8 +38,8 @@ class UserDesktop {
 public:
     static constexpr int Width = 1280, Height = 800;
 
-    explicit UserDesktop(bool windowManager)
-        : server_(QStringLiteral("%1x%2x24").arg(Width).arg(Height))
+    explicit UserDesktop(bool windowManager, QSize screen = {Width, Height})
+        : server_(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()))
     {
         if (!server_.running())
             return;
