@@ -666,20 +666,23 @@ const QPoint kItemThumbnail(871, 423);   // the item's picture, "单击截取"
 const QPoint kShotPlayerArea(190, 160);  // inside the screenshot window's player
 const QPoint kAutomaticRun(413, 82);     // "系统自动截图"
 const QPoint kStartRun(470, 146);        // "开 始"
-const QRgb kRed = qRgb(0xE0, 0x20, 0x20); // the test video's colour
+const QPoint kShotPlayerBesideBox(190, 270); // in the player, below a box over the window
+const QRgb kRed = qRgb(0xE0, 0x20, 0x20);     // the test video's colours, half a second each
+const QRgb kBlue = qRgb(0x20, 0x20, 0xE0);
 
 } // namespace
 
 // The screenshot window's automatic run asks for the window to go into the
 // screen's corner, which the window manager may or may not do; when a grab of
 // the run cannot be saved, the box that says so opens over the window where
-// it stands, as the window's other boxes do.
+// it stands, as the window's other boxes do, and stays there.
 TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
 {
     QDir().mkpath(home());
     const QString video =
         TestMedia::make(home(), QStringLiteral("red.flv"),
-                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-c:v", "flv1"});
+                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-vf",
+                         "drawbox=color=0x2020E0:t=fill:enable='lt(mod(t,1),0.5)'", "-c:v", "flv1"});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
     // The pictures folder cannot be made: a file stands in its place.
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/data/mipoview")));
@@ -756,15 +759,37 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
     // The window manager may place the box first and the program then move
     // it, later on a busy machine: where it comes to rest is over its window.
     QRect boxFrame, shotFrame;
-    const bool centred = waitUntil(
+    const auto isCentred = [&] {
+        boxFrame = framedGeometry(display.get(), box);
+        shotFrame = framedGeometry(display.get(), shot);
+        return !boxFrame.isEmpty() && !shotFrame.isEmpty() && (boxFrame.center() - shotFrame.center()).manhattanLength() <= 3;
+    };
+    ASSERT_TRUE(waitUntil(isCentred, 15000)) << "box " << show(boxFrame) << " over " << show(shotFrame);
+    // And it stays there: while the window manager handles all it had by
+    // then (its focus on the box among it), the program everything that
+    // came to it before it answers a ping (a move it made in its turn
+    // included), and the window manager that move.
+    QStringList moved;
+    const auto look = [&] {
+        if (!isCentred())
+            moved << QString::fromStdString("box " + show(boxFrame) + " over " + show(shotFrame));
+    };
+    EXPECT_TRUE(desktop->windowManagerCaughtUp(look));
+    EXPECT_TRUE(desktop->programCaughtUp(box, look)) << "the program does not answer";
+    EXPECT_TRUE(desktop->windowManagerCaughtUp(look));
+    // Time passes in the program too: the video turns blue and red again
+    // beside the box.
+    bool blue = false;
+    EXPECT_TRUE(waitUntil(
         [&] {
-            boxFrame = framedGeometry(display.get(), box);
-            shotFrame = framedGeometry(display.get(), shot);
-            return !boxFrame.isEmpty() && !shotFrame.isEmpty()
-                   && (boxFrame.center() - shotFrame.center()).manhattanLength() <= 3;
+            look();
+            const QRgb seen = desktop->pixel(shotAt + kShotPlayerBesideBox);
+            blue = blue || UserDesktop::near(seen, kBlue);
+            return blue && UserDesktop::near(seen, kRed);
         },
-        15000);
-    EXPECT_TRUE(centred) << "box " << show(boxFrame) << " over " << show(shotFrame);
+        15000))
+        << "the video does not play on";
+    EXPECT_TRUE(moved.isEmpty()) << "the box moved after it came to rest: " << moved.join(u'\n').toStdString();
 }
 
 // A page's title names its download. When the files do not arrive, the box
