@@ -667,7 +667,7 @@ const QPoint kShotPlayerArea(190, 160);  // inside the screenshot window's playe
 const QPoint kAutomaticRun(413, 82);     // "系统自动截图"
 const QPoint kStartRun(470, 146);        // "开 始"
 const QPoint kShotPlayerBesideBox(190, 270); // in the player, below a box over the window
-const QRgb kRed = qRgb(0xE0, 0x20, 0x20);     // the test video's colours, half a second each
+const QRgb kRed = qRgb(0xE0, 0x20, 0x20);    // the test video's colours, half a second each
 const QRgb kBlue = qRgb(0x20, 0x20, 0xE0);
 
 } // namespace
@@ -679,10 +679,9 @@ const QRgb kBlue = qRgb(0x20, 0x20, 0xE0);
 TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
 {
     QDir().mkpath(home());
-    const QString video =
-        TestMedia::make(home(), QStringLiteral("red.flv"),
-                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-vf",
-                         "drawbox=color=0x2020E0:t=fill:enable='lt(mod(t,1),0.5)'", "-c:v", "flv1"});
+    const QString video = TestMedia::make(home(), QStringLiteral("red.flv"),
+                                          {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-vf",
+                                           "drawbox=color=0x2020E0:t=fill:enable='lt(mod(t,1),0.5)'", "-c:v", "flv1"});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
     // The pictures folder cannot be made: a file stands in its place.
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/data/mipoview")));
