@@ -74,6 +74,14 @@ MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons, 
     return MessageBoxes::current().ask({text, title, buttons, icon, defaultButton, owner});
 }
 
+MsgResult msgBox(const QObject* owner, const QString& text, const QStringList& names, MsgButtons buttons, MsgIcon icon,
+                 const QString& title, MsgDefault defaultButton)
+{
+    MsgRequest request{text, title, buttons, icon, defaultButton, owner};
+    request.names = names;
+    return MessageBoxes::current().ask(request);
+}
+
 MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title, MsgDefault defaultButton)
 {
     return msgBox(nullptr, text, buttons, icon, title, defaultButton);

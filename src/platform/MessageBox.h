@@ -49,6 +49,11 @@ struct MsgRequest {
     // When set, the box says what this says, now and as it changes while
     // the box is open, in place of `text`.
     const MsgText* growingText = nullptr;
+    // The parts of the text that name a file, a folder or an address, as
+    // they stand in it. A box that would not fit the screen shows them cut
+    // in their middle ("…"), as little as it takes; the rest of the text,
+    // the cause of a failure or a question, it shows whole.
+    QStringList names = {};
 
     // What the box says now.
     QString shownText() const { return growingText ? growingText->text() : text; }
@@ -75,7 +80,10 @@ public:
 };
 
 // Shorthand for the common calls: a command names its window as the owner.
-MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons = MsgButtons::Ok,
+MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+                 const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
+// The same for a text that names files, folders or addresses (MsgRequest::names).
+MsgResult msgBox(const QObject* owner, const QString& text, const QStringList& names, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
 // Without an owner, for code that has no window of its own.
 MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,

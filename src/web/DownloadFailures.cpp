@@ -26,12 +26,20 @@ QString FailureCause(platform::DownloadResult cause)
     return QStringLiteral("下载失败");
 }
 
+QStringList FailureNames(const QList<FailedFile>& failed)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < failed.size() && i < MaxFailureLines; ++i)
+        names << QDir::toNativeSeparators(failed[i].path);
+    return names;
+}
+
 QString FailureLines(const QList<FailedFile>& failed)
 {
     QStringList lines;
-    for (qsizetype i = 0; i < failed.size() && i < MaxFailureLines; ++i)
-        lines << QDir::toNativeSeparators(failed[i].path) + QStringLiteral("（") + FailureCause(failed[i].cause)
-                + QStringLiteral("）");
+    const QStringList names = FailureNames(failed);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines << names[i] + QStringLiteral("（") + FailureCause(failed[i].cause) + QStringLiteral("）");
     if (failed.size() > MaxFailureLines)
         lines << QStringLiteral("……另有 %1 个文件").arg(failed.size() - MaxFailureLines);
     return lines.join(QLatin1Char('\n'));

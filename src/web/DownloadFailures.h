@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace mipo::web {
 
@@ -19,6 +20,8 @@ QString FailureCause(platform::DownloadResult cause);
 // One line a file, "path（cause）", at most ten of them and then how many
 // more there are.
 QString FailureLines(const QList<FailedFile>& failed);
+// The files those lines name, as they name them.
+QStringList FailureNames(const QList<FailedFile>& failed);
 // What the end of a queue run with failures says.
 QString FailureMessage(const QList<FailedFile>& failed);
 

@@ -22,6 +22,10 @@ inline const QString ClearCacheFlag = QStringLiteral("1");
 inline const QString ReplaceFlag = QStringLiteral("2");
 inline const QString PlainFlag = QStringLiteral("0");
 
+// A file arrives under its path followed by this, and takes its own name
+// only once it is whole.
+inline const QString DownloadTempSuffix = QStringLiteral("_mipo");
+
 // The list's fields are separated by "," and taken three by three. With F
 // fields the list holds round((F - 3) / 3) + 1 triples, so complete triples
 // are read whole with or without one trailing ",", an empty text holds none,

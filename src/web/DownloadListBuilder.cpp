@@ -3,6 +3,8 @@
 #include "web/DownloadList.h"
 #include "web/SegmentName.h"
 
+#include "platform/FileNameBytes.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -85,6 +87,16 @@ QString CleanFileName(const QString& name)
     while (dots < out.size() && out[dots] == QLatin1Char('.'))
         ++dots;
     return out.mid(dots);
+}
+
+QString SaveName(const QString& pageName, const QString& extension, int count)
+{
+    const QString name = listPath(CleanFileName(pageName));
+    QString longest = QLatin1Char('_') + SegmentName::number(std::max(count, 1));
+    if (!extension.isEmpty())
+        longest += QLatin1Char('.') + extension;
+    longest += DownloadTempSuffix;
+    return platform::CutFileName(name, platform::FileNameMax - platform::FileNameBytes(longest));
 }
 
 QString DefaultName(const QString& name, const QString& extension)

@@ -26,6 +26,15 @@ QString AddressExtension(const QString& address);
 // Empty when nothing is left.
 QString CleanFileName(const QString& name);
 
+// The name a page's file is saved under, as the download folder and the
+// save dialog get it: the page's name cleaned (CleanFileName), each ","
+// full width as the list writes it, and cut at its end so that the longest
+// name made of it still fits the file system: segment NN of a set of
+// `count` with the extension, as it arrives ("name_NN.ext_mipo"). A single
+// file (count 1) keeps the same room, so a page saved either way takes the
+// same name. Empty when nothing is left.
+QString SaveName(const QString& pageName, const QString& extension, int count);
+
 // What the save dialog offers: the name, with the extension added for the
 // types outside the table (index 6) that have one.
 QString DefaultName(const QString& name, const QString& extension);

@@ -12,7 +12,6 @@ namespace {
 using platform::DownloadResult;
 
 const QString BatchEnd = QStringLiteral("|#|");
-const QString TempSuffix = QStringLiteral("_mipo");
 const QString CrLf = QStringLiteral("\r\n");
 
 // Moves the finished file onto its name, replacing what is there in one step.
@@ -243,7 +242,7 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
     // whole, so a failure never leaves a truncated file at the path nor
     // loses the one that was there.
     current_ = triple;
-    temp_ = triple.path + TempSuffix;
+    temp_ = triple.path + DownloadTempSuffix;
     fetching_ = true;
     const quint64 id = ++fetchId_;
     fetcher_.start(

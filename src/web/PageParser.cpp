@@ -5,6 +5,7 @@
 #include "web/ServiceReply.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace mipo::web {
@@ -116,8 +117,46 @@ SiteAddress rewrite(const SiteAddress& a, const QString& from, const QString& to
     return out;
 }
 
-QString cleanTitle(QString title)
+// The named references a title is likely to hold; those a browser also
+// reads without their ";" are marked so.
+struct NamedReference {
+    QLatin1StringView name;
+    char16_t character;
+    bool bare;
+};
+constexpr NamedReference NamedReferences[] = {
+    {QLatin1StringView("amp"), u'&', true},         {QLatin1StringView("lt"), u'<', true},
+    {QLatin1StringView("gt"), u'>', true},          {QLatin1StringView("quot"), u'"', true},
+    {QLatin1StringView("apos"), u'\'', false},      {QLatin1StringView("nbsp"), u' ', true},
+    {QLatin1StringView("copy"), u'\u00A9', true},   {QLatin1StringView("reg"), u'\u00AE', true},
+    {QLatin1StringView("middot"), u'\u00B7', true}, {QLatin1StringView("times"), u'\u00D7', true},
+    {QLatin1StringView("laquo"), u'\u00AB', true},  {QLatin1StringView("raquo"), u'\u00BB', true},
+    {QLatin1StringView("ndash"), u'\u2013', false}, {QLatin1StringView("mdash"), u'\u2014', false},
+    {QLatin1StringView("lsquo"), u'\u2018', false}, {QLatin1StringView("rsquo"), u'\u2019', false},
+    {QLatin1StringView("ldquo"), u'\u201C', false}, {QLatin1StringView("rdquo"), u'\u201D', false},
+    {QLatin1StringView("bull"), u'\u2022', false},  {QLatin1StringView("hellip"), u'\u2026', false},
+    {QLatin1StringView("trade"), u'\u2122', false},
+};
+
+// What a browser makes of a numeric reference: the characters 0x80 to 0x9F
+// as code page 1252 has them, nothing that is no character as U+FFFD.
+char32_t referencedCharacter(char32_t code)
 {
+    static constexpr char16_t cp1252[32] = {
+        u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021', u'\u02C6', u'\u2030', u'\u0160',
+        u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F', u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022',
+        u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+    if (code >= 0x80 && code <= 0x9F)
+        return cp1252[code - 0x80];
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0xFFFD;
+    return code;
+}
+
+// The title as the browser's title bar shows it, made fit for a name.
+QString cleanTitle(const QString& page)
+{
+    QString title = DecodeReferences(page);
     title.remove(QLatin1Char('\n'));
     title.remove(QLatin1Char('\r'));
     title.replace(QLatin1Char(':'), QChar(0xFF1A));
@@ -153,7 +192,7 @@ std::optional<ParseResult> applySiteRule(const QStringList& f, const QString& ad
     r.outcome = ParseResult::Outcome::SiteRule;
     r.downloadAddresses = {addr};
     r.chosenAddress = addr;
-    r.name = trimSpaces(firstSubmatch(field(f, 6), page));
+    r.name = trimSpaces(DecodeReferences(firstSubmatch(field(f, 6), page)));
     return r;
 }
 
@@ -212,6 +251,61 @@ QString GetStr(const QString& TmpBody, const QString& Str1, const QString& Str2)
     if (p2 < 0)
         return {};
     return TmpBody.mid(start, p2 - start);
+}
+
+QString DecodeReferences(const QString& text)
+{
+    // The value of a digit of the base, or -1.
+    const auto digit = [](QChar c, bool hex) {
+        if (c >= u'0' && c <= u'9')
+            return c.unicode() - u'0';
+        const char16_t lower = c.toLower().unicode();
+        return hex && lower >= u'a' && lower <= u'f' ? lower - u'a' + 10 : -1;
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype amp = text.indexOf(u'&', i);
+        if (amp < 0)
+            break;
+        out += QStringView(text).mid(i, amp - i);
+        i = amp + 1;
+        if (i < text.size() && text[i] == u'#') {
+            const bool hex = i + 1 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X');
+            qsizetype end = i + (hex ? 2 : 1);
+            char32_t code = 0;
+            for (int d; end < text.size() && (d = digit(text[end], hex)) >= 0; ++end) {
+                // Past the last character the value only has to stay out of range.
+                code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(d), 0x110000);
+            }
+            if (end == i + (hex ? 2 : 1)) {
+                out += u'&';
+                continue;
+            }
+            const char32_t character = referencedCharacter(code);
+            out += QString::fromUcs4(&character, 1);
+            i = end < text.size() && text[end] == u';' ? end + 1 : end;
+            continue;
+        }
+        bool found = false;
+        for (const NamedReference& r : NamedReferences) {
+            if (QStringView(text).mid(i).startsWith(r.name)) {
+                const qsizetype end = i + r.name.size();
+                const bool closed = end < text.size() && text[end] == u';';
+                if (closed || r.bare) {
+                    out += QChar(r.character);
+                    i = closed ? end + 1 : end;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            out += u'&';
+    }
+    out += QStringView(text).mid(i);
+    return out;
 }
 
 QString LowerInPlace(const QString& text)

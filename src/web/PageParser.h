@@ -27,6 +27,12 @@ QString LowerInPlace(const QString& text);
 // as they are, a space as "+", every other byte as %XX.
 QString FormValue(const QString& text);
 
+// A page's text as a browser shows it: the character references in it
+// (&amp; &lt; &#38; &#x26; ...) replaced by the characters they stand for,
+// &nbsp; by a plain space. A reference a browser does not know stays as
+// written.
+QString DecodeReferences(const QString& text);
+
 // What the parser needs from outside: the page at an address (empty when
 // the fetch failed), where an address redirects to (empty for no target),
 // and a message shown while the parse goes on.

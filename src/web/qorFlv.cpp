@@ -1,6 +1,7 @@
 #include "web/qorFlv.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/FileNameBytes.h"
 #include "web/SegmentName.h"
 
 #include <QFile>
@@ -153,9 +154,15 @@ public:
     explicit PartFile(const QString& target)
         : target_(target)
     {
+        // A joined name near the file system's limit leaves no room for the
+        // ending: the part file then takes as much of the name as fits.
+        const qsizetype nameStart = target.lastIndexOf(QLatin1Char('/')) + 1;
         for (int attempt = 0; attempt < 8 && !file_.isOpen(); ++attempt) {
-            file_.setFileName(target
-                              + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const QString ending =
+                QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            file_.setFileName(
+                target.left(nameStart)
+                + platform::CutFileName(target.mid(nameStart), platform::FileNameMax - platform::FileNameBytes(ending)) + ending);
             // A new file only, so a name that exists already is never written over.
             created_ = file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
         }

@@ -18,7 +18,7 @@ MsgResult ScriptedMessageBoxes::ask(const MsgRequest& request)
 {
     const size_t index = shown_.size();
     shown_.push_back({request.shownText(), request.title, request.buttons, request.icon, request.defaultButton, request.owner,
-                      windowOf(request.owner)});
+                      windowOf(request.owner), request.names});
     if (!meanwhile_.empty()) {
         const std::function<void()> meanwhile = std::move(meanwhile_.front());
         meanwhile_.erase(meanwhile_.begin());

@@ -23,6 +23,7 @@ public:
         MsgDefault defaultButton = MsgDefault::Button1;
         const QObject* owner = nullptr; // as given; valid while the owner lives
         QPointer<QWidget> window;       // the window the owner belongs to, null without one
+        QStringList names = {};         // the parts of the text that name files, folders or addresses
     };
     MsgResult ask(const MsgRequest& request) override;
     void answer(MsgResult result) { answers_.push_back(result); }

@@ -58,6 +58,56 @@ TEST(DownloadListBuilderTest, HostileNamesStayInsideTheFolder)
         EXPECT_EQ(CleanFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.cleaned)) << c.name;
 }
 
+// A page's title can be longer than a file name may be (255 bytes): the
+// save name is cut at its end, on a whole character, to leave room for every
+// ending the download adds, and each name made of it can be written.
+TEST(DownloadListBuilderTest, SaveNamesLeaveRoomForEveryEndingOnAWholeCharacter)
+{
+    const QString han = QStringLiteral("汉");                  // 3 bytes
+    const QString emoji = QString::fromUcs4(U"\U0001F600", 1); // 4 bytes, a surrogate pair
+    const QString accented = QStringLiteral("e\u0301");        // 3 bytes, one letter
+    const struct {
+        const char* what;
+        QString title;
+        const char* extension;
+        int count;
+        QString name;
+    } cases[] = {
+        {"short", QStringLiteral("普通视频"), "flv", 1, QStringLiteral("普通视频")},
+        // 255 - "_01.flv_mipo": 243 bytes.
+        {"300 ASCII", QString(300, u'a'), "flv", 1, QString(243, u'a')},
+        {"300 ASCII, segments", QString(300, u'a'), "flv", 12, QString(243, u'a')},
+        {"90 Chinese", han.repeated(90), "flv", 1, han.repeated(81)},
+        {"a character would be split", QStringLiteral("a") + han.repeated(90), "flv", 1, QStringLiteral("a") + han.repeated(80)},
+        {"surrogate pairs", emoji.repeated(70), "flv", 1, emoji.repeated(60)},
+        {"a letter with its accent", QStringLiteral("a") + accented.repeated(90), "flv", 1,
+         QStringLiteral("a") + accented.repeated(80)},
+        // The commas the list turns full width count three bytes each.
+        {"commas", QString(300, u','), "flv", 1, QStringLiteral("，").repeated(81)},
+        {"cleaned first", QStringLiteral("../") + QString(300, u'/') + QString(300, u'b'), "flv", 1, QString(243, u'b')},
+        {"no extension", QString(300, u'a'), "", 1, QString(247, u'a')},
+        {"a longer extension", QString(300, u'a'), "mpeg4", 1, QString(241, u'a')},
+        {"segment 100", QString(300, u'a'), "flv", 100, QString(242, u'a')},
+        {"nothing left", QStringLiteral("..."), "flv", 1, QString()},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString extension = QString::fromLatin1(c.extension);
+        const QString name = SaveName(c.title, extension, c.count);
+        EXPECT_EQ(name.toStdString(), c.name.toStdString()) << name.size() << " characters";
+        if (name.isEmpty())
+            continue;
+        // The last segment as it arrives.
+        const QString first = dir.filePath(name + QStringLiteral("_01") + (extension.isEmpty() ? QString() : u'.' + extension));
+        const QString arriving = SegmentTarget(first, c.count) + DownloadTempSuffix;
+        QFile file(arriving);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
+        file.remove();
+    }
+}
+
 TEST(DownloadListBuilderTest, ListTextsAreExact)
 {
     EXPECT_EQ(SingleFileList(QStringLiteral("http://v.example/a.flv?k=1,2"), QStringLiteral("/d/片,段.flv")),

@@ -24,7 +24,6 @@ QString rule(const QStringList& fields)
 
 class PageParser : public SiteTest {
 protected:
-
     // The parse service answers with these records.
     void setRules(const QStringList& records) const
     {
@@ -80,7 +79,7 @@ TEST_F(PageParser, SiteRuleFetchesTheRewrittenAddressInItsOwnCaseAndAddsThePrefi
                     QStringLiteral("http://cdn.test/"), QStringLiteral("<title>([^<]*)</title>")}),
               genericRule()});
     servePage(QStringLiteral("/Video/view/Abc.htm"),
-              QStringLiteral("<title>  名字 标题 </title><embed src=\"clip/Abc.flv\"><embed src=\"other.flv\">"));
+              QStringLiteral("<title>  名字 &amp; 标题 </title><embed src=\"clip/Abc.flv\"><embed src=\"other.flv\">"));
     // Typed or taken from the play-address list: the rule sees the address alone.
     for (const QString& address : {QStringLiteral("  ") + site().url(QStringLiteral("/Video/PLAY/Abc.htm")) + QStringLiteral(" "),
                                    QStringLiteral("[大标题]：") + site().url(QStringLiteral("/Video/play/Abc.htm"))}) {
@@ -91,7 +90,7 @@ TEST_F(PageParser, SiteRuleFetchesTheRewrittenAddressInItsOwnCaseAndAddsThePrefi
         EXPECT_TRUE(r.message.isEmpty());
         EXPECT_EQ(r.downloadAddresses, QStringList{QStringLiteral("http://cdn.test/clip/Abc.flv")});
         EXPECT_EQ(r.chosenAddress, QStringLiteral("http://cdn.test/clip/Abc.flv"));
-        EXPECT_EQ(r.name, QStringLiteral("名字 标题"));
+        EXPECT_EQ(r.name, QStringLiteral("名字 & 标题"));
         EXPECT_TRUE(r.rawAddresses.isEmpty());
         EXPECT_EQ(targets(), (QStringList{QStringLiteral("/zodirezo/getQor.html"), QStringLiteral("/Video/view/Abc.htm")}));
     }
@@ -189,6 +188,13 @@ TEST_F(PageParser, TitleMarkersCutTextAndCleaning)
         {"video [no end", QString(), ""},                   // a cut without its end text
         {"\r\n　片名　 - 站点名", QStringLiteral(" - 站点"), "片名"},
         {"片名 - 站点", QStringLiteral("|"), "片名  站点"},
+        // References read as a browser shows the title, before the cleaning.
+        {"Tom &amp; Jerry &lt;1&gt; &quot;x&quot;", QString(), "Tom & Jerry <1> \"x\""},
+        {"a&#45;b&#x2d;c&#58;d", QString(), "abc：d"},
+        {"&nbsp;片名&nbsp;", QString(), "片名"},
+        {"&amp;amp; &lt &unknown; & &#; &#x;", QString(), "&amp; < &unknown; & &#; &#x;"},
+        {"&#150;&#0;&#xD800;&#99999999;&#x1F600;", QString(), "\u2013\uFFFD\uFFFD\uFFFD\U0001F600"},
+        {"&hellip;&hellip &ldquo;x&rdquo;", QString(), "\u2026&hellip \u201Cx\u201D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

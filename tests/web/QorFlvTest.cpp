@@ -1,4 +1,5 @@
 #include "support/FlvTestFiles.h"
+#include "web/DownloadListBuilder.h"
 #include "web/qorFlv.h"
 
 #include "support/ScriptedMessageBoxes.h"
@@ -275,6 +276,31 @@ TEST_F(QorFlv, TheJoinedOnMetaDataIsAWellFormedScriptTagThatOurReadersRead)
     EXPECT_EQ(timestamps(again), (std::vector<quint32>{0, 40, 40, 73, 73, 83}));
     EXPECT_EQ(again.count("onMetaData"), 1);
     EXPECT_TRUE(boxes->shown().empty());
+}
+
+// Segments saved under the longest name a page's title gives join beside
+// them, although the joined file is written under a longer name first.
+TEST_F(QorFlv, SegmentsUnderTheLongestSaveNameJoin)
+{
+    const struct {
+        const char* what;
+        QString title;
+    } cases[] = {
+        {"300 ASCII", QString(300, u'a')},
+        {"90 Chinese", QStringLiteral("汉").repeated(90)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = mipo::web::SaveName(c.title, QStringLiteral("flv"), 2);
+        const QStringList segments = {file(name + QStringLiteral("_01.flv"), segment(1, {0, 40})),
+                                      file(name + QStringLiteral("_02.flv"), segment(1, {0, 40}))};
+        const std::optional<QString> joined = JoinedTarget(segments[0]);
+        ASSERT_TRUE(joined);
+        const JoinResult result = JoinFlvFiles(segments, *joined);
+        EXPECT_TRUE(result) << JoinProblemText(result).toStdString();
+        EXPECT_TRUE(QFile::exists(*joined));
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.part")}).isEmpty()) << "a part file is left";
+    }
 }
 
 TEST_F(QorFlv, FewerThanTwoFilesAreRefusedForTheCallerToSay)

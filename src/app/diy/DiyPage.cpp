@@ -492,7 +492,7 @@ void DiyPage::imgNew_Click()
 {
     if (!ProjectFile.isEmpty() && qorPmiChange) {
         if (msgBox(this, QStringLiteral("合集文件“") + ProjectFile + QStringLiteral("”可能已经被修改，是否要保存修改？（是/否）"),
-                   MsgButtons::YesNo)
+                   {ProjectFile}, MsgButtons::YesNo)
             == MsgResult::Yes)
             imgSave_Click();
     }
@@ -871,7 +871,7 @@ bool DiyPage::pathsStorable(const QStringList& paths)
         if (refusal.isEmpty())
             refusal = RecordChecks::itemValue(0, ItemLists::itemNameOfFile(path));
         if (!refusal.isEmpty()) {
-            msgBox(this, refusal + QStringLiteral("\n") + path);
+            msgBox(this, refusal + QStringLiteral("\n") + path, {path});
             return false;
         }
     }
@@ -1035,8 +1035,8 @@ void DiyPage::imgPLDR_Click()
         const QStringList listing = extension.isEmpty() ? QStringList() : BatchImport::listFolder(folder, extension);
         QStringList names = listing;
         if (listing.size() >= 2) {
-            if (msgBox(this, QStringLiteral("当前目录下有多个视频，是否一次性全部加载？(是/否)"), MsgButtons::YesNo, MsgIcon::Question,
-                       kQuestionTitle)
+            if (msgBox(this, QStringLiteral("当前目录下有多个视频，是否一次性全部加载？(是/否)"), MsgButtons::YesNo,
+                       MsgIcon::Question, kQuestionTitle)
                 == MsgResult::Yes) {
                 const BatchImport::AllFiles all = BatchImport::takeAll(ItemLists::itemNameOfFile(chosen), listing);
                 names = all.names;

@@ -436,19 +436,20 @@ void DownloadToolsPage::cmdLoad_Click()
     if (count == 1 && chkAll->isChecked())
         chkAll->setChecked(false);
     const bool segments = chkAll->isChecked() && count > 1;
-    // The name comes from a web page: it must not climb out of the folder
-    // or name something else than a file.
-    const QString baseName = web::CleanFileName(txtFlvName->text());
     QString address;
-    QString name;
     if (segments) {
         qorDI_ = 1;
         address = txtFlvUrlT->item(0)->text();
-        name = baseName + QStringLiteral("_01");
     } else {
         address = txtFlvUrlTD->toPlainText();
-        name = baseName;
     }
+    const QString extension = web::AddressExtension(address);
+    // The name comes from a web page: it must not climb out of the folder,
+    // name something else than a file, or grow longer than a file system
+    // takes once the segment number, the type and the download's own
+    // ending are added.
+    const QString baseName = web::SaveName(txtFlvName->text(), extension, segments ? count : 1);
+    const QString name = segments ? baseName + QStringLiteral("_01") : baseName;
     if (count == 0) {
         platform::msgBox(this, QStringLiteral("请先解析有效地址！"));
         return;
@@ -458,7 +459,6 @@ void DownloadToolsPage::cmdLoad_Click()
         return;
     }
 
-    const QString extension = web::AddressExtension(address);
     const int index = web::FileTypeIndex(extension);
     const QString defaultName = web::DefaultName(name, extension);
     QString folder;
@@ -476,7 +476,7 @@ void DownloadToolsPage::cmdLoad_Click()
     bool continuing = false;
     if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
         if (!segments) {
-            platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"));
+            platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"), {folder});
             return;
         }
         if (web::AllSegmentsExist(defaultPath, count)) {
@@ -515,8 +515,8 @@ void DownloadToolsPage::cmdLoad_Click()
         if (target != typed) {
             agreedToReplace = false;
             if (!segments && QFileInfo::exists(target)) {
-                platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + QFileInfo(target).absolutePath()
-                                 + QStringLiteral("”目录下！"));
+                const QString there = QFileInfo(target).absolutePath();
+                platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + there + QStringLiteral("”目录下！"), {there});
                 return;
             }
         }

@@ -48,7 +48,8 @@ void letEventsRun()
 // The single join's failure, in the window's own box.
 void sayJoinFailed(const QWidget* window, const web::qorFlv::JoinResult& result)
 {
-    msgBox(window, QStringLiteral("合并失败！\n") + web::qorFlv::JoinProblemText(result), MsgButtons::Ok, MsgIcon::Critical);
+    msgBox(window, QStringLiteral("合并失败！\n") + web::qorFlv::JoinProblemText(result), {result.file}, MsgButtons::Ok,
+           MsgIcon::Critical);
 }
 
 } // namespace
@@ -373,8 +374,8 @@ void frmJoinFlv::cmdDelete_Click()
         msgBox(this, QStringLiteral("请选择要移除的文件！"));
         return;
     }
-    if (msgBox(this, QStringLiteral("你确认要移除选定的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
-               MsgDefault::Button2)
+    if (msgBox(this, QStringLiteral("你确认要移除选定的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question,
+               QStringLiteral("询问"), MsgDefault::Button2)
         == MsgResult::Yes)
         qDeleteAll(lstFlv->selectedItems());
 }
@@ -383,8 +384,8 @@ void frmJoinFlv::cmdDeleteAll_Click()
 {
     if (joining_)
         return;
-    if (msgBox(this, QStringLiteral("你确认要移除所有的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"),
-               MsgDefault::Button2)
+    if (msgBox(this, QStringLiteral("你确认要移除所有的文件列表吗？"), MsgButtons::YesNo, MsgIcon::Question,
+               QStringLiteral("询问"), MsgDefault::Button2)
         == MsgResult::Yes)
         lstFlv->clear();
 }
@@ -483,7 +484,7 @@ QStringList frmJoinFlv::deleteFiles(const QStringList& files)
 
 void frmJoinFlv::reportNotDeleted(const QStringList& files)
 {
-    msgBox(this, QStringLiteral("以下分段视频没有删除成功，仍保留在列表中：\n") + files.join(u'\n'), MsgButtons::Ok,
+    msgBox(this, QStringLiteral("以下分段视频没有删除成功，仍保留在列表中：\n") + files.join(u'\n'), files, MsgButtons::Ok,
            MsgIcon::Exclamation);
 }
 
@@ -557,23 +558,29 @@ void frmJoinFlv::Timer2_Timer()
 
     setJoining(true);
     QStringList failures; // one line for each group that did not join
+    QStringList named;    // the files those lines name
     QStringList kept;
     QSet<QString> written;
     for (const Group& group : std::as_const(groups)) {
         bool joined = false;
         if (!group.target) {
             failures << QStringLiteral("“%1”不是分段视频。").arg(group.files.constFirst());
+            named << group.files.constFirst();
         } else if (written.contains(*group.target)) {
             // A target written by an earlier run of this join is not replaced by a later one.
             failures << QStringLiteral("“%1”已由列表中前面的分段合并而成。").arg(*group.target);
+            named << *group.target;
         } else {
             const web::qorFlv::JoinResult result =
                 web::qorFlv::JoinFlvFiles(group.files, *group.target, [this](qint32 max, qint32 value) { progress(max, value); });
             joined = bool(result);
-            if (result.problem == web::qorFlv::JoinResult::Problem::TooFew)
+            if (result.problem == web::qorFlv::JoinResult::Problem::TooFew) {
                 failures << QStringLiteral("“%1”只有一个分段。").arg(*group.target);
-            else if (!joined)
+                named << *group.target;
+            } else if (!joined) {
                 failures << web::qorFlv::JoinProblemText(result);
+                named << result.file;
+            }
         }
         if (joined) {
             written.insert(*group.target);
@@ -591,8 +598,10 @@ void frmJoinFlv::Timer2_Timer()
     }
     setJoining(false);
     picJD->hide();
-    msgBox(this, failures.isEmpty() ? QStringLiteral("所有的视频合并成功！")
-                              : QStringLiteral("部分视频没有合并成功！\n") + failures.join(u'\n'));
+    msgBox(this,
+           failures.isEmpty() ? QStringLiteral("所有的视频合并成功！")
+                              : QStringLiteral("部分视频没有合并成功！\n") + failures.join(u'\n'),
+           named);
     if (!kept.isEmpty())
         reportNotDeleted(kept);
 }

@@ -254,7 +254,7 @@ void LibraryPanel::cmdLoadmip_Click()
             return;
         }
         if (!list.append(name, path)) {
-            msgBox(this, failed);
+            msgBox(this, failed, {list.path()});
             return;
         }
     } else {
@@ -266,7 +266,7 @@ void LibraryPanel::cmdLoadmip_Click()
             ++added;
         }
         if (added < chosen->size())
-            msgBox(this, failed);
+            msgBox(this, failed, {list.path()});
         if (added == 0)
             return;
     }
@@ -309,8 +309,12 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
     const bool fromLoadList = header == 0 && model_.hasLoadListGroup() && k >= 0;
     const QString name = selection_.name(k);
     const QString path = selection_.lstMip.value(k);
-    if (msgBox(this, QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("询问"), MsgDefault::Button2)
+    // Something that is there but no regular file (a FIFO, a link to a
+    // device, a folder) is said to be what it is; only its kind is asked,
+    // it is never opened.
+    const QString question = QFileInfo::exists(path) ? QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？")
+                                                     : QStringLiteral("所选的文件已经不存在，是否要从列表中移除？");
+    if (msgBox(this, question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;
     if (fromLoadList) {

@@ -13,6 +13,7 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "app/window/qorCD.h"
+#include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/Twips.h"
@@ -321,7 +322,9 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
         problem = FolderSettings::failureMessage();
     if (!problem.isEmpty()) {
         markUnstored(folder, FolderSettings::load(registry, folder).value_or(FolderSettings::info(folder).designText));
-        msgBox(this, problem, MsgButtons::Ok, MsgIcon::Exclamation);
+        // The folder as typed and as it is used.
+        const QString typed = folderBox(folder)->text().trimmed();
+        msgBox(this, problem, {typed, platform::AppPaths::expand(typed)}, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     useBoxText(folder);
@@ -424,7 +427,8 @@ void SettingsPage::readAssociations()
 
 void SettingsPage::cmdGL_Click()
 {
-    if (msgBox(this, FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2) != MsgResult::Yes)
+    if (msgBox(this, FileAssociations::question(), MsgButtons::YesNo, MsgIcon::None, QString(), MsgDefault::Button2)
+        != MsgResult::Yes)
         return;
     platform::Registry& registry = platform::Registry::current();
     XdgAssociations xdg = XdgAssociations::forCurrentUser();

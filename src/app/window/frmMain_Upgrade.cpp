@@ -137,8 +137,8 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         // the package did not come.
         qorUpdate = lastArrived.value_or(false) && failed.isEmpty();
         if (!failed.isEmpty()) {
-            msgBox(this, QStringLiteral("升级文件下载失败，无法升级：\n") + web::FailureLines(failed), MsgButtons::Ok,
-                   MsgIcon::Exclamation);
+            msgBox(this, QStringLiteral("升级文件下载失败，无法升级：\n") + web::FailureLines(failed), web::FailureNames(failed),
+                   MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
         if (!qorUpdate)
@@ -147,7 +147,8 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         // the program does not wait for it. Executable for its owner first.
         QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
         if (!services_.startProgram || !services_.startProgram(updater, {}, folder))
-            msgBox(this, QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder));
+            msgBox(this, QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder),
+                   {QDir::toNativeSeparators(folder)});
     });
 }
 

@@ -36,13 +36,26 @@ QRect placeOf(QWidget& window)
     return window.geometry();
 }
 
+// The screen's area a window opens in: its parent's screen, or its own.
+QRect areaFor(QWidget& window, QWidget* over)
+{
+    const QScreen* screen = over ? over->screen() : window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 } // namespace
+
+QSize roomOnScreen(QWidget& window)
+{
+    QWidget* over = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QRect area = areaFor(window, over);
+    return area.isValid() ? area.size().shrunkBy(frameOf(window)) : QSize();
+}
 
 void openOverParent(QWidget& window, QSize wanted)
 {
     QWidget* over = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    const QScreen* screen = over ? over->screen() : window.screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect area = areaFor(window, over);
     const QMargins frame = frameOf(window);
     if (wanted.isValid()) {
         if (area.isValid())

@@ -14,4 +14,8 @@ namespace mipo::platform {
 // and is not mapped yet, so it opens in its place instead of moving once seen.
 void openOverParent(QWidget& window, QSize wanted = {});
 
+// The most a window may take, inside its frame, on the screen that
+// openOverParent opens it on; invalid without a screen.
+QSize roomOnScreen(QWidget& window);
+
 } // namespace mipo::platform

@@ -118,22 +118,82 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
     };
     QString list;
     QString expected = QStringLiteral("以下文件没有下载成功：");
+    QStringList named;
     QStringList arrived;
     for (const auto& e : entries) {
         list += e.address + QLatin1Char(',') + e.file + QStringLiteral(",0,");
-        if (e.cause)
+        if (e.cause) {
             expected += QLatin1Char('\n') + e.file + QStringLiteral("（") + QString::fromUtf8(e.cause) + QStringLiteral("）");
-        else
+            named << e.file;
+        } else {
             arrived << QFileInfo(e.file).fileName();
+        }
     }
     downloads().ShowDownLoad(list);
     ASSERT_TRUE(downloadsDone());
 
     ASSERT_EQ(boxes->texts(), QStringList{expected});
     EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+    // The box may cut the files' names to fit the screen, never their causes.
+    EXPECT_EQ(boxes->shown()[0].names, named);
     arrived.sort();
     EXPECT_EQ(files(d), arrived) << "the files that arrived stay, and no partial file";
     EXPECT_FALSE(downloads().isVisible());
+}
+
+// The page's title names the download. One longer than a file name may be
+// is cut to fit with the segment number, the type and the download's own
+// ending, on a whole character; references in it read as the browser shows
+// them. Every file arrives and nothing is said.
+TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
+{
+    // A generic rule: the search page names the files and the title.
+    site().writeServiceReply(web::Service::ParseRules,
+                             QStringLiteral("%1|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>"
+                                            "|*||*||*||*||*||*||*||*||*||*|")
+                                 .arg(site().url(QStringLiteral("/search?kw=[kw]"))));
+    site().writeFile(QStringLiteral("/v/1.flv"), "first");
+    site().writeFile(QStringLiteral("/v/2.flv"), "second");
+    const QString han = QStringLiteral("汉");
+    const struct {
+        const char* what;
+        QString title;
+        int files;
+        QString name; // as saved, less the segment number and the type
+    } cases[] = {
+        {"300 ASCII", QString(300, u'a'), 1, QString(243, u'a')},
+        {"300 ASCII in segments", QString(300, u'b'), 2, QString(243, u'b')},
+        {"90 Chinese", han.repeated(90), 1, han.repeated(81)},
+        {"90 Chinese in segments", QStringLiteral("段") + han.repeated(90), 2, QStringLiteral("段") + han.repeated(80)},
+        {"references", QStringLiteral("Tom &amp; Jerry &lt;3&gt;"), 1, QStringLiteral("Tom & Jerry 3")},
+    };
+    check("chkMLSave")->setChecked(true);
+    check("chkZJXZ")->setChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString html = QStringLiteral("<div id=r><h1>") + c.title + QStringLiteral("</h1>");
+        for (int i = 1; i <= c.files; ++i)
+            html += QStringLiteral("<a href=\"%1\">").arg(site().url(QStringLiteral("/v/%1.flv").arg(i)));
+        site().writeFile(QStringLiteral("/search"), platform::AnsiCodec::toAnsi(html + QStringLiteral("</div>")));
+        QStringList expected;
+        if (c.files == 1)
+            expected << c.name + QStringLiteral(".flv");
+        for (int i = 1; c.files > 1 && i <= c.files; ++i)
+            expected << c.name + QStringLiteral("_0%1.flv").arg(i);
+        const auto arrived = [&] {
+            for (const QString& file : expected)
+                if (!QFileInfo::exists(dl() + u'/' + file))
+                    return false;
+            return true;
+        };
+
+        page().setPlayUrl(
+            site().url(QStringLiteral("/p/") + QString::fromLatin1(c.what).replace(u' ', u'_') + QStringLiteral(".htm")));
+        EXPECT_TRUE(waitUntil([&] { return (arrived() || !boxes->texts().isEmpty()) && !window->settings().downBusy(); }, 40000));
+        EXPECT_TRUE(arrived()) << files(dl()).join(u' ').toStdString();
+        EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'\n').toStdString();
+        boxes->clear();
+    }
 }
 
 TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
@@ -173,7 +233,8 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
         EXPECT_FALSE(window->settings().downBusy());
         EXPECT_TRUE(downloads().DownQueue().isEmpty()) << "the queue is dropped";
         runPostedEvents();
-        EXPECT_TRUE(files(dir.path()).filter(QStringLiteral(".flv")).isEmpty()) << files(dir.path()).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(files(dir.path()).filter(QStringLiteral(".flv")).isEmpty())
+            << files(dir.path()).join(QLatin1Char(' ')).toStdString();
         if (QString::fromLatin1(w.way) == QLatin1String("close button"))
             EXPECT_EQ(ended, std::vector<int>{0});
         else
@@ -187,9 +248,8 @@ TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
 TEST_F(DownloadRun, EveryAddressHandedOverWhileAnAutomaticDownloadRunsIsParsedAndQueuedInOrder)
 {
     // A site rule for the stand-in's pages: the page names its file and title.
-    site().writeServiceReply(
-        web::Service::ParseRules,
-        QStringLiteral("127.0.0.1|*||*|.htm|*|href=\"([^\"]*)\"|*||*||*|<h1>([^<]*)</h1>|#|x"));
+    site().writeServiceReply(web::Service::ParseRules,
+                             QStringLiteral("127.0.0.1|*||*|.htm|*|href=\"([^\"]*)\"|*||*||*|<h1>([^<]*)</h1>|#|x"));
     servePage(QStringLiteral("/p/a.htm"), heldFile(), QStringLiteral("甲"));
     const QStringList later{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")};
     for (int i = 0; i < later.size(); ++i) {
@@ -223,8 +283,9 @@ TEST_F(DownloadRun, EveryAddressHandedOverWhileAnAutomaticDownloadRunsIsParsedAn
         if (r.target.startsWith("/p/"))
             pages << QString::fromLatin1(r.target);
     }
-    EXPECT_EQ(pages, (QStringList{QStringLiteral("/p/a.htm"), QStringLiteral("/p/0.htm"), QStringLiteral("/p/1.htm"),
-                                  QStringLiteral("/p/2.htm")}));
+    EXPECT_EQ(pages,
+              (QStringList{QStringLiteral("/p/a.htm"), QStringLiteral("/p/0.htm"), QStringLiteral("/p/1.htm"),
+                           QStringLiteral("/p/2.htm")}));
     // The batches behind the running one, in the order the addresses came.
     const QString queue = downloads().DownQueue();
     qsizetype at = queue.indexOf(QStringLiteral("/甲,"));
@@ -266,8 +327,8 @@ TEST_F(DownloadRun, TheWindowKeepsWorkingWhileAFetchWaitsForASilentServer)
          [this] { return window->checkingVersion(); }},
         {"download", "/x.flv",
          [this] {
-             downloads().ShowDownLoad(site().stallingRoot(Stall) + QStringLiteral("/x.flv,") + dir.filePath(QStringLiteral("x.flv"))
-                                      + QStringLiteral(",0"));
+             downloads().ShowDownLoad(site().stallingRoot(Stall) + QStringLiteral("/x.flv,")
+                                      + dir.filePath(QStringLiteral("x.flv")) + QStringLiteral(",0"));
          },
          [this] { return window->settings().downBusy(); }},
     };

@@ -38,7 +38,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace mipo;
 using app::frmMain;
@@ -324,7 +326,7 @@ TEST_F(LibraryWindowTest, TheListShowsGroupsAndRowsAsBuilt)
     EXPECT_EQ(lib().selection().qorLstAry, (QList<app::RowAddress>{{0, 1}, {1, 1}, {1, 3}, {2, 1}}));
 }
 
-TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
+TEST_F(LibraryWindowTest, LoadListCommandsAndAnEntryThatIsNoLongerAFileToPlay)
 {
     const QString game = tmp.path() + "/elsewhere/Run.Game.swf";
     writeFile(game, "FWS");
@@ -338,18 +340,49 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAMissingFile)
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选择的文件已经存在于列表当中！")});
     EXPECT_EQ(boxes->shown()[0].window, win.get()) << "the box opens over the main window";
 
-    // The file vanishes; clicking its row offers to drop it, and yes drops it.
-    QFile::remove(game);
-    boxes->clear();
-    boxes->answer(platform::MsgResult::Yes);
-    clickRow(0, 1);
-    ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 1000));
-    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")});
-    EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
-    EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
-    EXPECT_NE(lib().list().HeadText(0), QStringLiteral("加载文件目录"));
-    EXPECT_TRUE(app::LoadList::entries(app::LoadList::inFolder(prog + "/download").readAll()).isEmpty());
-    EXPECT_TRUE(flash->loaded().isEmpty());
+    // The file vanishes, or something that is no file to play takes its
+    // place: clicking its row offers to drop it, saying which, and yes drops
+    // it. Nothing is opened (a FIFO without a writer would hold the window).
+    const QString gone = QStringLiteral("所选的文件已经不存在，是否要从列表中移除？");
+    const QString notPlayable = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？");
+    const auto link = [](const char* to) {
+        return [to](const QString& path) { return QFile::link(QString::fromLatin1(to), path); };
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        QString question;
+    } cases[] = {
+        {"removed", [](const QString&) { return true; }, gone},
+        {"a link to nothing", link("/nonexistent/Run.Game.swf"), gone},
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, notPlayable},
+        {"a link to /dev/null", link("/dev/null"), notPlayable},
+        {"a link to /dev/zero", link("/dev/zero"), notPlayable},
+        {"a folder", [](const QString& path) { return QDir().mkdir(path); }, notPlayable},
+    };
+    const app::LoadList list = app::LoadList::inFolder(prog + "/download");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(game);
+        QDir().rmdir(game);
+        ASSERT_TRUE(c.make(game));
+        if (!list.contains("Run", game)) {
+            list.append("Run", game);
+            win->imgTools_Click(1);
+        }
+        ASSERT_EQ(lib().list().ItemText(0, 1), "Run");
+        boxes->clear();
+        boxes->answer(platform::MsgResult::Yes);
+        clickRow(0, 1);
+        ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 1000));
+        EXPECT_EQ(boxes->texts(), QStringList{c.question});
+        EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
+        EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
+        EXPECT_NE(lib().list().HeadText(0), QStringLiteral("加载文件目录"));
+        EXPECT_TRUE(app::LoadList::entries(list.readAll()).isEmpty());
+        EXPECT_TRUE(flash->loaded().isEmpty());
+    }
+    QDir().rmdir(game);
 }
 
 // Answers yes, after the library was rebuilt while the question was open

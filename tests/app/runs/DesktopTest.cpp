@@ -36,6 +36,12 @@ const QPoint kSettingsTabCorner(440, 78); // on the same tab, beside its text
 const QPoint kSetDownloadFolder(852, 427);
 
 const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
+const QPoint kDownloadTab(398, 82);      // "下载辅助工具"
+const QPoint kAddressBox(540, 137);      // the download tools page's address box
+const QPoint kSaveToFolder(210, 187);    // the box of "自动以默认名称保存到默认下载目录"
+const QPoint kDownloadAtOnce(210, 211);  // the box of "直接下载"
+const QPoint kDownloadPage(600, 500);    // the page's own green, below its list
+const QRgb kDownloadGreen = qRgb(126, 220, 126);
 const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
 const QPoint kFirstEntry(64, 181);       // the library's first entry, alone under its heading
 
@@ -66,9 +72,10 @@ class DesktopTest : public ::testing::Test {
 protected:
     // The desktop, the program on it and its main window; false when any of them did not come up.
     // Online, the program talks to `siteRoot`; `arguments` is its command line (a start file).
-    bool start(bool windowManager, const QString& siteRoot = {}, const QStringList& arguments = {})
+    bool start(bool windowManager, const QString& siteRoot = {}, const QStringList& arguments = {},
+               QSize screen = {UserDesktop::Width, UserDesktop::Height})
     {
-        desktop = std::make_unique<UserDesktop>(windowManager);
+        desktop = std::make_unique<UserDesktop>(windowManager, screen);
         if (!desktop->ready(windowManager)) {
             ADD_FAILURE() << "no private X server" << (windowManager ? " with openbox" : "");
             return false;
@@ -737,20 +744,22 @@ const QPoint kItemThumbnail(871, 423);   // the item's picture, "单击截取"
 const QPoint kShotPlayerArea(190, 160);  // inside the screenshot window's player
 const QPoint kAutomaticRun(413, 82);     // "系统自动截图"
 const QPoint kStartRun(470, 146);        // "开 始"
-const QRgb kRed = qRgb(0xE0, 0x20, 0x20); // the test video's colour
+const QPoint kShotPlayerBesideBox(190, 270); // in the player, below a box over the window
+const QRgb kRed = qRgb(0xE0, 0x20, 0x20);    // the test video's colours, half a second each
+const QRgb kBlue = qRgb(0x20, 0x20, 0xE0);
 
 } // namespace
 
 // The screenshot window's automatic run asks for the window to go into the
 // screen's corner, which the window manager may or may not do; when a grab of
 // the run cannot be saved, the box that says so opens over the window where
-// it stands, as the window's other boxes do.
+// it stands, as the window's other boxes do, and stays there.
 TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
 {
     QDir().mkpath(home());
-    const QString video =
-        TestMedia::make(home(), QStringLiteral("red.flv"),
-                        {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-c:v", "flv1"});
+    const QString video = TestMedia::make(home(), QStringLiteral("red.flv"),
+                                          {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x240:rate=10:duration=60", "-vf",
+                                           "drawbox=color=0x2020E0:t=fill:enable='lt(mod(t,1),0.5)'", "-c:v", "flv1"});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg could not make the test video";
     // The pictures folder cannot be made: a file stands in its place.
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/data/mipoview")));
@@ -827,13 +836,129 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
     // The window manager may place the box first and the program then move
     // it, later on a busy machine: where it comes to rest is over its window.
     QRect boxFrame, shotFrame;
-    const bool centred = waitUntil(
+    const auto isCentred = [&] {
+        boxFrame = framedGeometry(display.get(), box);
+        shotFrame = framedGeometry(display.get(), shot);
+        return !boxFrame.isEmpty() && !shotFrame.isEmpty() && (boxFrame.center() - shotFrame.center()).manhattanLength() <= 3;
+    };
+    ASSERT_TRUE(waitUntil(isCentred, 15000)) << "box " << show(boxFrame) << " over " << show(shotFrame);
+    // And it stays there: while the window manager handles all it had by
+    // then (its focus on the box among it), the program everything that
+    // came to it before it answers a ping (a move it made in its turn
+    // included), and the window manager that move.
+    QStringList moved;
+    const auto look = [&] {
+        if (!isCentred())
+            moved << QString::fromStdString("box " + show(boxFrame) + " over " + show(shotFrame));
+    };
+    EXPECT_TRUE(desktop->windowManagerCaughtUp(look));
+    EXPECT_TRUE(desktop->programCaughtUp(box, look)) << "the program does not answer";
+    EXPECT_TRUE(desktop->windowManagerCaughtUp(look));
+    // Time passes in the program too: the video turns blue and red again
+    // beside the box.
+    bool blue = false;
+    EXPECT_TRUE(waitUntil(
         [&] {
-            boxFrame = framedGeometry(display.get(), box);
-            shotFrame = framedGeometry(display.get(), shot);
-            return !boxFrame.isEmpty() && !shotFrame.isEmpty()
-                   && (boxFrame.center() - shotFrame.center()).manhattanLength() <= 3;
+            look();
+            const QRgb seen = desktop->pixel(shotAt + kShotPlayerBesideBox);
+            blue = blue || UserDesktop::near(seen, kBlue);
+            return blue && UserDesktop::near(seen, kRed);
         },
-        15000);
-    EXPECT_TRUE(centred) << "box " << show(boxFrame) << " over " << show(shotFrame);
+        15000))
+        << "the video does not play on";
+    EXPECT_TRUE(moved.isEmpty()) << "the box moved after it came to rest: " << moved.join(u'\n').toStdString();
+}
+
+// A page's title names its download. When the files do not arrive, the box
+// that names them fits the screen, also a 1024 x 768 one: the names cut in
+// their middle, not the box running off the screen or its names past its
+// edge; its OK button closes it.
+TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeServiceReply(mipo::web::Service::ParseRules,
+                           site.url(QStringLiteral("/search?kw=[kw]"))
+                               + QStringLiteral("|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>")
+                               + QStringLiteral("|*|").repeated(10));
+    // Three segments the site does not have.
+    QString page = QStringLiteral("<div id=r><h1>") + QString(300, u'a') + QStringLiteral("</h1>");
+    for (int i = 1; i <= 3; ++i)
+        page += QStringLiteral("<a href=\"%1\">").arg(site.url(QStringLiteral("/v/missing%1.flv").arg(i)));
+    site.writeFile(QStringLiteral("/search"), (page + QStringLiteral("</div>")).toLatin1());
+    const QString address = site.url(QStringLiteral("/p/a.htm"));
+
+    // Windows come and go while they are read (the download window among
+    // them): a window gone meanwhile reads as none.
+    struct QuietXErrors {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        ~QuietXErrors() { XSetErrorHandler(previous); }
+    } quiet;
+    const auto ticked = [&](QPoint box) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (qGray(desktop->pixel(at(box) + QPoint(dx, dy))) < 100)
+                    return true;
+        return false;
+    };
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        ASSERT_TRUE(start(true, site.root(), {}, screen));
+        XConnection display = connectX(desktop->display().toLatin1().constData());
+        ASSERT_NE(display, nullptr);
+        desktop->click(at(kDownloadTab));
+        ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(kDownloadPage)), kDownloadGreen); }, 15000))
+            << "no download tools page";
+        for (const QPoint box : {kSaveToFolder, kDownloadAtOnce}) {
+            desktop->click(at(box));
+            ASSERT_TRUE(waitUntil([&] { return ticked(box); }, 15000)) << "not ticked";
+        }
+        // The address typed into the box once it has the focus (it asks the
+        // site for its list of play addresses then): it is parsed once it
+        // ends in ".htm", and its files fetched at once.
+        const auto listAsked = [&] {
+            return site.requestCount("GET", site.url(mipo::web::serviceInfo(mipo::web::Service::PlayList).path));
+        };
+        const int asked = listAsked();
+        desktop->click(at(kAddressBox));
+        ASSERT_TRUE(waitUntil([&] { return listAsked() > asked; }, 15000)) << "the address box has no focus";
+        for (const QChar c : address) {
+            if (c == u':')
+                desktop->type({XK_Shift_L}, XK_colon);
+            else if (c == u'/')
+                desktop->type({}, XK_slash);
+            else if (c == u'.')
+                desktop->type({}, XK_period);
+            else
+                desktop->type({}, XStringToKeysym(QString(c).toLatin1().constData()));
+        }
+        // The box, titled as the program, once the download window has gone.
+        Window box = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (Window w : desktop->programWindows())
+                    if (w != main && windowText(display.get(), w, "_NET_WM_NAME") == QStringLiteral("mipoview"))
+                        box = w;
+                return box != 0;
+            },
+            30000))
+            << "no box\n"
+            << desktop->describe();
+        ASSERT_TRUE(desktop->windowManagerCaughtUp());
+        const QRect onScreen(QPoint(0, 0), screen);
+        QRect frame;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                frame = framedGeometry(display.get(), box);
+                return onScreen.contains(frame);
+            },
+            15000))
+            << "box " << show(frame);
+        desktop->type({}, XK_Return);
+        EXPECT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the box stayed";
+        EXPECT_TRUE(program->endBy(SIGTERM));
+        program.reset();
+        display.reset();
+        desktop.reset();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,8 +38,8 @@ class UserDesktop {
 public:
     static constexpr int Width = 1280, Height = 800;
 
-    explicit UserDesktop(bool windowManager)
-        : server_(QStringLiteral("%1x%2x24").arg(Width).arg(Height))
+    explicit UserDesktop(bool windowManager, QSize screen = {Width, Height})
+        : server_(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()))
     {
         if (!server_.running())
             return;
@@ -239,8 +240,9 @@ public:
 
     // Waits until the window manager has handled all the server handed it
     // before now: it answers a request for a new window's frame extents,
-    // made now, in its turn. False when it did not answer.
-    bool windowManagerCaughtUp()
+    // made now, in its turn. False when it did not answer. `meanwhile` runs
+    // at every look while it waits.
+    bool windowManagerCaughtUp(const std::function<void()>& meanwhile = {})
     {
         const Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
         XEvent e{};
@@ -250,10 +252,56 @@ public:
         e.xclient.format = 32;
         XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XSync(display_, False);
-        const bool answered = waitUntil([&] { return !longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); }, 15000);
+        const bool answered = waitUntil(
+            [&] {
+                if (meanwhile)
+                    meanwhile();
+                return !longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
+            },
+            15000);
         XDestroyWindow(display_, probe);
         XSync(display_, False);
         return answered;
+    }
+
+    // Waits until the program that shows `window` has handled everything
+    // the server handed it before now: it answers the window manager's ping
+    // (_NET_WM_PING), sent now, in its turn, to the root window. False when
+    // it did not answer. `meanwhile` runs at every look while it waits.
+    bool programCaughtUp(Window window, const std::function<void()>& meanwhile = {})
+    {
+        // A connection of its own, which alone hears what goes to the root window.
+        const XConnection listener = connectX(server_.display().toLatin1().constData());
+        if (!listener)
+            return false;
+        Display* d = listener.get();
+        const Window top = DefaultRootWindow(d);
+        XSelectInput(d, top, StructureNotifyMask);
+        const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+        const long stamp = ++pings_;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(ping);
+        e.xclient.data.l[1] = stamp;
+        e.xclient.data.l[2] = long(window);
+        XSendEvent(d, window, False, NoEventMask, &e);
+        XSync(d, False);
+        return waitUntil(
+            [&] {
+                if (meanwhile)
+                    meanwhile();
+                XEvent reply;
+                while (XCheckTypedWindowEvent(d, top, ClientMessage, &reply))
+                    if (reply.xclient.message_type == protocols && Atom(reply.xclient.data.l[0]) == ping
+                        && reply.xclient.data.l[1] == stamp)
+                        return true;
+                return false;
+            },
+            15000);
     }
 
     // Another program's window, mapped in front.
@@ -310,5 +358,6 @@ private:
     QProcess wm_;
     Display* display_ = nullptr;
     bool wmRunning_ = false;
+    long pings_ = 0;
     std::vector<Window> ownWindows_;
 };
