@@ -297,8 +297,27 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
 
 void PaneFailures::loaded(const QUrl& url, int entry, int count)
 {
+    siteAnswered(entry, count);
+    engine_.tellLoaded(url);
+}
+
+void PaneFailures::siteError(const QUrl& url, int status, int entry, int count)
+{
+    const std::optional<Navigation> n = siteAnswered(entry, count);
+    // The site's answer ends the pane's tries too: whoever waits for them hears it.
+    if (!tell(url, status))
+        return;
+    // Over the engine's page only: a page the site sent with its error stays.
+    Navigation shown = n.value_or(Navigation{});
+    shown.request.url = url;
+    own_ = Shown{OwnPage::SiteError, shown, status};
+    engine_.showOwnPage(OwnPage::SiteError, entry > 0, status);
+}
+
+std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, int count)
+{
     engine_.waitForAnswer(false);
-    const std::optional<Navigation> n = std::exchange(under_, std::nullopt);
+    std::optional<Navigation> n = std::exchange(under_, std::nullopt);
     standIn_.reset();
     own_.reset();
     // The outage is over; whatever the pane held to ask again goes (a
@@ -309,29 +328,7 @@ void PaneFailures::loaded(const QUrl& url, int entry, int count)
     Entry here;
     here.asked = n ? n->asked : Asked::Page;
     record(entry, count, here);
-    engine_.tellLoaded(url);
-}
-
-void PaneFailures::siteError(const QUrl& url, int status, int entry, int count)
-{
-    engine_.waitForAnswer(false);
-    const std::optional<Navigation> n = std::exchange(under_, std::nullopt);
-    standIn_.reset();
-    own_.reset();
-    retries_ = 0;
-    engine_.stopRetry();
-    retryPlanned_ = false;
-    Entry here;
-    here.asked = n ? n->asked : Asked::Page;
-    record(entry, count, here);
-    // The site's answer ends the pane's tries too: whoever waits for them hears it.
-    if (!tell(url, status))
-        return;
-    // Over the engine's page only: a page the site sent with its error stays.
-    Navigation shown = n.value_or(Navigation{});
-    shown.request.url = url;
-    own_ = Shown{OwnPage::SiteError, shown, status};
-    engine_.showOwnPage(OwnPage::SiteError, entry > 0, status);
+    return n;
 }
 
 void PaneFailures::failed(const QUrl& url, int engineError)

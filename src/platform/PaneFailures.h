@@ -207,7 +207,9 @@ private:
         int status = 0;
     };
 
-    void begin(Navigation navigation);
+    // The site answered the navigation under way, at an entry of a history
+    // of count entries: what it was.
+    std::optional<Navigation> siteAnswered(int entry, int count);
     void fail(const Navigation& navigation, NoAnswer how);
     // Shows the page in place of the navigation, and asks again when the
     // page says so.

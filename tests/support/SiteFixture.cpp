@@ -228,28 +228,25 @@ QList<qint64> SiteFixture::requestTimes(const QByteArray& method, const QString&
 
 void SiteFixture::closeEveryRequest(bool on) const
 {
-    const QString marker = dir_.filePath(QStringLiteral("_closing"));
-    if (on)
-        writeFile(QStringLiteral("/_closing"), {});
-    else
-        QFile::remove(marker);
+    switchSite(QStringLiteral("_closing"), on ? std::optional<QByteArray>(QByteArray()) : std::nullopt);
 }
 
 void SiteFixture::stallEveryRequest(bool on) const
 {
-    const QString marker = dir_.filePath(QStringLiteral("_stalling"));
-    if (on)
-        writeFile(QStringLiteral("/_stalling"), {});
-    else
-        QFile::remove(marker);
+    switchSite(QStringLiteral("_stalling"), on ? std::optional<QByteArray>(QByteArray()) : std::nullopt);
 }
 
 void SiteFixture::answerEveryRequestWith(int status) const
 {
-    if (status != 0)
-        writeFile(QStringLiteral("/_status"), QByteArray::number(status));
+    switchSite(QStringLiteral("_status"), status != 0 ? std::optional(QByteArray::number(status)) : std::nullopt);
+}
+
+void SiteFixture::switchSite(const QString& name, const std::optional<QByteArray>& content) const
+{
+    if (content)
+        writeFile(QLatin1Char('/') + name, *content);
     else
-        QFile::remove(dir_.filePath(QStringLiteral("_status")));
+        QFile::remove(dir_.filePath(name));
 }
 
 void SiteFixture::clearRequests() const

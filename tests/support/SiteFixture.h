@@ -104,6 +104,9 @@ public:
 
 private:
     bool start(quint16 port);
+    // The file in the served folder that switches the whole site, written
+    // with the content given, or removed.
+    void switchSite(const QString& name, const std::optional<QByteArray>& content) const;
 
     QTemporaryDir dir_;
     QTemporaryDir logDir_;
