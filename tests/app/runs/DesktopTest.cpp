@@ -28,19 +28,19 @@ namespace {
 // Places inside the main window (961 x 605), from its top-left corner.
 const QPoint kTitleBand(400, 13);
 const QPoint kMinimise(921, 12);
-const QPoint kFullScreenLabel(361, 556); // "全 屏" on the band under the player
-const QPoint kLibraryList(90, 300);      // the white list of the offline page
-const QPoint kLoadFiles(47, 109);        // "加载文件"
-const QPoint kSettingsTab(480, 84);      // "系统设置"
+const QPoint kFullScreenLabel(361, 556);  // "全 屏" on the band under the player
+const QPoint kLibraryList(90, 300);       // the white list of the offline page
+const QPoint kLoadFiles(47, 109);         // "加载文件"
+const QPoint kSettingsTab(480, 84);       // "系统设置"
 const QPoint kSettingsTabCorner(440, 78); // on the same tab, beside its text
 const QPoint kSetDownloadFolder(852, 427);
 
-const QPoint kOfflineTab(162, 82);       // "脱机小游戏"
-const QPoint kDownloadTab(398, 82);      // "下载辅助工具"
-const QPoint kAddressBox(540, 137);      // the download tools page's address box
-const QPoint kSaveToFolder(210, 187);    // the box of "自动以默认名称保存到默认下载目录"
-const QPoint kDownloadAtOnce(210, 211);  // the box of "直接下载"
-const QPoint kDownloadPage(600, 500);    // the page's own green, below its list
+const QPoint kOfflineTab(162, 82);      // "脱机小游戏"
+const QPoint kDownloadTab(398, 82);     // "下载辅助工具"
+const QPoint kAddressBox(540, 137);     // the download tools page's address box
+const QPoint kSaveToFolder(210, 187);   // the box of "自动以默认名称保存到默认下载目录"
+const QPoint kDownloadAtOnce(210, 211); // the box of "直接下载"
+const QPoint kDownloadPage(600, 500);   // the page's own green, below its list
 const QRgb kDownloadGreen = qRgb(126, 220, 126);
 const QPoint kWindowViewLabel(312, 556); // "窗 口" on the band under the player
 const QPoint kFirstEntry(64, 181);       // the library's first entry, alone under its heading
@@ -163,10 +163,12 @@ TEST_F(DesktopTest, OnePressOnTheTitleBandMovesTheWindowOnce)
         desktop->button(true);
         desktop->glide(grip, grip + by);
         int nudge = 0;
-        const bool followed = waitUntil([&] {
-            desktop->moveTo(grip + by + QPoint(nudge++ % 2, 0)); // a hand is never quite still
-            return where().topLeft() != from;
-        }, 15000);
+        const bool followed = waitUntil(
+            [&] {
+                desktop->moveTo(grip + by + QPoint(nudge++ % 2, 0)); // a hand is never quite still
+                return where().topLeft() != from;
+            },
+            15000);
         desktop->moveTo(grip + by);
         desktop->button(false);
         const QPoint moved = settled() - from;
@@ -210,10 +212,10 @@ TEST_F(DesktopTest, BossKeyAfterAMinimiseShowsTheWindowNormalAndOnTop)
         ASSERT_TRUE(waitUntil([&] { return desktop->topmost() == other; }, 15000));
 
         desktop->type({XK_Alt_L}, XK_a);
-        EXPECT_TRUE(waitUntil([&] {
-            return desktop->viewable(main) && desktop->wmState(main) == NormalState && desktop->topmost() == main;
-        }, 15000)) << "state "
-            << desktop->wmState(main) << ", viewable " << desktop->viewable(main);
+        EXPECT_TRUE(waitUntil(
+            [&] { return desktop->viewable(main) && desktop->wmState(main) == NormalState && desktop->topmost() == main; },
+            15000))
+            << "state " << desktop->wmState(main) << ", viewable " << desktop->viewable(main);
         EXPECT_FALSE(desktop->hasNetState(main, "_NET_WM_STATE_HIDDEN"));
         program.reset();
         desktop.reset();
@@ -593,7 +595,8 @@ TEST_F(LayoutsTest, EscapeLeavesFullScreenForTheLayoutBeforeIt)
         ASSERT_TRUE(c.intoFullScreen());
         ASSERT_TRUE(waitUntil([&] { return fullScreen(); }, 15000)) << show(where());
         if (c.coversTheScreen) {
-            EXPECT_TRUE(waitUntil([&] { return noWindowEdgeShows(); }, 15000)) << "the window's own colour shows at a screen edge";
+            EXPECT_TRUE(waitUntil([&] { return noWindowEdgeShows(); }, 15000))
+                << "the window's own colour shows at a screen edge";
         }
         desktop->type({}, XK_Escape);
         EXPECT_TRUE(waitUntil([&] { return normalWindow(); }, 15000)) << "still " << show(where());
@@ -648,7 +651,6 @@ bool staysTheSame(const std::function<std::vector<QRgb>()>& look, int ms)
     const std::vector<QRgb> first = look();
     return !waitUntil([&] { return look() != first; }, ms);
 }
-
 
 } // namespace
 
@@ -736,14 +738,14 @@ namespace {
 
 // Places inside the DIY page's item fields and the screenshot window, from
 // each window's top-left corner.
-const QPoint kDiyTab(268, 81);           // "DIY游戏合集"
-const QPoint kProjectList(275, 300);     // the white list of projects
-const QPoint kNewProject(235, 509);      // "新建合集"
-const QPoint kItemFileChooser(755, 443); // the item file's "浏览..."
-const QPoint kItemThumbnail(871, 423);   // the item's picture, "单击截取"
-const QPoint kShotPlayerArea(190, 160);  // inside the screenshot window's player
-const QPoint kAutomaticRun(413, 82);     // "系统自动截图"
-const QPoint kStartRun(470, 146);        // "开 始"
+const QPoint kDiyTab(268, 81);               // "DIY游戏合集"
+const QPoint kProjectList(275, 300);         // the white list of projects
+const QPoint kNewProject(235, 509);          // "新建合集"
+const QPoint kItemFileChooser(755, 443);     // the item file's "浏览..."
+const QPoint kItemThumbnail(871, 423);       // the item's picture, "单击截取"
+const QPoint kShotPlayerArea(190, 160);      // inside the screenshot window's player
+const QPoint kAutomaticRun(413, 82);         // "系统自动截图"
+const QPoint kStartRun(470, 146);            // "开 始"
 const QPoint kShotPlayerBesideBox(190, 270); // in the player, below a box over the window
 const QRgb kRed = qRgb(0xE0, 0x20, 0x20);    // the test video's colours, half a second each
 const QRgb kBlue = qRgb(0x20, 0x20, 0xE0);
@@ -855,17 +857,20 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
     EXPECT_TRUE(desktop->programCaughtUp(box, look)) << "the program does not answer";
     EXPECT_TRUE(desktop->windowManagerCaughtUp(look));
     // Time passes in the program too: the video turns blue and red again
-    // beside the box.
+    // beside the box, wherever the window manager has put its window.
     bool blue = false;
+    QRgb seen = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
             look();
-            const QRgb seen = desktop->pixel(shotAt + kShotPlayerBesideBox);
+            seen = desktop->pixel(desktop->geometry(shot).topLeft() + kShotPlayerBesideBox);
             blue = blue || UserDesktop::near(seen, kBlue);
             return blue && UserDesktop::near(seen, kRed);
         },
         15000))
-        << "the video does not play on";
+        << "the video does not play on: " << (blue ? "blue seen, " : "no blue seen, ") << "now #" << std::hex << seen
+        << " in the window at " << show(desktop->geometry(shot)) << "\n"
+        << desktop->describe();
     EXPECT_TRUE(moved.isEmpty()) << "the box moved after it came to rest: " << moved.join(u'\n').toStdString();
 }
 
