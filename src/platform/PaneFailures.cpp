@@ -297,12 +297,16 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
 
 void PaneFailures::loaded(const QUrl& url, int entry, int count)
 {
+    if (endedEarlier(url))
+        return;
     siteAnswered(entry, count);
     engine_.tellLoaded(url);
 }
 
 void PaneFailures::siteError(const QUrl& url, int status, int entry, int count)
 {
+    if (endedEarlier(url))
+        return;
     const std::optional<Navigation> n = siteAnswered(entry, count);
     // The site's answer ends the pane's tries too: whoever waits for them hears it.
     if (!tell(url, status))
@@ -312,6 +316,14 @@ void PaneFailures::siteError(const QUrl& url, int status, int entry, int count)
     shown.request.url = url;
     own_ = Shown{OwnPage::SiteError, shown, status};
     engine_.showOwnPage(OwnPage::SiteError, entry > 0, status);
+}
+
+bool PaneFailures::endedEarlier(const QUrl& url) const
+{
+    // The engine may tell of a page's end after the next navigation has
+    // started (a form sent while the page before still loaded): that end
+    // is not the answer to the navigation under way.
+    return under_ && !sameAddress(url, under_->request.url);
 }
 
 std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, int count)

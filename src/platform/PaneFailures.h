@@ -210,6 +210,8 @@ private:
     // The site answered the navigation under way, at an entry of a history
     // of count entries: what it was.
     std::optional<Navigation> siteAnswered(int entry, int count);
+    // The page that ended at url is not the one the navigation under way asks for.
+    bool endedEarlier(const QUrl& url) const;
     void fail(const Navigation& navigation, NoAnswer how);
     // Shows the page in place of the navigation, and asks again when the
     // page says so.

@@ -686,6 +686,29 @@ TEST(PaneFailures, TheBlockedCopyIsMatchedOnTheEnginesSpellingAndDropsWhenOverta
     EXPECT_FALSE(pane.model.ownPage());
 }
 
+// The engine may tell of the end of the page before after the next
+// navigation has started (a form sent while that page still loaded): the
+// navigation under way still waits for its own answer, and gets the place
+// of one when the site gives none.
+TEST(PaneFailures, APagesLateEndDoesNotEndTheNavigationUnderWay)
+{
+    for (const bool withError : {false, true}) {
+        SCOPED_TRACE(withError ? "the page before ended with the site's error" : "the page before ended well");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.pageNavigates(QStringLiteral("/reg"), true);
+        if (withError)
+            pane.model.siteError(at(QStringLiteral("/a")), 500, 0, 1);
+        else
+            pane.model.loaded(at(QStringLiteral("/a")), 0, 1);
+        pane.engine.log.clear();
+        pane.noAnswer();
+        EXPECT_EQ(pane.engine.log,
+                  (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("load POST /reg"),
+                               QStringLiteral("show go-back with back")}));
+    }
+}
+
 // In a pane that is not browsed (the user band) back and forward do
 // nothing; the own page's way back still goes.
 TEST(PaneFailures, APaneThatIsNotBrowsedMovesOnlyWhereItsOwnPageLeads)
