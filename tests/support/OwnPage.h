@@ -9,7 +9,7 @@
 #include <QVariantList>
 
 // The offer by the page's own name for it ("comes-back", "resending",
-// "send-again", "go-back", "not-sent", "form-result"); "" while the pane
+// "send-again", "go-back", "not-sent", "form-result", "site-error"); "" while the pane
 // shows a page of the site.
 inline QString ownOffer(mipo::platform::WebEnginePane* pane)
 {

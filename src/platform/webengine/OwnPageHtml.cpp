@@ -59,11 +59,6 @@ const OwnPageText& textOf(OwnPage page)
 
 } // namespace
 
-QString ownPageName(OwnPage page)
-{
-    return QLatin1String(textOf(page).name);
-}
-
 QString ownPageHtml(OwnPage page, bool canGoBack, int status)
 {
     static const QString html = [] {

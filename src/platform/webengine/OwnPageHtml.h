@@ -12,12 +12,10 @@ namespace mipo::platform {
 
 // The page for one kind, its button shown only where it leads somewhere
 // (a way back needs an entry before); status fills in the site's error.
-QString ownPageHtml(OwnPage page, bool canGoBack, int status);
-
-// The name the page carries for whoever reads it (data-offer on its root):
+// Its root carries the kind's name for whoever reads it (data-offer:
 // "comes-back", "resending", "send-again", "go-back", "not-sent",
-// "form-result", "site-error".
-QString ownPageName(OwnPage page);
+// "form-result", "site-error").
+QString ownPageHtml(OwnPage page, bool canGoBack, int status);
 
 // The engine's own page of a failed request never shows: this script hides
 // it from the moment it is made (in frames too), and the pane writes its own
