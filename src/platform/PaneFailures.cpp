@@ -366,7 +366,7 @@ void PaneFailures::failed(const QUrl& url, int engineError)
         // An entry of a form come back to that the engine did not keep:
         // nobody asked the site anything. A failure there is told as it was.
         n.told = false;
-        const Entry* there = entryAt(n.way == Way::New ? current_ + 1 : n.entry);
+        const Entry* there = entryAt(entryOf(n));
         if (there && there->failure) {
             n.asked = there->asked;
             if (there->form)
