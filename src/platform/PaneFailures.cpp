@@ -91,6 +91,10 @@ void PaneFailures::ask(const PaneRequest& request)
             askAgain();
         return;
     }
+    // The program's request is the pane's next navigation: a try due
+    // before it starts would take its place.
+    engine_.stopRetry();
+    retryPlanned_ = false;
     asked_.push_back(request);
     engine_.load(request);
 }
@@ -142,30 +146,55 @@ bool PaneFailures::moveAsked(int entry)
     return true;
 }
 
-void PaneFailures::offerTaken()
+void PaneFailures::offerTaken(Pressed pressed)
 {
-    if (!own_)
+    // A press while what it asked for is on its way asks for nothing more.
+    if (!own_ || under_)
         return;
     switch (own_->page) {
     case OwnPage::SendsWhenBack:
     case OwnPage::SendAgain:
-        // A click while the form is on its way already sends nothing more.
-        if (!under_)
+        if (pressed == Pressed::Back)
+            goBack();
+        else
             askAgain();
         break;
     case OwnPage::GoBack:
     case OwnPage::NotSent:
-    case OwnPage::FormResult:
-        // To the entry right before, also one the engine's own back would
-        // pass over (a page that sent its form by script, without a click).
-        if (current_ > 0) {
-            moveTo_ = current_ - 1;
-            engine_.goTo(current_ - 1);
-        }
-        break;
+    case OwnPage::FormResult: goBack(); break;
     case OwnPage::ComesBack:
     case OwnPage::SiteError: break;
     }
+}
+
+void PaneFailures::pageAsksBack()
+{
+    if (!browsable_)
+        goBack();
+}
+
+void PaneFailures::goBack()
+{
+    // A pane that shows a status has one way back: to the empty page it
+    // started from (the login row, for the user band), whatever its
+    // history holds; its pages are no place to browse.
+    if (!browsable_) {
+        stopTries();
+        engine_.leavePages();
+        return;
+    }
+    // To the entry right before, also one the engine's own back would pass
+    // over (a page that sent its form by script, without a click).
+    if (current_ > 0) {
+        moveTo_ = current_ - 1;
+        engine_.goTo(current_ - 1);
+    }
+}
+
+void PaneFailures::stopTries()
+{
+    engine_.stopRetry();
+    retryPlanned_ = false;
 }
 
 void PaneFailures::shown()
@@ -177,15 +206,16 @@ void PaneFailures::shown()
     }
 }
 
-PaneFailures::Screen PaneFailures::screen(const QUrl& url, Start how) const
+PaneFailures::Screen PaneFailures::screen(const QUrl&, Start how) const
 {
-    if (standIn_ && how != Start::Redirect && sameAddress(url, standIn_->navigation.request.url))
-        return Screen::Go;
     switch (how) {
     case Start::Typed:
     case Start::Reload:
     case Start::Redirect: return Screen::Go;
-    case Start::Move: return !browsable_ && !moveTo_ ? Screen::Refuse : Screen::Ask;
+    // In a pane that is not browsed only the pane moves (its own page's
+    // way back, or the page's, which it carries out); the blocked copy of
+    // a move is the pane's too.
+    case Start::Move: return !browsable_ && !moveTo_ && !(standIn_ && standIn_->start == how) ? Screen::Refuse : Screen::Ask;
     case Start::PageNavigation: return Screen::Ask;
     }
     return Screen::Ask;
@@ -193,14 +223,17 @@ PaneFailures::Screen PaneFailures::screen(const QUrl& url, Start how) const
 
 bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingTo)
 {
-    // The blocked copy of a request the site left unanswered: it takes the
-    // place the request asked for.
-    if (standIn_ && how != Start::Redirect && sameAddress(url, standIn_->navigation.request.url)) {
-        Navigation copy = standIn_->navigation;
+    // The blocked copy of a request the site left unanswered: the pane's
+    // own next navigation of its way, unless the program asked for another
+    // since (the engine starts the newest of its loads). It takes the place
+    // the request asked for.
+    if (standIn_ && isCopy(how, movingTo)) {
+        Navigation copy = standIn_->shown.navigation;
         copy.standIn = true;
         under_ = copy;
         moveTo_.reset();
         tryPending_ = false;
+        ++starts_;
         return true;
     }
     if (how == Start::Redirect) {
@@ -256,24 +289,39 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     case Start::Move: {
         n.way = Way::Move;
         n.entry = moveTo_ ? *moveTo_ : movingTo.value_or(current_ - 1);
-        if (const Entry* there = entryAt(n.entry)) {
+        if (const Entry* there = entryAt(n.entry))
             n.asked = there->asked;
-            if (there->form) {
-                n.request = *there->form;
-                n.request.url = url;
-            }
-        }
         break;
     }
     case Start::Redirect: break;
     }
     tryPending_ = false;
     moveTo_.reset();
+    endedTold_.reset();
     under_ = n;
-    engine_.stopRetry();
-    retryPlanned_ = false;
+    ++starts_;
+    stopTries();
     engine_.waitForAnswer(true);
     return true;
+}
+
+bool PaneFailures::isCopy(Start how, std::optional<int> movingTo) const
+{
+    // The copy is the pane's own next navigation of its way: not one the
+    // program asked for since (the engine starts the newest of its loads),
+    // nor a move the user asked for to another entry.
+    if (how != standIn_->start)
+        return false;
+    switch (how) {
+    case Start::Typed: return asks_ == standIn_->asks;
+    case Start::Move: return (moveTo_ ? *moveTo_ : movingTo.value_or(current_ - 1)) == standIn_->shown.navigation.entry;
+    default: return true;
+    }
+}
+
+void PaneFailures::caughtUp(int start)
+{
+    caughtUp_ = std::max(caughtUp_, start);
 }
 
 PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
@@ -282,6 +330,7 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
     if (!under_ || !sameAddress(url, under_->request.url))
         return out;
     if (under_->standIn) {
+        under_->blocked = true;
         out.block = true;
         return out;
     }
@@ -295,35 +344,56 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
     return out;
 }
 
-void PaneFailures::loaded(const QUrl& url, int entry, int count)
+void PaneFailures::loaded(const End& end)
 {
-    if (endedEarlier(url))
+    // The page before arrived, or one told already once it was there: its
+    // place in the history is known, and nobody waits for it any more. A
+    // request the program asked for whose start the engine never let the
+    // pane see (an empty page) is told as it arrives.
+    if (endedEarlier(end) || (!under_ && !takeAsked(end.url))) {
+        record(end.entry, end.count, Entry{});
         return;
-    siteAnswered(entry, count);
-    engine_.tellLoaded(url);
+    }
+    siteAnswered(end.entry, end.count);
+    engine_.tellLoaded(end.url);
 }
 
-void PaneFailures::siteError(const QUrl& url, int status, int entry, int count)
+void PaneFailures::siteError(const End& end, int status)
 {
-    if (endedEarlier(url))
+    if (endedEarlier(end)) {
+        record(end.entry, end.count, Entry{});
         return;
-    const std::optional<Navigation> n = siteAnswered(entry, count);
-    // The site's answer ends the pane's tries too: whoever waits for them hears it.
-    if (!tell(url, status))
+    }
+    const bool waited = under_.has_value();
+    const std::optional<Navigation> n = siteAnswered(end.entry, end.count);
+    // The site's answer ends the pane's tries too: whoever waits for them
+    // hears it; but a page told already once it was there is not told again.
+    if (waited && !tell(end.url, status))
         return;
     // Over the engine's page only: a page the site sent with its error stays.
     Navigation shown = n.value_or(Navigation{});
-    shown.request.url = url;
+    shown.request.url = end.url;
     own_ = Shown{OwnPage::SiteError, shown, status};
-    engine_.showOwnPage(OwnPage::SiteError, entry > 0, status);
+    engine_.showOwnPage(OwnPage::SiteError, end.entry > 0 || !browsable_, status);
 }
 
-bool PaneFailures::endedEarlier(const QUrl& url) const
+bool PaneFailures::takeAsked(const QUrl& url)
 {
-    // The engine may tell of a page's end after the next navigation has
-    // started (a form sent while the page before still loaded): that end
-    // is not the answer to the navigation under way.
-    return under_ && !sameAddress(url, under_->request.url);
+    const auto mine = std::find_if(asked_.begin(), asked_.end(), [&](const PaneRequest& r) { return sameAddress(r.url, url); });
+    if (mine == asked_.end())
+        return false;
+    asked_.erase(asked_.begin(), mine + 1);
+    return true;
+}
+
+bool PaneFailures::endedEarlier(const End& end) const
+{
+    // The engine tells of a page's end later than it starts the next
+    // navigation (a form sent while the page before still loaded, a page
+    // whose script goes on at once): an end told before the engine caught
+    // up with the start of the navigation under way, or while it loads
+    // something started since, is not the answer to it.
+    return end.stillLoading || caughtUp_ < starts_;
 }
 
 std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, int count)
@@ -331,34 +401,31 @@ std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, in
     engine_.waitForAnswer(false);
     std::optional<Navigation> n = std::exchange(under_, std::nullopt);
     standIn_.reset();
-    own_.reset();
     // The outage is over; whatever the pane held to ask again goes (a
     // form's body, a password in it, with it).
+    own_.reset();
     retries_ = 0;
-    engine_.stopRetry();
-    retryPlanned_ = false;
+    stopTries();
     Entry here;
     here.asked = n ? n->asked : Asked::Page;
     record(entry, count, here);
     return n;
 }
 
-void PaneFailures::failed(const QUrl& url, int engineError)
+void PaneFailures::failed(const End& end, int engineError)
 {
-    // A navigation stopped before it loaded (a newer one took its place, a
-    // handler cancelled it) is no failure of the site.
-    if (engineError == kAborted || !under_)
-        return;
-    if (engineError == kBlocked) {
-        if (!under_->standIn || !standIn_)
-            return;
-        under_.reset();
-        const Shown copy = *std::exchange(standIn_, std::nullopt);
-        show(copy.page, copy.navigation);
+    // Stopped before anything came (the user, the engine, an answer with
+    // nothing to show): see endedWithoutPage.
+    if (engineError == kAborted) {
+        endedWithoutPage(end);
         return;
     }
-    // Nor is one that failed as the next was asked for.
-    if (!sameAddress(url, under_->request.url))
+    if (engineError == kBlocked) {
+        copyBlocked();
+        return;
+    }
+    // The failure of a navigation overtaken by the next is no longer anybody's.
+    if (!under_ || endedEarlier(end))
         return;
     engine_.waitForAnswer(false);
     Navigation n = *std::exchange(under_, std::nullopt);
@@ -369,8 +436,6 @@ void PaneFailures::failed(const QUrl& url, int engineError)
         const Entry* there = entryAt(entryOf(n));
         if (there && there->failure) {
             n.asked = there->asked;
-            if (there->form)
-                n.request = *there->form;
             show(*there->failure, n);
         } else {
             show(OwnPage::FormResult, n);
@@ -380,11 +445,64 @@ void PaneFailures::failed(const QUrl& url, int engineError)
     fail(n, noAnswerOf(engineError));
 }
 
-void PaneFailures::answerDue(bool arrived)
+void PaneFailures::endedWithoutPage(const End& end)
 {
-    // A site whose page has arrived is still loading its parts: it answered.
-    if (!under_ || under_->standIn || arrived)
+    // The copy that stands for a request the site left unanswered shows
+    // its page however the engine tells of its end.
+    if (under_ && under_->standIn) {
+        copyBlocked();
         return;
+    }
+    if (!under_ || endedEarlier(end))
+        return;
+    engine_.waitForAnswer(false);
+    const Navigation n = *std::exchange(under_, std::nullopt);
+    // The pane keeps what it shows; a try that ends so found the site
+    // there with nothing to show, and the tries end. The next outage's
+    // waits start over.
+    stopTries();
+    retries_ = 0;
+    if (n.told) {
+        endedTold_ = n.request.url;
+        engine_.tellEnded(n.request.url);
+    }
+}
+
+void PaneFailures::fileArrived(const QUrl& url)
+{
+    // The engine tells of a file before or after the end of its
+    // navigation, and while the page before still loads, not at all.
+    if (under_ && !under_->standIn && sameAddress(url, under_->request.url))
+        endedWithoutPage({url, current_, int(entries_.size()), false});
+    if (endedTold_ && sameAddress(url, *endedTold_))
+        engine_.tellFile(*std::exchange(endedTold_, std::nullopt));
+}
+
+void PaneFailures::copyBlocked()
+{
+    // Known once the pane has kept it from leaving, whatever the engine
+    // tells: a copy that starts before the request it replaces has ended
+    // may end unheard of, or as that request's end.
+    if (!under_ || !under_->standIn || !under_->blocked)
+        return;
+    under_.reset();
+    if (standIn_) {
+        const Shown copy = std::exchange(standIn_, std::nullopt)->shown;
+        show(copy.page, copy.navigation);
+    }
+}
+
+void PaneFailures::answerDue(const std::optional<End>& arrived)
+{
+    if (!under_ || under_->standIn)
+        return;
+    if (arrived) {
+        // The site's page is there, still loading its parts: it answered.
+        // Its end, should the engine tell of it at all, is not told again.
+        siteAnswered(arrived->entry, arrived->count);
+        engine_.tellLoaded(arrived->url);
+        return;
+    }
     Navigation n = *std::exchange(under_, std::nullopt);
     const OwnPage page = ownPageFor(n.asked, NoAnswer::MayHaveArrived);
     if (n.told && !tell(n.request.url, 0))
@@ -394,7 +512,8 @@ void PaneFailures::answerDue(bool arrived)
     // the history yet. The same navigation once more, blocked before it
     // leaves, fails at once and takes the place a refused one would have;
     // it replaces the waiting one.
-    standIn_ = Shown{page, n, 0};
+    const Start start = n.way == Way::New ? Start::Typed : n.way == Way::Reload ? Start::Reload : Start::Move;
+    standIn_ = Copy{Shown{page, n, 0}, start, asks_};
     switch (n.way) {
     case Way::New: {
         PaneRequest copy = n.request;
@@ -411,7 +530,9 @@ void PaneFailures::answerDue(bool arrived)
 
 void PaneFailures::retryDue()
 {
-    retryPlanned_ = false;
+    // A wait stopped as it ran out is no wait.
+    if (!std::exchange(retryPlanned_, false))
+        return;
     if (own_ && !under_ && asksAgain(own_->page))
         askAgain();
 }
@@ -426,8 +547,15 @@ void PaneFailures::placed(int entry, int count)
     // a form and the site's error are no failure of the request.
     if (own_->page != OwnPage::FormResult && own_->page != OwnPage::SiteError)
         here.failure = own_->page;
-    if (own_->navigation.asked == Asked::Form && own_->navigation.request.body)
-        here.form = own_->navigation.request;
+    // The pane's own form is held only while its failure is on the screen:
+    // come back to later, it is a form whose body stays with the engine,
+    // sent again only from where it was filled in.
+    if (here.asked == Asked::Form) {
+        here.asked = Asked::PageForm;
+        if (here.failure)
+            here.failure = ownPageFor(Asked::PageForm, *here.failure == OwnPage::SendsWhenBack ? NoAnswer::NotSent
+                                                                                               : NoAnswer::MayHaveArrived);
+    }
     record(entry, count, here);
 }
 
@@ -443,7 +571,7 @@ void PaneFailures::show(OwnPage page, const Navigation& navigation, int status)
     own_ = Shown{page, navigation, status};
     own_->navigation.told = false;
     own_->navigation.standIn = false;
-    engine_.showOwnPage(page, entryOf(navigation) > 0, status);
+    engine_.showOwnPage(page, entryOf(navigation) > 0 || !browsable_, status);
     if (asksAgain(page))
         planRetry();
 }
@@ -457,6 +585,8 @@ void PaneFailures::planRetry()
 
 void PaneFailures::askAgain()
 {
+    // Now in place of the try planned.
+    stopTries();
     tryPending_ = true;
     engine_.reload();
 }

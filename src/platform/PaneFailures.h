@@ -52,6 +52,9 @@ enum class OwnPage {
     FormResult,    // the answer to a form, come back to, that the engine did not keep: 返回上一页
     SiteError,     // the site answered with an error status and no page of its own; no button
 };
+// What the user pressed on an own page: its offer (重新提交, 返回上一页), or,
+// on a form's page in a pane that is not browsed, the way back beside it.
+enum class Pressed { Offer, Back };
 inline constexpr int kOwnPageKinds = 7;
 
 // A request as the pane asks it: a GET, or a POST with its body and header
@@ -78,18 +81,27 @@ public:
     virtual ~PaneEngine() = default;
     // A new navigation: a new entry after the one on the screen.
     virtual void load(const PaneRequest& request) = 0;
+    // The way back of a pane that is not browsed: to the empty page it
+    // started from, as the program's own Navigate("about:blank") goes.
+    virtual void leavePages() = 0;
     // The entry on the screen once more (a page, or a POST with its body).
     virtual void reload() = 0;
     // To an entry of the history.
     virtual void goTo(int entry) = 0;
-    // The own page over the engine's page of the failure; canGoBack: there
-    // is an entry before it. status: the site's error status (SiteError).
+    // The own page over the engine's page of the failure, once that is
+    // there; canGoBack: the pane has a way back from it (an entry before, or
+    // the empty page before the first in a pane that is not browsed).
+    // status: the site's error status (SiteError).
     virtual void showOwnPage(OwnPage page, bool canGoBack, int status) = 0;
     // A request of the program's or the user's arrived.
     virtual void tellLoaded(const QUrl& url) = 0;
     // A request of the program's or the user's failed: status is the site's
     // error status, 0 when the site gave no answer.
     virtual void tellFailed(const QUrl& url, int status) = 0;
+    // A request of the program's or the user's ended without a page to
+    // show; the site sent a file for it (the panes save none).
+    virtual void tellEnded(const QUrl& url) = 0;
+    virtual void tellFile(const QUrl& url) = 0;
     // The pane asks again after ms (a wait set before goes); or not.
     virtual void retryIn(int ms) = 0;
     virtual void stopRetry() = 0;
@@ -132,8 +144,12 @@ public:
     // The user, from the pane's menu: true when the engine may go ahead.
     bool reloadAsked();
     bool moveAsked(int entry);
-    // The own page's button.
-    void offerTaken();
+    // A button of the own page.
+    void offerTaken(Pressed pressed = Pressed::Offer);
+    // The page on the screen asks for the way back itself (its script or a
+    // link), in a pane that is not browsed: there, as its own page's way
+    // back, it goes to the empty page the pane started from.
+    void pageAsksBack();
     // The pane is on the screen again.
     void shown();
 
@@ -149,6 +165,13 @@ public:
     // menu nor the pane asked for goes to the entry the engine names
     // (movingTo), by default the one before.
     bool starts(const QUrl& url, Start how, std::optional<int> movingTo = std::nullopt);
+    // The engine tells what happens in the order it happened, but it tells
+    // of a navigation's end later than it starts the next one. Each start
+    // the pane lets go has a number (starts() returns it through
+    // lastStart()); once the engine's reports have caught up with it (the
+    // pane learns so through the engine's own queue), ends count for it.
+    int lastStart() const { return starts_; }
+    void caughtUp(int start);
     // A main-frame request leaves the machine: whether the pane blocks it,
     // and the header lines it goes with.
     struct Leaving {
@@ -156,15 +179,34 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
     };
     Leaving leaves(const QUrl& url, bool post);
-    // The navigation under way ended: its page arrived at an entry of a
-    // history of count entries; the site answered with an error status; or
-    // the engine gave up with one of its error codes.
-    void loaded(const QUrl& url, int entry, int count);
-    void siteError(const QUrl& url, int status, int entry, int count);
-    void failed(const QUrl& url, int engineError);
+    // How the engine tells of the end of a navigation: its address, the
+    // entry of the history on the screen and the history's length, and
+    // whether it still loads something else, started after what ended.
+    struct End {
+        QUrl url;
+        int entry = -1;
+        int count = 0;
+        bool stillLoading = false;
+    };
+    // The navigation under way ended: its page arrived; the site answered
+    // with an error status; the engine gave up with one of its error codes;
+    // or nothing came to show (a file, no content, or it was stopped). An
+    // end told before the engine caught up with the start of the navigation
+    // under way, or while it loads another, is a page's before it: it takes
+    // its place in the history and is not told.
+    void loaded(const End& end);
+    void siteError(const End& end, int status);
+    void failed(const End& end, int engineError);
+    void endedWithoutPage(const End& end);
+    // The site sent a file for a navigation of the pane, which the engine
+    // does not show; the pane saves none.
+    void fileArrived(const QUrl& url);
     // The wait for the answer is over; arrived: a page of the site is there
-    // already, still loading its parts.
-    void answerDue(bool arrived);
+    // already, still loading its parts, where the engine says.
+    void answerDue(const std::optional<End>& arrived);
+    // The copy that leaves() blocked has failed, as it must (the engine
+    // does not always tell of it).
+    void copyBlocked();
     // The wait before asking again is over.
     void retryDue();
     // The own page is on the screen, at an entry of a history of count entries.
@@ -194,24 +236,40 @@ private:
         int entry = -1;       // Reload, Move: the entry it goes to
         bool told = true;     // the program's or the user's request, not the pane's try
         bool standIn = false; // the blocked copy of a request the site left unanswered
+        bool blocked = false; // that copy was kept from leaving
     };
-    // What the pane knows of an entry of its history.
+    // What the pane knows of an entry of its history. It holds no form: the
+    // pane's own form is held only while its failure is on the screen.
     struct Entry {
         Asked asked = Asked::Page; // a form's entry is its answer's, or its failure's
         std::optional<OwnPage> failure;
-        std::optional<PaneRequest> form; // the pane's form, held while its failure stands
     };
+    // The page shown for a navigation; the pane's own form (Asked::Form) is
+    // held in it, body, header lines and password, and nowhere else.
     struct Shown {
         OwnPage page;
         Navigation navigation;
         int status = 0;
     };
+    // The blocked copy to come: the pane's own next navigation of its way.
+    struct Copy {
+        Shown shown;
+        Start start;
+        int asks; // the program's requests by then: one asked later takes the copy's place
+    };
 
     // The site answered the navigation under way, at an entry of a history
     // of count entries: what it was.
     std::optional<Navigation> siteAnswered(int entry, int count);
-    // The page that ended at url is not the one the navigation under way asks for.
-    bool endedEarlier(const QUrl& url) const;
+    // The navigation that starts is the blocked copy to come.
+    bool isCopy(Start how, std::optional<int> movingTo) const;
+    // Takes the program's request for url, with those asked before it, off
+    // the requests whose navigation has not started: whether there was one.
+    bool takeAsked(const QUrl& url);
+    // The end is not the navigation under way's (see End).
+    bool endedEarlier(const End& end) const;
+    void goBack();
+    void stopTries();
     void fail(const Navigation& navigation, NoAnswer how);
     // Shows the page in place of the navigation, and asks again when the
     // page says so.
@@ -238,7 +296,7 @@ private:
     std::optional<Shown> own_;
     // The blocked copy to come of a request the site left unanswered, and
     // the page it stands for.
-    std::optional<Shown> standIn_;
+    std::optional<Copy> standIn_;
     bool tryPending_ = false;
     // The entry a move the pane or its menu asked for goes to.
     std::optional<int> moveTo_;
@@ -247,6 +305,12 @@ private:
     // The waits given since the site last answered.
     int retries_ = 0;
     bool retryPlanned_ = false;
+    // The last request told to have ended without a page, until the next
+    // navigation starts: a file the engine names later is told for it.
+    std::optional<QUrl> endedTold_;
+    // The starts let go, and the last one the engine's reports caught up with.
+    int starts_ = 0;
+    int caughtUp_ = 0;
 };
 
 } // namespace mipo::platform

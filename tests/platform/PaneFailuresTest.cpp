@@ -39,6 +39,7 @@ public:
         log << (request.body ? QStringLiteral("load POST ") : QStringLiteral("load ")) + request.url.path();
         asked = Navigation{Navigation::Load, request};
     }
+    void leavePages() override { log << QStringLiteral("leave"); }
     void reload() override
     {
         log << QStringLiteral("reload");
@@ -55,9 +56,15 @@ public:
     }
     void tellLoaded(const QUrl&) override { }
     void tellFailed(const QUrl& url, int status) override { log << QStringLiteral("tell %1 %2").arg(url.path()).arg(status); }
-    void retryIn(int ms) override { log << QStringLiteral("retry in %1").arg(ms); }
-    void stopRetry() override { }
-    void waitForAnswer(bool) override { }
+    void tellEnded(const QUrl& url) override { log << QStringLiteral("ended %1").arg(url.path()); }
+    void tellFile(const QUrl& url) override { log << QStringLiteral("file %1").arg(url.path()); }
+    void retryIn(int ms) override
+    {
+        log << QStringLiteral("retry in %1").arg(ms);
+        retryArmed = true;
+    }
+    void stopRetry() override { retryArmed = false; }
+    void waitForAnswer(bool wait) override { waiting = wait; }
     double draw() override { return drawn; }
     bool resendAgreed() override
     {
@@ -69,6 +76,9 @@ public:
     std::optional<Navigation> asked;
     double drawn = 0.5;
     bool agree = true;
+    // The pane's timer before it asks again runs; its wait for an answer does.
+    bool retryArmed = false;
+    bool waiting = false;
 };
 
 const QByteArray kType = "Content-Type: application/x-www-form-urlencoded\r\n";
@@ -162,9 +172,14 @@ public:
     void arrives()
     {
         sent();
+        arrivesFromCache();
+    }
+    // The engine shows what it kept of the entry: nothing leaves.
+    void arrivesFromCache()
+    {
         const int entry = commit();
         forms_[entry] = going_->post;
-        model.loaded(going_->url, entry, int(history.size()));
+        model.loaded(end());
     }
     void refused() { failsWith(-102); }
     void closed() { failsWith(-324); }
@@ -173,27 +188,50 @@ public:
         sent();
         const int entry = commit();
         forms_[entry] = going_->post;
-        model.siteError(going_->url, status, entry, int(history.size()));
+        model.siteError(end(), status);
         // The own page goes over the engine's page there, when the site sent none.
         if (model.ownPage())
             model.placed(entry, int(history.size()));
     }
+    // Nothing comes to show: the site sent a file or no content, or the
+    // navigation was stopped. The page on the screen stays.
+    void endsWithoutPage()
+    {
+        sent();
+        model.endedWithoutPage(end());
+    }
+    // The same, as the engine also tells it: stopped, its code.
+    void stopped()
+    {
+        sent();
+        model.failed(end(), PaneFailures::kAborted);
+    }
     // The engine kept no answer of the form's entry come back to: nothing leaves.
     void cacheMiss()
     {
-        model.failed(going_->url, PaneFailures::kCacheMiss);
+        model.failed(end(), PaneFailures::kCacheMiss);
         placeOwnPage();
+    }
+    // The pane's wait before it asks again runs out, if it runs.
+    bool waitRunsOut()
+    {
+        if (!engine.retryArmed)
+            return false;
+        engine.retryArmed = false;
+        model.retryDue();
+        return true;
     }
     // The wait is over: the blocked copy the decisions ask for takes its place.
     void noAnswer()
     {
         sent();
-        model.answerDue(false);
+        engine.waiting = false;
+        model.answerDue(std::nullopt);
         if (!go())
             return;
         sent();
         blocked = leaving.block;
-        model.failed(going_->url, PaneFailures::kBlocked);
+        model.failed(end(), PaneFailures::kBlocked);
         placeOwnPage();
     }
     bool blocked = false;
@@ -211,11 +249,29 @@ private:
 
     bool entryIsForm(int entry) const { return forms_.value(entry, false); }
 
+    // The end of the navigation under way, as the engine tells it once it
+    // has caught up with the start.
+    PaneFailures::End end() const { return {going_->url, current, int(history.size()), false}; }
+
     void start(const QUrl& url, Start how, bool post, Way way, int entry = -1)
     {
-        if (model.starts(url, how))
+        if (model.starts(url, how)) {
             going_ = Going{url, post, way, entry};
+            if (!lagging)
+                model.caughtUp(model.lastStart());
+        }
     }
+
+public:
+    // The engine's reports lag behind its starts until caughtUp().
+    bool lagging = false;
+    void catchUp()
+    {
+        lagging = false;
+        model.caughtUp(model.lastStart());
+    }
+    // The address of the navigation under way.
+    QUrl going() const { return going_ ? going_->url : QUrl(); }
     // The request of the navigation leaves the machine, once.
     void sent()
     {
@@ -225,10 +281,12 @@ private:
         leaving = model.leaves(going_->url.adjusted(QUrl::RemoveFragment), going_->post);
         sends += !leaving.block;
     }
+
+private:
     void failsWith(int error)
     {
         sent();
-        model.failed(going_->url, error);
+        model.failed(end(), error);
         placeOwnPage();
     }
     // The navigation's page (the engine's, for a failure) takes its place.
@@ -312,7 +370,7 @@ TEST(PaneFailures, SpellingsOfOneAddressAreOneRequest)
 TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
 {
     enum class Asked { Page, Login, PagesForm, BackToAPage, ReloadOfAPage, ReloadOfAFormsAnswer };
-    enum class How { Refused, Closed, NoAnswer, ErrorStatus };
+    enum class How { Refused, Closed, NoAnswer, ErrorStatus, WithoutPage };
     struct Case {
         Asked asked;
         How how;
@@ -332,31 +390,38 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         {Asked::Page, How::Closed, log({"tell /b 0", "show comes-back with back", "retry in 5000"}), 1, 2},
         {Asked::Page, How::NoAnswer, log({"tell /b 0", "load /b", "show comes-back with back", "retry in 5000"}), 1, 2},
         {Asked::Page, How::ErrorStatus, log({"tell /b 502", "show site-error with back"}), 1, 2},
+        // Nothing to show (a file, no content, stopped): /a stays, nothing failed.
+        {Asked::Page, How::WithoutPage, log({"ended /b"}), 0, 1},
         // The pane's own form: it goes again by itself only when it never left.
         {Asked::Login, How::Refused, log({"tell /login 0", "show resending with back", "retry in 5000"}), 1, 2},
         {Asked::Login, How::Closed, log({"tell /login 0", "show send-again with back"}), 1, 2},
         {Asked::Login, How::NoAnswer, log({"tell /login 0", "load POST /login", "show send-again with back"}), 1, 2},
         {Asked::Login, How::ErrorStatus, log({"tell /login 502", "show site-error with back"}), 1, 2},
+        {Asked::Login, How::WithoutPage, log({"ended /login"}), 0, 1},
         // A page's form: never sent again but from its page.
         {Asked::PagesForm, How::Refused, log({"tell /reg 0", "show not-sent with back"}), 1, 2},
         {Asked::PagesForm, How::Closed, log({"tell /reg 0", "show go-back with back"}), 1, 2},
         {Asked::PagesForm, How::NoAnswer, log({"tell /reg 0", "load POST /reg", "show go-back with back"}), 1, 2},
         {Asked::PagesForm, How::ErrorStatus, log({"tell /reg 502", "show site-error with back"}), 1, 2},
+        {Asked::PagesForm, How::WithoutPage, log({"ended /reg"}), 0, 1},
         // Back from /b to /a: the failure stands at /a's entry, /b stays after it.
         {Asked::BackToAPage, How::Refused, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 2},
         {Asked::BackToAPage, How::Closed, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 2},
         {Asked::BackToAPage, How::NoAnswer, log({"tell /a 0", "go to 0", "show comes-back", "retry in 5000"}), 0, 2},
         {Asked::BackToAPage, How::ErrorStatus, log({"tell /a 502", "show site-error"}), 0, 2},
+        {Asked::BackToAPage, How::WithoutPage, log({"ended /a"}), 1, 2},
         // /a loaded again: in its own place.
         {Asked::ReloadOfAPage, How::Refused, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 1},
         {Asked::ReloadOfAPage, How::Closed, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 1},
         {Asked::ReloadOfAPage, How::NoAnswer, log({"tell /a 0", "reload", "show comes-back", "retry in 5000"}), 0, 1},
         {Asked::ReloadOfAPage, How::ErrorStatus, log({"tell /a 502", "show site-error"}), 0, 1},
+        {Asked::ReloadOfAPage, How::WithoutPage, log({"ended /a"}), 0, 1},
         // The answer to /a's form loaded again, once the user agreed to send it again.
         {Asked::ReloadOfAFormsAnswer, How::Refused, log({"tell /reg 0", "show not-sent with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::Closed, log({"tell /reg 0", "show go-back with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::NoAnswer, log({"tell /reg 0", "reload", "show go-back with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::ErrorStatus, log({"tell /reg 502", "show site-error with back"}), 1, 2},
+        {Asked::ReloadOfAFormsAnswer, How::WithoutPage, log({"ended /reg"}), 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "asked " << int(c.asked) << ", failed " << int(c.how));
@@ -386,12 +451,15 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         case How::Closed: pane.closed(); break;
         case How::NoAnswer: pane.noAnswer(); break;
         case How::ErrorStatus: pane.errorStatus(502); break;
+        case How::WithoutPage: pane.endsWithoutPage(); break;
         }
         EXPECT_EQ(pane.engine.log, c.log);
         EXPECT_EQ(pane.current, c.entry);
         EXPECT_EQ(pane.history.size(), c.count);
         // The copy that takes an unanswered request's place never leaves.
         EXPECT_EQ(pane.sends, sendsBefore + 1);
+        // Nothing waits for an answer any more: the navigation is over.
+        EXPECT_FALSE(pane.engine.waiting);
         if (c.how == How::NoAnswer) {
             EXPECT_TRUE(pane.blocked);
         }
@@ -399,8 +467,7 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         // What the pane sends by itself: the page once more, the login with
         // its header lines; nothing else.
         pane.engine.log.clear();
-        pane.model.retryDue();
-        const bool retried = pane.go();
+        const bool retried = pane.waitRunsOut() && pane.go();
         EXPECT_EQ(retried, c.log.last().startsWith(QLatin1String("retry in")));
         if (retried) {
             pane.refused();
@@ -419,7 +486,7 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
 // engine and tells. The pane shows /a, then the failure.
 TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
 {
-    enum class Next { SiteBack, Button, BackAndForward, Reload, Refresh, Elsewhere, SameAddress, ShownAgain };
+    enum class Next { SiteBack, SiteErrs, Button, ButtonTwice, BackAndForward, Reload, Refresh, Elsewhere, SameAddress, ShownAgain };
     struct Case {
         OwnPage page;
         Next next;
@@ -428,7 +495,9 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
     using P = OwnPage;
     const Case cases[] = {
         {P::ComesBack, Next::SiteBack, "reload"},
+        {P::ComesBack, Next::SiteErrs, "reload; tell /b 502; show site-error with back"},
         {P::ComesBack, Next::Button, ""},
+        {P::ComesBack, Next::ButtonTwice, ""},
         {P::ComesBack, Next::BackAndForward, "tell /b 0; show comes-back with back; retry in 5000"},
         {P::ComesBack, Next::Reload, "reload"},
         {P::ComesBack, Next::Refresh, "reload"},
@@ -437,8 +506,11 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::ComesBack, Next::ShownAgain, "reload"},
 
         {P::SendsWhenBack, Next::SiteBack, "reload"},
+        {P::SendsWhenBack, Next::SiteErrs, "reload; tell /login 502; show site-error with back"},
         {P::SendsWhenBack, Next::Button, "reload"},
-        {P::SendsWhenBack, Next::BackAndForward, "show resending with back; retry in 5000"},
+        {P::SendsWhenBack, Next::ButtonTwice, "reload"},
+        // The pane's own form is held only while its failure is on the screen.
+        {P::SendsWhenBack, Next::BackAndForward, "show not-sent with back"},
         {P::SendsWhenBack, Next::Reload, "reload"},
         {P::SendsWhenBack, Next::Refresh, "reload"},
         {P::SendsWhenBack, Next::Elsewhere, "load /c"},
@@ -446,8 +518,10 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::SendsWhenBack, Next::ShownAgain, "reload"},
 
         {P::SendAgain, Next::SiteBack, ""},
+        {P::SendAgain, Next::SiteErrs, ""},
         {P::SendAgain, Next::Button, "reload"},
-        {P::SendAgain, Next::BackAndForward, "show send-again with back"},
+        {P::SendAgain, Next::ButtonTwice, "reload"},
+        {P::SendAgain, Next::BackAndForward, "show go-back with back"},
         {P::SendAgain, Next::Reload, "reload"},
         {P::SendAgain, Next::Refresh, ""},
         {P::SendAgain, Next::Elsewhere, "load /c"},
@@ -455,7 +529,9 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::SendAgain, Next::ShownAgain, ""},
 
         {P::GoBack, Next::SiteBack, ""},
+        {P::GoBack, Next::SiteErrs, ""},
         {P::GoBack, Next::Button, "go to 0"},
+        {P::GoBack, Next::ButtonTwice, "go to 0"},
         {P::GoBack, Next::BackAndForward, "show go-back with back"},
         {P::GoBack, Next::Reload, ""},
         {P::GoBack, Next::Refresh, ""},
@@ -464,7 +540,9 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::GoBack, Next::ShownAgain, ""},
 
         {P::NotSent, Next::SiteBack, ""},
+        {P::NotSent, Next::SiteErrs, ""},
         {P::NotSent, Next::Button, "go to 0"},
+        {P::NotSent, Next::ButtonTwice, "go to 0"},
         {P::NotSent, Next::BackAndForward, "show not-sent with back"},
         {P::NotSent, Next::Reload, ""},
         {P::NotSent, Next::Refresh, ""},
@@ -473,7 +551,9 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::NotSent, Next::ShownAgain, ""},
 
         {P::FormResult, Next::SiteBack, ""},
+        {P::FormResult, Next::SiteErrs, ""},
         {P::FormResult, Next::Button, "go to 0"},
+        {P::FormResult, Next::ButtonTwice, "go to 0"},
         {P::FormResult, Next::BackAndForward, "show form-result with back"},
         {P::FormResult, Next::Reload, ""},
         {P::FormResult, Next::Refresh, ""},
@@ -482,7 +562,9 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::FormResult, Next::ShownAgain, ""},
 
         {P::SiteError, Next::SiteBack, ""},
+        {P::SiteError, Next::SiteErrs, ""},
         {P::SiteError, Next::Button, ""},
+        {P::SiteError, Next::ButtonTwice, ""},
         {P::SiteError, Next::BackAndForward, "tell /b 502; show site-error with back"},
         {P::SiteError, Next::Reload, "tell /b 502; show site-error with back"},
         {P::SiteError, Next::Refresh, "reload"},
@@ -546,7 +628,19 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
             if (pane.model.retryPlanned())
                 pane.model.retryDue();
             break;
+        case Next::SiteErrs:
+            // The try finds the site answering with its error: told, and the tries end.
+            if (pane.waitRunsOut() && pane.go())
+                pane.errorStatus(502);
+            EXPECT_FALSE(pane.engine.retryArmed);
+            break;
         case Next::Button: pane.model.offerTaken(); break;
+        case Next::ButtonTwice:
+            pane.model.offerTaken();
+            // Pressed again while what it asked for is on its way.
+            if (pane.go())
+                pane.model.offerTaken();
+            break;
         case Next::BackAndForward:
             // Away to /a and back to the failure's entry, where the site is still away.
             ASSERT_TRUE(pane.back());
@@ -568,7 +662,11 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
             }
             break;
         case Next::Refresh: pane.model.refresh(); break;
-        case Next::Elsewhere: pane.model.ask({at(QStringLiteral("/c")), std::nullopt, {}}); break;
+        case Next::Elsewhere:
+            pane.model.ask({at(QStringLiteral("/c")), std::nullopt, {}});
+            // The failure's tries stop at once, before the new page starts.
+            EXPECT_FALSE(pane.engine.retryArmed);
+            break;
         case Next::SameAddress: pane.model.ask({at(failed), std::nullopt, {}}); break;
         case Next::ShownAgain: pane.model.shown(); break;
         }
@@ -599,6 +697,113 @@ TEST(PaneFailures, AFormTheSiteAnsweredIsNotKept)
     pane.engine.log.clear();
     pane.model.refresh();
     EXPECT_TRUE(pane.engine.log.isEmpty());
+}
+
+// The pane's own form is held only while its failure is on the screen:
+// left for another page (which the site answers), its failure come back to
+// says what a page's form's would, and nothing goes, by itself or by a
+// button, nor with the form's header lines.
+TEST(PaneFailures, AFormsFailureLeftHoldsNoFormComeBackTo)
+{
+    struct Case {
+        const char* failing;
+        const char* comeBack; // the own page shown on coming back
+    };
+    const Case cases[] = {{"refused", "not-sent"}, {"closed", "go-back"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.askForm(QStringLiteral("/login"));
+        if (QLatin1String(c.failing) == QLatin1String("refused"))
+            pane.refused();
+        else
+            pane.closed();
+        pane.visit(QStringLiteral("/c"));
+        ASSERT_TRUE(pane.back());
+        pane.engine.log.clear();
+        const int sends = pane.sends;
+        pane.cacheMiss();
+        EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("show %1 with back").arg(QLatin1String(c.comeBack))});
+        EXPECT_EQ(pane.model.ownPage() == OwnPage::NotSent ? "not-sent" : "go-back", std::string(c.comeBack));
+        EXPECT_FALSE(pane.waitRunsOut());
+        // Its reload and its button send nothing; the button leads back.
+        pane.engine.log.clear();
+        EXPECT_FALSE(pane.reload());
+        pane.model.offerTaken();
+        EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("go to 0")});
+        EXPECT_EQ(pane.sends, sends);
+    }
+}
+
+// Nothing to show for a request (a file, no content, or stopped): the page
+// on the screen stays, nothing is told as a failure or asked again, and a
+// file is told once, whether the engine names it before the end, after it,
+// or while the page before still loads and no end comes.
+TEST(PaneFailures, ANavigationThatEndsWithoutAPageIsNoFailure)
+{
+    enum class Order { EndThenFile, FileThenEnd, FileWhileLoading, EndAlone };
+    struct Case {
+        Order order;
+        const char* log;
+    };
+    const Case cases[] = {
+        {Order::EndThenFile, "ended /pack.zip; file /pack.zip"},
+        {Order::FileThenEnd, "ended /pack.zip; file /pack.zip"},
+        {Order::FileWhileLoading, "ended /pack.zip; file /pack.zip"},
+        {Order::EndAlone, "ended /pack.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.order));
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.pageNavigates(QStringLiteral("/pack.zip"), false);
+        pane.engine.log.clear();
+        switch (c.order) {
+        case Order::EndThenFile:
+            pane.endsWithoutPage();
+            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            break;
+        case Order::FileThenEnd:
+            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            pane.endsWithoutPage();
+            break;
+        case Order::FileWhileLoading:
+            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            // The page before ends later, and that is all.
+            pane.model.loaded({at(QStringLiteral("/a")), 0, 1, false});
+            break;
+        case Order::EndAlone: pane.stopped(); break;
+        }
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")), QLatin1String(c.log));
+        EXPECT_FALSE(pane.engine.waiting);
+        EXPECT_FALSE(pane.model.ownPage());
+        EXPECT_EQ(pane.current, 0);
+        // The file named again is not told again.
+        if (c.order != Order::EndAlone) {
+            pane.engine.log.clear();
+            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            EXPECT_TRUE(pane.engine.log.isEmpty());
+        }
+    }
+
+    // A try of the pane's own that ends so: the site is there with nothing
+    // to show; the own page stays, and the tries end.
+    Pane pane;
+    pane.visit(QStringLiteral("/a"));
+    pane.ask(QStringLiteral("/b"));
+    pane.refused();
+    ASSERT_TRUE(pane.waitRunsOut());
+    ASSERT_TRUE(pane.go());
+    pane.engine.log.clear();
+    pane.endsWithoutPage();
+    EXPECT_TRUE(pane.engine.log.isEmpty()) << pane.engine.log.join(QLatin1String("; ")).toStdString();
+    EXPECT_EQ(pane.model.ownPage(), OwnPage::ComesBack);
+    EXPECT_FALSE(pane.engine.retryArmed);
+    // The site was there: the next outage's waits start over.
+    pane.ask(QStringLiteral("/c"));
+    pane.refused();
+    EXPECT_EQ(pane.engine.log.last(), QStringLiteral("retry in 5000"));
 }
 
 // The waits of one outage grow from 5 s, doubling to a minute, each varied
@@ -641,22 +846,29 @@ TEST(PaneFailures, WaitsGrowToAMinuteAndStartOverOnceTheSiteAnswers)
     EXPECT_EQ(waits(0.0), QStringLiteral("4000 8000 16000 32000 48000 48000 48000"));
     EXPECT_EQ(waits(0.999999), QStringLiteral("6000 12000 24000 48000 72000 72000 72000"));
 
-    Pane pane;
-    pane.visit(QStringLiteral("/a"));
-    pane.ask(QStringLiteral("/b"));
-    pane.refused();
-    pane.model.retryDue();
-    pane.go();
-    pane.refused();
-    pane.model.retryDue();
-    pane.go();
-    pane.arrives();
-    pane.engine.log.clear();
-    pane.ask(QStringLiteral("/c"));
-    pane.refused();
-    EXPECT_EQ(pane.engine.log,
-              (QStringList{QStringLiteral("load /c"), QStringLiteral("tell /c 0"), QStringLiteral("show comes-back with back"),
-                           QStringLiteral("retry in 5000")}));
+    // Whatever the site answers with, its page or its error.
+    for (const bool withError : {false, true}) {
+        SCOPED_TRACE(withError ? "answered with an error" : "answered");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.refused();
+        pane.model.retryDue();
+        pane.go();
+        pane.refused();
+        pane.model.retryDue();
+        pane.go();
+        if (withError)
+            pane.errorStatus(502);
+        else
+            pane.arrives();
+        pane.engine.log.clear();
+        pane.ask(QStringLiteral("/c"));
+        pane.refused();
+        EXPECT_EQ(pane.engine.log,
+                  (QStringList{QStringLiteral("load /c"), QStringLiteral("tell /c 0"), QStringLiteral("show comes-back with back"),
+                               QStringLiteral("retry in 5000")}));
+    }
 }
 
 // The blocked copy is the next navigation of the unanswered request's
@@ -676,7 +888,7 @@ TEST(PaneFailures, TheBlockedCopyIsMatchedOnTheEnginesSpellingAndDropsWhenOverta
     // Unanswered again, and the user goes elsewhere before the copy starts.
     pane.model.retryDue();
     pane.go();
-    pane.model.answerDue(false);
+    pane.model.answerDue(std::nullopt);
     pane.engine.asked.reset();
     pane.ask(QStringLiteral("/c"));
     pane.arrives();
@@ -686,47 +898,214 @@ TEST(PaneFailures, TheBlockedCopyIsMatchedOnTheEnginesSpellingAndDropsWhenOverta
     EXPECT_FALSE(pane.model.ownPage());
 }
 
-// The engine may tell of the end of the page before after the next
-// navigation has started (a form sent while that page still loaded): the
+// The engine tells of the end of the page before after the next
+// navigation has started (a form sent while that page still loaded, also
+// to that page's own address), or while it loads what started since: the
 // navigation under way still waits for its own answer, and gets the place
-// of one when the site gives none.
+// of one when the site gives none. Nothing of the page before is told.
 TEST(PaneFailures, APagesLateEndDoesNotEndTheNavigationUnderWay)
 {
-    for (const bool withError : {false, true}) {
-        SCOPED_TRACE(withError ? "the page before ended with the site's error" : "the page before ended well");
+    enum class Late { Loaded, SiteError, Failed, Stopped };
+    for (const char* form : {"/reg", "/a"}) {
+        for (const bool stillLoading : {false, true}) {
+            for (Late late : {Late::Loaded, Late::SiteError, Late::Failed, Late::Stopped}) {
+                SCOPED_TRACE(testing::Message() << "form to " << form << (stillLoading ? ", still loading" : ", before caught up")
+                                                << ", the page before " << int(late));
+                Pane pane;
+                pane.visit(QStringLiteral("/a"));
+                pane.lagging = !stillLoading;
+                pane.pageNavigates(QString::fromUtf8(form), true);
+                pane.engine.log.clear();
+                const PaneFailures::End before{at(QStringLiteral("/a")), 0, 1, stillLoading};
+                switch (late) {
+                case Late::Loaded: pane.model.loaded(before); break;
+                case Late::SiteError: pane.model.siteError(before, 500); break;
+                case Late::Failed: pane.model.failed(before, -102); break;
+                case Late::Stopped: pane.model.endedWithoutPage(before); break;
+                }
+                EXPECT_TRUE(pane.engine.log.isEmpty()) << pane.engine.log.join(QLatin1String("; ")).toStdString();
+                pane.catchUp();
+                pane.noAnswer();
+                EXPECT_EQ(pane.engine.log,
+                          (QStringList{QStringLiteral("tell %1 0").arg(QString::fromUtf8(form)),
+                                       QStringLiteral("load POST %1").arg(QString::fromUtf8(form)),
+                                       QStringLiteral("show go-back with back")}));
+            }
+        }
+    }
+}
+
+// The pane knows that the copy of an unanswered request failed once it has
+// kept it from leaving: the engine may tell of its end, or not at all, or
+// as the end of the request it replaced. Its own page comes either way.
+TEST(PaneFailures, TheCopysFailureIsKnownWhenThePaneBlocksIt)
+{
+    enum class Told { Blocked, Nothing, AsTheRequestBefore };
+    for (Told told : {Told::Blocked, Told::Nothing, Told::AsTheRequestBefore}) {
+        SCOPED_TRACE(int(told));
         Pane pane;
         pane.visit(QStringLiteral("/a"));
         pane.pageNavigates(QStringLiteral("/reg"), true);
-        if (withError)
-            pane.model.siteError(at(QStringLiteral("/a")), 500, 0, 1);
-        else
-            pane.model.loaded(at(QStringLiteral("/a")), 0, 1);
+        pane.sent();
         pane.engine.log.clear();
-        pane.noAnswer();
+        pane.model.answerDue(std::nullopt);
+        pane.lagging = told == Told::AsTheRequestBefore;
+        ASSERT_TRUE(pane.go());
+        if (told == Told::AsTheRequestBefore) {
+            // The end of the request it replaced, before the engine caught
+            // up with the copy's start and before the copy left: nothing yet.
+            pane.model.endedWithoutPage({at(QStringLiteral("/reg")), 0, 1, false});
+            EXPECT_FALSE(pane.model.ownPage());
+        }
+        pane.sent();
+        EXPECT_TRUE(pane.leaving.block);
+        switch (told) {
+        case Told::Blocked: pane.model.failed({at(QStringLiteral("/reg")), 1, 2, false}, PaneFailures::kBlocked); break;
+        case Told::Nothing: break;
+        case Told::AsTheRequestBefore: pane.model.endedWithoutPage({at(QStringLiteral("/reg")), 0, 1, false}); break;
+        }
+        pane.model.copyBlocked();
         EXPECT_EQ(pane.engine.log,
-                  (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("load POST /reg"),
-                               QStringLiteral("show go-back with back")}));
+                  (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("load POST /reg"), QStringLiteral("show go-back with back")}));
+    }
+}
+
+// A page that has arrived when the wait for an answer runs out, still
+// loading its parts, is told then, and not again when the engine tells of
+// its end.
+TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
+{
+    struct Tells : Engine {
+        void tellLoaded(const QUrl& url) override { log << QStringLiteral("loaded %1").arg(url.path()); }
+    };
+    Tells engine;
+    PaneFailures model(engine);
+    model.ask({at(QStringLiteral("/a")), std::nullopt, {}});
+    ASSERT_TRUE(model.starts(at(QStringLiteral("/a")), PaneFailures::Start::Typed));
+    model.caughtUp(model.lastStart());
+    engine.log.clear();
+    model.answerDue(PaneFailures::End{at(QStringLiteral("/a")), 0, 1, true});
+    model.loaded({at(QStringLiteral("/a")), 0, 1, false});
+    EXPECT_EQ(engine.log, QStringList{QStringLiteral("loaded /a")});
+    EXPECT_FALSE(engine.waiting);
+    // An empty page the program asks for arrives without the engine letting
+    // the pane see it start: it is told all the same, once.
+    engine.log.clear();
+    const QUrl blank(QStringLiteral("about:blank"));
+    model.ask({blank, std::nullopt, {}});
+    model.loaded({blank, 1, 2, false});
+    model.loaded({blank, 1, 2, false});
+    EXPECT_EQ(engine.log, (QStringList{QStringLiteral("load blank"), QStringLiteral("loaded blank")}));
+}
+
+// The program's request is the pane's next navigation: a try due before it
+// starts does not take its place.
+TEST(PaneFailures, ATryDueAsTheProgramAsksGoesNot)
+{
+    Pane pane;
+    pane.visit(QStringLiteral("/a"));
+    pane.ask(QStringLiteral("/b"));
+    pane.refused();
+    pane.engine.log.clear();
+    pane.model.ask({at(QStringLiteral("/c")), std::nullopt, {}});
+    pane.waitRunsOut();
+    EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("load /c")});
+    ASSERT_TRUE(pane.go());
+    EXPECT_EQ(pane.going(), at(QStringLiteral("/c")));
+    pane.arrives();
+    EXPECT_EQ(pane.current, 2);
+}
+
+// The blocked copy of an unanswered request is the pane's own next
+// navigation of its way; a navigation to the same address that the program
+// or a page starts before it is a request like any other, and leaves; so is
+// a move the user asks for to another entry before the copy of a move.
+TEST(PaneFailures, ARequestBeforeTheCopyIsNotTakenForIt)
+{
+    enum class By { Program, Page, UsersMove };
+    for (By by : {By::Program, By::Page, By::UsersMove}) {
+        SCOPED_TRACE(int(by));
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        if (by == By::UsersMove) {
+            pane.visit(QStringLiteral("/b"));
+            ASSERT_TRUE(pane.back());
+        } else {
+            pane.ask(QStringLiteral("/b"));
+        }
+        pane.sent();
+        pane.model.answerDue(std::nullopt);
+        // The copy asked for never starts: the newer navigation takes its place in the engine.
+        ASSERT_TRUE(pane.engine.asked);
+        pane.engine.asked.reset();
+        const int sends = pane.sends;
+        switch (by) {
+        case By::Program: pane.ask(QStringLiteral("/b")); break;
+        case By::Page: pane.pageNavigates(QStringLiteral("/b"), false); break;
+        case By::UsersMove: ASSERT_TRUE(pane.move(1)); break;
+        }
+        pane.arrives();
+        EXPECT_EQ(pane.sends, sends + 1);
+        EXPECT_FALSE(pane.leaving.block);
+        EXPECT_FALSE(pane.model.ownPage());
     }
 }
 
 // In a pane that is not browsed (the user band) back and forward do
-// nothing; the own page's way back still goes.
-TEST(PaneFailures, APaneThatIsNotBrowsedMovesOnlyWhereItsOwnPageLeads)
+// nothing; its one way back, from its own page or asked for by its page
+// (a script, a link), leads to the empty page it started from, and the
+// pane's tries end there. Its own page offers that way beside a form's
+// offer, from its first entry on.
+TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
 {
+    enum class Way { OwnPageOffer, BesideTheFormsOffer, PageAsks };
+    for (Way way : {Way::OwnPageOffer, Way::BesideTheFormsOffer, Way::PageAsks}) {
+        SCOPED_TRACE(int(way));
+        Pane pane;
+        pane.model.setBrowsable(false);
+        pane.visit(QStringLiteral("/a"));
+        pane.visit(QStringLiteral("/b"));
+        EXPECT_FALSE(pane.back());
+        EXPECT_EQ(pane.model.screen(at(QStringLiteral("/a")), PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
+        pane.engine.log.clear();
+        switch (way) {
+        case Way::OwnPageOffer:
+            pane.pageNavigates(QStringLiteral("/reg"), true);
+            pane.closed();
+            pane.model.offerTaken();
+            EXPECT_EQ(pane.engine.log, (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("show go-back with back"),
+                                                    QStringLiteral("leave")}));
+            break;
+        case Way::BesideTheFormsOffer:
+            pane.askForm(QStringLiteral("/login"));
+            pane.refused();
+            pane.model.offerTaken(Pressed::Back);
+            EXPECT_EQ(pane.engine.log,
+                      (QStringList{QStringLiteral("load POST /login"), QStringLiteral("tell /login 0"),
+                                   QStringLiteral("show resending with back"), QStringLiteral("retry in 5000"),
+                                   QStringLiteral("leave")}));
+            break;
+        case Way::PageAsks:
+            pane.model.pageAsksBack();
+            EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("leave")});
+            break;
+        }
+        EXPECT_FALSE(pane.engine.retryArmed);
+        EXPECT_FALSE(pane.engine.asked);
+    }
+
+    // Its first entry's own page offers the way back too.
     Pane pane;
     pane.model.setBrowsable(false);
-    pane.visit(QStringLiteral("/a"));
-    pane.visit(QStringLiteral("/b"));
-    EXPECT_FALSE(pane.back());
-    EXPECT_EQ(pane.model.screen(at(QStringLiteral("/a")), PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
-    pane.pageNavigates(QStringLiteral("/reg"), true);
+    pane.askForm(QStringLiteral("/login"));
     pane.closed();
-    pane.engine.log.clear();
-    pane.model.offerTaken();
-    EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("go to 1")});
-    EXPECT_TRUE(pane.go());
-    pane.arrives();
-    EXPECT_EQ(pane.current, 1);
+    EXPECT_TRUE(pane.engine.log.contains(QStringLiteral("show send-again with back")));
+    // In a pane that is browsed, a page's way back is the engine's.
+    Pane browsed;
+    browsed.visit(QStringLiteral("/a"));
+    browsed.engine.log.clear();
+    browsed.model.pageAsksBack();
+    EXPECT_TRUE(browsed.engine.log.isEmpty());
 }
 
 } // namespace

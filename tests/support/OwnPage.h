@@ -16,18 +16,22 @@ inline QString ownOffer(mipo::platform::WebEnginePane* pane)
     return runScript(pane, QStringLiteral("document.documentElement.dataset.offer || ''")).toString();
 }
 
-// The own page's button on the screen, clicked with the mouse; false when
-// there is not exactly one.
-inline bool clickOffer(mipo::platform::WebEnginePane* pane)
+// A button of the own page on the screen, clicked with the mouse; false
+// when there is not exactly one: its offer (重新提交, or 返回上一页 where that
+// is what it offers), or the way back offered beside a form's offer.
+enum class OwnButton { Offer, Beside };
+inline bool clickOwnButton(mipo::platform::WebEnginePane* pane, OwnButton which)
 {
+    const QString selector = which == OwnButton::Offer ? QStringLiteral(".again:not(.beside)") : QStringLiteral(".again.beside");
     const QVariantList at =
         runScript(pane, QStringLiteral("(function() {"
-                                       "  var shown = [].filter.call(document.querySelectorAll('.again'),"
+                                       "  var shown = [].filter.call(document.querySelectorAll('%1'),"
                                        "                             function(e) { return e.offsetParent !== null; });"
                                        "  if (shown.length !== 1) return null;"
                                        "  var r = shown[0].getBoundingClientRect();"
                                        "  return [r.left + r.width / 2, r.top + r.height / 2];"
-                                       "})()"))
+                                       "})()")
+                            .arg(selector))
             .toList();
     QWidget* surface = pane->view()->focusProxy();
     if (at.size() != 2 || !surface)
@@ -37,4 +41,9 @@ inline bool clickOffer(mipo::platform::WebEnginePane* pane)
     QTest::mousePress(surface, Qt::LeftButton, {}, point);
     QTest::mouseRelease(surface, Qt::LeftButton, {}, point);
     return true;
+}
+
+inline bool clickOffer(mipo::platform::WebEnginePane* pane)
+{
+    return clickOwnButton(pane, OwnButton::Offer);
 }

@@ -69,6 +69,14 @@ void RecordingWebPane::loadEnds(const QString& url, bool ok, int status)
     emit DownloadComplete();
 }
 
+void RecordingWebPane::endsWithoutPage(const QString& url, bool file)
+{
+    emit NavigateEnded(url);
+    if (file)
+        emit FileNotShown(url);
+    emit DownloadComplete();
+}
+
 WebPane* RecordingWebPaneFactory::create(const QString& name, QWidget* parent)
 {
     return new RecordingWebPane(name, log, navigations, parent);

@@ -44,6 +44,9 @@ public:
     // A load ends: NavigateComplete, NavigateError when it failed (with the
     // site's error status, 0 when the site gave no answer), DownloadComplete.
     void loadEnds(const QString& url, bool ok, int status = 0);
+    // A navigation ends without a page (NavigateEnded, DownloadComplete);
+    // file: the site sent a file for it (FileNotShown besides).
+    void endsWithoutPage(const QString& url, bool file = false);
     int refreshes() const { return refreshes_; }
     void setBrowsable(bool browsable) override { browsable_ = browsable; }
     bool browsable() const { return browsable_; }

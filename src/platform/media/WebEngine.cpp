@@ -257,6 +257,8 @@ private:
             Qt::DirectConnection);
         connect(inner_, &WebPane::NavigateComplete, this, &WebPane::NavigateComplete, Qt::DirectConnection);
         connect(inner_, &WebPane::NavigateError, this, &WebPane::NavigateError, Qt::DirectConnection);
+        connect(inner_, &WebPane::NavigateEnded, this, &WebPane::NavigateEnded, Qt::DirectConnection);
+        connect(inner_, &WebPane::FileNotShown, this, &WebPane::FileNotShown, Qt::DirectConnection);
         connect(inner_, &WebPane::DownloadComplete, this, &WebPane::DownloadComplete, Qt::DirectConnection);
         return true;
     }

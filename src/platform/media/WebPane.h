@@ -70,6 +70,14 @@ signals:
     // failure of a page, for that very address: that is a try of the same
     // request, made at once. A try the site answers with an error is told.
     void NavigateError(const QString& url, int status);
+    // A navigation the program or the user made ended without a page to
+    // show: the site sent a file, or no content (204, 205), or it was
+    // stopped. The pane goes on showing what it showed; nothing failed and
+    // nothing is asked again. Once for each such request.
+    void NavigateEnded(const QString& url);
+    // What the site sent for such a navigation was a file: the panes show
+    // pages and save no files.
+    void FileNotShown(const QString& url);
     // A load ended, successfully or not.
     void DownloadComplete();
 };

@@ -69,8 +69,14 @@ QString ownPageHtml(OwnPage page, bool canGoBack, int status)
     const OwnPageText& text = textOf(page);
     QString button;
     if (text.button) {
-        button = QStringLiteral("<p><button type=\"button\" class=\"again%1\">%2</button></p>")
+        button = QStringLiteral("<button type=\"button\" class=\"again%1\">%2</button>")
                      .arg(text.back ? QStringLiteral(" back") : QString(), QString::fromUtf8(text.button));
+        // A form the pane sends itself is sent from its own page; where the
+        // pane has a way back (the login row, before the user band's first
+        // page), that way is offered beside it.
+        if (!text.back && canGoBack && (page == OwnPage::SendsWhenBack || page == OwnPage::SendAgain))
+            button += QStringLiteral(" <button type=\"button\" class=\"again back beside\">返回上一页</button>");
+        button = QStringLiteral("<p class=\"offers\">%1</p>").arg(button);
     }
     QString why = QString::fromUtf8(text.why);
     if (why.contains(QLatin1String("%1")))
@@ -103,22 +109,60 @@ QWebEngineScript hideEnginePages()
     return script;
 }
 
-QString writeOverEnginePage(const QString& html, bool overOwnPage, const QString& pressed)
+QString writeOverEnginePage(const QString& html, const QString& pressed)
 {
     // A button presses itself on Enter and Space: its click is all there is to hear.
     const QByteArray texts = QJsonDocument(QJsonArray{html, pressed}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("(function(h, pressed, overOwnPage) {"
+    return QStringLiteral("(function(h, pressed) {"
                           "  if (location.protocol !== 'chrome-error:') return false;"
-                          "  var own = document.documentElement && document.documentElement.dataset.offer;"
-                          "  if (own && !overOwnPage) return false;"
+                          "  if (document.documentElement && document.documentElement.dataset.offer) return false;"
                           "  document.open(); document.write(h); document.close();"
                           "  document.adoptedStyleSheets = [];"
                           "  document.addEventListener('click', function(e) {"
-                          "    if (e.target.closest && e.target.closest('.again')) console.log(pressed);"
+                          "    var b = e.target.closest && e.target.closest('.again');"
+                          "    if (b) console.log(pressed + (b.classList.contains('beside') ? ' back' : ' offer'));"
                           "  });"
                           "  return true;"
-                          "})(%1[0], %1[1], %2)")
-        .arg(QString::fromUtf8(texts), overOwnPage ? QStringLiteral("true") : QStringLiteral("false"));
+                          "})(%1[0], %1[1])")
+        .arg(QString::fromUtf8(texts));
+}
+
+QWebEngineScript errorPageReady(const QString& says)
+{
+    // The engine tells of a failure before or after its page is there; the
+    // page itself says when it is, however long the engine takes.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("mipoview-error-page-ready"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    const QByteArray text = QJsonDocument(QJsonArray{says}).toJson(QJsonDocument::Compact);
+    script.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') console.log(%1[0]);").arg(QString::fromUtf8(text)));
+    return script;
+}
+
+QWebEngineScript pageBackToPane(const QString& says)
+{
+    // A page's way back (history.back(), history.go(-n), a link to either)
+    // is the pane's to carry out in a pane that is not browsed; its forward
+    // goes nowhere. In every frame, as each has its own history object.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("mipoview-page-back"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    const QByteArray text = QJsonDocument(QJsonArray{says}).toJson(QJsonDocument::Compact);
+    script.setSourceCode(QStringLiteral("(function(says) {"
+                                        "  var p = History.prototype, go = p.go;"
+                                        "  p.back = function() { console.log(says); };"
+                                        "  p.forward = function() {};"
+                                        "  p.go = function(n) {"
+                                        "    n = Number(n) || 0;"
+                                        "    if (n < 0) console.log(says); else if (n === 0) go.call(this, 0);"
+                                        "  };"
+                                        "})(%1[0]);")
+                             .arg(QString::fromUtf8(text)));
+    return script;
 }
 
 } // namespace mipo::platform

@@ -11,7 +11,9 @@ namespace mipo::platform {
 // none: its texts, its markup and how it is written over the engine's page.
 
 // The page for one kind, its button shown only where it leads somewhere
-// (a way back needs an entry before); status fills in the site's error.
+// (a way back needs an entry before, or a pane not browsed); a form the
+// pane sends itself also offers the way back beside, where there is one.
+// status fills in the site's error.
 // Its root carries the kind's name for whoever reads it (data-offer:
 // "comes-back", "resending", "send-again", "go-back", "not-sent",
 // "form-result", "site-error").
@@ -24,10 +26,19 @@ QWebEngineScript hideEnginePages();
 
 // A script that writes html over the engine's page of a failed request, and
 // only over such a page that has no page of the program's written over it
-// yet (unless overOwnPage); it returns true when it wrote. A press of the
-// page's button (a click, or Enter or Space on it) says `pressed` on the
-// page's console: the button leads nowhere, so that no navigation of its own
-// gets in the way of what the pane does for it.
-QString writeOverEnginePage(const QString& html, bool overOwnPage, const QString& pressed);
+// yet; it returns true when it wrote. A press of one of the page's buttons
+// (a click, or Enter or Space on it) says `pressed` and " offer" (the
+// page's offer) or " back" (the way back beside a form's offer) on the
+// page's console: the buttons lead nowhere, so that no navigation of their
+// own gets in the way of what the pane does for them.
+QString writeOverEnginePage(const QString& html, const QString& pressed);
+
+// Says `says` on the console of every page of the engine's for a failed
+// request once its document is ready (main frame only).
+QWebEngineScript errorPageReady(const QString& says);
+
+// For a pane that is not browsed: a page's own way back says `says` on its
+// console, for the pane to carry out; its way forward does nothing.
+QWebEngineScript pageBackToPane(const QString& says);
 
 } // namespace mipo::platform

@@ -66,12 +66,13 @@ QWebEnginePage* EnginePage::createWindow(WebWindowType)
 void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                           const QString& source)
 {
-    // The own page's button; not from inside the engine's call, as what it
-    // offers starts a navigation.
-    if (pane_->isOfferPressed(message)) {
-        QTimer::singleShot(0, pane_, [pane = QPointer<WebEnginePane>(pane_)] {
+    // The pane's own scripts (its own page's buttons, the engine's page of
+    // a failure that is ready, a page's way back); not from inside the
+    // engine's call, as what they ask for starts a navigation.
+    if (const WebEnginePane::Said said = pane_->said(message); said != WebEnginePane::Said::Nothing) {
+        QTimer::singleShot(0, pane_, [pane = QPointer<WebEnginePane>(pane_), said] {
             if (pane)
-                pane->offerPressed();
+                pane->hear(said);
         });
         return;
     }

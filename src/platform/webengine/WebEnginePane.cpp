@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -21,15 +22,10 @@ namespace mipo::platform {
 
 namespace {
 
-// How often, and how long apart, the pane tries to write its page before
-// the engine's page of the failure has replaced the page before it; the
-// last try writes over whatever error page is there.
-constexpr int kOwnPageTries = 200;
-constexpr int kOwnPageTryMs = 50;
-
-// The address of the focused element's link, or null.
-const QString kActiveHref =
-    QStringLiteral("(function(){var e=document.activeElement;return e&&typeof e.href==='string'?e.href:null;})()");
+// The address of the focused element's link after "href:", or "none"; never
+// empty, as an empty answer says the page has gone.
+const QString kActiveHref = QStringLiteral(
+    "(function(){var e=document.activeElement;return e&&typeof e.href==='string'?'href:'+e.href:'none';})()");
 
 } // namespace
 
@@ -37,17 +33,45 @@ WebEnginePane::WebEnginePane(const QString& name, QWidget* parent, std::function
     : WebPane(parent)
     , name_(name)
     , draw_(draw ? std::move(draw) : [] { return QRandomGenerator::global()->generateDouble(); })
-    , offerPressed_(QStringLiteral("mipoview-offer-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
+    , says_(QStringLiteral("mipoview-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
 {
     setObjectName(name);
+    // To the millisecond: what a test checks against another pane's timer
+    // must not run late by a twentieth, as a coarse timer may.
+    answerTimer_.setTimerType(Qt::PreciseTimer);
     answerTimer_.setSingleShot(true);
     answerTimer_.setInterval(answerMs);
-    connect(&answerTimer_, &QTimer::timeout, this, [this] { failures_.answerDue(historyMark() != startedAt_); });
+    connect(&answerTimer_, &QTimer::timeout, this, [this] {
+        std::optional<PaneFailures::End> arrived;
+        if (historyMark() != startedAt_)
+            arrived = endNow(view_->page()->url());
+        failures_.answerDue(arrived);
+    });
+    retryTimer_.setTimerType(Qt::PreciseTimer);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, [this] { failures_.retryDue(); });
 }
 
-WebEnginePane::~WebEnginePane() = default;
+WebEnginePane::~WebEnginePane()
+{
+    answerTimer_.stop();
+    retryTimer_.stop();
+    if (!view_)
+        return;
+    // The engine's pages are children of the pane, which Qt would delete
+    // only once the pane's members have gone; a page calls back whatever
+    // still waits for an answer from it as it goes. They go first, while
+    // everything a callback may read is still there, and the callbacks hear
+    // an empty answer: the page has gone.
+    QWebEnginePage* page = view_->page();
+    delete std::exchange(view_, nullptr);
+    const QList<QWebEnginePage*> pages = findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWebEnginePage* p : pages) {
+        if (p != page)
+            delete p;
+    }
+    delete page;
+}
 
 bool WebEnginePane::raiseBeforeNavigate(const QString& url)
 {
@@ -69,6 +93,10 @@ void WebEnginePane::makeView()
     // engine's page there; that page is never seen (see hideEnginePages).
     view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
     view_->page()->scripts().insert(hideEnginePages());
+    view_->page()->scripts().insert(errorPageReady(says_ + QStringLiteral(" error-page")));
+    placeBrowsingScripts();
+    // Every pane hears of every download of the profile; its own are those of its page.
+    connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEnginePane::downloadRequested);
     view_->setGeometry(rect());
     view_->show();
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
@@ -108,54 +136,78 @@ void WebEnginePane::Refresh()
         failures_.refresh();
 }
 
+void WebEnginePane::setBrowsable(bool browsable)
+{
+    failures_.setBrowsable(browsable);
+    if (view_)
+        placeBrowsingScripts();
+}
+
+void WebEnginePane::placeBrowsingScripts()
+{
+    // A pane that is not browsed carries out its pages' way back itself.
+    QWebEngineScriptCollection& scripts = view_->page()->scripts();
+    for (const QWebEngineScript& script : scripts.find(QStringLiteral("mipoview-page-back")))
+        scripts.remove(script);
+    if (!failures_.browsable())
+        scripts.insert(pageBackToPane(says_ + QStringLiteral(" page-back")));
+}
+
 WebEnginePane::HistoryMark WebEnginePane::historyMark() const
 {
     const QWebEngineHistory* history = view_->page()->history();
     return {int(history->count()), int(history->currentItemIndex()), history->currentItem().lastVisited()};
 }
 
-void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
+PaneFailures::End WebEnginePane::endNow(const QUrl& url) const
 {
     const QWebEngineHistory* history = view_->page()->history();
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus: return;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        failures_.loaded(info.url(), int(history->currentItemIndex()), int(history->count()));
+    return {url, int(history->currentItemIndex()), int(history->count()), view_->page()->isLoading()};
+}
+
+void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo& info)
+{
+    // The page going with the pane says nothing the pane still needs to hear.
+    if (!view_)
         return;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus: return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus: failures_.endedWithoutPage(endNow(info.url())); return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus: failures_.loaded(endNow(info.url())); return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            failures_.siteError(info.url(), info.errorCode(), int(history->currentItemIndex()), int(history->count()));
+            failures_.siteError(endNow(info.url()), info.errorCode());
         else
-            failures_.failed(info.url(), info.errorCode());
+            failures_.failed(endNow(info.url()), info.errorCode());
         return;
     }
 }
 
-void WebEnginePane::writeOwnPage(int write, const QString& html, int tries)
+void WebEnginePane::downloadRequested(QWebEngineDownloadRequest* download)
 {
-    // The engine may tell of the failure before its page has replaced the
-    // page before it (the pane's own page, when it tried again): the pane
-    // writes once the engine's page is there, not over the page it replaces.
-    const bool last = tries + 1 >= kOwnPageTries;
+    // Not accepted here, the engine drops it: the panes save no files.
+    if (view_ && download->page() == view_->page() && !download->isSavePageDownload())
+        failures_.fileArrived(download->url());
+}
+
+void WebEnginePane::writeOwnPage()
+{
+    // The engine tells of a failure before or after its page has replaced
+    // the page before it (the pane's own page, when it tried again); the
+    // pane writes once the engine's page is there, not over the page it
+    // replaces. That page says so when it is ready, however long it takes.
+    if (!ownPageWaits_ || !view_)
+        return;
     QPointer<WebEnginePane> self(this);
-    const auto wanted = [self, write] { return self && write == self->ownPageWrites_ && self->failures_.ownPage(); };
-    const auto written = [self, wanted, write, html, tries, last](const QVariant& wrote) {
-        if (!wanted())
+    const int write = ownPageWrites_;
+    view_->page()->runJavaScript(writeOverEnginePage(ownPage_, says_), [self, write](const QVariant& wrote) {
+        // An empty answer: the page has gone (the pane with it, maybe).
+        if (!self || !self->view_ || !wrote.isValid() || write != self->ownPageWrites_ || !wrote.toBool())
             return;
-        if (wrote.toBool()) {
-            const QWebEngineHistory* history = self->view_->page()->history();
-            self->failures_.placed(int(history->currentItemIndex()), int(history->count()));
-            return;
-        }
-        if (last)
-            return;
-        QTimer::singleShot(kOwnPageTryMs, self, [self, wanted, write, html, tries] {
-            if (wanted())
-                self->writeOwnPage(write, html, tries + 1);
-        });
-    };
-    view_->page()->runJavaScript(writeOverEnginePage(html, last, offerPressed_), written);
+        self->ownPageWaits_ = false;
+        const QWebEngineHistory* history = self->view_->page()->history();
+        self->failures_.placed(int(history->currentItemIndex()), int(history->count()));
+    });
 }
 
 bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
@@ -191,6 +243,12 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
         entry = int(view_->page()->history()->currentItemIndex());
     if (!failures_.starts(url, how, entry))
         return false;
+    // Any own page still waiting for its place belongs to what came before.
+    ownPageWaits_ = false;
+    // The engine tells of the ends of what it did before this start through
+    // its queue; once this has come through it, its ends are this one's.
+    QMetaObject::invokeMethod(
+        this, [this, start = failures_.lastStart()] { failures_.caughtUp(start); }, Qt::QueuedConnection);
     // The engine names a page's own navigation only once it arrives.
     location_ = url.toString();
     return true;
@@ -198,7 +256,12 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
 
 PaneFailures::Leaving WebEnginePane::requestLeaves(const QUrl& url, bool post)
 {
-    return failures_.leaves(url, post);
+    const PaneFailures::Leaving leaving = failures_.leaves(url, post);
+    // Not from inside the engine's call: the own page it shows is written
+    // through the engine.
+    if (leaving.block)
+        QMetaObject::invokeMethod(this, [this] { failures_.copyBlocked(); }, Qt::QueuedConnection);
+    return leaving;
 }
 
 bool WebEnginePane::actionAllowed(QWebEnginePage::WebAction action)
@@ -228,6 +291,13 @@ void WebEnginePane::load(const PaneRequest& request)
     view_->page()->load(post);
 }
 
+void WebEnginePane::leavePages()
+{
+    // Not from inside what asked for it: the handlers of the navigation may
+    // show or hide the pane.
+    QTimer::singleShot(0, this, [this] { Navigate(QStringLiteral("about:blank")); });
+}
+
 void WebEnginePane::reload()
 {
     view_->page()->QWebEnginePage::triggerAction(QWebEnginePage::Reload);
@@ -242,7 +312,10 @@ void WebEnginePane::goTo(int entry)
 
 void WebEnginePane::showOwnPage(OwnPage page, bool canGoBack, int status)
 {
-    writeOwnPage(++ownPageWrites_, ownPageHtml(page, canGoBack, status), 0);
+    ++ownPageWrites_;
+    ownPage_ = ownPageHtml(page, canGoBack, status);
+    ownPageWaits_ = true;
+    writeOwnPage();
 }
 
 void WebEnginePane::tellLoaded(const QUrl& url)
@@ -260,6 +333,44 @@ void WebEnginePane::tellFailed(const QUrl& url, int status)
     emit NavigateComplete(location_, false);
     emit NavigateError(location_, status);
     emit DownloadComplete();
+}
+
+void WebEnginePane::tellEnded(const QUrl& url)
+{
+    emit NavigateEnded(url.toString());
+    emit DownloadComplete();
+}
+
+void WebEnginePane::tellFile(const QUrl& url)
+{
+    emit FileNotShown(url.toString());
+}
+
+WebEnginePane::Said WebEnginePane::said(const QString& message) const
+{
+    if (!message.startsWith(says_ + QLatin1Char(' ')))
+        return Said::Nothing;
+    const QStringView what = QStringView(message).mid(says_.size() + 1);
+    if (what == QLatin1String("offer"))
+        return Said::Offer;
+    if (what == QLatin1String("back"))
+        return Said::Back;
+    if (what == QLatin1String("error-page"))
+        return Said::ErrorPageReady;
+    if (what == QLatin1String("page-back"))
+        return Said::PageBack;
+    return Said::Nothing;
+}
+
+void WebEnginePane::hear(Said said)
+{
+    switch (said) {
+    case Said::Nothing: break;
+    case Said::Offer: failures_.offerTaken(Pressed::Offer); break;
+    case Said::Back: failures_.offerTaken(Pressed::Back); break;
+    case Said::ErrorPageReady: writeOwnPage(); break;
+    case Said::PageBack: failures_.pageAsksBack(); break;
+    }
 }
 
 void WebEnginePane::waitForAnswer(bool wait)
@@ -286,11 +397,12 @@ QWebEnginePage* WebEnginePane::createWindow()
     QPointer<PopupPage> guard(popup);
     QPointer<WebEnginePane> self(this);
     view_->page()->runJavaScript(kActiveHref, [self, guard](const QVariant& value) {
-        if (!self || !guard)
+        // An empty answer: the page has gone, as it does when the pane goes.
+        if (!self || !guard || !self->view_ || !value.isValid())
             return;
         NewWindowRequest request;
-        if (value.typeId() == QMetaType::QString)
-            request.href = value.toString();
+        if (const QString text = value.toString(); text.startsWith(QLatin1String("href:")))
+            request.href = text.mid(5);
         emit self->NewWindow2(request);
         guard->answer(request);
     });

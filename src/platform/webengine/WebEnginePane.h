@@ -9,6 +9,7 @@
 #include <QWebEnginePage>
 #include <functional>
 
+class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
@@ -40,8 +41,10 @@ public:
     void NavigatePost(const QString& url, const QByteArray& postData, const QByteArray& headers) override;
     QString LocationURL() const override { return location_; }
     void Refresh() override;
-    void setBrowsable(bool browsable) override { failures_.setBrowsable(browsable); }
+    void setBrowsable(bool browsable) override;
     bool browsable() const { return failures_.browsable(); }
+    // How long the pane waits for the site's answer.
+    int answerWaitMs() const { return answerTimer_.interval(); }
     QWebEngineView* view() const { return view_; }
     // Windows opened "as the platform opens them", still open.
     QList<WebEnginePane*> openedWindows() const;
@@ -66,25 +69,36 @@ private:
     bool raiseBeforeNavigate(const QString& url);
     void makeView();
     HistoryMark historyMark() const;
+    PaneFailures::End endNow(const QUrl& url) const;
     void loadingChanged(const QWebEngineLoadingInfo& info);
-    void writeOwnPage(int write, const QString& html, int tries);
+    void downloadRequested(QWebEngineDownloadRequest* download);
+    // The own page to write once the engine's page of the failure is there.
+    void writeOwnPage();
+    void placeBrowsingScripts();
 
     // The engine's questions, from its pages.
     bool acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
     PaneFailures::Leaving requestLeaves(const QUrl& url, bool post);
     bool actionAllowed(QWebEnginePage::WebAction action);
-    bool isOfferPressed(const QString& message) const { return message == offerPressed_; }
-    void offerPressed() { failures_.offerTaken(); }
+    // What the pane's own scripts say on a page's console, told apart from
+    // anything a page of the site says by a text of this pane's own, which
+    // no site's page says by chance.
+    enum class Said { Nothing, Offer, Back, ErrorPageReady, PageBack };
+    Said said(const QString& message) const;
+    void hear(Said said);
     QWebEnginePage* createWindow();
     void openWindow(const QUrl& url);
 
     // PaneEngine: what the decisions are carried out with.
     void load(const PaneRequest& request) override;
+    void leavePages() override;
     void reload() override;
     void goTo(int entry) override;
     void showOwnPage(OwnPage page, bool canGoBack, int status) override;
     void tellLoaded(const QUrl& url) override;
     void tellFailed(const QUrl& url, int status) override;
+    void tellEnded(const QUrl& url) override;
+    void tellFile(const QUrl& url) override;
     void retryIn(int ms) override { retryTimer_.start(ms); }
     void stopRetry() override { retryTimer_.stop(); }
     void waitForAnswer(bool wait) override;
@@ -93,14 +107,16 @@ private:
 
     QString name_;
     std::function<double()> draw_;
-    // What the own page's button says on the page's console when pressed:
-    // a text of this pane's own, which no site's page says by chance.
-    QString offerPressed_;
+    // Starts what the pane's own scripts say on a page's console (see said()).
+    QString says_;
     QString location_ = QStringLiteral("about:blank");
     QWebEngineView* view_ = nullptr;
     PaneFailures failures_{*this};
     HistoryMark startedAt_;
-    // Own pages asked to be written, to know whether a try is the newest.
+    // The own page waiting for the engine's page of its failure, and the
+    // number of own pages asked for, to know whether a write is the newest.
+    QString ownPage_;
+    bool ownPageWaits_ = false;
     int ownPageWrites_ = 0;
     QTimer answerTimer_;
     QTimer retryTimer_;

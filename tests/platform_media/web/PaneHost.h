@@ -26,6 +26,7 @@ public:
         host_.resize(size);
         host_.show();
     }
+    QWidget& window() { return host_; }
     mipo::platform::WebEnginePane* pane(const QString& name, const QRect& place)
     {
         auto* pane = static_cast<mipo::platform::WebEnginePane*>(factory_.create(name, &host_));

@@ -5,8 +5,17 @@
 #include "support/OwnPage.h"
 #include "support/SiteFixture.h"
 
+#include "support/ScriptedMessageBoxes.h"
+
+#include "platform/webengine/WebEngineModule.h"
+
+#include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -315,9 +324,60 @@ void loginFailsThenGoesOn(Failing f, LoginNext next)
 
 TEST(WebPaneFailures, ALoginWithEachFailureAndEachNextStep)
 {
-    for (Failing f : {Failing::Refuses, Failing::Closes, Failing::Stalls, Failing::Errs}) {
+    for (Failing f : {Failing::Refuses, Failing::Closes, Failing::Stalls}) {
         for (LoginNext next : {LoginNext::SiteBack, LoginNext::Button, LoginNext::Keys})
             loginFailsThenGoesOn(f, next);
+    }
+    // The site's error offers nothing to press: one next step says it all.
+    loginFailsThenGoesOn(Failing::Errs, LoginNext::SiteBack);
+}
+
+// The user band's one way back, to the empty page it started from (where
+// the login row is): the way back its page asks for, by a link or a
+// script, and the one its own page offers beside a login's offer. Nothing
+// more is sent, and the band's tries end.
+TEST(WebPaneFailures, TheUserBandsWayBackLeadsToTheEmptyPageItStartedFrom)
+{
+    enum class Way { PagesLink, PagesScript, BesideTheOffer };
+    for (Way way : {Way::PagesLink, Way::PagesScript, Way::BesideTheOffer}) {
+        SCOPED_TRACE(int(way));
+        FailingSite site;
+        ASSERT_TRUE(site.ready());
+        site.site().writeFile(QStringLiteral("/user/mmuser.asp"),
+                              "<html><head><meta charset='utf-8'></head><body>用户名或密码错误，请重新登录！ "
+                              "<a id='back' href='javascript:history.back()'>返回</a>"
+                              "</body></html>");
+        PaneHost host({600, 100}, kAnswerMs);
+        WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
+        user->setBrowsable(false);
+        QStringList went;
+        QObject::connect(user, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { went << url; });
+        bool blank = false;
+        QObject::connect(user, &WebPane::NavigateComplete, [&](const QString& url, bool ok) {
+            blank = blank || (ok && url == QLatin1String("about:blank"));
+        });
+        const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+        if (way == Way::BesideTheOffer) {
+            site.fail(Failing::Refuses);
+            user->NavigatePost(login, kLoginBody, kFormHeaders);
+            ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QLatin1String("resending"); }, 45000));
+            ASSERT_TRUE(site.restore(Failing::Refuses));
+            ASSERT_TRUE(clickOwnButton(user, OwnButton::Beside));
+        } else {
+            user->NavigatePost(login, kLoginBody, kFormHeaders);
+            ASSERT_TRUE(showsSitePage(user, QStringLiteral("用户名或密码错误")));
+            if (way == Way::PagesLink)
+                runScript(user, QStringLiteral("document.getElementById('back').click()"));
+            else
+                runScript(user, QStringLiteral("history.go(-1)"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return blank; }, 45000));
+        EXPECT_EQ(went.last(), QStringLiteral("about:blank"));
+        const int posts = site.site().requestCount("POST", login);
+        PaneClock clock;
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(site.site().requestCount("POST", login), posts);
+        EXPECT_EQ(user->LocationURL(), QStringLiteral("about:blank"));
     }
 }
 
@@ -406,6 +466,260 @@ TEST(WebPaneFailures, ACopyOvertakenBlocksNoLaterRequest)
     pane->Navigate(site.page('b'));
     ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page b")));
     EXPECT_EQ(site.reached('b'), 2);
+}
+
+// A link to something the engine shows no page for: a file (also while the
+// page before still loads, so that no end of its own comes), no content, or
+// a navigation stopped. The page on the screen stays, nothing is told as a
+// failure or asked for again, a file is named once, and none is saved.
+TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
+{
+    enum class To { File, FileWhileLoading, NoContent, Stopped };
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    site.site().writeFile(QStringLiteral("/pack.zip"), "PK");
+    const QString file = site.site().reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
+    const QString empty = site.site().reply(204);
+    const QString stalled = site.site().stall();
+    PaneHost host({500, 300}, kAnswerMs);
+    const QString downloads = QWebEngineProfile::defaultProfile()->downloadPath();
+    const QStringList downloaded = QDir(downloads).entryList(QDir::Files);
+    for (To to : {To::File, To::FileWhileLoading, To::NoContent, To::Stopped}) {
+        SCOPED_TRACE(int(to));
+        const QString target = to == To::NoContent ? empty : to == To::Stopped ? stalled : file;
+        // A picture that never comes keeps the page loading.
+        const QByteArray picture = to == To::FileWhileLoading ? "<img src='" + site.site().stallingRoot(600000).toUtf8() + "/p.png'>" : "";
+        site.site().writeFile(QStringLiteral("/links.htm"),
+                              "<html><body>links<a id='l' href='" + target.toUtf8() + "'>l</a>" + picture + "</body></html>");
+        site.site().clearRequests();
+        WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+        QStringList told;
+        QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url, int status) { told << QStringLiteral("error %1 %2").arg(url).arg(status); });
+        QObject::connect(pane, &WebPane::NavigateEnded, [&](const QString& url) { told << QStringLiteral("ended ") + url; });
+        QObject::connect(pane, &WebPane::FileNotShown, [&](const QString& url) { told << QStringLiteral("file ") + url; });
+        pane->Navigate(site.url(QStringLiteral("/links.htm")));
+        ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
+        runScript(pane, QStringLiteral("document.getElementById('l').click()"));
+        if (to == To::Stopped) {
+            ASSERT_TRUE(waitUntil([&] { return site.site().requestCount("GET", stalled) == 1; }, 45000));
+            pane->view()->page()->triggerAction(QWebEnginePage::Stop);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, 45000));
+        if (to == To::File || to == To::FileWhileLoading) {
+            EXPECT_TRUE(waitUntil([&] { return told.size() == 2; }, 45000));
+        }
+        // Past the pane's wait for an answer, and its first try had there been one.
+        PaneClock clock;
+        ASSERT_TRUE(clock.tick());
+        QStringList expected{QStringLiteral("ended ") + target};
+        if (to == To::File || to == To::FileWhileLoading)
+            expected << QStringLiteral("file ") + target;
+        EXPECT_EQ(told, expected);
+        EXPECT_TRUE(shownText(pane).startsWith(QLatin1String("links")));
+        EXPECT_EQ(ownOffer(pane), QString());
+        EXPECT_EQ(site.site().requestCount("GET", target), 1);
+        EXPECT_EQ(pane->view()->history()->count(), 1);
+        delete pane;
+    }
+    EXPECT_EQ(QDir(downloads).entryList(QDir::Files), downloaded);
+}
+
+// The answer to a page's form loaded again from the menu sends the form
+// again: the pane asks first, 否 is what Enter gives, and 否 sends nothing.
+TEST(WebPaneFailures, AFormsAnswerReloadedAsksFirstAndNoSendsNothing)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    site.site().writeFile(QStringLiteral("/reg.htm"),
+                          "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                          "<input name='u' value='me'></form></body></html>");
+    site.site().writeFile(QStringLiteral("/user/mmreg.asp"), "<html><body>registered</body></html>");
+    ScopedScriptedMessageBoxes boxes;
+    PaneHost host({500, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    pane->Navigate(site.url(QStringLiteral("/reg.htm")));
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registration")));
+    submitForm(pane, "reg");
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registered")));
+    const QString answer = site.url(QStringLiteral("/user/mmreg.asp"));
+    ASSERT_EQ(site.site().requestCount("POST", answer), 1);
+
+    boxes->answer(MsgResult::No);
+    pane->view()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    const auto& asked = boxes->shown().front();
+    EXPECT_EQ(asked.text, QStringLiteral("这一页是网站对一次提交的回应。重新加载要把提交的内容再发给网站一次，确定要再发吗？"));
+    EXPECT_EQ(asked.title, QStringLiteral("询问"));
+    EXPECT_EQ(asked.icon, MsgIcon::Question);
+    EXPECT_EQ(defaultAnswer(asked.buttons, asked.defaultButton), MsgResult::No);
+    EXPECT_EQ(asked.window, &host.window());
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
+    EXPECT_EQ(site.site().requestCount("POST", answer), 1);
+    EXPECT_TRUE(shownText(pane).startsWith(QLatin1String("registered")));
+}
+
+// Once the window is gone, nothing of a form's failure is sent: not the
+// login the pane would have sent again by itself, nor anything else.
+TEST(WebPaneFailures, AFormsFailureSendsNothingOnceTheWindowIsClosed)
+{
+    const struct {
+        Failing failing;
+        bool own; // the pane's own form (the login), else a page's
+        const char* offer;
+    } cases[] = {
+        {Failing::Refuses, true, "resending"},
+        {Failing::Closes, true, "send-again"},
+        {Failing::Refuses, false, "not-sent"},
+        {Failing::Stalls, false, "go-back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offer);
+        FailingSite site;
+        ASSERT_TRUE(site.ready());
+        site.site().writeFile(QStringLiteral("/reg.htm"),
+                              "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                              "<input name='u' value='me'></form></body></html>");
+        const QString target = site.url(c.own ? QStringLiteral("/user/mmuser.asp?act=login") : QStringLiteral("/user/mmreg.asp"));
+        PaneHost host({500, 300}, kAnswerMs);
+        WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+        if (!c.own) {
+            pane->Navigate(site.url(QStringLiteral("/reg.htm")));
+            ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registration")));
+        }
+        site.fail(c.failing);
+        if (c.own)
+            pane->NavigatePost(target, kLoginBody, kFormHeaders);
+        else
+            submitForm(pane, "reg");
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String(c.offer); }, 45000));
+        const int sent = site.site().requestCount("POST", target);
+        delete pane;
+        ASSERT_TRUE(site.restore(c.failing));
+        PaneClock clock;
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(site.site().requestCount("POST", target), sent);
+    }
+}
+
+// 重新提交 pressed again while the form it sent is on its way sends nothing more.
+TEST(WebPaneFailures, TheFormSentAgainGoesOnceHoweverOftenItIsPressed)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    PaneHost host({600, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 500, 300});
+    const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+    site.fail(Failing::Closes);
+    pane->NavigatePost(login, kLoginBody, kFormHeaders);
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("send-again"); }, 45000));
+    ASSERT_EQ(site.site().requestCount("POST", login), 1);
+    // The site takes the form and keeps it waiting: its page stays meanwhile.
+    site.restore(Failing::Closes);
+    site.fail(Failing::Stalls);
+    ASSERT_TRUE(clickOffer(pane));
+    ASSERT_TRUE(waitUntil([&] { return site.site().requestCount("POST", login) == 2; }, 45000));
+    ASSERT_TRUE(clickOffer(pane));
+    ASSERT_TRUE(clickOffer(pane));
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
+    EXPECT_EQ(site.site().requestCount("POST", login), 2);
+}
+
+// Each request of the program's is told once: when it fails, not for each
+// of the pane's tries while the site is away, and when it arrives at last;
+// a try the site answers with its error status is told with that status,
+// and ends the tries.
+TEST(WebPaneFailures, ARequestIsToldOnceAndItsTriesOnlyWhenTheSiteAnswers)
+{
+    for (const int status : {0, 502}) {
+        SCOPED_TRACE(status);
+        FailingSite site;
+        ASSERT_TRUE(site.ready());
+        PaneHost host({500, 300}, kAnswerMs);
+        WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+        QStringList told;
+        QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
+        QObject::connect(pane, &WebPane::NavigateError, [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
+        int tries = 0;
+        site.fail(Failing::Refuses);
+        pane->Navigate(site.page('b'));
+        QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& i) {
+            tries += i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.errorCode() == -102;
+        });
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("comes-back"); }, 45000));
+        // Two tries, untold.
+        ASSERT_TRUE(waitUntil([&] { return tries >= 2; }, 60000));
+        EXPECT_EQ(told, (QStringList{QStringLiteral("not arrived"), QStringLiteral("error 0")}));
+        ASSERT_TRUE(site.restore(Failing::Refuses));
+        if (status) {
+            site.fail(Failing::Errs);
+            ASSERT_TRUE(showsSitePage(pane, QStringLiteral("502 Bad Gateway")));
+            EXPECT_EQ(told, (QStringList{QStringLiteral("not arrived"), QStringLiteral("error 0"), QStringLiteral("not arrived"),
+                                         QStringLiteral("error 502")}));
+            const int asked = site.reached('b');
+            PaneClock clock;
+            ASSERT_TRUE(clock.tick());
+            EXPECT_EQ(site.reached('b'), asked) << "the site's error did not end the tries";
+        } else {
+            ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page b")));
+            EXPECT_EQ(told, (QStringList{QStringLiteral("not arrived"), QStringLiteral("error 0"), QStringLiteral("arrived")}));
+        }
+    }
+}
+
+// The program's wait for the site's answer is the one the documents give.
+TEST(WebPaneFailures, TheProgramsWaitForAnAnswerIsTheDocumentsOwn)
+{
+    QFile doc(QStringLiteral(MIPO_SOURCE_DIR "/docs/online-pages.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("nothing came within (\\d+) seconds")).match(QString::fromUtf8(doc.readAll()));
+    ASSERT_TRUE(said.hasMatch());
+    // A pane as the program's web engine module makes it.
+    QWidget host;
+    std::unique_ptr<WebPane> pane(mipoWebEngineParts()->createPane(QStringLiteral("WebBrowser2"), &host));
+    auto* enginePane = qobject_cast<WebEnginePane*>(pane.get());
+    ASSERT_TRUE(enginePane);
+    EXPECT_EQ(enginePane->answerWaitMs(), said.captured(1).toInt() * 1000);
+}
+
+// The pane deleted while the engine still owes it answers (the focused link
+// of a page that opens a window, and whether its own page was written):
+// nothing is called back on a pane that is going, and nothing is told.
+TEST(WebPaneFailures, APaneDeletedWhileTheEngineOwesItAnswersHearsNothing)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    PaneHost host({500, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    pane->Navigate(site.page('a'));
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
+    // The engine's page of the failure, once loaded, opens a window and
+    // keeps its renderer busy, so that neither the window's question nor the
+    // own page's write can be answered for a while.
+    QWebEngineScript busy;
+    busy.setInjectionPoint(QWebEngineScript::Deferred);
+    busy.setWorldId(QWebEngineScript::MainWorld);
+    busy.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') {"
+                                      "  window.open('%1');"
+                                      "  var t = Date.now(); while (Date.now() - t < 6000) {}"
+                                      "}")
+                           .arg(site.page('c')));
+    pane->view()->page()->scripts().insert(busy);
+    QObject heard;
+    int windows = 0;
+    int told = 0;
+    QObject::connect(pane, &WebPane::NewWindow2, &heard, [&] { ++windows; });
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&] { ++told; });
+    site.fail(Failing::Refuses);
+    pane->Navigate(site.page('b'));
+    // The failure told, and the engine's page for the window asked for.
+    ASSERT_TRUE(waitUntil(
+        [&] { return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2; }, 45000));
+    delete pane;
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

@@ -368,7 +368,8 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
 // The own page in the game tree, the user band over the login fields and
 // the main pane, whatever it offers: nothing of it runs past the pane's
 // edges, and its heading, the line that says what happens now and its
-// button are on the screen whole. The heading says the site cannot be
+// buttons (in the band a login's offer and the way back beside it) are on
+// the screen whole. The heading says the site cannot be
 // reached wherever the request cannot have reached it.
 TEST(WebPane, TheOwnPageFitsEveryPane)
 {
@@ -396,6 +397,10 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
         for (const auto& [c, heading] : offers) {
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << c.what);
             WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser1"), {QPoint(0, 0), size});
+            // The user band, which carries the login, is not browsed: its
+            // own page offers the way back to the login row beside the login's offer.
+            const bool band = size.height() < 100 && c.ask == Ask::Form;
+            pane->setBrowsable(!band);
             ASSERT_TRUE(failures.ask(pane, c));
             // The page is laid out in the pane's size once the engine has had it.
             ASSERT_TRUE(waitUntil(
@@ -421,7 +426,9 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
                                                "  }).map(function(e) { return e.tagName; }).join(' ');"
                                                "})()"))
                           .toString(),
-                      c.ask == Ask::Page ? QStringLiteral("H1 P") : QStringLiteral("H1 P BUTTON"));
+                      c.ask == Ask::Page ? QStringLiteral("H1 P")
+                                         : band   ? QStringLiteral("H1 P BUTTON BUTTON")
+                                                  : QStringLiteral("H1 P BUTTON"));
             EXPECT_EQ(runScript(pane, QStringLiteral("document.querySelector('h1').textContent")).toString(), heading);
             delete pane;
         }
