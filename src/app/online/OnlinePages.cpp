@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 namespace mipo::app {
 namespace {
@@ -146,8 +147,11 @@ void OnlinePages::connectPanes()
             mainNavigateComplete(url);
     });
     connect(WebBrowser3, &WebPane::BeforeNavigate2, this, &OnlinePages::userNavigates, direct);
-    connect(WebBrowser3, &WebPane::NavigateComplete, this, [this](const QString&, bool ok) { userNavigateComplete(ok); });
+    connect(WebBrowser3, &WebPane::NavigateComplete, this, &OnlinePages::userNavigateComplete);
     connect(WebBrowser3, &WebPane::NavigateError, this, [this](const QString&, int status) { userNavigateError(status); });
+    connect(WebBrowser3, &WebPane::NavigateEnded, this, &OnlinePages::userNavigateEnded);
+    connect(WebBrowser2, &WebPane::FileNotShown, this, &OnlinePages::fileNotShown);
+    connect(WebBrowser3, &WebPane::FileNotShown, this, &OnlinePages::fileNotShown);
     connect(
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
@@ -219,11 +223,19 @@ void OnlinePages::userNavigates(const QString& url, bool& cancel)
     loginWait->hide();
 }
 
-void OnlinePages::userNavigateComplete(bool ok)
+void OnlinePages::userNavigateComplete(const QString& url, bool ok)
 {
     loginWait->hide();
     if (!ok)
         return;
+    // The band's way back, from its page or its own page, leads to the
+    // empty page it started from: the login row is there.
+    if (url.compare(kBlank, Qt::CaseInsensitive) == 0) {
+        if (!WebBrowser3->isHidden())
+            backToLoginRow();
+        band_ = Band::Idle;
+        return;
+    }
     switch (std::exchange(band_, Band::Idle)) {
     case Band::Login:
         // The site has answered the login: the password typed for it has
@@ -232,8 +244,8 @@ void OnlinePages::userNavigateComplete(bool ok)
         break;
     case Band::Logout:
         logoutRefused_ = false;
-        for (const QString& url : std::exchange(afterLogout_, {}))
-            WebBrowser2->Navigate(url);
+        for (const QString& page : std::exchange(afterLogout_, {}))
+            WebBrowser2->Navigate(page);
         break;
     case Band::Idle: break;
     }
@@ -249,8 +261,7 @@ void OnlinePages::userNavigateError(int status)
     case Band::Login:
         // The site answered the login with an error: the login row comes
         // back with the name typed, and nothing goes again by itself.
-        password->clear();
-        showUserPane(false);
+        backToLoginRow();
         message = QStringLiteral("登录没有完成：网站出错了（错误 %1），请稍后再试。").arg(status);
         break;
     case Band::Logout:
@@ -260,8 +271,50 @@ void OnlinePages::userNavigateError(int status)
         break;
     case Band::Idle: return;
     }
+    tell(message, platform::MsgIcon::Exclamation);
+}
+
+void OnlinePages::userNavigateEnded()
+{
+    loginWait->hide();
+    switch (std::exchange(band_, Band::Idle)) {
+    case Band::Login:
+        // Nothing to show for the login: the band would stand empty over
+        // the login row.
+        backToLoginRow();
+        tell(QStringLiteral("登录没有完成：网站没有给出页面，请稍后再试。"), platform::MsgIcon::Exclamation);
+        break;
+    case Band::Logout:
+        // The site took the logout without a page; it may not have logged
+        // the user out, so the close logs out once more.
+        logoutRefused_ = true;
+        for (const QString& url : std::exchange(afterLogout_, {}))
+            WebBrowser2->Navigate(url);
+        break;
+    case Band::Idle: break;
+    }
+}
+
+void OnlinePages::fileNotShown(const QString& url)
+{
+    // The file's name as the address gives it, else the address.
+    const QString path = QUrl(url).path();
+    QString name = QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toUtf8());
+    if (name.isEmpty())
+        name = url;
+    tell(QStringLiteral("“%1”是一个文件，在线页面只显示网页，不保存文件。").arg(name), platform::MsgIcon::Information, {name});
+}
+
+void OnlinePages::backToLoginRow()
+{
+    password->clear();
+    showUserPane(false);
+}
+
+void OnlinePages::tell(const QString& message, platform::MsgIcon icon, const QStringList& names)
+{
     // Not from inside the pane's signal: the box waits for the user.
-    QTimer::singleShot(0, this, [this, message] { platform::msgBox(this, message); });
+    QTimer::singleShot(0, this, [this, message, icon, names] { platform::msgBox(this, message, names, platform::MsgButtons::Ok, icon); });
 }
 
 void OnlinePages::loginStarts()

@@ -13,6 +13,7 @@ class QLineEdit;
 class QWidget;
 
 namespace mipo::platform {
+enum class MsgIcon;
 class WebPane;
 class WebPaneFactory;
 struct NewWindowRequest;
@@ -62,11 +63,13 @@ public:
     // by itself); the logout page goes to an empty main pane while nobody
     // is logged in.
     void connectionBack();
-    // The user pane shows the site's answer to a login.
+    // The user pane is shown: the site's answer to a login, or a login on
+    // its way or left unanswered, which the site may have had.
     bool loggedIn() const;
-    // Unload: a logged-in user is logged out (also one whose logout the site
-    // has not had, or answered with an error), the close waiting for the
-    // site's logout page at most kLogoutWaitMs.
+    // Unload: while the user pane is shown, or after a logout the site has
+    // not had, or answered with an error or with no page, the site may hold
+    // a session: the main pane goes to the site's logout page, the close
+    // waiting for it at most kLogoutWaitMs.
     static constexpr int kLogoutWaitMs = 300;
     void logOut();
 
@@ -97,8 +100,17 @@ private:
     void restoreWindow();
     void showUserPane(bool shown);
     void userNavigates(const QString& url, bool& cancel);
-    void userNavigateComplete(bool ok);
+    void userNavigateComplete(const QString& url, bool ok);
     void userNavigateError(int status);
+    // A navigation of the user pane ended without a page to show.
+    void userNavigateEnded();
+    // The site sent a file for a link of a pane: it is not opened.
+    void fileNotShown(const QString& url);
+    // The login row again in place of the user pane: the user name stays,
+    // the password typed for the login goes.
+    void backToLoginRow();
+    // Says so in a box, once the pane's signal has returned.
+    void tell(const QString& message, platform::MsgIcon icon, const QStringList& names = {});
     // A login went to the user pane: a logout still on its way gave way to
     // it, and so does the logout page the main pane is still asking for.
     void loginStarts();

@@ -57,6 +57,10 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
         return t;
     };
     Timer1 = timer("Timer1", 5000, false);
+    // To the millisecond, as the web panes' waits are: the poll that finds
+    // the connection there and a pane's own try of the page it loads again,
+    // due together, come as one request.
+    Timer1->setTimerType(Qt::PreciseTimer);
     TimerShow = timer("TimerShow", 10, false);
     TimerUpdate = timer("TimerUpdate", 100, true);
     connect(Timer1, &QTimer::timeout, this, &frmMain::CheckOnline);

@@ -552,6 +552,29 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
 // login row comes back with the user name, and nothing goes again by
 // itself. A logout so answered is no longer on its way, and the close logs
 // out again.
+// A login the site answers with its page for a wrong password, whose 返回
+// is the page's own way back: it brings back the login row with the user
+// name and an empty password box, and sends nothing.
+TEST_F(OnlineEngine, TheBandsWayBackBringsBackTheLoginRow)
+{
+    server.writeFile(QStringLiteral("/user/mmuser.asp"),
+                     "<html><head><meta charset='utf-8'></head><body>用户名或密码错误，请重新登录！ "
+                     "<a id='back' href='javascript:history.back()'>返回</a></body></html>");
+    startEngine();
+    ASSERT_TRUE(treeLoadedAndLoggedIn());
+    ASSERT_TRUE(waitUntil([&] { return shownText("WebBrowser3", "back") == QStringLiteral("返回"); }, 45000));
+    auto* password = part<QLineEdit>(*window, "password");
+    password->setText(QStringLiteral("typed again"));
+    runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('back').click()"));
+    ASSERT_TRUE(waitUntil([&] { return pane("WebBrowser3")->isHidden(); }, 45000));
+    EXPECT_TRUE(part(*window, "Picture1")->isHidden());
+    EXPECT_TRUE(part(*window, "username")->isVisible());
+    EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
+    EXPECT_EQ(password->text(), QString());
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(server.requestCount("POST", server.url(QStringLiteral("/user/mmuser.asp?act=login"))), 1);
+}
+
 TEST_F(OnlineEngine, ALoginOrLogoutAnsweredWithAnErrorIsSaidAndNothingGoesAgain)
 {
     const QString login = QStringLiteral("/user/mmuser.asp?act=login");

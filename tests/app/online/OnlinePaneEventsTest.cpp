@@ -272,8 +272,9 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
         {"a login the band left before it was answered",
          [&] {
              logIn();
-             user->Navigate(QStringLiteral("about:blank"));
-             user->loadEnds(QStringLiteral("about:blank"), true);
+             const QString other = site(QStringLiteral("/user/other.asp"));
+             EXPECT_TRUE(user->pageNavigates(other));
+             user->loadEnds(other, true);
          },
          true,
          false,
@@ -300,6 +301,53 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          QString(),
          {},
          false},
+        // The band's way back (its page's script or link, or its own
+        // page's 返回上一页) leads to the empty page it started from: the
+        // login row, whatever the login came to.
+        {"a login answered, and the page's way back",
+         [&] {
+             logIn();
+             user->loadEnds(login, true);
+             user->Navigate(QStringLiteral("about:blank"));
+             user->loadEnds(QStringLiteral("about:blank"), true);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false},
+        {"a login unanswered, and the own page's way back",
+         [&] {
+             logIn();
+             user->loadEnds(login, false);
+             user->Navigate(QStringLiteral("about:blank"));
+             user->loadEnds(QStringLiteral("about:blank"), true);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false},
+        {"a login the site answered with nothing to show",
+         [&] {
+             logIn();
+             user->endsWithoutPage(login);
+         },
+         false,
+         false,
+         QString(),
+         {QStringLiteral("登录没有完成：网站没有给出页面，请稍后再试。")},
+         false},
+        {"a logout the site answered with nothing to show",
+         [&] {
+             logOut();
+             user->endsWithoutPage(logout);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         true},
         {"a logout answered 500, and a later page of the band",
          [&] {
              logOut();
@@ -337,6 +385,63 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
     panes->log->clear();
     window->online().logOut();
     EXPECT_TRUE(navigations().contains(nav("WebBrowser2", site(QStringLiteral("/user/mmlogout.asp")))));
+}
+
+// The close logs out wherever the site may hold a session: a login on its
+// way or left unanswered may have reached it. With the login row back, and
+// no logout behind it, nothing is sent.
+TEST_F(OnlinePanes, TheCloseLogsOutWhereTheSiteMayHoldASession)
+{
+    const QString login = site(QStringLiteral("/user/mmuser.asp?act=login"));
+    const QString logoutPage = nav("WebBrowser2", site(QStringLiteral("/user/mmlogout.asp")));
+    auto* user = pane("WebBrowser3");
+    const struct {
+        const char* what;
+        std::function<void()> steps;
+        bool logsOut;
+    } cases[] = {
+        {"a login on its way", [] {}, true},
+        {"a login left unanswered", [&] { user->loadEnds(login, false); }, true},
+        {"a login answered", [&] { user->loadEnds(login, true); }, true},
+        {"a login answered 502", [&] { user->loadEnds(login, false, 502); }, false},
+        {"the band's way back",
+         [&] {
+             user->loadEnds(login, true);
+             user->Navigate(QStringLiteral("about:blank"));
+             user->loadEnds(QStringLiteral("about:blank"), true);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        widget("WebBrowser3")->hide();
+        widget("Picture1")->hide();
+        part<QLineEdit>(*window, "username")->setText(QStringLiteral("me"));
+        part<QLineEdit>(*window, "password")->setText(QStringLiteral("pw"));
+        window->online().cmdLogin_Click();
+        c.steps();
+        panes->log->clear();
+        window->online().logOut();
+        EXPECT_EQ(navigations().contains(logoutPage), c.logsOut);
+    }
+}
+
+// A link of the site's to a file: the panes show pages and save no files,
+// and say so, naming the file; a file the band's page links to, too.
+TEST_F(OnlinePanes, AFileALinkLeadsToIsSaidNotSaved)
+{
+    for (const char* name : {"WebBrowser2", "WebBrowser3"}) {
+        SCOPED_TRACE(name);
+        boxes->clear();
+        pane(name)->endsWithoutPage(site(QStringLiteral("/zodirezo/%E6%B8%B8%E6%88%8F%E5%8C%85.zip?v=2")), true);
+        ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 10000));
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        const auto& box = boxes->shown().front();
+        EXPECT_EQ(box.text, QStringLiteral("“游戏包.zip”是一个文件，在线页面只显示网页，不保存文件。"));
+        EXPECT_EQ(box.icon, platform::MsgIcon::Information);
+        EXPECT_EQ(box.names, QStringList{QStringLiteral("游戏包.zip")});
+        EXPECT_EQ(box.window, window.get());
+    }
 }
 
 // The poll's reload once the connection is back takes nothing away: a game
