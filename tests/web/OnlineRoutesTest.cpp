@@ -215,7 +215,6 @@ TEST(OnlineRoutes, LoginHandOffPostsTheQueryOfAMarkedAddress)
     EXPECT_EQ(handOffAddress(kRoot), site("/user/mmuser.asp"));
 }
 
-
 // MIPO_SITE_ROOT may spell the site otherwise than the web engine writes its
 // addresses (capitals, a default port, a "/" at the end). The root is read
 // in the engine's spelling: the site's pages it reports are the site's, and

@@ -586,10 +586,11 @@ TEST_F(OnlinePanes, ThePictureBesideTheUserBandLooksLikeTheBandItStandsOn)
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x) {
             const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
-            differing += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2;
+            differing +=
+                std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2;
         }
-    EXPECT_EQ(differing, 0) << "of " << after.width() * after.height() << " pixels; top left #" << std::hex
-                            << before.pixel(0, 0) << " became #" << after.pixel(0, 0);
+    EXPECT_EQ(differing, 0) << "of " << after.width() * after.height() << " pixels; top left #" << std::hex << before.pixel(0, 0)
+                            << " became #" << after.pixel(0, 0);
 }
 
 } // namespace

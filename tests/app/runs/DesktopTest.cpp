@@ -637,7 +637,8 @@ TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
 TEST_F(LayoutsTest, TheSitesCommandsComeWhateverTheSpellingOfItsRoot)
 {
     const QString port = QString::number(site.port());
-    for (const QString& root : {QStringLiteral("HTTP://127.0.0.1:") + port, QStringLiteral("http://LOCALHOST:") + port + QLatin1Char('/')}) {
+    for (const QString& root :
+         {QStringLiteral("HTTP://127.0.0.1:") + port, QStringLiteral("http://LOCALHOST:") + port + QLatin1Char('/')}) {
         SCOPED_TRACE(root.toStdString());
         ASSERT_TRUE(start(true, root));
         ASSERT_TRUE(waitUntil([&] { return treeShown(); }, 30000)) << "no game tree";

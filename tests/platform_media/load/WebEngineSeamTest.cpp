@@ -3,6 +3,7 @@
 // go through the program's own platform layer, as if it were linked in: a
 // box it asks opens among the boxes the program installed, and its panes are
 // WebPanes to the program. This program links only what the real one links.
+#include "LoadedLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/media/WebEngine.h"
 #include "platform/media/WebPane.h"
@@ -13,8 +14,6 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <link.h>
-#include <string>
 
 namespace {
 
@@ -24,19 +23,6 @@ using mipo::platform::MsgDefault;
 using mipo::platform::MsgResult;
 using mipo::platform::ScopedScriptedMessageBoxes;
 using mipo::platform::WebPane;
-
-bool moduleLoaded()
-{
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::string(info->dlpi_name).find("mipoview-webengine.so") != std::string::npos)
-                *static_cast<bool*>(data) = true;
-            return 0;
-        },
-        &found);
-    return found;
-}
 
 // The engine's view inside a pane, known by its class name alone: this
 // program does not link the engine.
@@ -75,7 +61,7 @@ TEST(WebEngineSeam, TheModuleAsksThroughTheProgramsBoxesAndItsPanesAreTheProgram
     const QString answer = site.url(QStringLiteral("/answer.htm"));
     pane->NavigatePost(answer, "a=1", "Content-Type: application/x-www-form-urlencoded\r\n");
     ASSERT_TRUE(waitUntil([&] { return completed.contains(answer); }, 60000)) << completed.join(u' ').toStdString();
-    ASSERT_TRUE(moduleLoaded()) << "the web engine side was not loaded from its module";
+    ASSERT_TRUE(libraryLoaded("mipoview-webengine.so")) << "the web engine side was not loaded from its module";
     ASSERT_EQ(site.requestCount("POST", answer), 1);
 
     // The engine's pane, made in the module, is of the program's class WebPane.
@@ -87,8 +73,7 @@ TEST(WebEngineSeam, TheModuleAsksThroughTheProgramsBoxesAndItsPanesAreTheProgram
     ASSERT_TRUE(QMetaObject::invokeMethod(view, "reload"));
     ASSERT_EQ(boxes->shown().size(), 1u) << "the module's box did not come to the program's boxes";
     const auto& box = boxes->shown().front();
-    EXPECT_EQ(box.text.toStdString(),
-              "这一页是网站对一次提交的回应。重新加载要把提交的内容再发给网站一次，确定要再发吗？");
+    EXPECT_EQ(box.text.toStdString(), "这一页是网站对一次提交的回应。重新加载要把提交的内容再发给网站一次，确定要再发吗？");
     EXPECT_EQ(box.title, QStringLiteral("询问"));
     EXPECT_EQ(box.buttons, MsgButtons::YesNo);
     EXPECT_EQ(box.defaultButton, MsgDefault::Button2);
