@@ -37,20 +37,6 @@ QList<QPair<QByteArray, QByteArray>> PaneRequest::headerPairs() const
     return pairs;
 }
 
-bool sameAddress(const QUrl& a, const QUrl& b)
-{
-    const auto plain = [](const QUrl& url) {
-        QUrl u = url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
-        u.setScheme(u.scheme().toLower());
-        if ((u.scheme() == QLatin1String("http") && u.port() == 80) || (u.scheme() == QLatin1String("https") && u.port() == 443))
-            u.setPort(-1);
-        if (!u.host().isEmpty() && u.path().isEmpty())
-            u.setPath(QStringLiteral("/"));
-        return u.toEncoded();
-    };
-    return plain(a) == plain(b);
-}
-
 int PaneFailures::plainWaitMs(int retry)
 {
     int wait = kFirstWaitMs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SameAddress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -67,11 +69,6 @@ struct PaneRequest {
     // The header lines as name and value.
     QList<QPair<QByteArray, QByteArray>> headerPairs() const;
 };
-
-// Whether two spellings of an address name the same request: the letter
-// case of scheme and host, a default port, dot segments, an empty path and
-// a fragment make no difference.
-bool sameAddress(const QUrl& a, const QUrl& b);
 
 // What the decisions are carried out with: the engine's calls, the pane's
 // signals, its timers. WebEnginePane does them with Qt WebEngine; the tests

@@ -36,11 +36,30 @@ QByteArray plainIndexOf(const QByteArray& file)
     return cipher.HexToBinArray(text);
 }
 
+// The working folder, for a scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    const QString previous_ = QDir::currentPath();
+};
+
 } // namespace
 
 TEST_F(CollectionWriterTest, WorkedExampleIsByteExact)
 {
+    // The album text names the project's files. Named from the folder they
+    // are in, they make it as long on every machine, however long the
+    // temporary folder's path.
+    const WorkingFolder here(dir.path());
     AlbumInfo album = project({20000, 30000}, {500, 0}, 1000, 0);
+    album.avatarFile = QDir(dir.path()).relativeFilePath(album.avatarFile);
+    album.items.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
+    ASSERT_FALSE(album.join().contains(dir.path()));
     // Pad the introduction until the album text is 301 bytes in code page 936.
     const qsizetype base = AnsiCodec::toAnsi(album.join()).size();
     ASSERT_LT(base, 301);

@@ -1,5 +1,7 @@
 #include "web/OnlineRoutes.h"
 
+#include "platform/SiteRoot.h"
+
 #include <gtest/gtest.h>
 
 using namespace mipo::web;
@@ -211,6 +213,49 @@ TEST(OnlineRoutes, LoginHandOffPostsTheQueryOfAMarkedAddress)
     EXPECT_EQ(handOffBody(site("/user/qorflag2=zodirezo")), QByteArray());
     EXPECT_EQ(handOffBody(site("/user/go.asp?a=1&qorflag2=ZodiRezo")), std::nullopt);
     EXPECT_EQ(handOffAddress(kRoot), site("/user/mmuser.asp"));
+}
+
+// MIPO_SITE_ROOT may spell the site otherwise than the web engine writes its
+// addresses (capitals, a default port, a "/" at the end). The root is read
+// in the engine's spelling: the site's pages it reports are the site's, and
+// the addresses built on the root are the ones it will report.
+TEST(OnlineRoutes, ARootSpelledOtherwiseKnowsTheAddressesTheEngineReports)
+{
+    const struct {
+        const char* set; // nullptr: not set
+        const char* root;
+        const char* shown; // in the title
+    } cases[] = {
+        {nullptr, "http://www.zeviz.example", "www.zeviz.example"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080", "127.0.0.1:8080"},
+        {"HTTP://127.0.0.1:8080", "http://127.0.0.1:8080", "127.0.0.1:8080"},
+        {"http://LOCALHOST:8080/", "http://localhost:8080", "localhost:8080"},
+        {"Http://Site.Test:80", "http://site.test", "site.test"},
+        {"HTTPS://SITE.TEST:443//", "https://site.test", "site.test"},
+        {"https://site.test:8443/Mirror/", "https://site.test:8443/Mirror", "site.test:8443/Mirror"},
+    };
+    const bool wasSet = qEnvironmentVariableIsSet("MIPO_SITE_ROOT");
+    const QByteArray was = qgetenv("MIPO_SITE_ROOT");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set ? c.set : "not set");
+        if (c.set)
+            qputenv("MIPO_SITE_ROOT", c.set);
+        else
+            qunsetenv("MIPO_SITE_ROOT");
+        const QString root = mipo::platform::SiteRoot();
+        EXPECT_EQ(root.toStdString(), c.root);
+        EXPECT_EQ(mipo::platform::SiteAddress().toStdString(), c.shown);
+        // As the engine reports them.
+        const QString engine = QString::fromLatin1(c.root);
+        EXPECT_EQ(readPageCommand(root, engine + QStringLiteral("/zodirezo/qorFull.htm")).kind, Kind::Full);
+        EXPECT_EQ(readPageCommand(root, engine + QStringLiteral("/user/mmfavadd.asp?id=3")).kind, Kind::Favourite);
+        EXPECT_EQ(treeNavigation(root, engine + QStringLiteral("/zodirezo/mipotree.htm")), PaneActions{});
+        EXPECT_EQ(loginAddress(root).toStdString(), (engine + QStringLiteral("/user/mmuser.asp?act=login")).toStdString());
+    }
+    if (wasSet)
+        qputenv("MIPO_SITE_ROOT", was);
+    else
+        qunsetenv("MIPO_SITE_ROOT");
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "app/online/OnlinePages.h"
 
 #include "app/window/PageWidgets.h"
-#include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
@@ -106,7 +105,8 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
     loginWait->setAutoFillBackground(true);
     loginWait->setStyleSheet(QStringLiteral("background: #ecf6ec; color: #1e4a26; padding-left: 8px;"));
     loginWait->hide();
-    Picture1 = makePanel(QStringLiteral("Picture1"), picTop, platform::pxRect(7740, 0, 615, 855), Skin::bandBottom());
+    // Covers the user pane's right end with the band the pane lies on.
+    Picture1 = makeBackdrop(QStringLiteral("Picture1"), picTop, platform::pxRect(7740, 0, 615, 855));
     Picture1->hide();
 
     picCenter = framedPanel(QStringLiteral("picCenter"), window, platform::pxRect(2700, 1395, 11640, 7455));

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace mipo::app {
 
@@ -20,6 +21,33 @@ QWidget* makePanel(const QString& name, QWidget* parent, const QRect& geometry, 
     pal.setColor(QPalette::Window, colour);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
+    return w;
+}
+
+namespace {
+
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QWidget* w = window();
+        p.translate(-mapTo(w, QPoint(0, 0)));
+        Skin::paintWindow(p, w->rect());
+    }
+};
+
+} // namespace
+
+QWidget* makeBackdrop(const QString& name, QWidget* parent, const QRect& geometry)
+{
+    auto* w = new Backdrop(parent);
+    w->setObjectName(name);
+    w->setGeometry(geometry);
+    w->setAttribute(Qt::WA_OpaquePaintEvent);
     return w;
 }
 

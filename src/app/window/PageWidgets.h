@@ -22,6 +22,9 @@ namespace mipo::app {
 // The plain widgets the pages are made of, each placed at its design
 // geometry (in pixels, from platform::pxRect) with its object name.
 QWidget* makePanel(const QString& name, QWidget* parent, const QRect& geometry, const QColor& colour);
+// A panel that shows what the window paints beneath it (the band's shading,
+// say), covering whatever of its siblings lies under it.
+QWidget* makeBackdrop(const QString& name, QWidget* parent, const QRect& geometry);
 QLabel* makeLabel(const QString& text, QWidget* parent, const QRect& geometry);
 QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent, const QRect& geometry, bool ticked);
 QLineEdit* makeLineEdit(const QString& name, const QString& text, QWidget* parent, const QRect& geometry);

@@ -23,8 +23,10 @@ QT_END_NAMESPACE
 
 // The web engine side's entry, compiled into a program that links it (the
 // tests and benchmarks do). Weak, so that the program itself links without
-// it; looking it up with dlsym instead would wait for the dynamic loader's
-// lock, which GStreamer's threads hold while they load the decoders.
+// it: bound when this library is loaded, to the program's own entry when it
+// has one (a program exports what the libraries it links ask of it).
+// Looking it up with dlsym instead would wait for the dynamic loader's lock,
+// which GStreamer's threads hold while they load the decoders.
 extern "C" mipo::platform::WebEngineParts* mipoWebEngineParts() __attribute__((weak));
 
 namespace mipo::platform {
@@ -93,6 +95,8 @@ WebEngineParts* load()
         return g_parts;
     }
     giveApplicationAShareContext();
+    // The module links the platform libraries this program has loaded
+    // already, and so uses them: their message boxes, trace and classes.
     const QString path = WebEngine::modulePath();
     void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

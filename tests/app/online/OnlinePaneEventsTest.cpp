@@ -8,6 +8,7 @@
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <algorithm>
 #include <QLineEdit>
 #include <QScreen>
@@ -666,6 +667,35 @@ TEST_F(OnlinePanes, SearchAndRegistrationOpenInTheMainPane)
     window->online().cmdReg_Click();
     EXPECT_EQ(highlighted(), 0);
     EXPECT_EQ(navigations(), QStringList{nav("WebBrowser2", site(QStringLiteral("/user/mmreg.asp")))});
+}
+
+// The picture at the right end of the user band covers the pane's end with
+// the band it stands on: a login shows the band there as it was before.
+TEST_F(OnlinePanes, ThePictureBesideTheUserBandLooksLikeTheBandItStandsOn)
+{
+    QWidget* picture = widget("Picture1");
+    const QWidget* band = widget("picTop");
+    ASSERT_FALSE(picture->isVisibleTo(window.get()));
+    const QRect place = QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size())
+                            .intersected(QRect(band->mapTo(window.get(), QPoint(0, 0)), band->size()));
+    ASSERT_FALSE(place.isEmpty());
+    const QImage before = window->grab(place).toImage();
+
+    part<QLineEdit>(*window, "username")->setText(QStringLiteral("小明"));
+    part<QLineEdit>(*window, "password")->setText(QStringLiteral("secret"));
+    window->online().cmdLogin_Click();
+    ASSERT_TRUE(userPaneShown());
+    const QImage after = window->grab(place).toImage();
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            differing +=
+                std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2;
+        }
+    EXPECT_EQ(differing, 0) << "of " << after.width() * after.height() << " pixels; top left #" << std::hex << before.pixel(0, 0)
+                            << " became #" << after.pixel(0, 0);
 }
 
 } // namespace

@@ -632,6 +632,109 @@ TEST_F(LayoutsTest, TheTitleBarFollowsTheWindowAndACoveredToolStripDoesNotShow)
     }
 }
 
+// MIPO_SITE_ROOT may spell the site otherwise than the web engine writes
+// its addresses: its command pages still command the window.
+TEST_F(LayoutsTest, TheSitesCommandsComeWhateverTheSpellingOfItsRoot)
+{
+    const QString port = QString::number(site.port());
+    for (const QString& root :
+         {QStringLiteral("HTTP://127.0.0.1:") + port, QStringLiteral("http://LOCALHOST:") + port + QLatin1Char('/')}) {
+        SCOPED_TRACE(root.toStdString());
+        ASSERT_TRUE(start(true, root));
+        ASSERT_TRUE(waitUntil([&] { return treeShown(); }, 30000)) << "no game tree";
+        desktop->click(at(QPoint(60, 300)));
+        ASSERT_TRUE(press(Site::Normal, kFullButton)) << "no command page";
+        EXPECT_TRUE(waitUntil([&] { return fullScreen(); }, 15000)) << "still " << show(where());
+        program.reset();
+        desktop.reset();
+    }
+}
+
+// The reload of a form's answer from the main pane's menu: the question
+// shows over the window, its default (否) sends nothing, and 是 sends the
+// form again.
+TEST_F(DesktopTest, ReloadingAFormsAnswerFromTheMenuAsksOverTheWindowFirst)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    const QRgb formColour = qRgb(0x60, 0xA0, 0xF0), answerColour = qRgb(0xA0, 0x30, 0xC0);
+    site.writeFile(QStringLiteral("/zodirezo/mipotree.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#f0d060'>"
+                   "<a href='/zodirezo/top/form.htm' style='display:block;height:2000px'>form</a></body></html>");
+    // A page whose form sends itself once it has loaded.
+    site.writeFile(QStringLiteral("/zodirezo/top/form.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#60a0f0' onload='document.forms[0].submit()'>"
+                   "<form method='post' action='/zodirezo/top/answer.htm'><input type='hidden' name='a' value='1'></form>"
+                   "</body></html>");
+    site.writeFile(QStringLiteral("/zodirezo/top/answer.htm"),
+                   "<!DOCTYPE html><html><body style='margin:0;background:#a030c0'></body></html>");
+    const QString answer = site.url(QStringLiteral("/zodirezo/top/answer.htm"));
+
+    // The menu and the boxes come and go while their windows are read.
+    const QuietXErrors quiet;
+    ASSERT_TRUE(start(true, site.root()));
+    XConnection display = connectX(desktop->display().toLatin1().constData());
+    ASSERT_NE(display, nullptr);
+    const QPoint inPage = at(QPoint(500, 400)); // in the main pane
+    ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(at(QPoint(60, 300))), kTreeColour); }, 30000))
+        << "no game tree";
+    desktop->click(at(QPoint(60, 300)));
+    ASSERT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(inPage), answerColour); }, 30000))
+        << "no answer to the form; the page shows #" << std::hex << desktop->pixel(inPage)
+        << (UserDesktop::near(desktop->pixel(inPage), formColour) ? " (the form)" : "");
+    ASSERT_EQ(site.requestCount("POST", answer), 1);
+
+    // 重新加载, the last entry of the page's menu; then the question.
+    const auto reloadFromTheMenu = [&] {
+        desktop->click(inPage, 3);
+        if (!waitUntil([&] { return !desktop->programPopups().empty(); }, 15000)) {
+            ADD_FAILURE() << "no menu\n" << desktop->describe();
+            return Window(0);
+        }
+        // The menu has the keyboard once the program has seen it shown.
+        if (!desktop->programCaughtUp(main)) {
+            ADD_FAILURE() << "the program does not answer";
+            return Window(0);
+        }
+        desktop->type({}, XK_Up);
+        desktop->type({}, XK_Return);
+        Window box = 0;
+        if (!waitUntil(
+                [&] {
+                    for (Window w : desktop->programWindows())
+                        if (w != main && windowText(display.get(), w, "_NET_WM_NAME") == QStringLiteral("询问"))
+                            box = w;
+                    return box != 0;
+                },
+                15000))
+            ADD_FAILURE() << "no question\n" << desktop->describe();
+        return box;
+    };
+    Window box = reloadFromTheMenu();
+    ASSERT_NE(box, Window(0));
+    ASSERT_TRUE(desktop->windowManagerCaughtUp());
+    QRect frame;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            frame = framedGeometry(display.get(), box);
+            return where().contains(frame.center()) && desktop->topmost() == box;
+        },
+        15000))
+        << "box " << show(frame) << " over " << show(where());
+    desktop->type({}, XK_Return); // 否, the default
+    ASSERT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the question stayed";
+
+    // Asked again, the form has still gone once; 是 sends it again.
+    box = reloadFromTheMenu();
+    ASSERT_NE(box, Window(0));
+    EXPECT_EQ(site.requestCount("POST", answer), 1) << "否 sent the form again";
+    EXPECT_TRUE(UserDesktop::near(desktop->pixel(inPage), answerColour));
+    desktop->type({XK_Alt_L}, XK_y);
+    EXPECT_TRUE(waitUntil([&] { return site.requestCount("POST", answer) == 2; }, 30000))
+        << site.requestCount("POST", answer) << " times sent";
+    EXPECT_TRUE(program->endBy(SIGTERM));
+}
+
 namespace {
 
 // The item strip's arrows on the offline page (places inside the main window).
@@ -769,11 +872,8 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    // Boxes come and go while their windows are read: a window gone meanwhile reads as none.
-    struct QuietXErrors {
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        ~QuietXErrors() { XSetErrorHandler(previous); }
-    } quiet;
+    // Boxes come and go while their windows are read.
+    const QuietXErrors quiet;
     ASSERT_TRUE(start(true));
     const XConnection display = connectX(desktop->display().toLatin1().constData());
     ASSERT_NE(display, nullptr);
@@ -893,12 +993,8 @@ TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
     site.writeFile(QStringLiteral("/search"), (page + QStringLiteral("</div>")).toLatin1());
     const QString address = site.url(QStringLiteral("/p/a.htm"));
 
-    // Windows come and go while they are read (the download window among
-    // them): a window gone meanwhile reads as none.
-    struct QuietXErrors {
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        ~QuietXErrors() { XSetErrorHandler(previous); }
-    } quiet;
+    // Windows come and go while they are read (the download window among them).
+    const QuietXErrors quiet;
     const auto ticked = [&](QPoint box) {
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx)

@@ -34,6 +34,19 @@
 
 #include "support/XWindows.h"
 
+// While it lives, a window gone by the time the test reads it reads as none
+// instead of ending the test.
+class QuietXErrors {
+public:
+    QuietXErrors() = default;
+    ~QuietXErrors() { XSetErrorHandler(previous_); }
+    QuietXErrors(const QuietXErrors&) = delete;
+    QuietXErrors& operator=(const QuietXErrors&) = delete;
+
+private:
+    XErrorHandler previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+};
+
 class UserDesktop {
 public:
     static constexpr int Width = 1280, Height = 800;
@@ -84,18 +97,19 @@ public:
         XTestFakeMotionEvent(display_, 0, at.x(), at.y(), 0);
         XSync(display_, False);
     }
-    void button(bool down)
+    // Button 1 is the left one, 3 the right one.
+    void button(bool down, unsigned int which = 1)
     {
-        XTestFakeButtonEvent(display_, 1, down ? True : False, 0);
+        XTestFakeButtonEvent(display_, which, down ? True : False, 0);
         XSync(display_, False);
     }
-    void click(QPoint at)
+    void click(QPoint at, unsigned int which = 1)
     {
         // The pointer rests a moment before the press, as a hand's would.
         moveTo(at);
         QThread::msleep(100);
-        button(true);
-        button(false);
+        button(true, which);
+        button(false, which);
     }
     // Moves the pointer in small steps, as a hand drags.
     void glide(QPoint from, QPoint to)
@@ -160,6 +174,19 @@ public:
         std::sort(found.begin(), found.end(), [this](Window a, Window b) {
             return geometry(a).width() * geometry(a).height() > geometry(b).width() * geometry(b).height();
         });
+        return found;
+    }
+    // The program's pop-up windows on screen (its menus), which no window
+    // manager lists.
+    std::vector<Window> programPopups()
+    {
+        std::vector<Window> found;
+        for (Window w : childWindows(display_, root())) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display_, w, &a) && a.override_redirect && a.map_state == IsViewable && a.width > 16
+                && a.height > 16 && isProgram(w))
+                found.push_back(w);
+        }
         return found;
     }
     // The main window, once it is on screen; 0 when it does not appear.

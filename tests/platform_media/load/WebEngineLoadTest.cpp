@@ -4,6 +4,7 @@
 // must still draw on a real X screen, with the environment main set up
 // before any thread left as it was.
 #include "../flash/TinySwf.h"
+#include "LoadedLibrary.h"
 #include "platform/OwnEnvironment.h"
 #include "platform/media/RealFlashControlFactory.h"
 #include "platform/media/WebEngine.h"
@@ -22,7 +23,6 @@
 #include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <string>
 #include <unistd.h>
 
@@ -51,15 +51,7 @@ std::string environmentChanges(const QSet<QByteArray>& before)
 
 bool webEngineLoaded()
 {
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::string(info->dlpi_name).find("libQt6WebEngineCore") != std::string::npos)
-                *static_cast<bool*>(data) = true;
-            return 0;
-        },
-        &found);
-    return found;
+    return libraryLoaded("libQt6WebEngineCore");
 }
 
 } // namespace
