@@ -87,11 +87,14 @@ int widestUnbroken(const QString& text, const QFontMetrics& metrics)
     return widest;
 }
 
-Composed failures(const QString& nameOf)
+// Ten download failures, the files in `folder` named `nameOf` and a number
+// after it, or before it.
+Composed failures(const QString& nameOf, const QString& folder = QStringLiteral("/home/user/下载/"), bool numberFirst = false)
 {
     Composed c{{QStringLiteral("以下文件没有下载成功：\n")}, {}};
     for (int i = 1; i <= 10; ++i) {
-        c.names << QStringLiteral("/home/user/下载/") + nameOf + QStringLiteral("_%1.flv").arg(i, 2, 10, QLatin1Char('0'));
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        c.names << folder + (numberFirst ? number + nameOf : nameOf + u'_' + number) + QStringLiteral(".flv");
         c.words << (i < 10 ? QStringLiteral("（无法写入）\n") : QStringLiteral("（无法写入）"));
     }
     return c;
@@ -216,6 +219,8 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole
         {"ten failures, 90 Chinese characters each", failures(han), MsgButtons::Ok, false},
         {"twenty join failures, 90 Chinese characters each", joinFailures(han, 20), MsgButtons::Ok, false},
         {"fifty lone segments that differ first", loneSegments(true), MsgButtons::Ok, false},
+        {"ten files deep in a folder that differ first",
+         failures(QString(240, u'z'), QStringLiteral("/home/user/") + QString(150, u'd') + u'/', true), MsgButtons::Ok, false},
         {"fifty lone segments that differ last", loneSegments(false), MsgButtons::Ok, false},
         {"one long name in a sentence",
          {{QStringLiteral("下载文件已经存在于“"), QStringLiteral("”目录下！")}, {QStringLiteral("/home/user/") + ascii}},
