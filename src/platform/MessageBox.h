@@ -45,7 +45,7 @@ private:
 // large for it shows its names (NamedText) cut, each keeping what tells it
 // from the others: its file name before its folder, its end before its
 // middle. The rest of the text, the cause of a failure or a question, it
-// shows whole, unless the text is too large even so.
+// shows whole; only a text too large even so loses its middle.
 struct MsgRequest {
     NamedText text;
     QString title; // empty: the application's title
