@@ -83,35 +83,20 @@ void layOut(QMessageBox& box)
 
 const QString Ellipsis = QStringLiteral("\u2026");
 
-// How many of the text's first characters fit `width` pixels with "…"
-// after them, a character never split in two.
-qsizetype headThatFits(QStringView text, const QFontMetrics& metrics, int width)
+// How many of the text's first (or last) characters fit `width` pixels,
+// a character never split in two.
+qsizetype partThatFits(QStringView text, const QFontMetrics& metrics, int width, bool fromEnd = false)
 {
+    const auto part = [&](qsizetype n) { return (fromEnd ? text.right(n) : text.left(n)).toString(); };
     qsizetype low = 0, high = text.size();
     while (low < high) {
         const qsizetype n = low + (high - low + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(n).toString()) <= width)
+        if (metrics.horizontalAdvance(part(n)) <= width)
             low = n;
         else
             high = n - 1;
     }
-    if (low > 0 && low < text.size() && text[low - 1].isHighSurrogate())
-        --low;
-    return low;
-}
-
-// The same for its last characters.
-qsizetype tailThatFits(QStringView text, const QFontMetrics& metrics, int width)
-{
-    qsizetype low = 0, high = text.size();
-    while (low < high) {
-        const qsizetype n = low + (high - low + 1) / 2;
-        if (metrics.horizontalAdvance(text.right(n).toString()) <= width)
-            low = n;
-        else
-            high = n - 1;
-    }
-    if (low > 0 && low < text.size() && text[text.size() - low].isLowSurrogate())
+    if (low > 0 && low < text.size() && (fromEnd ? text[text.size() - low].isLowSurrogate() : text[low - 1].isHighSurrogate()))
         --low;
     return low;
 }
@@ -121,8 +106,9 @@ qsizetype tailThatFits(QStringView text, const QFontMetrics& metrics, int width)
 QString cutMiddle(const QString& name, const QFontMetrics& metrics, int width)
 {
     const int room = std::max(0, width - metrics.horizontalAdvance(Ellipsis));
-    const qsizetype head = headThatFits(name, metrics, room * 2 / 5);
-    const qsizetype tail = tailThatFits(QStringView(name).mid(head), metrics, room - metrics.horizontalAdvance(name.left(head)));
+    const qsizetype head = partThatFits(name, metrics, room * 2 / 5);
+    const qsizetype tail =
+        partThatFits(QStringView(name).mid(head), metrics, room - metrics.horizontalAdvance(name.left(head)), true);
     return name.left(head) + Ellipsis + name.right(tail);
 }
 
@@ -140,7 +126,7 @@ QString cutName(const QString& name, const QFontMetrics& metrics, int width)
     const QString last = name.mid(slash);
     const int lastWidth = metrics.horizontalAdvance(last);
     if (lastWidth + metrics.horizontalAdvance(Ellipsis) <= width) {
-        const qsizetype head = headThatFits(name, metrics, width - lastWidth - metrics.horizontalAdvance(Ellipsis));
+        const qsizetype head = partThatFits(name, metrics, width - lastWidth - metrics.horizontalAdvance(Ellipsis));
         return name.left(std::min(head, slash)) + Ellipsis + last;
     }
     return Ellipsis + cutMiddle(last, metrics, width - metrics.horizontalAdvance(Ellipsis));

@@ -97,6 +97,20 @@ protected:
         return true;
     }
     QString home() const { return dir.filePath(QStringLiteral("home")); }
+    // The window comes to lie inside a screen of this size, with the frame
+    // the window manager gives it.
+    ::testing::AssertionResult framedOnScreen(Display* display, Window w, QSize screen)
+    {
+        QRect frame;
+        if (waitUntil(
+                [&] {
+                    frame = framedGeometry(display, w);
+                    return QRect(QPoint(0, 0), screen).contains(frame);
+                },
+                15000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "at " << show(frame);
+    }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
 
@@ -950,15 +964,7 @@ TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
-        const QRect onScreen(QPoint(0, 0), screen);
-        QRect frame;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                frame = framedGeometry(display.get(), box);
-                return onScreen.contains(frame);
-            },
-            15000))
-            << "box " << show(frame);
+        EXPECT_TRUE(framedOnScreen(display.get(), box, screen));
         desktop->type({}, XK_Return);
         EXPECT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the box stayed";
         EXPECT_TRUE(program->endBy(SIGTERM));
@@ -1017,22 +1023,14 @@ TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonC
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
-        const QRect onScreen(QPoint(0, 0), screen);
-        QRect frame;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                frame = framedGeometry(display.get(), box);
-                return onScreen.contains(frame);
-            },
-            15000))
-            << "box " << show(frame);
+        EXPECT_TRUE(framedOnScreen(display.get(), box, screen));
         const QRect inside = desktop->geometry(box);
         EXPECT_TRUE(waitUntil([&] { return desktop->count(inside, iconRed) > 100; }, 15000)) << "no error icon in the box";
         // Its OK button, the only thing drawn in the band below its text.
         const QRect band(inside.left(), inside.bottom() - 50, inside.width(), 50);
         const QRect ok = desktop->bounds(band, [](QRgb c) { return qGray(c) < 160; });
         ASSERT_FALSE(ok.isEmpty()) << "no button at the foot of the box " << show(inside);
-        EXPECT_TRUE(onScreen.contains(ok)) << "button " << show(ok);
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(ok)) << "button " << show(ok);
         desktop->click(ok.center());
         EXPECT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the box stayed";
         EXPECT_TRUE(program->endBy(SIGTERM));
