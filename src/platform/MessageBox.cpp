@@ -17,7 +17,7 @@ MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton)
     return MsgResult::Ok;
 }
 
-void MsgText::setText(const QString& text)
+void MsgText::setText(const NamedText& text)
 {
     if (text == text_)
         return;
@@ -68,18 +68,10 @@ MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& titl
     return ask({text, title, buttons, icon, defaultButton, nullptr});
 }
 
-MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
+MsgResult msgBox(const QObject* owner, const NamedText& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  MsgDefault defaultButton)
 {
     return MessageBoxes::current().ask({text, title, buttons, icon, defaultButton, owner});
-}
-
-MsgResult msgBox(const QObject* owner, const QString& text, const QStringList& names, MsgButtons buttons, MsgIcon icon,
-                 const QString& title, MsgDefault defaultButton)
-{
-    MsgRequest request{text, title, buttons, icon, defaultButton, owner};
-    request.names = names;
-    return MessageBoxes::current().ask(request);
 }
 
 MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title, MsgDefault defaultButton)

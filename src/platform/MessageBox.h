@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/NamedText.h"
+
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -21,26 +22,32 @@ enum class MsgDefault { Button1, Button2, Button3 };
 class MsgText : public QObject {
     Q_OBJECT
 public:
-    explicit MsgText(QString text)
+    explicit MsgText(NamedText text)
         : text_(std::move(text))
     {
     }
-    const QString& text() const { return text_; }
-    void setText(const QString& text);
+    const NamedText& text() const { return text_; }
+    void setText(const NamedText& text);
 
 signals:
-    void changed(const QString& text);
+    void changed(const mipo::platform::NamedText& text);
 
 private:
-    QString text_;
+    NamedText text_;
 };
 
 // One box: what it says and asks, and whose it is. The owner is any object
 // of the window whose command raised the box (the window itself, a page or
 // a control on it): the box belongs to that window and opens over it. A box
 // without an owner goes with the window the user works in.
+//
+// A box always fits its screen, its frame and buttons included. A text too
+// large for it shows its names (NamedText) cut, each keeping what tells it
+// from the others: its file name before its folder, its end before its
+// middle. The rest of the text, the cause of a failure or a question, it
+// shows whole; only a text too large even so loses its middle.
 struct MsgRequest {
-    QString text;
+    NamedText text;
     QString title; // empty: the application's title
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
@@ -49,14 +56,10 @@ struct MsgRequest {
     // When set, the box says what this says, now and as it changes while
     // the box is open, in place of `text`.
     const MsgText* growingText = nullptr;
-    // The parts of the text that name a file, a folder or an address, as
-    // they stand in it. A box that would not fit the screen shows them cut
-    // in their middle ("…"), as little as it takes; the rest of the text,
-    // the cause of a failure or a question, it shows whole.
-    QStringList names = {};
 
     // What the box says now.
-    QString shownText() const { return growingText ? growingText->text() : text; }
+    const NamedText& shown() const { return growingText ? growingText->text() : text; }
+    const QString& shownText() const { return shown().text(); }
 };
 
 // Everything that asks a person something in a modal box goes through here.
@@ -80,11 +83,8 @@ public:
 };
 
 // Shorthand for the common calls: a command names its window as the owner.
-MsgResult msgBox(const QObject* owner, const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+MsgResult msgBox(const QObject* owner, const NamedText& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                  const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
-// The same for a text that names files, folders or addresses (MsgRequest::names).
-MsgResult msgBox(const QObject* owner, const QString& text, const QStringList& names, MsgButtons buttons = MsgButtons::Ok,
-                 MsgIcon icon = MsgIcon::None, const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);
 // Without an owner, for code that has no window of its own.
 MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                  const QString& title = {}, MsgDefault defaultButton = MsgDefault::Button1);

@@ -1,14 +1,8 @@
 #include "web/DownloadFailures.h"
 
 #include <QDir>
-#include <QStringList>
 
 namespace mipo::web {
-namespace {
-
-constexpr qsizetype MaxFailureLines = 10;
-
-} // namespace
 
 QString FailureCause(platform::DownloadResult cause)
 {
@@ -26,28 +20,19 @@ QString FailureCause(platform::DownloadResult cause)
     return QStringLiteral("下载失败");
 }
 
-QStringList FailureNames(const QList<FailedFile>& failed)
+platform::NamedText FailureLines(const QList<FailedFile>& failed)
 {
-    QStringList names;
-    for (qsizetype i = 0; i < failed.size() && i < MaxFailureLines; ++i)
-        names << QDir::toNativeSeparators(failed[i].path);
-    return names;
+    QList<platform::NamedText> lines;
+    for (const FailedFile& f : failed)
+        lines << platform::NamedText()
+                     .name(QDir::toNativeSeparators(f.path))
+                     .say(QStringLiteral("（%1）").arg(FailureCause(f.cause)));
+    return platform::listLines(lines);
 }
 
-QString FailureLines(const QList<FailedFile>& failed)
+platform::NamedText FailureMessage(const QList<FailedFile>& failed)
 {
-    QStringList lines;
-    const QStringList names = FailureNames(failed);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        lines << names[i] + QStringLiteral("（") + FailureCause(failed[i].cause) + QStringLiteral("）");
-    if (failed.size() > MaxFailureLines)
-        lines << QStringLiteral("……另有 %1 个文件").arg(failed.size() - MaxFailureLines);
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString FailureMessage(const QList<FailedFile>& failed)
-{
-    return QStringLiteral("以下文件没有下载成功：\n") + FailureLines(failed);
+    return platform::NamedText(QStringLiteral("以下文件没有下载成功：\n")).add(FailureLines(failed));
 }
 
 } // namespace mipo::web

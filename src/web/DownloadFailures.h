@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/DownloadFile.h"
+#include "platform/NamedText.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace mipo::web {
 
@@ -17,12 +17,10 @@ struct FailedFile {
 
 // What the user reads about them: the cause in a few words.
 QString FailureCause(platform::DownloadResult cause);
-// One line a file, "path（cause）", at most ten of them and then how many
-// more there are.
-QString FailureLines(const QList<FailedFile>& failed);
-// The files those lines name, as they name them.
-QStringList FailureNames(const QList<FailedFile>& failed);
+// One line a file, "path（cause）", listed as every box lists files
+// (platform::listLines).
+platform::NamedText FailureLines(const QList<FailedFile>& failed);
 // What the end of a queue run with failures says.
-QString FailureMessage(const QList<FailedFile>& failed);
+platform::NamedText FailureMessage(const QList<FailedFile>& failed);
 
 } // namespace mipo::web

@@ -427,17 +427,17 @@ bool isJoinable(const QString& path)
     return walkTags(path).has_value();
 }
 
-QString JoinProblemText(const JoinResult& result)
+platform::NamedText JoinProblemText(const JoinResult& result)
 {
-    const QString& f = result.file;
+    const auto naming = [&result](const QString& pattern) { return platform::NamedText::fill(pattern, {result.file}); };
     switch (result.problem) {
     case Problem::None: return {};
     case Problem::TooFew: return QStringLiteral("合并文件不得少于两个！");
-    case Problem::Unreadable: return QStringLiteral("无法读取“%1”。").arg(f);
-    case Problem::Damaged: return QStringLiteral("“%1”已损坏或不完整。").arg(f);
-    case Problem::IsOutput: return QStringLiteral("“%1”既是要合并的视频，又是合并后的文件。").arg(f);
-    case Problem::TooLong: return QStringLiteral("“%1”接在前面的视频后，时长超出了FLV文件能记录的范围。").arg(f);
-    case Problem::CannotWrite: return QStringLiteral("无法写入“%1”。").arg(f);
+    case Problem::Unreadable: return naming(QStringLiteral("无法读取“%1”。"));
+    case Problem::Damaged: return naming(QStringLiteral("“%1”已损坏或不完整。"));
+    case Problem::IsOutput: return naming(QStringLiteral("“%1”既是要合并的视频，又是合并后的文件。"));
+    case Problem::TooLong: return naming(QStringLiteral("“%1”接在前面的视频后，时长超出了FLV文件能记录的范围。"));
+    case Problem::CannotWrite: return naming(QStringLiteral("无法写入“%1”。"));
     }
     return {};
 }

@@ -10,6 +10,8 @@
 // bits), TimestampExtended (1, high bits), StreamID (3), the data from s + 15
 // on, and the next slot at s + 15 + DataSize.
 
+#include "platform/NamedText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -79,7 +81,7 @@ struct JoinResult {
 
 // What went wrong, in a few words naming the file it concerns; empty on
 // success. The join itself shows nothing: the window that asked for it says.
-QString JoinProblemText(const JoinResult& result);
+platform::NamedText JoinProblemText(const JoinResult& result);
 
 // Joins the files, in order, into `output`: a 68-byte header whose onMetaData
 // holds only the summed "duration", then each file from its second tag on,

@@ -18,13 +18,15 @@ MsgResult ScriptedMessageBoxes::ask(const MsgRequest& request)
 {
     const size_t index = shown_.size();
     shown_.push_back({request.shownText(), request.title, request.buttons, request.icon, request.defaultButton, request.owner,
-                      windowOf(request.owner), request.names});
+                      windowOf(request.owner), request.shown()});
     if (!meanwhile_.empty()) {
         const std::function<void()> meanwhile = std::move(meanwhile_.front());
         meanwhile_.erase(meanwhile_.begin());
         meanwhile();
-        if (index < shown_.size())
+        if (index < shown_.size()) {
             shown_[index].text = request.shownText();
+            shown_[index].named = request.shown();
+        }
     }
     if (answers_.empty())
         return defaultAnswer(request.buttons); // unscripted: the first button

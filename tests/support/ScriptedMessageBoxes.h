@@ -23,7 +23,9 @@ public:
         MsgDefault defaultButton = MsgDefault::Button1;
         const QObject* owner = nullptr; // as given; valid while the owner lives
         QPointer<QWidget> window;       // the window the owner belongs to, null without one
-        QStringList names = {};         // the parts of the text that name files, folders or addresses
+        NamedText named = {};           // the text with the places of the files, folders or addresses it names
+        // The names, as they stand in the text.
+        QStringList names() const { return named.nameTexts(); }
     };
     MsgResult ask(const MsgRequest& request) override;
     void answer(MsgResult result) { answers_.push_back(result); }

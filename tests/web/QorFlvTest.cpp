@@ -242,7 +242,8 @@ TEST_F(QorFlv, AFailedJoinNamesTheFileItConcerns)
         const JoinResult result = JoinFlvFiles(c.files, c.output);
         EXPECT_EQ(result.problem, c.problem);
         EXPECT_EQ(result.file, c.file);
-        EXPECT_EQ(JoinProblemText(result), QString::fromUtf8(c.text).arg(c.file));
+        EXPECT_EQ(JoinProblemText(result).text(), QString::fromUtf8(c.text).arg(c.file));
+        EXPECT_EQ(JoinProblemText(result).nameTexts(), QStringList{c.file});
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(".part").size(), 0);
 }
@@ -297,7 +298,7 @@ TEST_F(QorFlv, SegmentsUnderTheLongestSaveNameJoin)
         const std::optional<QString> joined = JoinedTarget(segments[0]);
         ASSERT_TRUE(joined);
         const JoinResult result = JoinFlvFiles(segments, *joined);
-        EXPECT_TRUE(result) << JoinProblemText(result).toStdString();
+        EXPECT_TRUE(result) << JoinProblemText(result).text().toStdString();
         EXPECT_TRUE(QFile::exists(*joined));
         EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.part")}).isEmpty()) << "a part file is left";
     }
@@ -309,7 +310,7 @@ TEST_F(QorFlv, FewerThanTwoFilesAreRefusedForTheCallerToSay)
     for (const QStringList& files : {QStringList{one}, QStringList{}}) {
         const JoinResult result = JoinFlvFiles(files, path("a.flv"));
         EXPECT_EQ(result.problem, JoinResult::Problem::TooFew);
-        EXPECT_EQ(JoinProblemText(result).toStdString(), "合并文件不得少于两个！");
+        EXPECT_EQ(JoinProblemText(result).text().toStdString(), "合并文件不得少于两个！");
     }
     // The file work shows nothing of its own: the window that asked says it.
     EXPECT_TRUE(boxes->shown().empty());

@@ -491,8 +491,10 @@ collections::AlbumInfo DiyPage::currentAlbum() const
 void DiyPage::imgNew_Click()
 {
     if (!ProjectFile.isEmpty() && qorPmiChange) {
-        if (msgBox(this, QStringLiteral("合集文件“") + ProjectFile + QStringLiteral("”可能已经被修改，是否要保存修改？（是/否）"),
-                   {ProjectFile}, MsgButtons::YesNo)
+        if (msgBox(
+                this,
+                platform::NamedText::fill(QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）"), {ProjectFile}),
+                MsgButtons::YesNo)
             == MsgResult::Yes)
             imgSave_Click();
     }
@@ -871,7 +873,7 @@ bool DiyPage::pathsStorable(const QStringList& paths)
         if (refusal.isEmpty())
             refusal = RecordChecks::itemValue(0, ItemLists::itemNameOfFile(path));
         if (!refusal.isEmpty()) {
-            msgBox(this, refusal + QStringLiteral("\n") + path, {path});
+            msgBox(this, platform::NamedText(refusal + QStringLiteral("\n")).name(path));
             return false;
         }
     }

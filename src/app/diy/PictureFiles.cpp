@@ -10,7 +10,7 @@
 
 namespace mipo::app::PictureFiles {
 
-QString folder(QString* error)
+QString folder(platform::NamedText* error)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty()) {
@@ -21,15 +21,15 @@ QString folder(QString* error)
     const QString path = base + QStringLiteral("/pictures");
     if (!QDir().mkpath(path)) {
         if (error)
-            *error = QStringLiteral("无法创建文件夹 %1。").arg(path);
+            *error = platform::NamedText::fill(QStringLiteral("无法创建文件夹 %1。"), {path});
         return {};
     }
     return path;
 }
 
-QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>& name, QString* error)
+QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>& name, platform::NamedText* error)
 {
-    auto fail = [error](const QString& why) {
+    auto fail = [error](const platform::NamedText& why) {
         if (error)
             *error = why;
         return QString();
@@ -53,10 +53,10 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            return fail(QStringLiteral("无法写入文件 %1。").arg(file.fileName()));
+            return fail(platform::NamedText::fill(QStringLiteral("无法写入文件 %1。"), {file.fileName()}));
         }
         if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString why = QStringLiteral("无法写入文件 %1。").arg(file.fileName());
+            const platform::NamedText why = platform::NamedText::fill(QStringLiteral("无法写入文件 %1。"), {file.fileName()});
             file.close();
             file.remove();
             return fail(why);
@@ -64,10 +64,10 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         file.close();
         return file.fileName();
     }
-    return fail(QStringLiteral("文件夹 %1 中没有可用的文件名。").arg(dir));
+    return fail(platform::NamedText::fill(QStringLiteral("文件夹 %1 中没有可用的文件名。"), {dir}));
 }
 
-QString saveGrab(const QImage& picture, QString* error)
+QString saveGrab(const QImage& picture, platform::NamedText* error)
 {
     return saveBmp(
         picture,
@@ -80,7 +80,7 @@ QString saveGrab(const QImage& picture, QString* error)
         error);
 }
 
-QString saveAvatar(const QImage& picture, const QDateTime& when, QString* error)
+QString saveAvatar(const QImage& picture, const QDateTime& when, platform::NamedText* error)
 {
     const QString stem = when.toString(QStringLiteral("yyyyMMddHHmmss"));
     return saveBmp(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedText.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -9,20 +11,21 @@ namespace mipo::app::PictureFiles {
 
 // Grabs and avatars are named in projects, so they live in a folder of the
 // user's that the system does not empty: <application data>/pictures,
-// created when missing. Empty on failure, *error saying why.
-QString folder(QString* error = nullptr);
+// created when missing. Empty on failure, *error saying why (naming the
+// folder or file).
+QString folder(platform::NamedText* error = nullptr);
 
 // Writes the picture as a BMP file to a new name in folder(): name(attempt)
 // gives the file name for attempts 0, 1, ...; a name that exists is never
 // overwritten. The file is created exclusively and holds the whole picture
 // before its path is returned; empty on failure, *error saying why.
-QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>& name, QString* error = nullptr);
+QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>& name, platform::NamedText* error = nullptr);
 
 // A grab: a random whole number from 187 to 100186 and ".bmp", drawn again while taken.
-QString saveGrab(const QImage& picture, QString* error = nullptr);
+QString saveGrab(const QImage& picture, platform::NamedText* error = nullptr);
 
 // An avatar: the 14-digit date and time and ".bmp"; "_2", "_3", ... before
 // ".bmp" when that second is taken already.
-QString saveAvatar(const QImage& picture, const QDateTime& when, QString* error = nullptr);
+QString saveAvatar(const QImage& picture, const QDateTime& when, platform::NamedText* error = nullptr);
 
 } // namespace mipo::app::PictureFiles

@@ -175,11 +175,11 @@ void frmPhoto::imgReturn_Click()
         accept(); // nothing grabbed: the avatar stays
         return;
     }
-    QString error;
+    platform::NamedText error;
     const QString path = PictureFiles::saveAvatar(grabbed_, clock(), &error);
     if (path.isEmpty()) {
-        platform::msgBox(this, QStringLiteral("头像图片保存失败，原头像保持不变：") + error, platform::MsgButtons::Ok,
-                         platform::MsgIcon::Exclamation, QStringLiteral("警告"));
+        platform::msgBox(this, platform::NamedText(QStringLiteral("头像图片保存失败，原头像保持不变：")).add(error),
+                         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, QStringLiteral("警告"));
         return;
     }
     page_.globals().AvatarFile = path;

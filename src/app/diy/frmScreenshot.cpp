@@ -286,30 +286,30 @@ QImage frmScreenshot::grabPlayerArea()
     return image;
 }
 
-std::optional<QString> frmScreenshot::takeShot()
+std::optional<platform::NamedText> frmScreenshot::takeShot()
 {
     // Only the movie's own picture is a thumbnail: not the dark area before
     // it, the name shown while it loads, nor a message in its place.
     if (!ctrl_ || ctrl_->showing() != platform::FlashControl::Showing::Picture)
         return QStringLiteral("播放区域现在没有可截的画面，请等画面出现后再截图。");
     const QImage picture = grabPlayerArea();
-    QString error;
+    platform::NamedText error;
     const QString path = PictureFiles::saveGrab(picture, &error);
     if (path.isEmpty())
-        return QStringLiteral("截图无法保存：") + error;
+        return platform::NamedText(QStringLiteral("截图无法保存：")).add(error);
     shotBmp_ = path;
     imgPST->setPixmap(QPixmap::fromImage(picture));
     return std::nullopt;
 }
 
-void frmScreenshot::shotFailed(const QString& message)
+void frmScreenshot::shotFailed(const platform::NamedText& message)
 {
     platform::msgBox(this, message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmScreenshot::imgScreenshot_Click()
 {
-    if (const std::optional<QString> failure = takeShot())
+    if (const std::optional<platform::NamedText> failure = takeShot())
         shotFailed(*failure);
 }
 
@@ -414,7 +414,7 @@ void frmScreenshot::imgStart_Click()
 void frmScreenshot::Timer2_Timer()
 {
     Timer2.stop();
-    if (const std::optional<QString> failure = takeShot()) {
+    if (const std::optional<platform::NamedText> failure = takeShot()) {
         // The item keeps its thumbnail (the last grab is another item's),
         // and the run stops before it says why, so no step runs meanwhile.
         Timer1.stop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedText.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
@@ -77,8 +79,8 @@ private:
     // Grabs the player area into a new picture file, which becomes the last
     // grab; what to tell the user when there was no picture to grab or it
     // could not be saved.
-    std::optional<QString> takeShot();
-    void shotFailed(const QString& message);
+    std::optional<platform::NamedText> takeShot();
+    void shotFailed(const platform::NamedText& message);
     void setRunControlsEnabled(bool enabled);
     void setStartCaption(const QString& caption);
     void removeFlashPlayer();

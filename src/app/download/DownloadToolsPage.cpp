@@ -63,15 +63,6 @@ bool namesAddress(const QStringList& addresses, const QString& address)
     return std::any_of(addresses.cbegin(), addresses.cend(), [&address](const QString& a) { return sameAddress(a, address); });
 }
 
-// An address as a message names it: a long one by its start and its end.
-QString shortened(const QString& address)
-{
-    constexpr qsizetype Keep = 60;
-    if (address.size() <= 2 * Keep + 1)
-        return address;
-    return address.left(Keep) + QStringLiteral("……") + address.right(Keep);
-}
-
 } // namespace
 
 DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, const AppSettings& settings, QWidget* parent)
@@ -263,10 +254,13 @@ void DownloadToolsPage::refuseWaiting(const QString& address)
 {
     if (!namesAddress(refused_, address))
         refused_.append(address);
-    QString text = QStringLiteral("已有 %1 个网址在等待解析，").arg(MaxWaitingParses)
-        + (refused_.size() == 1 ? QStringLiteral("这个网址没有加入：") : QStringLiteral("这些网址没有加入："));
+    QList<platform::NamedText> lines;
     for (const QString& named : std::as_const(refused_))
-        text += u'\n' + shortened(named);
+        lines << platform::NamedText().name(named);
+    const platform::NamedText text = platform::NamedText(QStringLiteral("已有 %1 个网址在等待解析，").arg(MaxWaitingParses)
+                                                         + (refused_.size() == 1 ? QStringLiteral("这个网址没有加入：\n")
+                                                                                 : QStringLiteral("这些网址没有加入：\n")))
+                                         .add(platform::listLines(lines, platform::Listed::Addresses));
     // One box at a time: addresses refused while it is open (a burst of
     // copies, the site's command) join the list it shows, instead of each
     // raising a box of its own over it.
@@ -476,7 +470,7 @@ void DownloadToolsPage::cmdLoad_Click()
     bool continuing = false;
     if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
         if (!segments) {
-            platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + folder + QStringLiteral("”目录下！"), {folder});
+            platform::msgBox(this, platform::NamedText::fill(QStringLiteral("下载文件已经存在于“%1”目录下！"), {folder}));
             return;
         }
         if (web::AllSegmentsExist(defaultPath, count)) {
@@ -516,7 +510,7 @@ void DownloadToolsPage::cmdLoad_Click()
             agreedToReplace = false;
             if (!segments && QFileInfo::exists(target)) {
                 const QString there = QFileInfo(target).absolutePath();
-                platform::msgBox(this, QStringLiteral("下载文件已经存在于“") + there + QStringLiteral("”目录下！"), {there});
+                platform::msgBox(this, platform::NamedText::fill(QStringLiteral("下载文件已经存在于“%1”目录下！"), {there}));
                 return;
             }
         }

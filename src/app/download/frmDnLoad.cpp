@@ -161,8 +161,7 @@ void frmDnLoad::unload()
 
 void frmDnLoad::reportFailures(const QList<web::FailedFile>& failed)
 {
-    platform::msgBox(parentWidget(), web::FailureMessage(failed), web::FailureNames(failed), platform::MsgButtons::Ok,
-                     platform::MsgIcon::Exclamation);
+    platform::msgBox(parentWidget(), web::FailureMessage(failed), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmDnLoad::Form_DblClick()

@@ -48,7 +48,7 @@ void letEventsRun()
 // The single join's failure, in the window's own box.
 void sayJoinFailed(const QWidget* window, const web::qorFlv::JoinResult& result)
 {
-    msgBox(window, QStringLiteral("合并失败！\n") + web::qorFlv::JoinProblemText(result), {result.file}, MsgButtons::Ok,
+    msgBox(window, platform::NamedText(QStringLiteral("合并失败！\n")).add(web::qorFlv::JoinProblemText(result)), MsgButtons::Ok,
            MsgIcon::Critical);
 }
 
@@ -484,8 +484,12 @@ QStringList frmJoinFlv::deleteFiles(const QStringList& files)
 
 void frmJoinFlv::reportNotDeleted(const QStringList& files)
 {
-    msgBox(this, QStringLiteral("以下分段视频没有删除成功，仍保留在列表中：\n") + files.join(u'\n'), files, MsgButtons::Ok,
-           MsgIcon::Exclamation);
+    QList<platform::NamedText> lines;
+    for (const QString& file : files)
+        lines << platform::NamedText().name(file);
+    msgBox(this,
+           platform::NamedText(QStringLiteral("以下分段视频没有删除成功，仍保留在列表中：\n")).add(platform::listLines(lines)),
+           MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void frmJoinFlv::Timer1_Timer()
@@ -557,30 +561,24 @@ void frmJoinFlv::Timer2_Timer()
     }
 
     setJoining(true);
-    QStringList failures; // one line for each group that did not join
-    QStringList named;    // the files those lines name
+    QList<platform::NamedText> failures; // one line for each group that did not join
     QStringList kept;
     QSet<QString> written;
     for (const Group& group : std::as_const(groups)) {
         bool joined = false;
         if (!group.target) {
-            failures << QStringLiteral("“%1”不是分段视频。").arg(group.files.constFirst());
-            named << group.files.constFirst();
+            failures << platform::NamedText::fill(QStringLiteral("“%1”不是分段视频。"), {group.files.constFirst()});
         } else if (written.contains(*group.target)) {
             // A target written by an earlier run of this join is not replaced by a later one.
-            failures << QStringLiteral("“%1”已由列表中前面的分段合并而成。").arg(*group.target);
-            named << *group.target;
+            failures << platform::NamedText::fill(QStringLiteral("“%1”已由列表中前面的分段合并而成。"), {*group.target});
         } else {
             const web::qorFlv::JoinResult result =
                 web::qorFlv::JoinFlvFiles(group.files, *group.target, [this](qint32 max, qint32 value) { progress(max, value); });
             joined = bool(result);
-            if (result.problem == web::qorFlv::JoinResult::Problem::TooFew) {
-                failures << QStringLiteral("“%1”只有一个分段。").arg(*group.target);
-                named << *group.target;
-            } else if (!joined) {
+            if (result.problem == web::qorFlv::JoinResult::Problem::TooFew)
+                failures << platform::NamedText::fill(QStringLiteral("“%1”只有一个分段。"), {*group.target});
+            else if (!joined)
                 failures << web::qorFlv::JoinProblemText(result);
-                named << result.file;
-            }
         }
         if (joined) {
             written.insert(*group.target);
@@ -598,10 +596,11 @@ void frmJoinFlv::Timer2_Timer()
     }
     setJoining(false);
     picJD->hide();
-    msgBox(this,
-           failures.isEmpty() ? QStringLiteral("所有的视频合并成功！")
-                              : QStringLiteral("部分视频没有合并成功！\n") + failures.join(u'\n'),
-           named);
+    if (failures.isEmpty())
+        msgBox(this, QStringLiteral("所有的视频合并成功！"));
+    else
+        msgBox(this, platform::NamedText(QStringLiteral("部分视频没有合并成功！\n")).add(platform::listLines(failures)),
+               MsgButtons::Ok, MsgIcon::Critical);
     if (!kept.isEmpty())
         reportNotDeleted(kept);
 }

@@ -245,7 +245,8 @@ void LibraryPanel::cmdLoadmip_Click()
         return;
     }
     const LoadList& list = *loaded;
-    const QString failed = QStringLiteral("无法写入加载列表，文件没有加载：\n%1").arg(list.path());
+    const platform::NamedText failed =
+        platform::NamedText::fill(QStringLiteral("无法写入加载列表，文件没有加载：\n%1"), {list.path()});
     if (chosen->size() == 1) {
         const QString& path = chosen->first();
         const QString name = LoadList::nameFromChosenFile(path);
@@ -254,7 +255,7 @@ void LibraryPanel::cmdLoadmip_Click()
             return;
         }
         if (!list.append(name, path)) {
-            msgBox(this, failed, {list.path()});
+            msgBox(this, failed);
             return;
         }
     } else {
@@ -266,7 +267,7 @@ void LibraryPanel::cmdLoadmip_Click()
             ++added;
         }
         if (added < chosen->size())
-            msgBox(this, failed, {list.path()});
+            msgBox(this, failed);
         if (added == 0)
             return;
     }

@@ -48,7 +48,7 @@ std::optional<QString> FolderSettings::load(const platform::Registry& registry, 
     return read.value;
 }
 
-QString FolderSettings::prepareFolder(Folder folder, const QString& text)
+platform::NamedText FolderSettings::prepareFolder(Folder folder, const QString& text)
 {
     const QString stored = text.trimmed();
     if (folder == ZDONE || stored.isEmpty())
@@ -57,13 +57,15 @@ QString FolderSettings::prepareFolder(Folder folder, const QString& text)
     // A relative or Windows path ("D:\dl") would be made in whatever folder
     // the program happens to run in.
     if (!QDir::isAbsolutePath(path))
-        return QStringLiteral("“%1”须是以“/”或“%2”开头的完整路径，“%3”不是，原来的目录保持不变！")
-            .arg(info(folder).field, platform::AppPaths::placeholder(), stored);
+        return platform::NamedText(QStringLiteral("“%1”须是以“/”或“%2”开头的完整路径，“")
+                                       .arg(info(folder).field, platform::AppPaths::placeholder()))
+            .name(stored)
+            .say(QStringLiteral("”不是，原来的目录保持不变！"));
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
-        return QStringLiteral("无法创建目录“%1”，原来的目录保持不变！").arg(path);
+        return platform::NamedText::fill(QStringLiteral("无法创建目录“%1”，原来的目录保持不变！"), {path});
     QTemporaryFile probe(path + QStringLiteral("/.mipoview-XXXXXX"));
     if (!probe.open())
-        return QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！").arg(path);
+        return platform::NamedText::fill(QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！"), {path});
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/NamedText.h"
 #include "platform/Registry.h"
 
 #include <QString>
@@ -46,12 +47,13 @@ public:
     // Before a folder the program writes into is stored (the project, output
     // and download folders): the folder its text names (placeholder
     // expanded) is made when missing and must take a new file. Answers what
-    // to tell the user when it cannot, or an empty text. A relative text
+    // to tell the user when it cannot (the folder named in it), or an empty
+    // text. A relative text
     // (neither "/" nor the placeholder in front) is refused before anything
     // is made, as it would name a folder wherever the program happens to
     // run. An empty text needs no folder; the custom library folder is only
     // read, and is neither made nor tested.
-    static QString prepareFolder(Folder folder, const QString& text);
+    static platform::NamedText prepareFolder(Folder folder, const QString& text);
 
     static QString successMessage() { return QStringLiteral("目录设置成功！"); }
     static QString failureMessage() { return QStringLiteral("目录设置失败：无法写入设置，原来的目录保持不变！"); }

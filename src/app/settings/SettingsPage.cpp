@@ -13,7 +13,6 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "app/window/qorCD.h"
-#include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/Twips.h"
@@ -317,14 +316,12 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
     // A folder that cannot be made or written is not stored, and the one
     // stored before stays in use.
     platform::Registry& registry = platform::Registry::current();
-    QString problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
-    if (problem.isEmpty() && settings_.storeFolder(registry, folder, folderBox(folder)->text()) != platform::RegStatus::Ok)
+    platform::NamedText problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
+    if (problem.text().isEmpty() && settings_.storeFolder(registry, folder, folderBox(folder)->text()) != platform::RegStatus::Ok)
         problem = FolderSettings::failureMessage();
-    if (!problem.isEmpty()) {
+    if (!problem.text().isEmpty()) {
         markUnstored(folder, FolderSettings::load(registry, folder).value_or(FolderSettings::info(folder).designText));
-        // The folder as typed and as it is used.
-        const QString typed = folderBox(folder)->text().trimmed();
-        msgBox(this, problem, {typed, platform::AppPaths::expand(typed)}, MsgButtons::Ok, MsgIcon::Exclamation);
+        msgBox(this, problem, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     useBoxText(folder);

@@ -137,7 +137,7 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         // the package did not come.
         qorUpdate = lastArrived.value_or(false) && failed.isEmpty();
         if (!failed.isEmpty()) {
-            msgBox(this, QStringLiteral("升级文件下载失败，无法升级：\n") + web::FailureLines(failed), web::FailureNames(failed),
+            msgBox(this, platform::NamedText(QStringLiteral("升级文件下载失败，无法升级：\n")).add(web::FailureLines(failed)),
                    MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
@@ -147,8 +147,9 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         // the program does not wait for it. Executable for its owner first.
         QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
         if (!services_.startProgram || !services_.startProgram(updater, {}, folder))
-            msgBox(this, QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：") + QDir::toNativeSeparators(folder),
-                   {QDir::toNativeSeparators(folder)});
+            msgBox(this,
+                   platform::NamedText::fill(QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：%1"),
+                                             {QDir::toNativeSeparators(folder)}));
     });
 }
 

@@ -13,10 +13,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace mipo::platform {
 
@@ -80,30 +80,78 @@ void layOut(QMessageBox& box)
     QCoreApplication::sendEvent(&box, &layout);
 }
 
-// A box's text and the names in it (MsgRequest::names), shown so that the
-// box fits its screen.
-class NamedText {
+const QString Ellipsis = QStringLiteral("\u2026");
+
+// How many of the text's first (or last) characters fit `width` pixels,
+// a character never split in two.
+qsizetype partThatFits(QStringView text, const QFontMetrics& metrics, int width, bool fromEnd = false)
+{
+    const auto part = [&](qsizetype n) { return (fromEnd ? text.right(n) : text.left(n)).toString(); };
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype n = low + (high - low + 1) / 2;
+        if (metrics.horizontalAdvance(part(n)) <= width)
+            low = n;
+        else
+            high = n - 1;
+    }
+    if (low > 0 && low < text.size() && (fromEnd ? text[text.size() - low].isLowSurrogate() : text[low - 1].isHighSurrogate()))
+        --low;
+    return low;
+}
+
+// A name cut in its middle to `width` pixels, more of its end kept than of
+// its start: a file's number and type, a segment's "_07", are at its end.
+QString cutMiddle(const QString& name, const QFontMetrics& metrics, int width)
+{
+    const int room = std::max(0, width - metrics.horizontalAdvance(Ellipsis));
+    const qsizetype head = partThatFits(name, metrics, room * 2 / 5);
+    const qsizetype tail =
+        partThatFits(QStringView(name).mid(head), metrics, room - metrics.horizontalAdvance(name.left(head)), true);
+    return name.left(head) + Ellipsis + name.right(tail);
+}
+
+// A name cut to `width` pixels so that it still tells itself from others:
+// a path loses its folder before its file name ("/home/us…/片名_07.flv"),
+// and a file name too long for the line its middle ("…/片名很长…_07.flv").
+QString cutName(const QString& name, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    // The last part, a folder's own name too (one that ends in "/").
+    const qsizetype slash = name.size() > 1 ? name.lastIndexOf(u'/', name.size() - 2) : -1;
+    if (slash <= 0)
+        return cutMiddle(name, metrics, width);
+    const QString last = name.mid(slash);
+    const int lastWidth = metrics.horizontalAdvance(last);
+    if (lastWidth + metrics.horizontalAdvance(Ellipsis) <= width) {
+        const qsizetype head = partThatFits(name, metrics, width - lastWidth - metrics.horizontalAdvance(Ellipsis));
+        return name.left(std::min(head, slash)) + Ellipsis + last;
+    }
+    return Ellipsis + cutMiddle(last, metrics, width - metrics.horizontalAdvance(Ellipsis));
+}
+
+// A box's text, shown so that the box fits its screen: the text whole
+// while it fits; else the names in it cut, as little as it takes; and when
+// even that is not enough (a text with thousands of lines, say), its middle
+// gives way to "……", its start and its end shown.
+class FittedText {
 public:
-    NamedText(QString text, QStringList names)
+    explicit FittedText(NamedText text)
         : text_(std::move(text))
-        , names_(std::move(names))
     {
     }
 
     // Shows the text in the box, which is at least `least` wide: whole when
     // the box then fits its screen and shows every word of it, if need be as
     // wide as the screen takes.
-    // Else every name that does not fit one line with the rest of its line
-    // is cut in its middle to fit it, and the names are cut further, as
-    // little as it takes, while the box is too tall; to a few letters when
-    // nothing else helps.
     void showIn(QMessageBox& box, int least) const
     {
         setLeastWidth(box, least);
-        box.setText(text_);
+        box.setText(text_.text());
         layOut(box);
         const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!label || names_.isEmpty())
+        if (!label)
             return;
         // Inside the screen, and no word of the text wider than the box:
         // the label would cut it off at its edge.
@@ -128,70 +176,126 @@ public:
         const QFontMetrics metrics = label->fontMetrics();
         // A few pixels spare: the label's own rounding must not wrap a line cut to fit.
         const int line = label->contentsRect().width() - 4;
-        int low = metrics.horizontalAdvance(Ellipsis) + 8 * metrics.averageCharWidth();
-        int high = line;
-        int best = low;
-        while (low <= high) {
-            const int width = low + (high - low) / 2;
-            box.setText(cut(metrics, line, width));
+        const auto show = [&](const QString& text) {
+            box.setText(text);
             layOut(box);
-            if (fits()) {
-                best = width;
-                low = width + 1;
-            } else {
-                high = width - 1;
+            return fits();
+        };
+
+        // The names, and any word too wide for a line (a path or an address
+        // that nobody said was one), cut as little as it takes.
+        const QList<NamedText::Span> spans = cuttable(metrics, line);
+        QString shown = text_.text();
+        if (!spans.isEmpty()) {
+            int low = metrics.horizontalAdvance(Ellipsis) + 8 * metrics.averageCharWidth();
+            int high = line;
+            int best = low;
+            while (low <= high) {
+                const int width = low + (high - low) / 2;
+                if (show(cut(spans, metrics, line, width))) {
+                    best = width;
+                    low = width + 1;
+                } else {
+                    high = width - 1;
+                }
             }
+            shown = cut(spans, metrics, line, best);
+            if (show(shown))
+                return;
         }
-        box.setText(cut(metrics, line, best));
-        layOut(box);
+        show(middleGivenWay(shown, show));
     }
 
 private:
-    static inline const QString Ellipsis = QStringLiteral("\u2026");
-
-    // The text with the names cut in their middle: each to fit one line of
-    // `line` pixels with the rest of its line, and to `widest` pixels. A
-    // name inside a longer one is part of that one.
-    QString cut(const QFontMetrics& metrics, int line, int widest) const
+    // The names, and the words of the rest too wide for a line.
+    QList<NamedText::Span> cuttable(const QFontMetrics& metrics, int line) const
     {
-        QStringList longestFirst = names_;
-        std::sort(longestFirst.begin(), longestFirst.end(),
-                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        struct Span {
-            qsizetype at, length;
-        };
-        std::vector<Span> spans;
-        for (const QString& name : std::as_const(longestFirst)) {
-            if (name.isEmpty())
+        QList<NamedText::Span> spans = text_.names();
+        const QString& text = text_.text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        for (qsizetype from = 0, to = breaks.toNextBoundary(); to > 0; from = to, to = breaks.toNextBoundary()) {
+            qsizetype at = from, end = to;
+            while (at < end && text[at].isSpace())
+                ++at;
+            while (end > at && text[end - 1].isSpace())
+                --end;
+            if (at == end || metrics.horizontalAdvance(text.mid(at, end - at)) <= line)
                 continue;
-            for (qsizetype at = text_.indexOf(name); at >= 0; at = text_.indexOf(name, at + 1)) {
-                const bool inside = std::any_of(spans.begin(), spans.end(),
-                                                [&](const Span& s) { return at < s.at + s.length && s.at < at + name.size(); });
-                if (!inside)
-                    spans.push_back({at, name.size()});
-            }
+            const bool named = std::any_of(spans.cbegin(), spans.cend(),
+                                           [&](const NamedText::Span& s) { return at < s.at + s.length && s.at < end; });
+            if (!named)
+                spans.append({at, end - at});
         }
-        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.at < b.at; });
+        std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+        return spans;
+    }
+
+    // The text with the spans cut: each to fit one line of `line` pixels
+    // with the rest of its line, and to `widest` pixels.
+    QString cut(const QList<NamedText::Span>& spans, const QFontMetrics& metrics, int line, int widest) const
+    {
+        const QString& text = text_.text();
         QString out;
         qsizetype from = 0;
-        for (const Span& s : spans) {
-            const QString name = text_.mid(s.at, s.length);
-            const qsizetype start = text_.lastIndexOf(u'\n', s.at) + 1;
-            const qsizetype end = text_.indexOf(u'\n', s.at + s.length);
-            const int rest = metrics.horizontalAdvance(text_.mid(start, (end < 0 ? text_.size() : end) - start))
+        for (const NamedText::Span& s : spans) {
+            if (s.at < from)
+                continue;
+            const QString name = text.mid(s.at, s.length);
+            const qsizetype start = text.lastIndexOf(u'\n', s.at) + 1;
+            const qsizetype end = text.indexOf(u'\n', s.at + s.length);
+            const int rest = metrics.horizontalAdvance(text.mid(start, (end < 0 ? text.size() : end) - start))
                 - metrics.horizontalAdvance(name);
             // A line longer than the box wraps anyway: its name takes one line at most.
             const int room = rest < line / 2 ? line - rest : line;
-            out += QStringView(text_).mid(from, s.at - from);
-            out += metrics.elidedText(name, Qt::ElideMiddle, std::min(room, widest));
+            out += QStringView(text).mid(from, s.at - from);
+            out += cutName(name, metrics, std::min(room, widest));
             from = s.at + s.length;
         }
-        out += QStringView(text_).mid(from);
+        out += QStringView(text).mid(from);
         return out;
     }
 
-    QString text_;
-    QStringList names_;
+    // The text with as much of its middle as it takes given way to a line
+    // "……": whole lines while it has more than its first and its last,
+    // else characters.
+    template <typename Show> static QString middleGivenWay(const QString& text, const Show& show)
+    {
+        const QString gap = QStringLiteral("……");
+        const QStringList lines = text.split(u'\n');
+        // The most that fits of `count` parts, kept half from the start and half from the end.
+        const auto most = [&](qsizetype count, const auto& kept) {
+            qsizetype low = 0, high = count - 1;
+            while (low < high) {
+                const qsizetype n = low + (high - low + 1) / 2;
+                if (show(kept(n)))
+                    low = n;
+                else
+                    high = n - 1;
+            }
+            return kept(low);
+        };
+        if (lines.size() > 2) {
+            const auto keptLines = [&](qsizetype n) {
+                const qsizetype head = std::max<qsizetype>(1, (n + 1) / 2);
+                const qsizetype tail = std::max<qsizetype>(1, n - head);
+                return (lines.mid(0, head) + QStringList{gap} + lines.mid(lines.size() - tail)).join(u'\n');
+            };
+            const QString fewer = most(lines.size() - 1, keptLines);
+            if (show(fewer))
+                return fewer;
+        }
+        const auto keptCharacters = [&](qsizetype n) {
+            const qsizetype head = n / 2;
+            qsizetype tail = n - head;
+            if (tail > 0 && text[text.size() - tail].isLowSurrogate())
+                --tail;
+            return text.left(head > 0 && text[head - 1].isHighSurrogate() ? head - 1 : head) + u'\n' + gap + u'\n'
+                + text.right(tail);
+        };
+        return most(text.size(), keptCharacters);
+    }
+
+    NamedText text_;
 };
 
 // Opens every message box it watches by the program's rule: wide enough for
@@ -203,11 +307,11 @@ public:
     using QObject::QObject;
 
     // The text the box shows from now on.
-    void setText(const QString& text, const QStringList& names) { text_.emplace(text, names); }
+    void setText(const NamedText& text) { text_.emplace(text); }
     // Shows a new text in the open box, which stays over its window.
-    void showNewText(QMessageBox& box, const QString& text, const QStringList& names)
+    void showNewText(QMessageBox& box, const NamedText& text)
     {
-        setText(text, names);
+        setText(text);
         text_->showIn(box, leastWidth(box));
         openOverParent(box);
     }
@@ -239,7 +343,7 @@ private:
         openOverParent(box);
     }
 
-    std::optional<NamedText> text_;
+    std::optional<FittedText> text_;
 };
 
 } // namespace
@@ -290,11 +394,11 @@ MsgResult QtMessageBoxes::ask(const MsgRequest& request)
     // Texts from files and the network are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(request.shownText());
-    opener.setText(request.shownText(), request.names);
+    opener.setText(request.shown());
     if (request.growingText) {
         // The box takes its new size at once; it stays over its window.
         QObject::connect(request.growingText, &MsgText::changed, &box,
-                         [&box, &opener, &request](const QString& text) { opener.showNewText(box, text, request.names); });
+                         [&box, &opener](const NamedText& text) { opener.showNewText(box, text); });
     }
     switch (request.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;

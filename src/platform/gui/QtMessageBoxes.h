@@ -7,7 +7,8 @@ class QWidget;
 namespace mipo::platform {
 
 // The real message boxes: modal Qt boxes owned by the window whose command
-// raised them, centred over it and wide enough for their whole title.
+// raised them, centred over it, wide enough for their whole title and no
+// larger than their screen (MsgRequest says what gives way).
 class QtMessageBoxes : public MessageBoxes {
 public:
     MsgResult ask(const MsgRequest& request) override;

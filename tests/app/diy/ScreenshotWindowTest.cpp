@@ -358,6 +358,10 @@ TEST_F(ScreenshotWindow, AFailedGrabInTheRunHandsNothingOverAndStopsIt)
 
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("截图无法保存："))) << boxes->shown()[0].text.toStdString();
+    // The folder is named for the box to cut when it is too long for the screen.
+    EXPECT_EQ(boxes->shown()[0].names().size(), 1);
+    EXPECT_TRUE(boxes->shown()[0].names().value(0).startsWith(blocker.fileName() + u'/'))
+        << boxes->shown()[0].names().join(u'|').toStdString();
     EXPECT_EQ(boxes->shown()[0].window, &shot);
     EXPECT_TRUE(thumbOf(1).isEmpty()) << "the first item's picture became the second's: " << thumbOf(1).toStdString();
     EXPECT_EQ(records().size(), 3);

@@ -135,7 +135,7 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
     ASSERT_EQ(boxes->texts(), QStringList{expected});
     EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
     // The box may cut the files' names to fit the screen, never their causes.
-    EXPECT_EQ(boxes->shown()[0].names, named);
+    EXPECT_EQ(boxes->shown()[0].names(), named);
     arrived.sort();
     EXPECT_EQ(files(d), arrived) << "the files that arrived stay, and no partial file";
     EXPECT_FALSE(downloads().isVisible());

@@ -301,6 +301,32 @@ TEST_F(DownloadPage, TheWaitingAddressesHaveABoundAndOneBoxNamesEveryAddressRefu
         EXPECT_FALSE(searches().contains(QStringLiteral("http://v.test/%1.htm").arg(QLatin1String(gone)))) << gone;
 }
 
+// The box of refused addresses lists them as every box lists names: each
+// address whole (the box cuts what does not fit its screen), the first ten
+// of them, then how many more there are.
+TEST_F(DownloadPage, TheRefusedAddressesAreListedWholeTheFirstTenOfThem)
+{
+    page().setPlayUrl(QStringLiteral("http://v.test/first.htm"));
+    ASSERT_TRUE(page().parsing());
+    for (int i = 0; i < app::DownloadToolsPage::MaxWaitingParses; ++i)
+        page().setPlayUrl(QStringLiteral("http://v.test/%1.htm").arg(i));
+    const QString longOne = QStringLiteral("http://v.test/") + QString(300, u'a') + QStringLiteral(".htm");
+    QStringList refused{longOne};
+    for (int i = 1; i <= 12; ++i)
+        refused << QStringLiteral("http://v.test/more%1.htm").arg(i);
+    boxes->whileOpen([&] {
+        for (const QString& more : refused.mid(1))
+            page().setPlayUrl(more);
+    });
+    page().setPlayUrl(longOne);
+    ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes->shown()[0].text.toStdString(),
+              (QStringLiteral("已有 %1 个网址在等待解析，这些网址没有加入：\n").arg(app::DownloadToolsPage::MaxWaitingParses)
+               + refused.mid(0, 10).join(u'\n') + QStringLiteral("\n……另有 3 个网址"))
+                  .toStdString());
+    EXPECT_EQ(boxes->shown()[0].names(), refused.mid(0, 10));
+}
+
 TEST_F(DownloadPage, AnAddressLongerThanTheParserTakesIsRefusedWhole)
 {
     // Typed or pasted into the box, handed over by the clipboard or the site.

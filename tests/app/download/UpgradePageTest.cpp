@@ -258,7 +258,7 @@ TEST_F(UpgradePageTest, AFileThatDidNotArriveIsSaidAndNothingStarts)
         ASSERT_TRUE(waitUntil([&] { return boxes->shown().size() == 2; }, 10000));
         EXPECT_EQ(boxes->texts().value(1), QStringLiteral("升级文件下载失败，无法升级：\n%1/%2（%3）")
                                                 .arg(updateFolder(), QLatin1String(c.failedFile), QString::fromUtf8(c.cause)));
-        EXPECT_EQ(boxes->shown().back().names, QStringList{updateFolder() + u'/' + QLatin1String(c.failedFile)})
+        EXPECT_EQ(boxes->shown().back().names(), QStringList{updateFolder() + u'/' + QLatin1String(c.failedFile)})
             << "the file may be cut to fit the screen, never its cause";
         EXPECT_FALSE(window->settings().oldDownBusy());
         EXPECT_TRUE(started.isEmpty()) << "the updater never starts";

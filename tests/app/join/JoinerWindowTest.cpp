@@ -206,9 +206,35 @@ TEST_F(JoinerWindow, GroupedJoinNamesWhatKeptEachFailedGroupFromJoiningInOneMess
               ("部分视频没有合并成功！\n“" + list[3] + "”已损坏或不完整。\n“" + in("z.flv") + "”只有一个分段。").toStdString());
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].window, &j);
+    // A failure, with the error icon as the single join's failure has it.
+    EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(boxes->shown()[0].names(), QStringList({list[3], in("z.flv")}));
     EXPECT_TRUE(QFile::exists(in("x.flv")));
     EXPECT_FALSE(QFile::exists(in("y.flv")));
     EXPECT_EQ(j.entries(), list.mid(2));
+}
+
+// However many groups fail, the summary lists them as every box lists
+// files: the first ten, then how many more there are.
+TEST_F(JoinerWindow, GroupedJoinListsTenFailedGroupsAndCountsTheRest)
+{
+    QStringList list;
+    QString expected = QStringLiteral("部分视频没有合并成功！");
+    QStringList named;
+    for (int i = 1; i <= 12; ++i) {
+        list << segmentFile(QStringLiteral("s%1_01.flv").arg(i, 2, 10, QLatin1Char('0')));
+        if (i <= 10) {
+            named << in(QStringLiteral("s%1.flv").arg(i, 2, 10, QLatin1Char('0')));
+            expected += QStringLiteral("\n“") + named.last() + QStringLiteral("”只有一个分段。");
+        }
+    }
+    frmJoinFlv& j = joinerWith(list, true);
+    j.Timer2_Timer();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].text.toStdString(), (expected + QStringLiteral("\n……另有 2 个文件")).toStdString());
+    EXPECT_EQ(boxes->shown()[0].names(), named);
+    EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(j.entries(), list) << "a set of one segment stays listed";
 }
 
 TEST_F(JoinerWindow, ASetSavedWithoutANameJoinsIntoAFileThatShows)

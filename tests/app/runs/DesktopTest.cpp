@@ -97,6 +97,20 @@ protected:
         return true;
     }
     QString home() const { return dir.filePath(QStringLiteral("home")); }
+    // The window comes to lie inside a screen of this size, with the frame
+    // the window manager gives it.
+    ::testing::AssertionResult framedOnScreen(Display* display, Window w, QSize screen)
+    {
+        QRect frame;
+        if (waitUntil(
+                [&] {
+                    frame = framedGeometry(display, w);
+                    return QRect(QPoint(0, 0), screen).contains(frame);
+                },
+                15000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "at " << show(frame);
+    }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
 
@@ -1046,16 +1060,74 @@ TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
-        const QRect onScreen(QPoint(0, 0), screen);
-        QRect frame;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                frame = framedGeometry(display.get(), box);
-                return onScreen.contains(frame);
-            },
-            15000))
-            << "box " << show(frame);
+        EXPECT_TRUE(framedOnScreen(display.get(), box, screen));
         desktop->type({}, XK_Return);
+        EXPECT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the box stayed";
+        EXPECT_TRUE(program->endBy(SIGTERM));
+        program.reset();
+        display.reset();
+        desktop.reset();
+    }
+}
+
+// Fifty segments, each alone in its set, with file names of 250 bytes, in
+// the download folder: the joiner opens with them and joins by sets. The
+// box that says none of them joined fits the screen, also a 1024 x 768 one,
+// with the error icon, and its OK button, clicked, closes it.
+TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonClosesIt)
+{
+    const QPoint showJoiner(137, 558); // "合并视频" under the library
+    const QPoint join(493, 241);       // "合 并" in the joiner
+    const QString download = home() + QStringLiteral("/download");
+    ASSERT_TRUE(QDir().mkpath(download));
+    for (int i = 1; i <= 50; ++i)
+        writeFileIn(download,
+                    QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + QString(241, u'z') + QStringLiteral("_01.flv"), "FLV");
+    // Windows come and go while they are read: a window gone meanwhile reads as none.
+    struct QuietXErrors {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        ~QuietXErrors() { XSetErrorHandler(previous); }
+    } quiet;
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        ASSERT_TRUE(start(true, {}, {}, screen));
+        XConnection display = connectX(desktop->display().toLatin1().constData());
+        ASSERT_NE(display, nullptr);
+        // The program's window of this title, other than `besides`; 0 while there is none.
+        const auto windowTitled = [&](const QString& title, Window besides = 0) {
+            for (Window w : desktop->programWindows())
+                if (w != main && w != besides && windowText(display.get(), w, "_NET_WM_NAME") == title)
+                    return w;
+            return Window(0);
+        };
+        desktop->click(at(showJoiner));
+        Window joiner = 0;
+        ASSERT_TRUE(waitUntil([&] { return (joiner = windowTitled(QStringLiteral("合并Flv视频文件"))) != 0; }, 15000))
+            << "no joiner\n"
+            << desktop->describe();
+        ASSERT_TRUE(desktop->windowManagerCaughtUp());
+        desktop->click(desktop->geometry(joiner).topLeft() + join);
+        // "是否要进行归类合并？", answered Yes with Enter.
+        Window question = 0;
+        ASSERT_TRUE(waitUntil([&] { return (question = windowTitled(QStringLiteral("mipoview"))) != 0; }, 15000))
+            << "no question\n"
+            << desktop->describe();
+        ASSERT_TRUE(desktop->windowManagerCaughtUp());
+        desktop->type({}, XK_Return);
+        Window box = 0;
+        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(QStringLiteral("mipoview"), question)) != 0; }, 30000))
+            << "no box\n"
+            << desktop->describe();
+        ASSERT_TRUE(desktop->windowManagerCaughtUp());
+        EXPECT_TRUE(framedOnScreen(display.get(), box, screen));
+        const QRect inside = desktop->geometry(box);
+        EXPECT_TRUE(waitUntil([&] { return desktop->count(inside, iconRed) > 100; }, 15000)) << "no error icon in the box";
+        // Its OK button, the only thing drawn in the band below its text.
+        const QRect band(inside.left(), inside.bottom() - 50, inside.width(), 50);
+        const QRect ok = desktop->bounds(band, [](QRgb c) { return qGray(c) < 160; });
+        ASSERT_FALSE(ok.isEmpty()) << "no button at the foot of the box " << show(inside);
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(ok)) << "button " << show(ok);
+        desktop->click(ok.center());
         EXPECT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the box stayed";
         EXPECT_TRUE(program->endBy(SIGTERM));
         program.reset();

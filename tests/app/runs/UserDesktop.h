@@ -53,6 +53,7 @@ public:
 
     explicit UserDesktop(bool windowManager, QSize screen = {Width, Height})
         : server_(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()))
+        , screen_(screen)
     {
         if (!server_.running())
             return;
@@ -137,22 +138,20 @@ public:
     // How many pixels of the screen's area `r` pass `test`.
     int count(const QRect& area, const std::function<bool(QRgb)>& test)
     {
-        const QRect r = area.intersected(QRect(0, 0, Width, Height));
-        if (r.isEmpty())
-            return 0;
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
         int n = 0;
-        for (int y = 0; y < r.height(); ++y) {
-            for (int x = 0; x < r.width(); ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                n += test(qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff))) ? 1 : 0;
-            }
-        }
-        XDestroyImage(image);
+        visit(area, [&](QPoint, QRgb c) { n += test(c) ? 1 : 0; });
         return n;
+    }
+    // The smallest rectangle around the pixels of the screen's area that
+    // pass `test`; empty when none does.
+    QRect bounds(const QRect& area, const std::function<bool(QRgb)>& test)
+    {
+        QRect found;
+        visit(area, [&](QPoint at, QRgb c) {
+            if (test(c))
+                found |= QRect(at, QSize(1, 1));
+        });
+        return found;
     }
     static bool near(QRgb a, QRgb b)
     {
@@ -380,7 +379,27 @@ private:
 
     bool isProgram(Window w) { return windowClass(display_, w).compare(QLatin1String("mipoview"), Qt::CaseInsensitive) == 0; }
 
+    // Shows `see` every pixel of the screen's area, with its place.
+    void visit(const QRect& area, const std::function<void(QPoint, QRgb)>& see)
+    {
+        const QRect r = area.intersected(QRect(QPoint(0, 0), screen_));
+        if (r.isEmpty())
+            return;
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return;
+        for (int y = 0; y < r.height(); ++y) {
+            for (int x = 0; x < r.width(); ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                see(r.topLeft() + QPoint(x, y), qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
+            }
+        }
+        XDestroyImage(image);
+    }
+
     XvfbServer server_;
+    QSize screen_;
     QTemporaryDir home_;
     QProcess wm_;
     Display* display_ = nullptr;

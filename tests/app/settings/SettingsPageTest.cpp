@@ -341,28 +341,39 @@ TEST_F(SettingsWindowTest, FolderBoxesAndTheSharedSettingsSayTheSame)
 TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysInItsBoxMarked)
 {
     using mipo::app::FolderSettings;
+    using mipo::platform::NamedText;
     const QString made = dir.filePath(QStringLiteral("new/dl"));
     const struct {
         const char* button;
         const char* box;
         FolderSettings::Folder folder;
         QString text;
-        QString message; // empty: stored
-        QString inUse;   // the folder in use then
+        NamedText message; // the folder named where it stands; empty: stored
+        QString inUse;     // the folder in use then
     } cases[] = {
         {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/nope/dl"),
-         QStringLiteral("无法创建目录“/proc/nope/dl”，原来的目录保持不变！"), QStringLiteral("/kept/dl")},
+         NamedText::fill(QStringLiteral("无法创建目录“%1”，原来的目录保持不变！"), {QStringLiteral("/proc/nope/dl")}),
+         QStringLiteral("/kept/dl")},
         // There, not even root can make a file.
         {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/self"),
-         QStringLiteral("目录“/proc/self”不能写入文件，原来的目录保持不变！"), QStringLiteral("/kept/dl")},
+         NamedText::fill(QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！"), {QStringLiteral("/proc/self")}),
+         QStringLiteral("/kept/dl")},
         // Relative to wherever the program runs: never made there, and said so.
         {"cmdSetGCML", "txtGCML", FolderSettings::GCML, QStringLiteral("D:\\dl"),
-         QStringLiteral("“工程保存目录”须是以“/”或“{程序所在目录}”开头的完整路径，“D:\\dl”不是，原来的目录保持不变！"),
+         NamedText::fill(
+             QStringLiteral("“工程保存目录”须是以“/”或“{程序所在目录}”开头的完整路径，“%1”不是，原来的目录保持不变！"),
+             {QStringLiteral("D:\\dl")}),
          QStringLiteral("{程序所在目录}\\pmi")},
         {"cmdSetMip", "txtMip", FolderSettings::MIP, QStringLiteral(" games/mip "),
-         QStringLiteral("“MIP生成目录”须是以“/”或“{程序所在目录}”开头的完整路径，“games/mip”不是，原来的目录保持不变！"),
+         NamedText::fill(QStringLiteral("“MIP生成目录”须是以“/”或“{程序所在目录}”开头的完整路径，“%1”不是，原来的目录保持不变！"),
+                         {QStringLiteral("games/mip")}),
          QStringLiteral("{程序所在目录}\\mip")},
-        {"cmdSetMip", "txtMip", FolderSettings::MIP, made, QString(), made},
+        // A folder typed as the field's own name: the name is the folder, not the field.
+        {"cmdSetMip", "txtMip", FolderSettings::MIP, QStringLiteral("MIP生成目录"),
+         NamedText::fill(QStringLiteral("“MIP生成目录”须是以“/”或“{程序所在目录}”开头的完整路径，“%1”不是，原来的目录保持不变！"),
+                         {QStringLiteral("MIP生成目录")}),
+         QStringLiteral("{程序所在目录}\\mip")},
+        {"cmdSetMip", "txtMip", FolderSettings::MIP, made, {}, made},
     };
     store("XZML", QStringLiteral("/kept/dl"));
     const QColor plain = box("txtZD01")->palette().color(QPalette::Text);
@@ -379,15 +390,17 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
         boxes->clear();
         button(c.button)->click(); // the scripted box answers Yes
         ASSERT_EQ(boxes->texts().size(), 2);
+        const bool storedNow = c.message.text().isEmpty();
         EXPECT_EQ(boxes->texts()[1].toStdString(),
-                  (c.message.isEmpty() ? QStringLiteral("目录设置成功！") : c.message).toStdString());
+                  (storedNow ? QStringLiteral("目录设置成功！") : c.message.text()).toStdString());
+        EXPECT_EQ(boxes->shown()[1].named.names(), c.message.names());
         EXPECT_EQ(stored(FolderSettings::info(c.folder).valueName.toLatin1().constData()).toStdString(),
-                  (c.message.isEmpty() ? c.text : storedBefore).toStdString());
+                  (storedNow ? c.text : storedBefore).toStdString());
         // What the user typed stays to be mended, marked as not stored while
         // the folder stored before stays in use.
         EXPECT_EQ(box(c.box)->text().toStdString(), c.text.toStdString());
         EXPECT_EQ(window->settings().folderText(c.folder).toStdString(), c.inUse.toStdString());
-        if (c.message.isEmpty()) {
+        if (storedNow) {
             EXPECT_EQ(box(c.box)->palette().color(QPalette::Text), plain);
             EXPECT_EQ(ground(c.box), plainGround);
             EXPECT_EQ(box(c.box)->toolTip(), QString());

@@ -1,7 +1,8 @@
 // Message boxes whose texts name long files, on the screen the test runs on
 // (screen-*.json, an offscreen screen whose windows have a frame of their
 // own): every box fits the screen, frame and buttons included, and shows the
-// names in its text whole or cut in their middle, the rest of it whole.
+// names in its text whole or cut so that they still tell themselves apart,
+// the rest of it whole.
 #include "platform/gui/ProgramLook.h"
 #include "platform/gui/QtMessageBoxes.h"
 
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <algorithm>
@@ -24,18 +26,34 @@ namespace {
 struct Composed {
     QStringList words; // one more than the names: before, between and after them
     QStringList names;
-    QString text() const
+    NamedText text() const
     {
-        QString t = words.value(0);
+        NamedText t(words.value(0));
         for (qsizetype i = 0; i < names.size(); ++i)
-            t += names[i] + words.value(i + 1);
+            t.name(names[i]).say(words.value(i + 1));
         return t;
     }
 };
 
-// Why the shown text is not the composed one with each name whole or cut in
-// its middle ("…" between a beginning and an end of it); empty when it is.
-std::string howShownDiffers(const QString& shown, const Composed& c)
+// Whether `shown` is `name` cut so that it still tells itself apart: its
+// start and its end with "…" between them ("/home/us…/片名_07.flv"), or the
+// start and the end of its last part, the folder before it gone
+// ("…/片名…_07.flv").
+bool cutToTell(const QString& shown, const QString& name)
+{
+    const QStringList pieces = shown.split(QStringLiteral("\u2026"));
+    if (shown.size() >= name.size() || pieces.last().isEmpty() || !name.endsWith(pieces.last()))
+        return false;
+    if (pieces.size() == 2)
+        return name.startsWith(pieces[0]) && pieces[0].size() + pieces[1].size() < name.size();
+    const QString last = name.mid(name.lastIndexOf(u'/', name.size() - 2));
+    return pieces.size() == 3 && pieces[0].isEmpty() && pieces[1].size() > 1 && last.startsWith(pieces[1])
+        && pieces[1].size() + pieces[2].size() < last.size();
+}
+
+// Why the shown text is not the composed one with each name whole or cut to
+// tell itself apart; empty when it is. `names` gets the names as shown.
+std::string howShownDiffers(const QString& shown, const Composed& c, QStringList* names = nullptr)
 {
     qsizetype at = 0;
     for (qsizetype i = 0; i <= c.names.size(); ++i) {
@@ -51,13 +69,10 @@ std::string howShownDiffers(const QString& shown, const Composed& c)
             return "the words \"" + next.toStdString() + "\" are missing";
         const QString name = shown.mid(at, end - at);
         at = end;
-        if (name == c.names[i])
-            continue;
-        const qsizetype dot = name.indexOf(QStringLiteral("\u2026"));
-        const QString head = name.left(dot), tail = name.mid(dot + 1);
-        if (dot <= 0 || tail.isEmpty() || !c.names[i].startsWith(head) || !c.names[i].endsWith(tail)
-            || head.size() + tail.size() >= c.names[i].size())
-            return "the name \"" + name.toStdString() + "\" is neither whole nor cut in its middle";
+        if (names)
+            names->append(name);
+        if (name != c.names[i] && !cutToTell(name, c.names[i]))
+            return "the name \"" + name.toStdString() + "\" is neither whole nor cut to tell it apart";
     }
     return {};
 }
@@ -72,17 +87,20 @@ int widestUnbroken(const QString& text, const QFontMetrics& metrics)
     return widest;
 }
 
-Composed failures(const QString& nameOf)
+// Ten download failures, the files in `folder` named `nameOf` and a number
+// after it, or before it.
+Composed failures(const QString& nameOf, const QString& folder = QStringLiteral("/home/user/下载/"), bool numberFirst = false)
 {
     Composed c{{QStringLiteral("以下文件没有下载成功：\n")}, {}};
     for (int i = 1; i <= 10; ++i) {
-        c.names << QStringLiteral("/home/user/下载/") + nameOf + QStringLiteral("_%1.flv").arg(i, 2, 10, QLatin1Char('0'));
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        c.names << folder + (numberFirst ? number + nameOf : nameOf + u'_' + number) + QStringLiteral(".flv");
         c.words << (i < 10 ? QStringLiteral("（无法写入）\n") : QStringLiteral("（无法写入）"));
     }
     return c;
 }
 
-// The joiner's summary names every group that failed, however many.
+// The joiner's summary, each group that failed on a line of its own.
 Composed joinFailures(const QString& nameOf, int count)
 {
     Composed c{{QStringLiteral("部分视频没有合并成功！\n“")}, {}};
@@ -93,15 +111,102 @@ Composed joinFailures(const QString& nameOf, int count)
     return c;
 }
 
-TEST(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole)
+// The text with its first name also said in its words, before the name.
+Composed alsoSaid(Composed c)
 {
-    useProgramLook(QIcon());
+    c.words[0] = QStringLiteral("“") + c.names[0] + QStringLiteral("”开头的几组分段没有合并成功：\n“");
+    return c;
+}
+
+// The joiner's summary of fifty segments, each alone in its set, with file
+// names of 250 bytes that differ only in their first or their last
+// letters, listed as every box lists files.
+Composed loneSegments(bool differFirst)
+{
+    QList<NamedText> lines;
+    QStringList names;
+    for (int i = 1; i <= 50; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString file = differFirst ? number + QString(244, u'z') + QStringLiteral(".flv")
+                                         : QString(244, u'z') + number + QStringLiteral(".flv");
+        names << QStringLiteral("/home/user/下载/") + file;
+        lines << NamedText::fill(QStringLiteral("“%1”只有一个分段。"), {names.last()});
+    }
+    Composed c{{QStringLiteral("部分视频没有合并成功！\n“")}, names.mid(0, MaxListedLines)};
+    for (qsizetype i = 1; i < MaxListedLines; ++i)
+        c.words << QStringLiteral("”只有一个分段。\n“");
+    c.words << QStringLiteral("”只有一个分段。\n……另有 40 个文件");
+    EXPECT_EQ(c.text(), NamedText(QStringLiteral("部分视频没有合并成功！\n")).add(listLines(lines)));
+    return c;
+}
+
+// What a box showed of its text, and where it and its buttons were.
+struct SeenBox {
+    QRect place;
+    QList<QRect> buttons;
+    QString shown;
+    int unbroken = 0; // the widest piece of the text a line cannot break
+    int line = 0;     // the width of the text's lines
+};
+
+// Shows the box and notes what it showed before its first button closes it.
+SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons, QWidget& over)
+{
+    SeenBox seen;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            seen.place = box->frameGeometry();
+            for (QAbstractButton* b : box->buttons())
+                seen.buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            seen.shown = box->text();
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                seen.unbroken = widestUnbroken(seen.shown, label->fontMetrics());
+                seen.line = label->contentsRect().width();
+            }
+            box->buttons().value(0)->click();
+        }
+    });
+    boxes.ask({text, QString(), buttons, MsgIcon::Exclamation, MsgDefault::Button1, &over});
+    return seen;
+}
+
+std::string show(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+class MessageBoxOnTheScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useProgramLook(QIcon());
+        main.resize(961, 605);
+        main.move(screen.center() - QPoint(480, 302));
+        main.show();
+    }
+
+    // The box, its frame and every one of its buttons inside the screen, and
+    // no piece of its text wider than its lines.
+    void expectFits(const SeenBox& seen)
+    {
+        ASSERT_FALSE(seen.place.isEmpty()) << "no box";
+        EXPECT_TRUE(screen.contains(seen.place)) << "box " << show(seen.place) << " on " << show(screen);
+        ASSERT_FALSE(seen.buttons.isEmpty());
+        for (const QRect& button : seen.buttons)
+            EXPECT_TRUE(screen.contains(button)) << "button " << show(button) << " on " << show(screen);
+        EXPECT_LE(seen.unbroken, seen.line) << "a word runs past the edge of the box's text";
+    }
+
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget main;
-    main.resize(961, 605);
-    main.move(screen.center() - QPoint(480, 302));
-    main.show();
+    QtMessageBoxes boxes;
+};
 
+TEST_F(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole)
+{
     const QString ascii(243, u'a');
     const QString han = QStringLiteral("汉").repeated(81);
     const struct {
@@ -113,6 +218,10 @@ TEST(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole)
         {"ten failures, 300 ASCII characters each", failures(ascii), MsgButtons::Ok, false},
         {"ten failures, 90 Chinese characters each", failures(han), MsgButtons::Ok, false},
         {"twenty join failures, 90 Chinese characters each", joinFailures(han, 20), MsgButtons::Ok, false},
+        {"fifty lone segments that differ first", loneSegments(true), MsgButtons::Ok, false},
+        {"ten files deep in a folder that differ first",
+         failures(QString(240, u'z'), QStringLiteral("/home/user/") + QString(150, u'd') + u'/', true), MsgButtons::Ok, false},
+        {"fifty lone segments that differ last", loneSegments(false), MsgButtons::Ok, false},
         {"one long name in a sentence",
          {{QStringLiteral("下载文件已经存在于“"), QStringLiteral("”目录下！")}, {QStringLiteral("/home/user/") + ascii}},
          MsgButtons::Ok,
@@ -122,39 +231,45 @@ TEST(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole)
           {QStringLiteral("/home/user/") + han + ascii + QStringLiteral(".pmi")}},
          MsgButtons::YesNo,
          false},
+        // The words say a name's letters too: only the name is cut.
+        {"a name that the rest of the text also says", alsoSaid(joinFailures(han, 30)), MsgButtons::Ok, false},
         {"short names stay whole", failures(QStringLiteral("片名")), MsgButtons::Ok, true},
     };
-    QtMessageBoxes boxes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QRect place;
-        QString shown;
-        int unbroken = 0, line = 0;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible())
-                    continue;
-                place = box->frameGeometry();
-                shown = box->text();
-                if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-                    unbroken = widestUnbroken(shown, label->fontMetrics());
-                    line = label->contentsRect().width();
-                }
-                box->buttons().value(0)->click();
-            }
-        });
-        MsgRequest request{c.text.text(), QString(), c.buttons, MsgIcon::Exclamation, MsgDefault::Button1, &main};
-        request.names = c.text.names;
-        boxes.ask(request);
-        ASSERT_FALSE(place.isEmpty()) << "no box";
-        EXPECT_TRUE(screen.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
-                                            << " on " << screen.width() << "x" << screen.height();
-        EXPECT_LE(unbroken, line) << "a name runs past the edge of the box's text";
-        EXPECT_EQ(howShownDiffers(shown, c.text), "") << shown.toStdString();
+        const SeenBox seen = showBox(boxes, c.text.text(), c.buttons, main);
+        expectFits(seen);
+        QStringList shownNames;
+        EXPECT_EQ(howShownDiffers(seen.shown, c.text, &shownNames), "") << seen.shown.toStdString();
+        const QSet<QString> distinct(shownNames.cbegin(), shownNames.cend());
+        EXPECT_EQ(distinct.size(), shownNames.size()) << "names cut alike: " << seen.shown.toStdString();
         if (c.whole) {
-            EXPECT_EQ(shown.toStdString(), c.text.text().toStdString());
+            EXPECT_EQ(seen.shown.toStdString(), c.text.text().text().toStdString());
         }
+    }
+}
+
+// A text too large for the screen even with its names cut, or one that says
+// no name at all, still leaves the box on the screen with its buttons.
+TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
+{
+    const QString path = QStringLiteral("/home/user/") + QString(300, u'a') + QStringLiteral(".mip");
+    const QString sentence = QStringLiteral("合集的名称、介绍和单曲信息文字太多，无法生成！");
+    const struct {
+        const char* what;
+        NamedText text;
+        MsgButtons buttons;
+    } cases[] = {
+        {"fifty failures, not listed as boxes list files", joinFailures(QString(240, u'z'), 50).text(), MsgButtons::Ok},
+        {"a path in a text that does not say it is one",
+         QStringLiteral("无法写入合集文件：") + path + QStringLiteral("\n没有访问权限"), MsgButtons::Ok},
+        {"three hundred lines", (sentence + u'\n').repeated(299) + sentence, MsgButtons::Ok},
+        {"one paragraph of ten thousand characters, and a question",
+         sentence.repeated(400) + QStringLiteral("\n是否继续？（是/否）"), MsgButtons::YesNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectFits(showBox(boxes, c.text, c.buttons, main));
     }
 }
 
