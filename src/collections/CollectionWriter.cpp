@@ -6,10 +6,10 @@
 #include "collections/ErrorText.h"
 #include "collections/ItemEntry.h"
 #include "collections/MipBytes.h"
-#include "collections/RegularFile.h"
 #include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ struct Source {
     {
         QFile file;
         struct stat st { };
-        if (!openRegularFile(file, path, &st))
+        if (!platform::openRegularFile(file, path, &st))
             return false;
         size = st.st_size;
         device = st.st_dev;
@@ -57,7 +57,7 @@ struct Source {
         const QString changed = QStringLiteral("合集文件生成失败：%1 在生成时被修改了").arg(path);
         QFile file;
         struct stat st { };
-        if (!openRegularFile(file, path, &st) || st.st_dev != device || st.st_ino != inode || st.st_size != size)
+        if (!platform::openRegularFile(file, path, &st) || st.st_dev != device || st.st_ino != inode || st.st_size != size)
             return changed;
         QString error;
         if (!streamCopy(file, 0, size, out, &error))
