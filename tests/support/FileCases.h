@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -41,6 +46,51 @@ private:
     __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct saved_[2] = {};
     bool changed_ = false;
+};
+
+// Code that opens a FIFO to read waits until someone writes to it: should a
+// reader still wait when this much time has passed, writers come and go
+// (a reader may open it again and again) until the test stops them, so that
+// the test ends and says so instead of hanging.
+class FifoWriterLater {
+public:
+    explicit FifoWriterLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
+        : thread_([this, name = QFile::encodeName(fifo), after] {
+            std::unique_lock lock(mutex_);
+            if (stopped_.wait_for(lock, after, [this] { return stop_; }))
+                return;
+            came_ = true;
+            do {
+                const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
+        })
+    {
+    }
+    ~FifoWriterLater() { stop(); }
+    FifoWriterLater(const FifoWriterLater&) = delete;
+    FifoWriterLater& operator=(const FifoWriterLater&) = delete;
+
+    // Whether the writer had to come; no writer comes after this.
+    bool stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return came_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    bool came_ = false;
+    std::thread thread_;
 };
 
 // One of each thing a user may give where a file is wanted, made in a

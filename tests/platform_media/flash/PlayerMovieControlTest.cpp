@@ -355,8 +355,10 @@ TEST_F(PlayerMovie, APathThatIsNoFileToPlayIsSaidForWhatItIs)
             ASSERT_FALSE(row.path.isEmpty()) << "not made";
             PlayerMovieControl* control = nullptr;
             {
+                FifoWriterLater writer(row.path);
                 const PermissionsApply modes;
                 control = play(flashVars({row.path}));
+                EXPECT_FALSE(writer.stop()) << "the player waited for a writer";
             }
             const auto* view = control->movieView();
             if (row.problem == P::None && !row.damaged) {
