@@ -3,27 +3,28 @@
 #include "cipher/qorCLS.h"
 #include "collections/CipherKeys.h"
 #include "collections/MipBytes.h"
-#include "collections/RegularFile.h"
 #include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
+#include "platform/RegularFile.h"
 
-#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace mipo::collections {
 
 namespace {
 
-// What stands at a path that did not open as a regular file.
-CollectionFile::Failure failureAt(const QString& path)
+CollectionFile::Failure failureOf(platform::FileProblem problem)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return CollectionFile::Failure::Missing;
-    if (info.isDir())
-        return CollectionFile::Failure::Folder;
-    return info.isFile() ? CollectionFile::Failure::Unreadable : CollectionFile::Failure::NotAFile;
+    using P = platform::FileProblem;
+    switch (problem) {
+    case P::None: break;
+    case P::Missing: return CollectionFile::Failure::Missing;
+    case P::Folder: return CollectionFile::Failure::Folder;
+    case P::NotAFile: return CollectionFile::Failure::NotAFile;
+    case P::Unreadable: return CollectionFile::Failure::Unreadable;
+    }
+    return CollectionFile::Failure::Unreadable;
 }
 
 } // namespace
@@ -34,6 +35,8 @@ bool CollectionFile::refused(Failure failure)
     switch (failure) {
     case Failure::Missing: error_ = MissingMessage; break;
     case Failure::Folder: error_ = FolderMessage; break;
+    case Failure::NotAFile: error_ = NotAFileMessage; break;
+    case Failure::Unreadable: error_ = UnreadableMessage; break;
     default: error_ = DamagedMessage; break;
     }
     index_.reset();
@@ -45,10 +48,11 @@ QString CollectionFile::causeText(Failure failure)
 {
     switch (failure) {
     case Failure::None: break;
-    case Failure::Missing: return QStringLiteral("missing");
-    case Failure::Folder: return QStringLiteral("a folder");
-    case Failure::NotAFile: return QStringLiteral("not a regular file");
-    case Failure::Unreadable: return QStringLiteral("unreadable");
+    case Failure::Missing: return platform::fileProblemCause(platform::FileProblem::Missing);
+    case Failure::Folder: return platform::fileProblemCause(platform::FileProblem::Folder);
+    case Failure::NotAFile: return platform::fileProblemCause(platform::FileProblem::NotAFile);
+    case Failure::Unreadable: return platform::fileProblemCause(platform::FileProblem::Unreadable);
+    case Failure::ReadFailed: return QStringLiteral("read failed");
     case Failure::Empty: return QStringLiteral("empty");
     case Failure::IndexUnreadable: return QStringLiteral("index unreadable");
     case Failure::AlbumTextCut: return QStringLiteral("cut short inside its album text");
@@ -70,8 +74,9 @@ bool CollectionFile::open(const QString& path)
     index_.reset();
     albumInfoText_.clear();
     struct stat st { };
-    if (!openRegularFile(file_, path, &st))
-        return refused(failureAt(path));
+    platform::FileProblem problem = platform::FileProblem::None;
+    if (!platform::openRegularFile(file_, path, &st, &problem))
+        return refused(failureOf(problem));
     size_ = st.st_size;
     inode_ = static_cast<int64_t>(st.st_ino);
     modifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -80,7 +85,7 @@ bool CollectionFile::open(const QString& path)
         return refused(Failure::Empty);
     QByteArray prefix;
     if (!readExactly(0, CollectionIndex::PrefixSize, prefix))
-        return refused(size_ < CollectionIndex::PrefixSize ? Failure::IndexUnreadable : Failure::Unreadable);
+        return refused(size_ < CollectionIndex::PrefixSize ? Failure::IndexUnreadable : Failure::ReadFailed);
     const int64_t plainSize = BytesToLong(prefix, 0);
     const int64_t blockSize = BytesToLong(prefix, 4);
     // The index block is the hex text of the plain index enciphered as it
@@ -93,7 +98,7 @@ bool CollectionFile::open(const QString& path)
 
     QByteArray block;
     if (!readExactly(CollectionIndex::PrefixSize, blockSize, block))
-        return refused(Failure::Unreadable);
+        return refused(Failure::ReadFailed);
     QByteArray indexText;
     qorCLS().qorDecode(block, IndexBlockKey, indexText);
     index_ = CollectionIndex::fromIndexText(indexText);
@@ -107,7 +112,7 @@ bool CollectionFile::open(const QString& path)
     if (index_->albumInfoOffset() + index_->albumInfoSize() > size_)
         return refused(Failure::AlbumTextCut);
     if (!readExactly(index_->albumInfoOffset(), index_->albumInfoSize(), albumBytes))
-        return refused(Failure::Unreadable);
+        return refused(Failure::ReadFailed);
     albumInfoText_ = decipherText(albumBytes, AlbumInfoKey);
     error_.clear();
     failure_ = Failure::None;

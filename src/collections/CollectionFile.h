@@ -20,6 +20,8 @@ public:
     static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
     static inline const QString MissingMessage = QStringLiteral("所选的文件已经不存在！");
     static inline const QString FolderMessage = QStringLiteral("所选的是文件夹，不是合集文件！");
+    static inline const QString NotAFileMessage = QStringLiteral("所选的不是普通文件，无法打开！");
+    static inline const QString UnreadableMessage = QStringLiteral("没有权限读取所选的文件，无法打开！");
 
     // Why a file did not open, from what stands at its path to what its bytes say.
     enum class Failure {
@@ -27,7 +29,8 @@ public:
         Missing,         // nothing at the path (a link to nothing too)
         Folder,          // a folder
         NotAFile,        // a pipe, a device or another entry that is no regular file
-        Unreadable,      // a regular file the system does not let us read, or fails to
+        Unreadable,      // the system does not let us read it (no permission)
+        ReadFailed,      // reading it failed part-way (it shrank meanwhile, or the disk failed)
         Empty,           // a file without a byte
         IndexUnreadable, // the index is cut short, lies about its sizes or does not decipher
         AlbumTextCut,    // the file ends inside its album text
@@ -43,7 +46,7 @@ public:
     const QString& errorText() const { return error_; }
     Failure failure() const { return failure_; }
     // The failure in plain words for the trace (which the user's message,
-    // saying "damaged" for most of them, does not tell apart).
+    // saying "damaged" for what the bytes hold, does not tell apart).
     static QString causeText(Failure failure);
 
     const QString& path() const { return path_; }

@@ -6,10 +6,10 @@
 #include "collections/ErrorText.h"
 #include "collections/ItemEntry.h"
 #include "collections/MipBytes.h"
-#include "collections/RegularFile.h"
 #include "collections/ReplacingFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -30,11 +30,11 @@ struct Source {
     dev_t device = 0;
     ino_t inode = 0;
 
-    bool measure()
+    bool measure(platform::FileProblem* problem = nullptr)
     {
         QFile file;
         struct stat st { };
-        if (!openRegularFile(file, path, &st))
+        if (!platform::openRegularFile(file, path, &st, problem))
             return false;
         size = st.st_size;
         device = st.st_dev;
@@ -57,7 +57,7 @@ struct Source {
         const QString changed = QStringLiteral("合集文件生成失败：%1 在生成时被修改了").arg(path);
         QFile file;
         struct stat st { };
-        if (!openRegularFile(file, path, &st) || st.st_dev != device || st.st_ino != inode || st.st_size != size)
+        if (!platform::openRegularFile(file, path, &st) || st.st_dev != device || st.st_ino != inode || st.st_size != size)
             return changed;
         QString error;
         if (!streamCopy(file, 0, size, out, &error))
@@ -72,6 +72,19 @@ struct Source {
 CollectionWriter::Result failure(const QString& message)
 {
     return {false, message};
+}
+
+// Why an item's file cannot go into the collection, by what stands at its path.
+QString itemRefusal(platform::FileProblem problem)
+{
+    switch (problem) {
+    case platform::FileProblem::Folder: return QStringLiteral("单项文件是文件夹，请检查！");
+    case platform::FileProblem::NotAFile: return QStringLiteral("单项文件不是普通文件，请检查！");
+    case platform::FileProblem::Unreadable: return QStringLiteral("没有权限读取单项文件，请检查！");
+    case platform::FileProblem::None:
+    case platform::FileProblem::Missing: break;
+    }
+    return QStringLiteral("单项文件不存在，请检查！");
 }
 
 class ProgressSteps {
@@ -163,9 +176,9 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     std::vector<Source> items;
     for (const ItemEntry& entry : entries) {
         Source source{trimSpaces(entry.file)};
-        if (source.path.isEmpty() || !source.measure())
-            return failure(QStringLiteral("单项文件不存在，请检查！")
-                           + (source.path.isEmpty() ? QString() : QStringLiteral("\n") + source.path));
+        platform::FileProblem problem = platform::FileProblem::Missing;
+        if (source.path.isEmpty() || !source.measure(&problem))
+            return failure(itemRefusal(problem) + (source.path.isEmpty() ? QString() : QStringLiteral("\n") + source.path));
         if (source.size == 0)
             return failure(QStringLiteral("单项文件是空文件，不能放进合集：%1").arg(source.path));
         items.push_back(std::move(source));

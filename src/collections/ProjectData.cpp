@@ -1,8 +1,8 @@
 #include "collections/ProjectData.h"
 
 #include "collections/CipherKeys.h"
+#include "collections/CollectionFile.h"
 #include "collections/ItemEntry.h"
-#include "collections/RegularFile.h"
 #include "collections/TextCipher.h"
 
 #include <QFile>
@@ -37,9 +37,19 @@ ProjectData::SaveResult ProjectData::Save(const QString& path, const AlbumInfo& 
 ProjectData::OpenResult ProjectData::Open(const QString& path)
 {
     OpenResult result;
-    result.message = DamagedMessage;
     QFile file;
-    if (!openRegularFile(file, path) || file.size() > MaxFileSize)
+    if (!platform::openRegularFile(file, path, nullptr, &result.problem)) {
+        switch (result.problem) {
+        case platform::FileProblem::Missing: result.message = MissingMessage; break;
+        case platform::FileProblem::Folder: result.message = CollectionFile::FolderMessage; break;
+        case platform::FileProblem::NotAFile: result.message = CollectionFile::NotAFileMessage; break;
+        case platform::FileProblem::None:
+        case platform::FileProblem::Unreadable: result.message = CollectionFile::UnreadableMessage; break;
+        }
+        return result;
+    }
+    result.message = DamagedMessage;
+    if (file.size() > MaxFileSize)
         return result;
     const std::optional<AlbumInfo> album = decode(file.readAll());
     if (!album)

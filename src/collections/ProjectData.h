@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collections/AlbumInfo.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,7 @@ namespace mipo::collections {
 class ProjectData {
 public:
     static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
+    static inline const QString MissingMessage = QStringLiteral("所选合集文件已经不存在！");
     static inline const QString SavedMessage = QStringLiteral("保存成功！");
     static inline const QString SaveFailedMessage = QStringLiteral("保存失败！");
     // Far beyond any project the editor makes; keeps a stray huge file from
@@ -32,7 +34,12 @@ public:
 
     struct OpenResult {
         bool ok = false;
-        QString message; // DamagedMessage when !ok
+        // What stands at the path when it is no file to read; None for one
+        // that was read, damaged or not.
+        platform::FileProblem problem = platform::FileProblem::None;
+        // Says the problem (as a collection's box does, a missing project in
+        // the page's own words), else DamagedMessage; empty when ok.
+        QString message;
         AlbumInfo album;
     };
     static OpenResult Open(const QString& path);

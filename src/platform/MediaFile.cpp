@@ -1,8 +1,8 @@
 #include "platform/MediaFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <functional>
+#include <sys/stat.h>
 
 namespace mipo::platform {
 
@@ -84,27 +84,42 @@ bool holdsWholeFrame(QFile& file, const QByteArray& header)
     return walk != Walk::FileEnded;
 }
 
-} // namespace
-
-MediaFileState checkMediaFile(const QString& path)
+MediaFileState stateOf(FileProblem problem)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return MediaFileState::Missing;
-    if (!info.isFile())
-        return MediaFileState::NotAFile;
-    if (info.size() == 0)
+    switch (problem) {
+    case FileProblem::None: return MediaFileState::Ok;
+    case FileProblem::Missing: return MediaFileState::Missing;
+    case FileProblem::Folder: return MediaFileState::Folder;
+    case FileProblem::NotAFile: return MediaFileState::NotAFile;
+    case FileProblem::Unreadable: return MediaFileState::Unreadable;
+    }
+    return MediaFileState::Unreadable;
+}
+
+// As checkMediaFile, the file left open at its start when it is Ok.
+MediaFileState openMediaFile(QFile& file, const QString& path)
+{
+    struct stat st { };
+    FileProblem problem = FileProblem::None;
+    if (!openRegularFile(file, path, &st, &problem))
+        return stateOf(problem);
+    if (st.st_size == 0)
         return MediaFileState::Empty;
     // The media player's demuxer fails at once on an FLV video without a
     // single frame, and the player now and then loses that failure (it comes
     // while the player is still starting the demuxer): it would neither play
     // nor say a word. Such a file never reaches it.
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (const QByteArray header = flvHeader(file); !header.isEmpty() && !holdsWholeFrame(file, header))
-            return MediaFileState::Cut;
-    }
-    return MediaFileState::Ok;
+    if (const QByteArray header = flvHeader(file); !header.isEmpty() && !holdsWholeFrame(file, header))
+        return MediaFileState::Cut;
+    return file.seek(0) ? MediaFileState::Ok : MediaFileState::Unreadable;
+}
+
+} // namespace
+
+MediaFileState checkMediaFile(const QString& path)
+{
+    QFile file;
+    return openMediaFile(file, path);
 }
 
 bool flvHoldsPictures(const QString& path)
@@ -121,21 +136,30 @@ bool flvHoldsPictures(const QString& path)
 
 MediaFileState checkGameFile(const QString& path)
 {
-    const MediaFileState state = checkMediaFile(path);
-    if (state != MediaFileState::Ok)
+    QFile file;
+    if (const MediaFileState state = openMediaFile(file, path); state != MediaFileState::Ok)
         return state;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return MediaFileState::Missing;
     const QByteArray head = file.read(3);
     if (head == "FWS" || head == "CWS" || head == "ZWS")
         return MediaFileState::Ok;
     return MediaFileState::NotAGame;
 }
 
+QString fileProblemText(FileProblem problem)
+{
+    switch (problem) {
+    case FileProblem::None: return {};
+    case FileProblem::Missing: return QStringLiteral("找不到这个文件。");
+    case FileProblem::Folder: return QStringLiteral("这是一个文件夹，不是文件。");
+    case FileProblem::NotAFile: return QStringLiteral("这不是普通文件。");
+    case FileProblem::Unreadable: return QStringLiteral("没有权限读取这个文件。");
+    }
+    return {};
+}
+
 QString missingFileText()
 {
-    return QStringLiteral("无法播放：找不到这个文件。");
+    return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Missing);
 }
 
 QString unplayableFileText()
@@ -152,8 +176,10 @@ QString mediaFileText(MediaFileState state)
 {
     switch (state) {
     case MediaFileState::Ok: return {};
-    case MediaFileState::Missing:
-    case MediaFileState::NotAFile: return missingFileText();
+    case MediaFileState::Missing: return missingFileText();
+    case MediaFileState::Folder: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Folder);
+    case MediaFileState::NotAFile: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::NotAFile);
+    case MediaFileState::Unreadable: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Unreadable);
     case MediaFileState::Empty:
     case MediaFileState::NotAGame:
     case MediaFileState::Cut: return unplayableFileText();
@@ -165,8 +191,10 @@ QString mediaFileCause(MediaFileState state)
 {
     switch (state) {
     case MediaFileState::Ok: return {};
-    case MediaFileState::Missing: return QStringLiteral("missing");
-    case MediaFileState::NotAFile: return QStringLiteral("not a regular file");
+    case MediaFileState::Missing: return fileProblemCause(FileProblem::Missing);
+    case MediaFileState::Folder: return fileProblemCause(FileProblem::Folder);
+    case MediaFileState::NotAFile: return fileProblemCause(FileProblem::NotAFile);
+    case MediaFileState::Unreadable: return fileProblemCause(FileProblem::Unreadable);
     case MediaFileState::Empty: return QStringLiteral("empty");
     case MediaFileState::NotAGame: return QStringLiteral("not a Flash movie");
     case MediaFileState::Cut: return QStringLiteral("cut short before its first whole frame");

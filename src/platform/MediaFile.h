@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <QString>
 
 namespace mipo::platform {
@@ -9,15 +11,18 @@ namespace mipo::platform {
 // panels and texts of their own, so such files are caught here.
 enum class MediaFileState {
     Ok,
-    Missing,  // nothing there
-    NotAFile, // a folder or another kind of entry
-    Empty,    // a regular file without a byte
-    NotAGame, // a regular file that does not start as a Flash movie does
-    Cut,      // an FLV video that ends before its first whole frame of sound or picture
+    Missing,    // nothing there
+    Folder,     // a folder
+    NotAFile,   // a pipe, a device or another entry that is no regular file
+    Unreadable, // a file the system does not let us read
+    Empty,      // a regular file without a byte
+    NotAGame,   // a regular file that does not start as a Flash movie does
+    Cut,        // an FLV video that ends before its first whole frame of sound or picture
 };
 
-// Exists, is a regular file (a link to one counts) and holds something; an
-// FLV video (by its signature) also holds one whole frame of sound or picture.
+// Exists, is a regular file (a link to one counts) that can be read and holds
+// something; an FLV video (by its signature) also holds one whole frame of
+// sound or picture.
 MediaFileState checkMediaFile(const QString& path);
 // Whether the file is an FLV video with pictures, read from its tags: a
 // picture tag among its first ones, whole or the one the file ends in. Its
@@ -29,6 +34,9 @@ bool flvHoldsPictures(const QString& path);
 // "FWS" (plain), "CWS" (zlib) or "ZWS" (LZMA).
 MediaFileState checkGameFile(const QString& path);
 
+// What the player area says of a path that is no file it can read, after
+// "无法播放：" (a video or a game) or "无法打开：" (a picture).
+QString fileProblemText(FileProblem problem);
 // The player area's texts for a file that cannot be played.
 QString missingFileText();
 QString unplayableFileText();

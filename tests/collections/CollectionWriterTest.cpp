@@ -8,6 +8,7 @@
 #include "collections/MipReaders.h"
 #include "collections/ReplacingFile.h"
 #include "platform/AnsiCodec.h"
+#include "support/FileCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,11 @@ TEST_F(CollectionWriterTest, ProgressRunsThreeStepsPerItemPlusSevenAndEndsFull)
 TEST_F(CollectionWriterTest, BadInputsAreRefusedAndAnExistingTargetIsLeftAlone)
 {
     const QString target = write(QStringLiteral("old.mip"), QByteArray("the old collection"));
+    const QString fifo = path(QStringLiteral("fifo.swf")), zero = path(QStringLiteral("zero.swf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString locked = write(QStringLiteral("locked.swf"), "FWS");
+    ASSERT_TRUE(QFile::setPermissions(locked, {}));
     struct Case {
         const char* what;
         std::function<void(AlbumInfo&)> spoil;
@@ -168,7 +174,13 @@ TEST_F(CollectionWriterTest, BadInputsAreRefusedAndAnExistingTargetIsLeftAlone)
         {"missing item file", [](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||/nonexistent/b.swf||||"); },
          QStringLiteral("单项文件不存在，请检查！")},
         {"item path is a folder", [&](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||%1||||").arg(dir.path()); },
-         QStringLiteral("单项文件不存在，请检查！")},
+         QStringLiteral("单项文件是文件夹，请检查！")},
+        {"item path is a FIFO", [&](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||%1||||").arg(fifo); },
+         QStringLiteral("单项文件不是普通文件，请检查！")},
+        {"item path is a link to /dev/zero", [&](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||%1||||").arg(zero); },
+         QStringLiteral("单项文件不是普通文件，请检查！")},
+        {"item file of mode 000", [&](AlbumInfo& a) { a.items[1] = QStringLiteral("乙||%1||||").arg(locked); },
+         QStringLiteral("没有权限读取单项文件，请检查！")},
         {"empty item file",
          [&](AlbumInfo& a) { a.items[0] = QStringLiteral("甲||%1||||").arg(write(QStringLiteral("empty.swf"), {})); },
          QStringLiteral("单项文件是空文件")},
@@ -183,6 +195,7 @@ TEST_F(CollectionWriterTest, BadInputsAreRefusedAndAnExistingTargetIsLeftAlone)
         SCOPED_TRACE(c.what);
         AlbumInfo album = project({10, 20}, {0, 0}, 0, 0);
         c.spoil(album);
+        const PermissionsApply modes;
         const auto result = CollectionWriter::Write(album, target);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.message.startsWith(c.messageStart)) << result.message.toStdString();

@@ -6,6 +6,7 @@
 #include "collections/MipBytes.h"
 #include "collections/MipReaders.h"
 #include "collections/ProjectData.h"
+#include "support/FileCases.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -327,6 +329,60 @@ TEST_F(DamagedCollectionTest, ARefusalSaysWhatStandsAtThePathAndTheTraceSaysWhy)
     EXPECT_TRUE(QDir(workFolder()).isEmpty());
 }
 
+// Whatever stands at the path, every reader of a collection and the
+// project reader say the same cause, each in its one text: nothing there, a
+// folder, no regular file, no permission to read, else damaged.
+TEST_F(DamagedCollectionTest, EveryReaderSaysWhatStandsAtThePath)
+{
+    using P = mipo::platform::FileProblem;
+    using F = CollectionFile::Failure;
+    const std::map<P, std::pair<F, QString>> refusals = {
+        {P::Missing, {F::Missing, QStringLiteral("所选的文件已经不存在！")}},
+        {P::Folder, {F::Folder, QStringLiteral("所选的是文件夹，不是合集文件！")}},
+        {P::NotAFile, {F::NotAFile, QStringLiteral("所选的不是普通文件，无法打开！")}},
+        {P::Unreadable, {F::Unreadable, QStringLiteral("没有权限读取所选的文件，无法打开！")}},
+    };
+    const QString damaged = QStringLiteral("合集文件已经破坏，无法打开！");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("mip"))) && QDir().mkpath(path(QStringLiteral("pmi"))));
+    const FileCases mips(path(QStringLiteral("mip")), QStringLiteral(".mip"), good(), pattern(5000, 8));
+    const PermissionsApply modes;
+    for (const FileCases::Row& row : mips.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        const bool opens = row.problem == P::None && !row.damaged;
+        const F failure = row.problem == P::None ? (opens ? F::None : F::IndexUnreadable) : refusals.at(row.problem).first;
+        const QString message = row.problem == P::None ? (opens ? QString() : damaged) : refusals.at(row.problem).second;
+        CollectionFile reader;
+        EXPECT_EQ(reader.open(row.path), opens);
+        EXPECT_EQ(reader.failure(), failure);
+        EXPECT_EQ(reader.errorText(), message);
+        EXPECT_EQ(LoadMipInfo(row.path).message, message);
+        ItemCacheKeys cache;
+        const MipItemPlay item = PlayMipItem(row.path, 1, cache, workFolder());
+        EXPECT_EQ(item.message, message);
+        if (row.problem != P::None) {
+            EXPECT_EQ(item.cause, mipo::platform::fileProblemCause(row.problem));
+        }
+    }
+
+    // A project names a missing file as the DIY page always did.
+    const FileCases projects(path(QStringLiteral("pmi")), QStringLiteral(".pmi"), ProjectData::encode(AlbumInfo{}),
+                             QByteArray(16, 'x'));
+    for (const FileCases::Row& row : projects.rows()) {
+        SCOPED_TRACE(std::string("project: ") + row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        const ProjectData::OpenResult opened = ProjectData::Open(row.path);
+        EXPECT_EQ(opened.ok, row.problem == P::None && !row.damaged);
+        EXPECT_EQ(opened.problem, row.problem);
+        if (row.problem == P::Missing)
+            EXPECT_EQ(opened.message, QStringLiteral("所选合集文件已经不存在！"));
+        else if (row.problem != P::None)
+            EXPECT_EQ(opened.message, refusals.at(row.problem).second);
+        else
+            EXPECT_EQ(opened.message, row.damaged ? damaged : QString());
+    }
+}
+
 TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
 {
     // Opening a pipe for reading waits for a writer, which would freeze the
@@ -347,7 +403,7 @@ TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
     };
     refusedAtOnce("album panel", [&] {
         const MipInfo info = LoadMipInfo(pipe);
-        EXPECT_EQ(info.message, QStringLiteral("合集文件已经破坏，无法打开！"));
+        EXPECT_EQ(info.message, QStringLiteral("所选的不是普通文件，无法打开！"));
         return info.ok;
     });
     refusedAtOnce("item", [&] {

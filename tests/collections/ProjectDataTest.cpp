@@ -77,22 +77,24 @@ TEST_F(ProjectDataTest, FilesThatHoldNoProjectAreRefused)
 {
     const qorCLS cipher;
     const QByteArray otherKey = cipher.HexToBinArray(cipher.qorEnString(sampleProject().join(), QStringLiteral("12345678")));
+    const QString damaged = QStringLiteral("合集文件已经破坏，无法打开！");
     struct Case {
         const char* what;
         QString file;
+        QString message;
     };
     const Case cases[] = {
-        {"missing", path(QStringLiteral("missing.pmi"))},
-        {"empty", write(QStringLiteral("empty.pmi"), {})},
-        {"random bytes", write(QStringLiteral("random.pmi"), pattern(4000, 5))},
-        {"another key", write(QStringLiteral("other.pmi"), otherKey)},
-        {"not whole blocks", write(QStringLiteral("odd.pmi"), ProjectData::encode(sampleProject()).chopped(3))},
-        {"a folder", dir.path()},
+        {"missing", path(QStringLiteral("missing.pmi")), QStringLiteral("所选合集文件已经不存在！")},
+        {"empty", write(QStringLiteral("empty.pmi"), {}), damaged},
+        {"random bytes", write(QStringLiteral("random.pmi"), pattern(4000, 5)), damaged},
+        {"another key", write(QStringLiteral("other.pmi"), otherKey), damaged},
+        {"not whole blocks", write(QStringLiteral("odd.pmi"), ProjectData::encode(sampleProject()).chopped(3)), damaged},
+        {"a folder", dir.path(), QStringLiteral("所选的是文件夹，不是合集文件！")},
     };
     for (const Case& c : cases) {
         const auto opened = ProjectData::Open(c.file);
         EXPECT_FALSE(opened.ok) << c.what;
-        EXPECT_EQ(opened.message, QStringLiteral("合集文件已经破坏，无法打开！")) << c.what;
+        EXPECT_EQ(opened.message, c.message) << c.what;
     }
 }
 

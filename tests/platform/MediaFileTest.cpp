@@ -1,8 +1,12 @@
 #include "platform/MediaFile.h"
+#include "support/FileCases.h"
 #include "support/FlvTestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace mipo::platform;
 
@@ -109,5 +113,50 @@ TEST(MediaFile, TheTagsTellWhetherAnFlvHoldsPictures)
         const QString file = dir.filePath("v.flv");
         ASSERT_TRUE(write(file, c.bytes));
         EXPECT_EQ(flvHoldsPictures(file), c.pictures);
+    }
+}
+
+// The player area says what stands at a path that is no file to play, for a
+// video and a game alike; a file that is there and damaged is one it cannot
+// play. The trace has the cause in plain words.
+TEST(MediaFile, APathThatIsNoFileToPlayIsSaidForWhatItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using P = FileProblem;
+    const std::map<P, std::pair<MediaFileState, QString>> said = {
+        {P::Missing, {MediaFileState::Missing, "无法播放：找不到这个文件。"}},
+        {P::Folder, {MediaFileState::Folder, "无法播放：这是一个文件夹，不是文件。"}},
+        {P::NotAFile, {MediaFileState::NotAFile, "无法播放：这不是普通文件。"}},
+        {P::Unreadable, {MediaFileState::Unreadable, "无法播放：没有权限读取这个文件。"}},
+    };
+    const struct {
+        const char* type;
+        std::function<MediaFileState(const QString&)> check;
+        QByteArray good;
+        QByteArray damaged;
+        MediaFileState damagedState;
+    } types[] = {
+        {".flv", checkMediaFile, header() + kSorensonPicture, header() + kScript, MediaFileState::Cut},
+        {".swf", checkGameFile, "FWS\x0a", "<html>", MediaFileState::NotAGame},
+    };
+    for (const auto& type : types) {
+        QDir(dir.path()).mkdir(type.type);
+        const FileCases files(dir.filePath(type.type), type.type, type.good, type.damaged);
+        const PermissionsApply modes;
+        for (const FileCases::Row& row : files.rows()) {
+            SCOPED_TRACE(std::string(type.type) + ": " + row.what);
+            ASSERT_FALSE(row.path.isEmpty()) << "not made";
+            const MediaFileState state = type.check(row.path);
+            if (row.problem != P::None) {
+                EXPECT_EQ(state, said.at(row.problem).first);
+                EXPECT_EQ(mediaFileText(state), said.at(row.problem).second);
+                EXPECT_EQ(mediaFileCause(state), fileProblemCause(row.problem));
+            } else {
+                EXPECT_EQ(state, row.damaged ? type.damagedState : MediaFileState::Ok);
+                EXPECT_EQ(mediaFileText(state),
+                          row.damaged ? QStringLiteral("无法播放：文件已损坏，或者不是能播放的格式。") : QString());
+            }
+        }
     }
 }

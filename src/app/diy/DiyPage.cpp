@@ -532,10 +532,6 @@ void DiyPage::imgOpen_Click()
         path = qorZJName;
         // Not left pending, or Open would repeat the message and never ask.
         qorZJName.clear();
-        if (!QFileInfo::exists(path)) {
-            msgBox(this, QStringLiteral("所选合集文件已经不存在！"));
-            return;
-        }
     }
     if (path == qorCD::kCancelled) {
         msgBox(this, QStringLiteral("你没有选中文件！"));
@@ -543,7 +539,9 @@ void DiyPage::imgOpen_Click()
     }
     const collections::ProjectData::OpenResult opened = collections::ProjectData::Open(path);
     if (!opened.ok) {
-        msgBox(this, collections::ProjectData::DamagedMessage, MsgButtons::Ok, MsgIcon::Critical);
+        // A project that is gone is said plainly; anything there that cannot be opened is an error.
+        const bool gone = opened.problem == platform::FileProblem::Missing;
+        msgBox(this, opened.message, MsgButtons::Ok, gone ? MsgIcon::None : MsgIcon::Critical);
         return;
     }
     const collections::AlbumInfo& album = opened.album;

@@ -8,10 +8,10 @@
 #include "controls/pcsListBox.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/Twips.h"
 #include "platform/gui/FileDialogs.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -137,7 +137,7 @@ void LibraryPanel::Picasa_ItemClick(qint32 Relative, qint32 Index)
     const int k = selection_.find({Relative, Index});
     if (k >= 0) {
         const QString path = selection_.lstMip[k];
-        if (QFileInfo(path).isFile()) {
+        if (platform::regularFileProblem(path) == platform::FileProblem::None) {
             selectLibraryPosition(k);
         } else {
             // The offer rebuilds the list: let the list finish with this mouse press first,
@@ -310,11 +310,20 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
     const bool fromLoadList = header == 0 && model_.hasLoadListGroup() && k >= 0;
     const QString name = selection_.name(k);
     const QString path = selection_.lstMip.value(k);
-    // Something that is there but no regular file (a FIFO, a link to a
-    // device, a folder) is said to be what it is; only its kind is asked,
-    // it is never opened.
-    const QString question = QFileInfo::exists(path) ? QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？")
-                                                     : QStringLiteral("所选的文件已经不存在，是否要从列表中移除？");
+    // What stands there is said as it is; only its kind is asked, nothing
+    // but a regular file is ever opened. A file that cannot be read is not
+    // called gone, but is still offered: a row that does not open is never
+    // chosen, so the remove command cannot reach it.
+    QString question;
+    switch (platform::regularFileProblem(path)) {
+    case platform::FileProblem::None: return;
+    case platform::FileProblem::Missing: question = QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"); break;
+    case platform::FileProblem::Folder:
+        question = QStringLiteral("所选的是文件夹，不是可以播放的文件，是否要从列表中移除？");
+        break;
+    case platform::FileProblem::NotAFile: question = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？"); break;
+    case platform::FileProblem::Unreadable: question = QStringLiteral("没有权限读取所选的文件，是否要从列表中移除？"); break;
+    }
     if (msgBox(this, question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;

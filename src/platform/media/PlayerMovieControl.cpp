@@ -34,10 +34,10 @@ Preloaded& preloaded()
     return p;
 }
 
-QString pictureFailureText(const QString& path)
+QString pictureFailureText(FileProblem problem)
 {
-    return QFileInfo(path).isFile() ? QStringLiteral("无法打开：图片已损坏，或者不是能显示的格式。")
-                                    : QStringLiteral("无法打开：找不到这个文件。");
+    return problem == FileProblem::None ? QStringLiteral("无法打开：图片已损坏，或者不是能显示的格式。")
+                                        : QStringLiteral("无法打开：") + fileProblemText(problem);
 }
 
 } // namespace
@@ -176,6 +176,12 @@ void PlayerMovieControl::playItem(int index)
     if (kindOf(item.source) == Kind::Picture) {
         const int ms = int((item.duration > 0 ? item.duration : PictureSeconds) * 1000);
         pictureTimer_.setInterval(ms);
+        // The picture readers open what they are given and wait on a pipe.
+        if (const FileProblem problem = regularFileProblem(item.source); problem != FileProblem::None) {
+            trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, fileProblemCause(problem)));
+            showFailure(pictureFailureText(problem));
+            return;
+        }
         movie_ = std::make_unique<QMovie>(item.source);
         if (movie_->isValid() && movie_->frameCount() != 1) {
             connect(movie_.get(), &QMovie::frameChanged, this, [this] { view_->setPicture(movie_->currentImage()); });
@@ -187,7 +193,7 @@ void PlayerMovieControl::playItem(int index)
             const QImage image = reader.read();
             if (image.isNull()) {
                 trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, reader.errorString()));
-                showFailure(pictureFailureText(item.source));
+                showFailure(pictureFailureText(regularFileProblem(item.source)));
                 return;
             }
             view_->setPicture(image);
@@ -198,8 +204,8 @@ void PlayerMovieControl::playItem(int index)
         return;
     }
 
-    // A missing file, a folder or an empty file never reaches the media
-    // player, whose own (English) errors say less than ours.
+    // A missing file, a folder, a pipe or an empty file never reaches the
+    // media player, whose own (English) errors say less than ours.
     if (const MediaFileState state = checkMediaFile(item.source); state != MediaFileState::Ok) {
         trace(QStringLiteral("not played: %1: %2").arg(item.source, mediaFileCause(state)));
         showFailure(mediaFileText(state));

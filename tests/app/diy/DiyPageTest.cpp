@@ -12,6 +12,7 @@
 
 #include <QTest>
 #include "controls/Xp_ProgressBar.h"
+#include "support/FileCases.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ScriptedFileDialogs.h"
 
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <map>
 
 using namespace mipo;
 using platform::MsgButtons;
@@ -478,6 +480,48 @@ TEST_F(DiyPageTest, OpenOfADamagedFileOrWithMissingPicturesOrFewFields)
     EXPECT_TRUE(entries().isEmpty());
     addItem(QStringLiteral("Y"), QStringLiteral("/g/y.swf"));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("01、Y")}));
+}
+
+// A project that does not open says why, for each thing that can stand at
+// its path, and changes nothing on the page. A project that is gone is said
+// without an icon, as the project list always said it.
+TEST_F(DiyPageTest, OpenSaysWhatStandsAtThePath)
+{
+    collections::AlbumInfo album;
+    album.name = QStringLiteral("打开了");
+    ASSERT_TRUE(QDir().mkpath(files() + QStringLiteral("/cases")));
+    const FileCases projects(files() + QStringLiteral("/cases"), QStringLiteral(".pmi"), collections::ProjectData::encode(album),
+                             QByteArray(16, 'x'));
+    using P = platform::FileProblem;
+    const std::map<P, std::pair<QString, MsgIcon>> said = {
+        {P::Missing, {QStringLiteral("所选合集文件已经不存在！"), MsgIcon::None}},
+        {P::Folder, {QStringLiteral("所选的是文件夹，不是合集文件！"), MsgIcon::Critical}},
+        {P::NotAFile, {QStringLiteral("所选的不是普通文件，无法打开！"), MsgIcon::Critical}},
+        {P::Unreadable, {QStringLiteral("没有权限读取所选的文件，无法打开！"), MsgIcon::Critical}},
+    };
+    for (const FileCases::Row& row : projects.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        auto& p = fresh();
+        box("txtName")->setText(QStringLiteral("保持"));
+        dialogs->answerOpen({row.path});
+        {
+            const PermissionsApply modes;
+            p.imgOpen_Click();
+        }
+        if (row.problem == P::None && !row.damaged) {
+            EXPECT_TRUE(boxes->shown().empty()) << lastMessage().toStdString();
+            EXPECT_EQ(box("txtName")->text(), QStringLiteral("打开了"));
+            EXPECT_EQ(p.projectFile(), row.path);
+            continue;
+        }
+        const auto& [text, icon] =
+            row.damaged ? std::pair{QStringLiteral("合集文件已经破坏，无法打开！"), MsgIcon::Critical} : said.at(row.problem);
+        EXPECT_EQ(boxes->texts(), QStringList{text});
+        EXPECT_EQ(boxes->shown().back().icon, icon);
+        EXPECT_EQ(box("txtName")->text(), QStringLiteral("保持"));
+        EXPECT_TRUE(p.projectFile().isEmpty());
+    }
 }
 
 TEST_F(DiyPageTest, NewOffersTheSaveOnlyForABoundChangedProjectAndSetsTheCommandStates)

@@ -19,6 +19,7 @@
 #include "collections/MipReaders.h"
 #include "platform/AppPaths.h"
 #include "platform/RunFolder.h"
+#include "support/FileCases.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/WaitUntil.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -187,9 +189,25 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
          platform::MsgIcon::Critical},
         {"damaged after it was opened", [&] { QFile(trio).resize(40); }, collections::CollectionFile::DamagedMessage,
          platform::MsgIcon::Critical},
+        {"a folder in its place",
+         [&] {
+             QFile::remove(trio);
+             QDir().mkdir(trio);
+         },
+         QStringLiteral("所选的是文件夹，不是合集文件！"), platform::MsgIcon::Critical},
+        {"a FIFO in its place",
+         [&] {
+             QFile::remove(trio);
+             ::mkfifo(QFile::encodeName(trio).constData(), 0600);
+         },
+         QStringLiteral("所选的不是普通文件，无法打开！"), platform::MsgIcon::Critical},
+        {"no longer readable", [&] { QFile::setPermissions(trio, {}); }, QStringLiteral("没有权限读取所选的文件，无法打开！"),
+         platform::MsgIcon::Critical},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        QDir().rmdir(trio);
+        QFile::remove(trio);
         makeCollection(trio, {"first", "second", "third"});
         win->imgTools_Click(1);
         clickRow(headerOf(QStringLiteral("mip-根目录")), 1);
@@ -197,8 +215,11 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         c.spoil();
         boxes->clear();
         const qsizetype playedBefore = flash->loaded().size();
-        QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 3000));
+        {
+            const PermissionsApply modes;
+            QTest::mouseClick(strip().element(3).imgList, Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 3000));
+        }
         EXPECT_EQ(boxes->texts(), QStringList{c.message});
         EXPECT_EQ(boxes->shown()[0].icon, c.icon);
         EXPECT_EQ(flash->loaded().size(), playedBefore);
@@ -340,49 +361,59 @@ TEST_F(LibraryWindowTest, LoadListCommandsAndAnEntryThatIsNoLongerAFileToPlay)
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所选择的文件已经存在于列表当中！")});
     EXPECT_EQ(boxes->shown()[0].window, win.get()) << "the box opens over the main window";
 
-    // The file vanishes, or something that is no file to play takes its
-    // place: clicking its row offers to drop it, saying which, and yes drops
-    // it. Nothing is opened (a FIFO without a writer would hold the window).
-    const QString gone = QStringLiteral("所选的文件已经不存在，是否要从列表中移除？");
-    const QString notPlayable = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？");
-    const auto link = [](const char* to) {
-        return [to](const QString& path) { return QFile::link(QString::fromLatin1(to), path); };
+    // The file vanishes, or the entry names something that is no file to
+    // play, or one that cannot be read: clicking its row asks whether to
+    // drop it, saying what stands there, and yes drops it. A file that only
+    // cannot be read is not called gone; it is offered all the same, as a
+    // row that does not open is never chosen for the remove command. Nothing
+    // is opened (a FIFO without a writer would hold the window). A damaged
+    // game is the player's to refuse: it is handed over as a good one is.
+    using P = platform::FileProblem;
+    const std::map<P, QString> asked = {
+        {P::Missing, QStringLiteral("所选的文件已经不存在，是否要从列表中移除？")},
+        {P::Folder, QStringLiteral("所选的是文件夹，不是可以播放的文件，是否要从列表中移除？")},
+        {P::NotAFile, QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？")},
+        {P::Unreadable, QStringLiteral("没有权限读取所选的文件，是否要从列表中移除？")},
     };
-    const struct {
-        const char* what;
-        std::function<bool(const QString&)> make;
-        QString question;
-    } cases[] = {
-        {"removed", [](const QString&) { return true; }, gone},
-        {"a link to nothing", link("/nonexistent/Run.Game.swf"), gone},
-        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, notPlayable},
-        {"a link to /dev/null", link("/dev/null"), notPlayable},
-        {"a link to /dev/zero", link("/dev/zero"), notPlayable},
-        {"a folder", [](const QString& path) { return QDir().mkdir(path); }, notPlayable},
-    };
+    QDir().mkpath(tmp.path() + "/cases");
+    const FileCases files(tmp.path() + "/cases", ".swf", "FWS good", "<html>");
+    std::vector<FileCases::Row> rows = {{"removed after it was listed", game, P::Missing}};
+    rows.insert(rows.end(), files.rows().begin(), files.rows().end());
+    const QString null = tmp.path() + "/cases/null.swf";
+    ASSERT_TRUE(QFile::link("/dev/null", null));
+    rows.push_back({"a link to /dev/null", null, P::NotAFile});
+    QFile::remove(game);
     const app::LoadList list = app::LoadList::inFolder(prog + "/download");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(game);
-        QDir().rmdir(game);
-        ASSERT_TRUE(c.make(game));
-        if (!list.contains("Run", game)) {
-            list.append("Run", game);
+    for (const FileCases::Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        if (!list.contains("Run", row.path)) {
+            list.append("Run", row.path);
             win->imgTools_Click(1);
         }
         ASSERT_EQ(lib().list().ItemText(0, 1), "Run");
         boxes->clear();
         boxes->answer(platform::MsgResult::Yes);
-        clickRow(0, 1);
-        ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty(); }, 1000));
-        EXPECT_EQ(boxes->texts(), QStringList{c.question});
+        const qsizetype played = flash->loaded().size();
+        {
+            const PermissionsApply modes;
+            clickRow(0, 1);
+            ASSERT_TRUE(waitUntil([&] { return !boxes->texts().isEmpty() || flash->loaded().size() > played; }, 1000));
+        }
+        if (row.problem == P::None) {
+            EXPECT_TRUE(boxes->texts().isEmpty());
+            EXPECT_EQ(flash->loaded().value(played), row.path);
+            list.remove("Run", row.path);
+            win->imgTools_Click(1);
+            continue;
+        }
+        EXPECT_EQ(boxes->texts(), QStringList{asked.at(row.problem)});
         EXPECT_EQ(boxes->shown().back().title, QStringLiteral("询问"));
         EXPECT_EQ(boxes->shown().back().defaultButton, platform::MsgDefault::Button2) << "Enter must not remove";
         EXPECT_NE(lib().list().HeadText(0), QStringLiteral("加载文件目录"));
         EXPECT_TRUE(app::LoadList::entries(list.readAll()).isEmpty());
-        EXPECT_TRUE(flash->loaded().isEmpty());
+        EXPECT_EQ(flash->loaded().size(), played);
     }
-    QDir().rmdir(game);
 }
 
 // Answers yes, after the library was rebuilt while the question was open

@@ -8,6 +8,7 @@
 #include "platform/media/RealFlashControlFactory.h"
 #include "platform/webengine/FlashUrlScheme.h"
 #include "platform/webengine/RuffleFlashControl.h"
+#include "support/FileCases.h"
 #include "support/WaitUntil.h"
 #include "platform/SiteRoot.h"
 #include "platform/media/WebPane.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <map>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -275,6 +277,57 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
         w.imgTools_Click(4);
         w.imgTools_Click(1);
         EXPECT_EQ(listed(), c.listed ? 1u : 0u) << "after another visit";
+    }
+}
+
+// A collection named on the command line that does not open says why in
+// its box, for each thing that can stand at its path: the same cause the
+// player area gives a game or a video (their controls' tests), in the
+// collection's words.
+TEST_F(StartUp, ACollectionThatDoesNotOpenIsToldForWhatStandsAtItsPath)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    collections::AlbumInfo album;
+    album.name = QStringLiteral("合集");
+    QFile item(dir.filePath(QStringLiteral("g.swf")));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write("FWS\x0a");
+    item.close();
+    album.items << collections::ItemEntry{QStringLiteral("g"), item.fileName(), {}, {}}.join();
+    const QString written = dir.filePath(QStringLiteral("written.mip"));
+    ASSERT_TRUE(collections::CollectionWriter::Write(album, written).ok);
+    QFile collection(written);
+    ASSERT_TRUE(collection.open(QIODevice::ReadOnly));
+    const FileCases files(dir.filePath(QStringLiteral("elsewhere")), QStringLiteral(".mip"), collection.readAll(),
+                          QByteArray(4096, '\x5a'));
+    using P = platform::FileProblem;
+    const std::map<P, QString> said = {
+        {P::Missing, QStringLiteral("所选的文件已经不存在！")},
+        {P::Folder, QStringLiteral("所选的是文件夹，不是合集文件！")},
+        {P::NotAFile, QStringLiteral("所选的不是普通文件，无法打开！")},
+        {P::Unreadable, QStringLiteral("没有权限读取所选的文件，无法打开！")},
+    };
+    const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
+    for (const FileCases::Row& row : files.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        QFile::remove(list.path());
+        boxes->clear();
+        {
+            const PermissionsApply modes;
+            start(row.path);
+        }
+        const bool opens = row.problem == P::None && !row.damaged;
+        QStringList expected;
+        if (row.damaged)
+            expected << QStringLiteral("合集文件已经破坏，无法打开！");
+        else if (row.problem != P::None)
+            expected << said.at(row.problem);
+        EXPECT_EQ(boxes->texts(), expected);
+        for (const auto& box : boxes->shown())
+            EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(app::LoadList::entries(list.readAll()).size(), opens ? 1u : 0u);
+        window.reset();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FlashTestSupport.h"
 #include "TestMedia.h"
+#include "support/FileCases.h"
 #include "support/FlvTestFiles.h"
 #include "support/WaitUntil.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <span>
 #include <gtest/gtest.h>
 
@@ -279,7 +281,7 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         {write("junk.flv", junk), broken},
         {write("empty.flv", {}), broken},
         {dir.filePath("missing.flv"), missing},
-        {dir.filePath("folder.flv"), missing},
+        {dir.filePath("folder.flv"), "无法播放：这是一个文件夹，不是文件。"},
         {write("junk.mp3", junk), broken},
         {dir.filePath("missing.jpg"), "无法打开：找不到这个文件。"},
         {write("junk.gif", junk), "无法打开：图片已损坏，或者不是能显示的格式。"},
@@ -312,6 +314,61 @@ TEST_F(PlayerMovie, UnplayableFilesShowAMessageAndTheControlPlaysOn)
         control->LoadMovie(0, movie);
         EXPECT_TRUE(waitUntil([&] { return view->hasPicture(); }, 3000));
         EXPECT_TRUE(control->isPlaying());
+    }
+}
+
+// What stands at a path that is no file to play is said in the player area
+// in the program's own words, for a video and a picture alike, before any
+// reader opens it (a FIFO would hold the window). A damaged file is one it
+// cannot play or show; a good one shows its picture.
+TEST_F(PlayerMovie, APathThatIsNoFileToPlayIsSaidForWhatItIs)
+{
+    using P = mipo::platform::FileProblem;
+    const std::map<P, QString> said = {
+        {P::Missing, "找不到这个文件。"},
+        {P::Folder, "这是一个文件夹，不是文件。"},
+        {P::NotAFile, "这不是普通文件。"},
+        {P::Unreadable, "没有权限读取这个文件。"},
+    };
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray video = bytes(TestMedia::flv(dir.path(), "good.flv", "flv1", 1.0));
+    const QByteArray red = bytes(TestMedia::jpg(dir.path(), "red.jpg", "0xff0000"));
+    ASSERT_FALSE(video.isEmpty() || red.isEmpty());
+    const struct {
+        const char* type;
+        QByteArray good;
+        QByteArray damaged;
+        QString verb;
+        QString damagedText;
+    } types[] = {
+        {".flv", video, video.left(13), "无法播放：", "无法播放：文件已损坏，或者不是能播放的格式。"},
+        {".jpg", red, junkBytes(), "无法打开：", "无法打开：图片已损坏，或者不是能显示的格式。"},
+    };
+    for (const auto& type : types) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(type.type));
+        const FileCases files(dir.filePath(type.type), type.type, type.good, type.damaged);
+        for (const FileCases::Row& row : files.rows()) {
+            SCOPED_TRACE(std::string(type.type) + ": " + row.what);
+            ASSERT_FALSE(row.path.isEmpty()) << "not made";
+            PlayerMovieControl* control = nullptr;
+            {
+                FifoWriterLater writer(row.path);
+                const PermissionsApply modes;
+                control = play(flashVars({row.path}));
+                EXPECT_FALSE(writer.stop()) << "the player waited for a writer";
+            }
+            const auto* view = control->movieView();
+            if (row.problem == P::None && !row.damaged) {
+                EXPECT_TRUE(waitUntil([&] { return view->hasPicture(); }, 10000)) << view->caption().toStdString();
+                continue;
+            }
+            const QString text = row.damaged ? type.damagedText : type.verb + said.at(row.problem);
+            EXPECT_TRUE(waitUntil([&] { return view->caption() == text; }, 10000)) << view->caption().toStdString();
+            EXPECT_FALSE(view->hasPicture());
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utility>
 
 using mipo::platform::RuffleFlashControl;
@@ -133,6 +134,8 @@ TEST(RuffleFlashControl, WhatIsNotAGameShowsTheProgramsMessageAndTheNextGamePlay
     auto write = [&](const QString& name, const QByteArray& bytes) { return writeTestFile(dir.path(), name, bytes); };
     const QByteArray junk = junkBytes();
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.swf"));
+    const QString fifo = dir.filePath("fifo.swf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString missing = "无法播放：找不到这个文件。";
     const QString broken = "无法播放：文件已损坏，或者不是能播放的格式。";
     const struct {
@@ -141,7 +144,8 @@ TEST(RuffleFlashControl, WhatIsNotAGameShowsTheProgramsMessageAndTheNextGamePlay
         QString message;
     } cases[] = {
         {"missing", dir.filePath("missing.swf"), missing},
-        {"a folder", dir.filePath("folder.swf"), missing},
+        {"a folder", dir.filePath("folder.swf"), "无法播放：这是一个文件夹，不是文件。"},
+        {"a FIFO", fifo, "无法播放：这不是普通文件。"},
         {"a text file", write("notes.swf", "<html>not a game</html>\n"), broken},
         {"empty", write("empty.swf", {}), broken},
         {"compressed body that is not", write("cws.swf", "CWS\x0a\x00\x10\x00\x00" + junk), broken},

@@ -1,0 +1,92 @@
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mipo::platform {
+
+namespace {
+
+// What an entry's status says about reading it as a file.
+FileProblem problemOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileProblem::None;
+    return S_ISDIR(mode) ? FileProblem::Folder : FileProblem::NotAFile;
+}
+
+// What the error of a failed stat or open says.
+FileProblem problemOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return FileProblem::Missing;
+    default: return FileProblem::Unreadable;
+    }
+}
+
+bool refuse(FileProblem* problem, FileProblem why)
+{
+    if (problem)
+        *problem = why;
+    return false;
+}
+
+} // namespace
+
+bool openRegularFile(QFile& file, const QString& path, struct stat* info, FileProblem* problem)
+{
+    file.close();
+    file.setFileName(path);
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened, so that only a regular file ever is.
+    struct stat st { };
+    if (::stat(name.constData(), &st) != 0)
+        return refuse(problem, problemOf(errno));
+    if (const FileProblem kind = problemOf(st.st_mode); kind != FileProblem::None)
+        return refuse(problem, kind);
+    // Without waiting, and its status taken again from what was opened, in
+    // case a pipe took the file's place meanwhile. O_NONBLOCK has no effect
+    // on the reads of a regular file.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(problem, problemOf(errno));
+    FileProblem why = ::fstat(fd, &st) == 0 ? problemOf(st.st_mode) : FileProblem::Unreadable;
+    if (why == FileProblem::None && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        why = FileProblem::Unreadable;
+    if (why != FileProblem::None) {
+        ::close(fd);
+        return refuse(problem, why);
+    }
+    if (info)
+        *info = st;
+    if (problem)
+        *problem = FileProblem::None;
+    return true;
+}
+
+FileProblem regularFileProblem(const QString& path)
+{
+    QFile file;
+    FileProblem problem = FileProblem::None;
+    openRegularFile(file, path, nullptr, &problem);
+    return problem;
+}
+
+QString fileProblemCause(FileProblem problem)
+{
+    switch (problem) {
+    case FileProblem::None: return {};
+    case FileProblem::Missing: return QStringLiteral("missing");
+    case FileProblem::Folder: return QStringLiteral("a folder");
+    case FileProblem::NotAFile: return QStringLiteral("not a regular file");
+    case FileProblem::Unreadable: return QStringLiteral("unreadable");
+    }
+    return {};
+}
+
+} // namespace mipo::platform
