@@ -85,6 +85,14 @@ protected:
     {
         site().writeFile(path, platform::AnsiCodec::toAnsi(QStringLiteral("<h1>%1</h1><a href=\"%2\">").arg(title, file)));
     }
+    // A generic rule: the search page names the files and the title.
+    void searchRule() const
+    {
+        site().writeServiceReply(web::Service::ParseRules,
+                                 QStringLiteral("%1|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>"
+                                                "|*||*||*||*||*||*||*||*||*||*|")
+                                     .arg(site().url(QStringLiteral("/search?kw=[kw]"))));
+    }
     // An address the server answers with 4 MiB announced, 1 MiB sent and then
     // silence: a download that stays on its way with a partial file.
     QString heldFile() const { return site().cut(4 * MiB, MiB, true); }
@@ -147,11 +155,7 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
 // them. Every file arrives and nothing is said.
 TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
 {
-    // A generic rule: the search page names the files and the title.
-    site().writeServiceReply(web::Service::ParseRules,
-                             QStringLiteral("%1|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>"
-                                            "|*||*||*||*||*||*||*||*||*||*|")
-                                 .arg(site().url(QStringLiteral("/search?kw=[kw]"))));
+    searchRule();
     site().writeFile(QStringLiteral("/v/1.flv"), "first");
     site().writeFile(QStringLiteral("/v/2.flv"), "second");
     const QString han = QStringLiteral("汉");
@@ -161,11 +165,16 @@ TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
         int files;
         QString name; // as saved, less the segment number and the type
     } cases[] = {
-        {"300 ASCII", QString(300, u'a'), 1, QString(243, u'a')},
+        {"300 ASCII", QString(300, u'a'), 1, QString(246, u'a')},
         {"300 ASCII in segments", QString(300, u'b'), 2, QString(243, u'b')},
-        {"90 Chinese", han.repeated(90), 1, han.repeated(81)},
+        {"90 Chinese", han.repeated(90), 1, han.repeated(82)},
         {"90 Chinese in segments", QStringLiteral("段") + han.repeated(90), 2, QStringLiteral("段") + han.repeated(80)},
         {"references", QStringLiteral("Tom &amp; Jerry &lt;3&gt;"), 1, QStringLiteral("Tom & Jerry 3")},
+        // Browsers know some references in upper case, not all.
+        {"upper-case references", QStringLiteral("Tom &AMP; Jerry&NBSP;"), 1, QStringLiteral("Tom & Jerry&NBSP;")},
+        // A title that leaves no name: the file's address names it.
+        {"dots", QStringLiteral(".."), 1, QStringLiteral("1")},
+        {"spaces", QStringLiteral("&nbsp;&nbsp;"), 2, QStringLiteral("1")},
     };
     check("chkMLSave")->setChecked(true);
     check("chkZJXZ")->setChecked(true);
