@@ -50,4 +50,14 @@ QString FailureMessage(const QList<FailedFile>& failed)
     return QStringLiteral("以下文件没有下载成功：\n") + FailureLines(failed);
 }
 
+QString UnwritableFolderMessage(const QString& folder, const QList<FailedFile>& failed)
+{
+    QString text = QStringLiteral("无法在“") + folder
+        + QStringLiteral("”目录下创建文件，下载已停止，其余文件都没有下载！\n"
+                         "请确认这个目录存在并且可以写入。");
+    if (!failed.isEmpty())
+        text += QLatin1Char('\n') + FailureMessage(failed);
+    return text;
+}
+
 } // namespace mipo::web

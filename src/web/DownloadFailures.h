@@ -24,5 +24,8 @@ QString FailureLines(const QList<FailedFile>& failed);
 QStringList FailureNames(const QList<FailedFile>& failed);
 // What the end of a queue run with failures says.
 QString FailureMessage(const QList<FailedFile>& failed);
+// What a queue run stopped by a folder that takes no file says: the folder,
+// then the files that failed before, as FailureMessage names them.
+QString UnwritableFolderMessage(const QString& folder, const QList<FailedFile>& failed);
 
 } // namespace mipo::web

@@ -118,7 +118,8 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
         {site().reply(500), d + QStringLiteral("/500.flv"), "服务器出错"},
         {site().loop(), d + QStringLiteral("/loop.flv"), "服务器出错"},
         {site().stallingRoot(300) + QStringLiteral("/x.flv"), d + QStringLiteral("/silent.flv"), "服务器无响应"},
-        {site().url(QStringLiteral("/v/ok.flv")), QStringLiteral("/proc/nope/dl/ok.flv"), "无法写入"},
+        // A name the folder refuses fails alone.
+        {site().url(QStringLiteral("/v/ok.flv")), d + u'/' + QString(300, u'n') + QStringLiteral(".flv"), "无法写入"},
         // A segment set with a hole.
         {site().url(QStringLiteral("/v/s1.flv")), d + QStringLiteral("/片_01.flv"), nullptr},
         {site().url(QStringLiteral("/v/s2.flv")), d + QStringLiteral("/片_02.flv"), "找不到文件"},
@@ -203,6 +204,43 @@ TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
         EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'\n').toStdString();
         boxes->clear();
     }
+}
+
+// The download folder stops taking files after start-up (here a file took
+// its place, which no user can write in, root included): the page's fifty
+// segments are not asked of the site, and one box names the folder.
+TEST_F(DownloadRun, ADownloadFolderThatTakesNoFileStopsTheQueueBeforeAnyFetch)
+{
+    searchRule();
+    QString html = QStringLiteral("<div id=r><h1>片名</h1>");
+    for (int i = 1; i <= 50; ++i) {
+        site().writeFile(QStringLiteral("/v/%1.flv").arg(i), "segment");
+        html += QStringLiteral("<a href=\"%1\">").arg(site().url(QStringLiteral("/v/%1.flv").arg(i)));
+    }
+    site().writeFile(QStringLiteral("/search"), platform::AnsiCodec::toAnsi(html + QStringLiteral("</div>")));
+    check("chkMLSave")->setChecked(true);
+    check("chkZJXZ")->setChecked(true);
+    QDir(dl()).removeRecursively();
+    QFile taken(dl());
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    site().clearRequests();
+
+    page().setPlayUrl(site().url(QStringLiteral("/p/a.htm")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !boxes->texts().isEmpty() && !page().parsing() && !window->settings().downBusy(); }, 40000));
+
+    ASSERT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("无法在“%1”目录下创建文件，下载已停止，其余文件都没有下载！\n"
+                                         "请确认这个目录存在并且可以写入。")
+                              .arg(dl())});
+    EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->shown()[0].names, QStringList{dl()});
+    // The parse looks where each segment's address leads, once; no download asks again.
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(site().requestCount("GET", site().url(QStringLiteral("/v/%1.flv").arg(i))), 1) << i;
+    EXPECT_TRUE(downloads().DownQueue().isEmpty());
+    EXPECT_TRUE(QFileInfo(dl()).isFile());
 }
 
 TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)
