@@ -42,6 +42,8 @@ public:
         if (failed.isEmpty())
             __builtin_trap();
     }
+    // The work folder takes every file: a run stopped by it is a fault.
+    void reportUnwritableFolder(const QString&, const QList<web::FailedFile>&) override { __builtin_trap(); }
 };
 
 // Answers from the address's bytes: its first byte picks the outcome and

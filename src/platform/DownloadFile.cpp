@@ -3,6 +3,7 @@
 #include "platform/CurlEasy.h"
 
 #include <QFile>
+#include <cerrno>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
@@ -174,6 +175,30 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     if (progress && announced > 0)
         progress(static_cast<qint64>(arrived), static_cast<qint64>(announced));
     return DownloadResult::Done;
+}
+
+FileMaking MakeEmptyFile(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return FileMaking::Refused;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return FileMaking::Made;
+    }
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT: return FileMaking::FolderRefused;
+    // A file already there that may not be written is refused alone; where
+    // there is none, the folder refused to take it.
+    case EACCES:
+    case EPERM: return ::access(name.constData(), F_OK) == 0 ? FileMaking::Refused : FileMaking::FolderRefused;
+    default: return FileMaking::Refused;
+    }
 }
 
 bool DeleteDownloadCacheEntry(const QString&)

@@ -42,6 +42,16 @@ enum class DownloadResult {
 DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress = {},
                               const DownloadLimits& limits = {}, const std::stop_token& stop = {});
 
+// What became of making the file a download is written into.
+enum class FileMaking {
+    Made,          // it is there, empty
+    FolderRefused, // its folder takes no file: missing, no folder, read-only, full, or closed to the user
+    Refused,       // the folder is not at fault: the name (too long, a folder's) or a file there that cannot be written
+};
+
+// Makes an empty file at path, or empties the one there.
+FileMaking MakeEmptyFile(const QString& path);
+
 // Removes the address's entry from the download cache; true when one was
 // there. This system keeps no download cache, so there is never one.
 bool DeleteDownloadCacheEntry(const QString& url);

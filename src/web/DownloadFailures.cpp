@@ -35,4 +35,15 @@ platform::NamedText FailureMessage(const QList<FailedFile>& failed)
     return platform::NamedText(QStringLiteral("以下文件没有下载成功：\n")).add(FailureLines(failed));
 }
 
+platform::NamedText UnwritableFolderMessage(const QString& folder, const QList<FailedFile>& failed)
+{
+    platform::NamedText text = platform::NamedText(QStringLiteral("无法在“"))
+                                   .name(folder)
+                                   .say(QStringLiteral("”目录下创建文件，下载已停止，其余文件都没有下载！\n"
+                                                       "请确认这个目录存在并且可以写入。"));
+    if (!failed.isEmpty())
+        text.say(QStringLiteral("\n")).add(FailureMessage(failed));
+    return text;
+}
+
 } // namespace mipo::web

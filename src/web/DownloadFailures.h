@@ -22,5 +22,8 @@ QString FailureCause(platform::DownloadResult cause);
 platform::NamedText FailureLines(const QList<FailedFile>& failed);
 // What the end of a queue run with failures says.
 platform::NamedText FailureMessage(const QList<FailedFile>& failed);
+// What a queue run stopped by a folder that takes no file says: the folder,
+// then the files that failed before, as FailureMessage names them.
+platform::NamedText UnwritableFolderMessage(const QString& folder, const QList<FailedFile>& failed);
 
 } // namespace mipo::web

@@ -3,10 +3,12 @@
 #include "web/DownloadList.h"
 #include "web/SegmentName.h"
 
+#include "platform/AnsiCodec.h"
 #include "platform/FileNameBytes.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace mipo::web {
@@ -22,6 +24,22 @@ QString listAddress(QString address)
 QString listPath(QString path)
 {
     return path.replace(QLatin1Char(','), QChar(0xFF0C));
+}
+
+// The last segment of an address's path, query and fragment left out; past
+// "scheme://host" only the path counts, as a host name is no file name.
+QString lastPathSegment(const QString& address)
+{
+    QString path = address;
+    const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (end >= 0)
+        path.truncate(end);
+    const qsizetype scheme = path.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const qsizetype pathStart = path.indexOf(QLatin1Char('/'), scheme + 3);
+        path = pathStart < 0 ? QString() : path.mid(pathStart);
+    }
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The "." that starts the extension of the path's file name, or -1.
@@ -53,24 +71,28 @@ int FileTypeIndex(const QString& extension)
 
 QString AddressExtension(const QString& address)
 {
-    QString path = address;
-    const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    if (end >= 0)
-        path.truncate(end);
-    // Past "scheme://host" only the path counts: a host name is no file name.
-    const qsizetype scheme = path.indexOf(QLatin1String("://"));
-    if (scheme >= 0) {
-        const qsizetype pathStart = path.indexOf(QLatin1Char('/'), scheme + 3);
-        path = pathStart < 0 ? QString() : path.mid(pathStart);
-    }
-    const QString segment = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString segment = lastPathSegment(address);
     const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return {};
     QString ext = segment.mid(dot + 1).toLower().trimmed();
     ext.remove(QLatin1Char('\n'));
     ext.remove(QLatin1Char('\r'));
+    // A name with such an "extension" would have no room left, or take
+    // characters the name itself may not hold.
+    if (platform::FileNameBytes(ext) > MaxExtensionBytes || CleanFileName(ext) != ext)
+        return {};
     return ext;
+}
+
+QString AddressFileName(const QString& address)
+{
+    const QString segment = lastPathSegment(address);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    const QByteArray bytes = QByteArray::fromPercentEncoding(segment.left(dot < 0 ? segment.size() : dot).toUtf8());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString name = utf8.decode(bytes);
+    return utf8.hasError() ? platform::AnsiCodec::fromAnsi(bytes) : name;
 }
 
 QString CleanFileName(const QString& name)
@@ -89,14 +111,39 @@ QString CleanFileName(const QString& name)
     return out.mid(dots);
 }
 
-QString SaveName(const QString& pageName, const QString& extension, int count)
+QString SaveName(const QString& pageName, const QString& address, int count)
 {
-    const QString name = listPath(CleanFileName(pageName));
-    QString longest = QLatin1Char('_') + SegmentName::number(std::max(count, 1));
+    const QString extension = AddressExtension(address);
+    QString longest = count > 1 ? QLatin1Char('_') + SegmentName::number(count) : QString();
     if (!extension.isEmpty())
         longest += QLatin1Char('.') + extension;
     longest += DownloadTempSuffix;
-    return platform::CutFileName(name, platform::FileNameMax - platform::FileNameBytes(longest));
+    const qsizetype room = platform::FileNameMax - platform::FileNameBytes(longest);
+    for (const QString& candidate : {pageName, AddressFileName(address)}) {
+        // A name of spaces alone is no name to find a file by.
+        const QString name = platform::CutFileName(listPath(CleanFileName(candidate)), room);
+        if (!name.trimmed().isEmpty())
+            return name;
+    }
+    return UntitledName(extension);
+}
+
+QString UntitledName(const QString& extension)
+{
+    switch (FileTypeIndex(extension)) {
+    case 1:
+    case 2:
+    case 3: return QStringLiteral("未命名视频");
+    case 4: return QStringLiteral("未命名游戏");
+    case 5: return QStringLiteral("未命名压缩文件");
+    default: return QStringLiteral("未命名文件");
+    }
+}
+
+bool FitsWhileArriving(const QString& target, int count)
+{
+    const QString last = count > 1 ? SegmentTarget(target, count) : target;
+    return platform::FileNameBytes(QFileInfo(last).fileName() + DownloadTempSuffix) <= platform::FileNameMax;
 }
 
 QString DefaultName(const QString& name, const QString& extension)

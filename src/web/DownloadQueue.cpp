@@ -1,5 +1,6 @@
 #include "web/DownloadQueue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -171,10 +172,13 @@ void DownloadQueue::endRun()
     triples_.clear();
     next_ = 0;
     const QList<FailedFile> failed = std::exchange(failed_, {});
+    const QString folder = std::exchange(unwritableFolder_, {});
     window_.unload();
     if (run == Run::Queue) {
         flags_.setDownBusy(false);
-        if (!failed.isEmpty())
+        if (!folder.isEmpty())
+            afterRun_.append([this, folder, failed] { window_.reportUnwritableFolder(folder, failed); });
+        else if (!failed.isEmpty())
             afterRun_.append([this, failed] { window_.reportFailures(failed); });
     } else {
         flags_.setOldDownBusy(false);
@@ -207,6 +211,7 @@ void DownloadQueue::stop()
         return;
     abandonTransfer();
     failed_.clear();
+    unwritableFolder_.clear();
     directDone_ = nullptr;
     endRun();
     afterRun_.clear();
@@ -243,6 +248,19 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
     // loses the one that was there.
     current_ = triple;
     temp_ = triple.path + DownloadTempSuffix;
+    // Made before its server is asked: a file that cannot be written would
+    // otherwise be fetched whole only to fail at its end, and a folder that
+    // takes none would cost that for every file after it.
+    switch (platform::MakeEmptyFile(temp_)) {
+    case platform::FileMaking::Made: break;
+    case platform::FileMaking::FolderRefused:
+        if (run_ == Run::Queue) {
+            stopAtFolder(triple.path);
+            return;
+        }
+        [[fallthrough]];
+    case platform::FileMaking::Refused: stepEnded(Step::Failed, triple, DownloadResult::CannotWrite); return;
+    }
     fetching_ = true;
     const quint64 id = ++fetchId_;
     fetcher_.start(
@@ -283,6 +301,18 @@ void DownloadQueue::stepEnded(Step step, const DownloadTriple& triple, DownloadR
     if (step == Step::Fetched)
         log(doneLine(triple.address));
     last_ = step == Step::Fetched;
+}
+
+void DownloadQueue::stopAtFolder(const QString& path)
+{
+    log(failedLine());
+    unwritableFolder_ = QDir::toNativeSeparators(QFileInfo(path).path());
+    // What the user's stop drops: the rest of the batch and the batches
+    // queued behind it, which went to the same folder or were asked for
+    // together with it.
+    next_ = triples_.size();
+    while (batches_.size() > 1)
+        batches_.removeLast();
 }
 
 bool DownloadQueue::onProgress(qint64 now, qint64 total)

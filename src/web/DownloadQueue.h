@@ -28,6 +28,9 @@ public:
     // A queue run ended with files that did not arrive: said once, after
     // the window is down.
     virtual void reportFailures(const QList<FailedFile>& failed) = 0;
+    // A queue run stopped because a folder took none of its files: said in
+    // place of reportFailures, with the files that failed before.
+    virtual void reportUnwritableFolder(const QString& folder, const QList<FailedFile>& failed) = 0;
 };
 
 // Fetches one file at a time. Its progress and its end are reported on the
@@ -90,6 +93,12 @@ public:
     // list and while offline; a queue run already going reaches the batch
     // after the ones before it, and a direct run going is followed by a queue
     // run once its caller has been told its end.
+    //
+    // Every file is made (empty) before anything is asked of its server. A
+    // queue run whose file its folder refuses (the folder is missing, no
+    // folder, read-only or full) stops there, as an interrupt does, and its
+    // window names the folder: each file after it would be refused too. A
+    // file refused on its own, and any refused in a direct run, fails alone.
     void ShowDownLoad(const QString& list);
 
     // What a direct run tells its caller at its end: whether the last file
@@ -131,6 +140,7 @@ private:
     void startFile(const DownloadTriple& triple);
     void fetched(quint64 id, platform::DownloadResult result);
     void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause);
+    void stopAtFolder(const QString& path);
     void endRun();
     void beginQueueRun();
     // The running transfer ends now, waited for, and its partial file goes;
@@ -158,6 +168,7 @@ private:
     QString temp_;
     bool interrupted_ = false;
     QList<FailedFile> failed_;
+    QString unwritableFolder_; // the folder that stopped the queue run
     std::optional<bool> last_;
     DirectDone directDone_;
     // The steps run one after another in advance(), never inside each other,

@@ -118,7 +118,9 @@ SiteAddress rewrite(const SiteAddress& a, const QString& from, const QString& to
 }
 
 // The named references a title is likely to hold; those a browser also
-// reads without their ";" are marked so.
+// reads without their ";" are marked so. Names are matched in their case: a
+// browser knows a few in upper case too (&AMP; but not &NBSP;), and those are
+// listed apart.
 struct NamedReference {
     QLatin1StringView name;
     char16_t character;
@@ -135,7 +137,10 @@ constexpr NamedReference NamedReferences[] = {
     {QLatin1StringView("lsquo"), u'\u2018', false}, {QLatin1StringView("rsquo"), u'\u2019', false},
     {QLatin1StringView("ldquo"), u'\u201C', false}, {QLatin1StringView("rdquo"), u'\u201D', false},
     {QLatin1StringView("bull"), u'\u2022', false},  {QLatin1StringView("hellip"), u'\u2026', false},
-    {QLatin1StringView("trade"), u'\u2122', false},
+    {QLatin1StringView("trade"), u'\u2122', false}, {QLatin1StringView("AMP"), u'&', true},
+    {QLatin1StringView("LT"), u'<', true},          {QLatin1StringView("GT"), u'>', true},
+    {QLatin1StringView("QUOT"), u'"', true},        {QLatin1StringView("COPY"), u'\u00A9', true},
+    {QLatin1StringView("REG"), u'\u00AE', true},    {QLatin1StringView("TRADE"), u'\u2122', false},
 };
 
 // What a browser makes of a numeric reference: the characters 0x80 to 0x9F

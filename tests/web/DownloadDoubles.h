@@ -46,6 +46,10 @@ public:
         shown = false;
     }
     void reportFailures(const QList<FailedFile>& failed) override { reports << failed; }
+    void reportUnwritableFolder(const QString& folder, const QList<FailedFile>& failed) override
+    {
+        folderReports << qMakePair(folder, failed);
+    }
 
     int setUps = 0;
     int shows = 0;
@@ -56,6 +60,7 @@ public:
     QStringList titles;
     QList<QPair<qint32, qint32>> progress;
     QList<QList<FailedFile>> reports; // each queue run's failures, as the window was told
+    QList<QPair<QString, QList<FailedFile>>> folderReports; // each run stopped by a folder: it and the failures before
     std::function<void()> hook;
 };
 

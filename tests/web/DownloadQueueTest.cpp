@@ -260,6 +260,98 @@ TEST_F(DownloadQueueTest, FileStepsLeaveOnlyWholeFilesAtTheirNames)
     expectIdle();
 }
 
+// The download folder stops taking files while a run is under way: the
+// first file it refuses stops the run before any other is fetched, and the
+// window names the folder once, with the files that failed before.
+TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
+{
+    // Root writes in a read-only folder: that way is tried only where it refuses.
+    const bool readOnlyRefuses = [&] {
+        const QString probe = path(QStringLiteral("probe"));
+        QDir().mkdir(probe);
+        QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        const bool refused = !QFile(probe + QStringLiteral("/f")).open(QIODevice::WriteOnly);
+        QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(probe).removeRecursively();
+        return refused;
+    }();
+    const struct {
+        const char* way;
+        std::function<void(const QString& folder)> spoil;
+        bool tried;
+    } ways[] = {
+        {"removed", [](const QString& folder) { QDir(folder).removeRecursively(); }, true},
+        {"replaced by a file",
+         [this](const QString& folder) {
+             QDir(folder).removeRecursively();
+             write(folder, "a file");
+         },
+         true},
+        {"read-only", [](const QString& folder) { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+         readOnlyRefuses},
+    };
+    const QString missing = path(QStringLiteral("missing.flv"));
+    const QString later = path(QStringLiteral("later.flv"));
+    for (const auto& w : ways) {
+        if (!w.tried)
+            continue;
+        SCOPED_TRACE(w.way);
+        const QString folder = path(QString::fromLatin1(w.way));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        fetcher.fetched.clear();
+        logged.clear();
+        window.folderReports.clear();
+        // The folder goes while its first file is on its way, and another
+        // request waits behind the batch.
+        serve(QStringLiteral("u1"), "one", DownloadResult::Done, [&] {
+            w.spoil(folder);
+            queue.ShowDownLoad(QStringLiteral("u-later,") + later + QStringLiteral(",0"));
+        });
+        serve(QStringLiteral("u2"), "two");
+        serve(QStringLiteral("u-later"), "later");
+        QString list = QStringLiteral("u-missing,") + missing + QStringLiteral(",0,");
+        for (int i = 1; i <= 50; ++i)
+            list += QStringLiteral("u%1,%2/%1.flv,0,").arg(i).arg(folder);
+        queue.ShowDownLoad(list);
+
+        EXPECT_EQ(fetcher.fetched, (QStringList{QStringLiteral("u-missing"), QStringLiteral("u1")}));
+        const QList<FailedFile> before{{missing, DownloadResult::NotFound},
+                                       {folder + QStringLiteral("/1.flv"), DownloadResult::CannotWrite}};
+        EXPECT_EQ(window.folderReports, (QList<QPair<QString, QList<FailedFile>>>{{folder, before}}));
+        EXPECT_TRUE(window.reports.isEmpty()) << "said once";
+        EXPECT_EQ(logged, QStringList(3, DownloadQueue::failedLine()));
+        EXPECT_FALSE(QFileInfo::exists(later)) << "the request queued behind goes too";
+        EXPECT_TRUE(queue.DownQueue().isEmpty());
+        expectIdle();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The next request runs afresh.
+    queue.ShowDownLoad(QStringLiteral("u-later,") + later + QStringLiteral(",0"));
+    EXPECT_EQ(read(later), "later");
+
+    // A name the folder refuses alone (too long) fails alone, unfetched.
+    fetcher.fetched.clear();
+    window.reports.clear();
+    window.folderReports.clear();
+    const QString tooLong = path(QString(300, u'x'));
+    queue.ShowDownLoad(QStringLiteral("u2,%1,0,u2,%2,0").arg(tooLong, path(QStringLiteral("2.flv"))));
+    EXPECT_EQ(fetcher.fetched, QStringList{QStringLiteral("u2")});
+    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{tooLong, DownloadResult::CannotWrite}}}));
+    EXPECT_TRUE(window.folderReports.isEmpty());
+    EXPECT_EQ(read(path(QStringLiteral("2.flv"))), "two");
+
+    // The upgrade's direct run tells its caller of each file, unfetched.
+    fetcher.fetched.clear();
+    const QString gone = path(QStringLiteral("gone/updater"));
+    const QString goneToo = path(QStringLiteral("gone/package"));
+    EXPECT_EQ(direct(QStringLiteral("u1,%1,1,u2,%2,1").arg(gone, goneToo)), false);
+    EXPECT_TRUE(fetcher.fetched.isEmpty());
+    EXPECT_EQ(directFailures, (QList<FailedFile>{{gone, DownloadResult::CannotWrite}, {goneToo, DownloadResult::CannotWrite}}));
+    EXPECT_TRUE(window.folderReports.isEmpty());
+    expectIdle();
+}
+
 TEST_F(DownloadQueueTest, InterruptStopsTheTransferTheBatchAndTheQueue)
 {
     const QString first = path(QStringLiteral("a_01.flv"));

@@ -195,6 +195,9 @@ TEST_F(PageParser, TitleMarkersCutTextAndCleaning)
         {"&amp;amp; &lt &unknown; & &#; &#x;", QString(), "&amp; < &unknown; & &#; &#x;"},
         {"&#150;&#0;&#xD800;&#99999999;&#x1F600;", QString(), "\u2013\uFFFD\uFFFD\uFFFD\U0001F600"},
         {"&hellip;&hellip &ldquo;x&rdquo;", QString(), "\u2026&hellip \u201Cx\u201D"},
+        // Browsers know a few names in upper case too, and only those.
+        {"&AMP; &LT;1&GT; &QUOT;x&QUOT; &COPY;&REG;&TRADE;", QString(), "& <1> \"x\" \u00A9\u00AE\u2122"},
+        {"&AMP &LTx &TRADE &NBSP;&Nbsp;&Amp;&APOS;&HELLIP;", QString(), "& <x &TRADE &NBSP;&Nbsp;&Amp;&APOS;&HELLIP;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -292,7 +292,7 @@ TEST_F(QorFlv, SegmentsUnderTheLongestSaveNameJoin)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString name = mipo::web::SaveName(c.title, QStringLiteral("flv"), 2);
+        const QString name = mipo::web::SaveName(c.title, QStringLiteral("http://v.example/s1.flv"), 2);
         const QStringList segments = {file(name + QStringLiteral("_01.flv"), segment(1, {0, 40})),
                                       file(name + QStringLiteral("_02.flv"), segment(1, {0, 40}))};
         const std::optional<QString> joined = JoinedTarget(segments[0]);

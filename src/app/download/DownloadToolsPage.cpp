@@ -442,13 +442,13 @@ void DownloadToolsPage::cmdLoad_Click()
     // name something else than a file, or grow longer than a file system
     // takes once the segment number, the type and the download's own
     // ending are added.
-    const QString baseName = web::SaveName(txtFlvName->text(), extension, segments ? count : 1);
+    const QString baseName = web::SaveName(txtFlvName->text(), address, segments ? count : 1);
     const QString name = segments ? baseName + QStringLiteral("_01") : baseName;
     if (count == 0) {
         platform::msgBox(this, QStringLiteral("请先解析有效地址！"));
         return;
     }
-    if (baseName.isEmpty() || (!chkAll->isChecked() && address.isEmpty())) {
+    if (!chkAll->isChecked() && address.isEmpty()) {
         platform::msgBox(this, QStringLiteral("下载文件地址及文件名不能为空！"));
         return;
     }
@@ -515,6 +515,13 @@ void DownloadToolsPage::cmdLoad_Click()
             }
         }
         qorDN_ = target;
+        // A name typed close to the file system's limit leaves no room for
+        // the ending a file has while it arrives: better said now than as a
+        // failure once it has been fetched.
+        if (!web::FitsWhileArriving(target, segments ? count : 1)) {
+            platform::msgBox(this, QStringLiteral("文件名太长，请换一个短一些的文件名后再下载！"));
+            return;
+        }
     }
 
     // The save dialog asked before a file there is replaced: the user's yes

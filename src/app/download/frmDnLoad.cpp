@@ -164,6 +164,12 @@ void frmDnLoad::reportFailures(const QList<web::FailedFile>& failed)
     platform::msgBox(parentWidget(), web::FailureMessage(failed), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
+void frmDnLoad::reportUnwritableFolder(const QString& folder, const QList<web::FailedFile>& failed)
+{
+    platform::msgBox(parentWidget(), web::UnwritableFolderMessage(folder, failed), platform::MsgButtons::Ok,
+                     platform::MsgIcon::Exclamation);
+}
+
 void frmDnLoad::Form_DblClick()
 {
     using namespace platform;

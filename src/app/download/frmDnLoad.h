@@ -64,6 +64,7 @@ private:
     void setProgress(qint32 max, qint32 value) override;
     void unload() override;
     void reportFailures(const QList<web::FailedFile>& failed) override;
+    void reportUnwritableFolder(const QString& folder, const QList<web::FailedFile>& failed) override;
 
     class Flags;
     std::unique_ptr<Flags> flags_;

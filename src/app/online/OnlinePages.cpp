@@ -302,7 +302,8 @@ void OnlinePages::fileNotShown(const QString& url)
     QString name = QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toUtf8());
     if (name.isEmpty())
         name = url;
-    tell(QStringLiteral("“%1”是一个文件，在线页面只显示网页，不保存文件。").arg(name), platform::MsgIcon::Information, {name});
+    tell(platform::NamedText::fill(QStringLiteral("“%1”是一个文件，在线页面只显示网页，不保存文件。"), {name}),
+         platform::MsgIcon::Information);
 }
 
 void OnlinePages::backToLoginRow()
@@ -311,10 +312,10 @@ void OnlinePages::backToLoginRow()
     showUserPane(false);
 }
 
-void OnlinePages::tell(const QString& message, platform::MsgIcon icon, const QStringList& names)
+void OnlinePages::tell(const platform::NamedText& message, platform::MsgIcon icon)
 {
     // Not from inside the pane's signal: the box waits for the user.
-    QTimer::singleShot(0, this, [this, message, icon, names] { platform::msgBox(this, message, names, platform::MsgButtons::Ok, icon); });
+    QTimer::singleShot(0, this, [this, message, icon] { platform::msgBox(this, message, platform::MsgButtons::Ok, icon); });
 }
 
 void OnlinePages::loginStarts()

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace mipo::platform {
 enum class MsgIcon;
+class NamedText;
 class WebPane;
 class WebPaneFactory;
 struct NewWindowRequest;
@@ -110,7 +111,7 @@ private:
     // the password typed for the login goes.
     void backToLoginRow();
     // Says so in a box, once the pane's signal has returned.
-    void tell(const QString& message, platform::MsgIcon icon, const QStringList& names = {});
+    void tell(const platform::NamedText& message, platform::MsgIcon icon);
     // A login went to the user pane: a logout still on its way gave way to
     // it, and so does the logout page the main pane is still asking for.
     void loginStarts();

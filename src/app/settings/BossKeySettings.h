@@ -39,6 +39,13 @@ public:
     static QString titleWithKey(const QString& plainTitle, const QString& keyText);
 
     static QString savedMessage() { return QStringLiteral("老板键设置成功！"); }
+    // The same for a key typed in text (BossKeyText::isTypedKey), with the
+    // warning that comes with it.
+    static QString savedTypedKeyMessage(const QString& keyText)
+    {
+        return savedMessage() + QStringLiteral("\n注意：在任何程序中按下“") + keyText
+            + QStringLiteral("”键都会隐藏本窗口，打字时也一样。");
+    }
     // A failed save says what works afterwards: the key held before, or,
     // in a window that held none (another program took it first), no key.
     static QString storeFailedMessage(bool oldKeyHeld) { return failedMessage(QStringLiteral("无法写入设置，"), oldKeyHeld); }

@@ -69,6 +69,13 @@ bool BossKeyText::isRegistrable(const BossKeyCombination& combination)
     return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || (code >= KeyF1 && code <= KeyF12);
 }
 
+bool BossKeyText::isTypedKey(const BossKeyCombination& combination)
+{
+    const int code = combination.keyCode;
+    const bool letterOrDigit = (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9');
+    return letterOrDigit && (combination.modifiers & (ModControl | ModAlt)) == 0;
+}
+
 QString BossKeyText::refusalMessage()
 {
     return QStringLiteral("老板键必须含有一个字母键、数字键或F1～F12功能键（可同时按住Ctrl、Alt、Shift），"

@@ -58,6 +58,10 @@ public:
     // grabbed; key code 0 would mean "any key" to the system.
     static bool isRegistrable(const BossKeyCombination& combination);
 
+    // A letter or a digit without Ctrl or Alt: a key typed in text, which,
+    // grabbed for the whole display, no other program receives any more.
+    static bool isTypedKey(const BossKeyCombination& combination);
+
     // The refusal shown when a save is asked for a combination that is not
     // registrable.
     static QString refusalMessage();

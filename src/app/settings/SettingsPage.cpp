@@ -288,7 +288,12 @@ void SettingsPage::cmdLBJ_Click()
     }
 
     showCaption();
-    msgBox(this, BossKeySettings::savedMessage());
+    // Allowed, but said once here: the letter now hides the window whenever
+    // it is typed, in any program.
+    if (BossKeyText::isTypedKey(key))
+        msgBox(this, BossKeySettings::savedTypedKeyMessage(settings_.bossKey()), MsgButtons::Ok, MsgIcon::Exclamation);
+    else
+        msgBox(this, BossKeySettings::savedMessage());
     // The window shows itself and goes back to the wait loop that is already
     // running: a loop of its own here would keep this handler from ever returning.
     emit bossKeySaved();

@@ -85,6 +85,14 @@ protected:
     {
         site().writeFile(path, platform::AnsiCodec::toAnsi(QStringLiteral("<h1>%1</h1><a href=\"%2\">").arg(title, file)));
     }
+    // A generic rule: the search page names the files and the title.
+    void searchRule() const
+    {
+        site().writeServiceReply(web::Service::ParseRules,
+                                 QStringLiteral("%1|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>"
+                                                "|*||*||*||*||*||*||*||*||*||*|")
+                                     .arg(site().url(QStringLiteral("/search?kw=[kw]"))));
+    }
     // An address the server answers with 4 MiB announced, 1 MiB sent and then
     // silence: a download that stays on its way with a partial file.
     QString heldFile() const { return site().cut(4 * MiB, MiB, true); }
@@ -110,7 +118,8 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
         {site().reply(500), d + QStringLiteral("/500.flv"), "服务器出错"},
         {site().loop(), d + QStringLiteral("/loop.flv"), "服务器出错"},
         {site().stallingRoot(300) + QStringLiteral("/x.flv"), d + QStringLiteral("/silent.flv"), "服务器无响应"},
-        {site().url(QStringLiteral("/v/ok.flv")), QStringLiteral("/proc/nope/dl/ok.flv"), "无法写入"},
+        // A name the folder refuses fails alone.
+        {site().url(QStringLiteral("/v/ok.flv")), d + u'/' + QString(300, u'n') + QStringLiteral(".flv"), "无法写入"},
         // A segment set with a hole.
         {site().url(QStringLiteral("/v/s1.flv")), d + QStringLiteral("/片_01.flv"), nullptr},
         {site().url(QStringLiteral("/v/s2.flv")), d + QStringLiteral("/片_02.flv"), "找不到文件"},
@@ -147,11 +156,7 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
 // them. Every file arrives and nothing is said.
 TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
 {
-    // A generic rule: the search page names the files and the title.
-    site().writeServiceReply(web::Service::ParseRules,
-                             QStringLiteral("%1|*|<div id=r>([\\s\\S]*)</div>|*|href=\"([^\"]*)\"|*|skip|*|<h1>([^<]*)</h1>"
-                                            "|*||*||*||*||*||*||*||*||*||*|")
-                                 .arg(site().url(QStringLiteral("/search?kw=[kw]"))));
+    searchRule();
     site().writeFile(QStringLiteral("/v/1.flv"), "first");
     site().writeFile(QStringLiteral("/v/2.flv"), "second");
     const QString han = QStringLiteral("汉");
@@ -161,11 +166,16 @@ TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
         int files;
         QString name; // as saved, less the segment number and the type
     } cases[] = {
-        {"300 ASCII", QString(300, u'a'), 1, QString(243, u'a')},
+        {"300 ASCII", QString(300, u'a'), 1, QString(246, u'a')},
         {"300 ASCII in segments", QString(300, u'b'), 2, QString(243, u'b')},
-        {"90 Chinese", han.repeated(90), 1, han.repeated(81)},
+        {"90 Chinese", han.repeated(90), 1, han.repeated(82)},
         {"90 Chinese in segments", QStringLiteral("段") + han.repeated(90), 2, QStringLiteral("段") + han.repeated(80)},
         {"references", QStringLiteral("Tom &amp; Jerry &lt;3&gt;"), 1, QStringLiteral("Tom & Jerry 3")},
+        // Browsers know some references in upper case, not all.
+        {"upper-case references", QStringLiteral("Tom &AMP; Jerry&NBSP;"), 1, QStringLiteral("Tom & Jerry&NBSP;")},
+        // A title that leaves no name: the file's address names it.
+        {"dots", QStringLiteral(".."), 1, QStringLiteral("1")},
+        {"spaces", QStringLiteral("&nbsp;&nbsp;"), 2, QStringLiteral("1")},
     };
     check("chkMLSave")->setChecked(true);
     check("chkZJXZ")->setChecked(true);
@@ -194,6 +204,43 @@ TEST_F(DownloadRun, APagesTitleNamesTheDownloadWhateverItsLength)
         EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'\n').toStdString();
         boxes->clear();
     }
+}
+
+// The download folder stops taking files after start-up (here a file took
+// its place, which no user can write in, root included): the page's fifty
+// segments are not asked of the site, and one box names the folder.
+TEST_F(DownloadRun, ADownloadFolderThatTakesNoFileStopsTheQueueBeforeAnyFetch)
+{
+    searchRule();
+    QString html = QStringLiteral("<div id=r><h1>片名</h1>");
+    for (int i = 1; i <= 50; ++i) {
+        site().writeFile(QStringLiteral("/v/%1.flv").arg(i), "segment");
+        html += QStringLiteral("<a href=\"%1\">").arg(site().url(QStringLiteral("/v/%1.flv").arg(i)));
+    }
+    site().writeFile(QStringLiteral("/search"), platform::AnsiCodec::toAnsi(html + QStringLiteral("</div>")));
+    check("chkMLSave")->setChecked(true);
+    check("chkZJXZ")->setChecked(true);
+    QDir(dl()).removeRecursively();
+    QFile taken(dl());
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    site().clearRequests();
+
+    page().setPlayUrl(site().url(QStringLiteral("/p/a.htm")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !boxes->texts().isEmpty() && !page().parsing() && !window->settings().downBusy(); }, 40000));
+
+    ASSERT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("无法在“%1”目录下创建文件，下载已停止，其余文件都没有下载！\n"
+                                         "请确认这个目录存在并且可以写入。")
+                              .arg(dl())});
+    EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->shown()[0].names(), QStringList{dl()});
+    // The parse looks where each segment's address leads, once; no download asks again.
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(site().requestCount("GET", site().url(QStringLiteral("/v/%1.flv").arg(i))), 1) << i;
+    EXPECT_TRUE(downloads().DownQueue().isEmpty());
+    EXPECT_TRUE(QFileInfo(dl()).isFile());
 }
 
 TEST_F(DownloadRun, ClosingTheWindowStopsTheDownloadAndLeavesNoPartialFile)

@@ -694,34 +694,73 @@ TEST_F(DownloadButton, FilesAlreadyOnDiskAreNotFetchedAgainAndAPartSetAsksToCont
     EXPECT_TRUE(dialogs->requests().empty());
 }
 
+// A page's name never leaves the download folder, and one that leaves no
+// name at all gives way to the address's own name or the type's untitled one.
 TEST_F(DownloadButton, NamesFromThePageStayInsideTheDownloadFolder)
 {
+    const QString longExtension = QStringLiteral("http://v.test/a.") + QString(300, u'x');
     const struct {
         const char* name;
-        const char* file; // nullptr: refused
+        QString address;
+        QString file;
     } cases[] = {
-        {"..", nullptr},           {"/:*?\"<>|\\", nullptr},    {"../../etc/x", "etcx.flv"},
-        {"..\\..\\a:b", "ab.flv"}, {"\t.hidden", "hidden.flv"},
+        {"../../etc/x", QStringLiteral("http://v.test/a.flv"), QStringLiteral("etcx.flv")},
+        {"..\\..\\a:b", QStringLiteral("http://v.test/a.flv"), QStringLiteral("ab.flv")},
+        {"\t.hidden", QStringLiteral("http://v.test/a.flv"), QStringLiteral("hidden.flv")},
+        {"..", QStringLiteral("http://v.test/a.flv"), QStringLiteral("a.flv")},
+        {"/:*?\"<>|\\", QStringLiteral("http://v.test/%E7%89%87.flv"), QStringLiteral("片.flv")},
+        {"   ", QStringLiteral("http://v.test/.flv?x=1"), QStringLiteral("未命名视频.flv")},
+        {"片名", longExtension, QStringLiteral("片名")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fill({QStringLiteral("http://v.test/a.flv")}, QString::fromUtf8(c.name));
+        fill({c.address}, QString::fromUtf8(c.name));
         options(false, true);
         boxes->clear();
         queued.clear();
         page().cmdLoad_Click();
-        if (!c.file) {
-            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("下载文件地址及文件名不能为空！")});
-            EXPECT_TRUE(queued.isEmpty());
-        } else {
-            EXPECT_EQ(queued, QStringList{QStringLiteral("http://v.test/a.flv,%1/%2,0").arg(dl(), QLatin1String(c.file))});
-        }
+        EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'\n').toStdString();
+        EXPECT_EQ(queued, QStringList{c.address + QStringLiteral(",%1/%2,0").arg(dl(), c.file)});
     }
     // Nothing parsed yet.
     fill({});
     boxes->clear();
     page().cmdLoad_Click();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("请先解析有效地址！")});
+}
+
+// A name typed in the save dialog that leaves no room for the ending its
+// file has while it arrives is refused before anything is fetched.
+TEST_F(DownloadButton, ANameTypedTooLongForTheDownloadIsRefusedAtOnce)
+{
+    const struct {
+        const char* what;
+        QStringList addresses;
+        QString answer;
+        bool refused;
+    } cases[] = {
+        {"one file, at the limit", {QStringLiteral("http://v.test/a.flv")}, QString(246, u'a') + QStringLiteral(".flv"), false},
+        {"one file, a byte over", {QStringLiteral("http://v.test/a.flv")}, QString(247, u'a') + QStringLiteral(".flv"), true},
+        {"one file, its type added", {QStringLiteral("http://v.test/a.flv")}, QString(248, u'a'), true},
+        {"segments, at the limit", numbered(2), QString(243, u'b') + QStringLiteral(".flv"), false},
+        {"segments, as long as one file may be", numbered(2), QString(246, u'b') + QStringLiteral(".flv"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(c.addresses);
+        options(c.addresses.size() > 1, false);
+        dialogs->answerSave(dl() + u'/' + c.answer);
+        boxes->clear();
+        queued.clear();
+        page().cmdLoad_Click();
+        if (c.refused) {
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("文件名太长，请换一个短一些的文件名后再下载！")});
+            EXPECT_TRUE(queued.isEmpty());
+        } else {
+            EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'\n').toStdString();
+            EXPECT_EQ(queued.size(), 1);
+        }
+    }
 }
 
 TEST_F(DownloadPage, TheSitesDownloadCommandParsesThePageAndFetchesEverySegment)

@@ -440,7 +440,7 @@ TEST_F(OnlinePanes, AFileALinkLeadsToIsSaidNotSaved)
         const auto& box = boxes->shown().front();
         EXPECT_EQ(box.text, QStringLiteral("“游戏包.zip”是一个文件，在线页面只显示网页，不保存文件。"));
         EXPECT_EQ(box.icon, platform::MsgIcon::Information);
-        EXPECT_EQ(box.names, QStringList{QStringLiteral("游戏包.zip")});
+        EXPECT_EQ(box.names(), QStringList{QStringLiteral("游戏包.zip")});
         EXPECT_EQ(box.window, window.get());
     }
 }

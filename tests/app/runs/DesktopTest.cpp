@@ -1084,10 +1084,7 @@ TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonC
         writeFileIn(download,
                     QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + QString(241, u'z') + QStringLiteral("_01.flv"), "FLV");
     // Windows come and go while they are read: a window gone meanwhile reads as none.
-    struct QuietXErrors {
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        ~QuietXErrors() { XSetErrorHandler(previous); }
-    } quiet;
+    QuietXErrors quiet;
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
         ASSERT_TRUE(start(true, {}, {}, screen));

@@ -129,6 +129,47 @@ TEST_F(SettingsWindowTest, SaveStoresRegistersRetitlesConfirmsAndReturns)
     EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 7, 57}}));
 }
 
+// A key typed in text is allowed, but it then hides the window whenever it
+// is typed in any program: the save says so, once, and start-up says nothing.
+TEST_F(SettingsWindowTest, AKeyTypedInTextIsSavedWithAWarning)
+{
+    const QString saved = QStringLiteral("老板键设置成功！");
+    const struct {
+        const char* key;
+        int modifiers;
+        int keyCode;
+        bool warned;
+    } cases[] = {
+        {"Q", 0, 'Q', true},       {"Shift+7", 4, '7', true}, {"F5", 0, 116, false},
+        {"Ctrl+Q", 2, 'Q', false}, {"Alt+1", 1, '1', false},  {"Shift+Ctrl+Z", 6, 'Z', false},
+    };
+    page().startUpBossKey();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        boxes->clear();
+        box("txtLBJ")->setText(QString::fromUtf8(c.key));
+        page().cmdLBJ_Click();
+        EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, c.modifiers, c.keyCode}}));
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        const QString text = boxes->shown()[0].text;
+        if (c.warned) {
+            EXPECT_EQ(text,
+                      saved
+                          + QStringLiteral("\n注意：在任何程序中按下“%1”键都会隐藏本窗口，打字时也一样。")
+                                .arg(QString::fromUtf8(c.key)));
+            EXPECT_EQ(boxes->shown()[0].icon, mipo::platform::MsgIcon::Exclamation);
+        } else {
+            EXPECT_EQ(text, saved);
+        }
+    }
+
+    store("kjjLBJ", QStringLiteral("Q"));
+    boxes->clear();
+    page().startUpBossKey();
+    EXPECT_EQ(hotKeys.last()->registered(), (std::vector<ScriptedHotKey::Registration>{{BossId, 0, 'Q'}}));
+    EXPECT_TRUE(boxes->texts().isEmpty());
+}
+
 TEST_F(SettingsWindowTest, RefusedSavesSaySoAndKeepTheOldKey)
 {
     const std::vector<ScriptedHotKey::Registration> old{{BossId, 1, 65}};
