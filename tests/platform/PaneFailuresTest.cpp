@@ -699,6 +699,28 @@ TEST(PaneFailures, AFormTheSiteAnsweredIsNotKept)
     EXPECT_TRUE(pane.engine.log.isEmpty());
 }
 
+// A move to a form's answer the engine kept shows it as it was: nothing is
+// sent or told, and it stays a form's answer, whose reload asks first.
+TEST(PaneFailures, AMoveToAFormsAnswerTheEngineKeptShowsIt)
+{
+    Pane pane;
+    pane.visit(QStringLiteral("/a"));
+    pane.pageNavigates(QStringLiteral("/reg"), true);
+    pane.arrives();
+    pane.visit(QStringLiteral("/c"));
+    pane.engine.log.clear();
+    const int sends = pane.sends;
+    ASSERT_TRUE(pane.back());
+    pane.arrivesFromCache();
+    EXPECT_TRUE(pane.engine.log.isEmpty()) << pane.engine.log.join(QLatin1String("; ")).toStdString();
+    EXPECT_EQ(pane.sends, sends);
+    EXPECT_FALSE(pane.model.ownPage());
+    EXPECT_EQ(pane.current, 1);
+    pane.engine.agree = false;
+    EXPECT_FALSE(pane.reload());
+    EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("ask to resend")});
+}
+
 // The pane's own form is held only while its failure is on the screen:
 // left for another page (which the site answers), its failure come back to
 // says what a page's form's would, and nothing goes, by itself or by a
@@ -985,9 +1007,18 @@ TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
     model.caughtUp(model.lastStart());
     engine.log.clear();
     model.answerDue(PaneFailures::End{at(QStringLiteral("/a")), 0, 1, true});
+    EXPECT_EQ(engine.log, QStringList{QStringLiteral("loaded /a")});
     model.loaded({at(QStringLiteral("/a")), 0, 1, false});
     EXPECT_EQ(engine.log, QStringList{QStringLiteral("loaded /a")});
     EXPECT_FALSE(engine.waiting);
+    // Nor when it ends with the site's error status after all, though the
+    // site-error page still comes where the site sent no page of its own.
+    ASSERT_TRUE(model.starts(at(QStringLiteral("/b")), PaneFailures::Start::PageNavigation));
+    model.caughtUp(model.lastStart());
+    model.answerDue(PaneFailures::End{at(QStringLiteral("/b")), 1, 2, true});
+    model.siteError({at(QStringLiteral("/b")), 1, 2, false}, 500);
+    EXPECT_EQ(engine.log, (QStringList{QStringLiteral("loaded /a"), QStringLiteral("loaded /b"),
+                                       QStringLiteral("show site-error with back")}));
     // An empty page the program asks for arrives without the engine letting
     // the pane see it start: it is told all the same, once.
     engine.log.clear();
@@ -1014,6 +1045,15 @@ TEST(PaneFailures, ATryDueAsTheProgramAsksGoesNot)
     EXPECT_EQ(pane.going(), at(QStringLiteral("/c")));
     pane.arrives();
     EXPECT_EQ(pane.current, 2);
+
+    // Nor does one due as the program asks again for the address the own
+    // page stands for (a try now): the try is asked for once.
+    pane.ask(QStringLiteral("/d"));
+    pane.refused();
+    pane.engine.log.clear();
+    pane.model.ask({at(QStringLiteral("/d")), std::nullopt, {}});
+    pane.waitRunsOut();
+    EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("reload")});
 }
 
 // The blocked copy of an unanswered request is the pane's own next

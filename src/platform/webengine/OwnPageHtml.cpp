@@ -127,18 +127,31 @@ QString writeOverEnginePage(const QString& html, const QString& pressed)
         .arg(QString::fromUtf8(texts));
 }
 
+namespace {
+
+// A script of the pane's own in the page's world, saying `says` (as its
+// first argument, quoted) where the source has it.
+QWebEngineScript paneScript(const char* name, QWebEngineScript::InjectionPoint point, bool subFrames, const QString& source,
+                            const QString& says)
+{
+    QWebEngineScript script;
+    script.setName(QLatin1String(name));
+    script.setInjectionPoint(point);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(subFrames);
+    const QByteArray text = QJsonDocument(QJsonArray{says}).toJson(QJsonDocument::Compact);
+    script.setSourceCode(QStringLiteral("(function(says) {%1})(%2[0]);").arg(source, QString::fromUtf8(text)));
+    return script;
+}
+
+} // namespace
+
 QWebEngineScript errorPageReady(const QString& says)
 {
     // The engine tells of a failure before or after its page is there; the
     // page itself says when it is, however long the engine takes.
-    QWebEngineScript script;
-    script.setName(QStringLiteral("mipoview-error-page-ready"));
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    const QByteArray text = QJsonDocument(QJsonArray{says}).toJson(QJsonDocument::Compact);
-    script.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') console.log(%1[0]);").arg(QString::fromUtf8(text)));
-    return script;
+    return paneScript("mipoview-error-page-ready", QWebEngineScript::DocumentReady, false,
+                      QStringLiteral("if (location.protocol === 'chrome-error:') console.log(says);"), says);
 }
 
 QWebEngineScript pageBackToPane(const QString& says)
@@ -146,23 +159,15 @@ QWebEngineScript pageBackToPane(const QString& says)
     // A page's way back (history.back(), history.go(-n), a link to either)
     // is the pane's to carry out in a pane that is not browsed; its forward
     // goes nowhere. In every frame, as each has its own history object.
-    QWebEngineScript script;
-    script.setName(QStringLiteral("mipoview-page-back"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    const QByteArray text = QJsonDocument(QJsonArray{says}).toJson(QJsonDocument::Compact);
-    script.setSourceCode(QStringLiteral("(function(says) {"
-                                        "  var p = History.prototype, go = p.go;"
-                                        "  p.back = function() { console.log(says); };"
-                                        "  p.forward = function() {};"
-                                        "  p.go = function(n) {"
-                                        "    n = Number(n) || 0;"
-                                        "    if (n < 0) console.log(says); else if (n === 0) go.call(this, 0);"
-                                        "  };"
-                                        "})(%1[0]);")
-                             .arg(QString::fromUtf8(text)));
-    return script;
+    return paneScript("mipoview-page-back", QWebEngineScript::DocumentCreation, true,
+                      QStringLiteral("var p = History.prototype, go = p.go;"
+                                     "p.back = function() { console.log(says); };"
+                                     "p.forward = function() {};"
+                                     "p.go = function(n) {"
+                                     "  n = Number(n) || 0;"
+                                     "  if (n < 0) console.log(says); else if (n === 0) go.call(this, 0);"
+                                     "};"),
+                      says);
 }
 
 } // namespace mipo::platform

@@ -113,6 +113,15 @@ protected:
     }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
+    // The program's window of this title other than its main window and
+    // `besides`; 0 while there is none.
+    Window windowTitled(Display* display, const QString& title, Window besides = 0)
+    {
+        for (Window w : desktop->programWindows())
+            if (w != main && w != besides && windowText(display, w, "_NET_WM_NAME") == title)
+                return w;
+        return Window(0);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<UserDesktop> desktop;
@@ -713,14 +722,7 @@ TEST_F(DesktopTest, ReloadingAFormsAnswerFromTheMenuAsksOverTheWindowFirst)
         desktop->type({}, XK_Up);
         desktop->type({}, XK_Return);
         Window box = 0;
-        if (!waitUntil(
-                [&] {
-                    for (Window w : desktop->programWindows())
-                        if (w != main && windowText(display.get(), w, "_NET_WM_NAME") == QStringLiteral("询问"))
-                            box = w;
-                    return box != 0;
-                },
-                15000))
+        if (!waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("询问"))) != 0; }, 15000))
             ADD_FAILURE() << "no question\n" << desktop->describe();
         return box;
     };
@@ -1049,14 +1051,7 @@ TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
         }
         // The box, titled as the program, once the download window has gone.
         Window box = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                for (Window w : desktop->programWindows())
-                    if (w != main && windowText(display.get(), w, "_NET_WM_NAME") == QStringLiteral("mipoview"))
-                        box = w;
-                return box != 0;
-            },
-            30000))
+        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("mipoview"))) != 0; }, 30000))
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
@@ -1090,29 +1085,22 @@ TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonC
         ASSERT_TRUE(start(true, {}, {}, screen));
         XConnection display = connectX(desktop->display().toLatin1().constData());
         ASSERT_NE(display, nullptr);
-        // The program's window of this title, other than `besides`; 0 while there is none.
-        const auto windowTitled = [&](const QString& title, Window besides = 0) {
-            for (Window w : desktop->programWindows())
-                if (w != main && w != besides && windowText(display.get(), w, "_NET_WM_NAME") == title)
-                    return w;
-            return Window(0);
-        };
         desktop->click(at(showJoiner));
         Window joiner = 0;
-        ASSERT_TRUE(waitUntil([&] { return (joiner = windowTitled(QStringLiteral("合并Flv视频文件"))) != 0; }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return (joiner = windowTitled(display.get(), QStringLiteral("合并Flv视频文件"))) != 0; }, 15000))
             << "no joiner\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
         desktop->click(desktop->geometry(joiner).topLeft() + join);
         // "是否要进行归类合并？", answered Yes with Enter.
         Window question = 0;
-        ASSERT_TRUE(waitUntil([&] { return (question = windowTitled(QStringLiteral("mipoview"))) != 0; }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return (question = windowTitled(display.get(), QStringLiteral("mipoview"))) != 0; }, 15000))
             << "no question\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
         desktop->type({}, XK_Return);
         Window box = 0;
-        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(QStringLiteral("mipoview"), question)) != 0; }, 30000))
+        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("mipoview"), question)) != 0; }, 30000))
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());

@@ -76,6 +76,12 @@ public:
         }
         return true;
     }
+    // A page whose form (id "reg") posts to /user/mmreg.asp, as the site's registration does.
+    void writeRegistrationPage() const
+    {
+        site_.writeFile(QStringLiteral("/reg.htm"), "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                                                    "<input name='u' value='me'></form></body></html>");
+    }
     // The requests for a page that reached the site.
     int reached(char name) const { return site_.requestCount("GET", page(name)); }
     QString url(const QString& path) const { return site_.url(path); }
@@ -388,9 +394,7 @@ TEST(WebPaneFailures, AFormsFailureComeBackToSaysWhatItSaidFirst)
 {
     FailingSite site;
     ASSERT_TRUE(site.ready());
-    site.site().writeFile(QStringLiteral("/reg.htm"),
-                          "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
-                          "<input name='u' value='me'></form></body></html>");
+    site.writeRegistrationPage();
     PaneHost host({500, 300}, kAnswerMs);
     WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
     pane->Navigate(site.url(QStringLiteral("/reg.htm")));
@@ -530,9 +534,7 @@ TEST(WebPaneFailures, AFormsAnswerReloadedAsksFirstAndNoSendsNothing)
 {
     FailingSite site;
     ASSERT_TRUE(site.ready());
-    site.site().writeFile(QStringLiteral("/reg.htm"),
-                          "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
-                          "<input name='u' value='me'></form></body></html>");
+    site.writeRegistrationPage();
     site.site().writeFile(QStringLiteral("/user/mmreg.asp"), "<html><body>registered</body></html>");
     ScopedScriptedMessageBoxes boxes;
     PaneHost host({500, 300}, kAnswerMs);
@@ -577,9 +579,7 @@ TEST(WebPaneFailures, AFormsFailureSendsNothingOnceTheWindowIsClosed)
         SCOPED_TRACE(c.offer);
         FailingSite site;
         ASSERT_TRUE(site.ready());
-        site.site().writeFile(QStringLiteral("/reg.htm"),
-                              "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
-                              "<input name='u' value='me'></form></body></html>");
+        site.writeRegistrationPage();
         const QString target = site.url(c.own ? QStringLiteral("/user/mmuser.asp?act=login") : QStringLiteral("/user/mmreg.asp"));
         PaneHost host({500, 300}, kAnswerMs);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
