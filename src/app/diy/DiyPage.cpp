@@ -10,12 +10,14 @@
 #include "app/window/Skin.h"
 #include "app/window/SkinButton.h"
 #include "app/window/qorCD.h"
+#include "collections/CollectionFile.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
 #include "collections/ProjectData.h"
 #include "controls/Xp_ProgressBar.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
@@ -114,13 +116,30 @@ QString settingFolder(const AppSettings& settings, FolderSettings::Folder folder
 }
 
 // A picture shown stretched in its frame; false when the file gives none.
+// Only a regular file is read: the picture reader would wait for ever on a
+// pipe named as a picture.
 bool loadPicture(QLabel* image, const QString& path)
 {
+    QFile file;
     QImage picture;
-    if (path.isEmpty() || !picture.load(path))
+    if (path.isEmpty() || !platform::openRegularFile(file, path) || !picture.load(&file, nullptr))
         return false;
     image->setPixmap(QPixmap::fromImage(picture));
     return true;
+}
+
+// Why a picture the user chose cannot be read, in the words the collection
+// box uses for the same causes; empty for one that can.
+QString pictureProblem(const QString& path)
+{
+    switch (platform::regularFileProblem(path)) {
+    case platform::FileProblem::None: return {};
+    case platform::FileProblem::Missing: return collections::CollectionFile::MissingMessage;
+    case platform::FileProblem::Folder: return QStringLiteral("所选的是文件夹，不是图片文件！");
+    case platform::FileProblem::NotAFile: return collections::CollectionFile::NotAFileMessage;
+    case platform::FileProblem::Unreadable: return collections::CollectionFile::UnreadableMessage;
+    }
+    return {};
 }
 
 QStringList listTexts(const QListWidget* list)
@@ -931,6 +950,14 @@ QString DiyPage::chosenPicture(const QString& filter, const QString& cancelMessa
     return answer;
 }
 
+bool DiyPage::pictureReadable(const QString& path)
+{
+    const QString problem = pictureProblem(path);
+    if (!problem.isEmpty())
+        msgBox(this, problem, MsgButtons::Ok, MsgIcon::Critical);
+    return problem.isEmpty();
+}
+
 void DiyPage::imgDXSLTSelect_Click()
 {
     const QString path = chosenPicture(kImageFilter, QStringLiteral("没有选中缩略图！"));
@@ -940,6 +967,8 @@ void DiyPage::imgDXSLTSelect_Click()
         msgBox(this, refusal);
         return;
     }
+    if (!pictureReadable(path))
+        return;
     loadPicture(imgDSSLT, path); // a picture that cannot be shown is still named
     globals_.ItemThumbFile = path;
 }
@@ -972,6 +1001,8 @@ void DiyPage::imgZJSLT_Click()
             msgBox(this, refusal);
             return;
         }
+        if (!pictureReadable(path))
+            return;
         loadPicture(imgZJSLT, path);
         globals_.AlbumThumbFile = path;
     }
@@ -987,6 +1018,8 @@ void DiyPage::imgSelectTX_Click()
         msgBox(this, refusal);
         return;
     }
+    if (!pictureReadable(path))
+        return;
     loadPicture(imgZZTX, path);
     globals_.AvatarFile = path;
     changed();

@@ -110,6 +110,8 @@ private:
     bool pathsStorable(const QStringList& paths);
     // The one path of an open dialog's answer, or why there is none (message shown).
     QString chosenPicture(const QString& filter, const QString& cancelMessage);
+    // Whether a chosen picture is a file to read; says why not in a box.
+    bool pictureReadable(const QString& path);
     void changed() { qorPmiChange = true; }
 
     AppSettings& settings_;

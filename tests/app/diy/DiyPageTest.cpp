@@ -16,6 +16,7 @@
 #include "support/PrivateTempFolder.h"
 #include "support/ScriptedFileDialogs.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -521,6 +522,48 @@ TEST_F(DiyPageTest, OpenSaysWhatStandsAtThePath)
         EXPECT_EQ(boxes->shown().back().icon, icon);
         EXPECT_EQ(box("txtName")->text(), QStringLiteral("保持"));
         EXPECT_TRUE(p.projectFile().isEmpty());
+    }
+}
+
+// A picture chosen for the avatar, the album or an item that is no file to
+// read is refused with its cause, and the page keeps what it had; a pipe
+// named as a picture never holds the window. A project naming such a
+// picture opens without it.
+TEST_F(DiyPageTest, APictureChosenThatIsNoFileToReadIsRefusedWithItsCause)
+{
+    ASSERT_TRUE(QDir().mkpath(files() + QStringLiteral("/pictures")));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    const FileCases pictures(files() + QStringLiteral("/pictures"), QStringLiteral(".png"), png, QByteArray(16, 'x'));
+    using P = platform::FileProblem;
+    const std::map<P, QString> said = {
+        {P::Missing, QStringLiteral("所选的文件已经不存在！")},
+        {P::Folder, QStringLiteral("所选的是文件夹，不是图片文件！")},
+        {P::NotAFile, QStringLiteral("所选的不是普通文件，无法打开！")},
+        {P::Unreadable, QStringLiteral("没有权限读取所选的文件，无法打开！")},
+    };
+    for (const FileCases::Row& row : pictures.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        auto& p = fresh();
+        const FifoWriterLater unblock(row.path);
+        dialogs->answerOpen({row.path});
+        {
+            const PermissionsApply modes;
+            p.imgSelectTX_Click();
+        }
+        if (row.problem == P::None) {
+            EXPECT_TRUE(boxes->shown().empty()) << lastMessage().toStdString();
+            EXPECT_EQ(p.globals().AvatarFile, row.path);
+            continue;
+        }
+        EXPECT_EQ(boxes->texts(), QStringList{said.at(row.problem)});
+        EXPECT_EQ(boxes->shown().back().icon, MsgIcon::Critical);
+        EXPECT_TRUE(p.globals().AvatarFile.isEmpty());
     }
 }
 
