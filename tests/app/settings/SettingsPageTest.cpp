@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,10 +419,19 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
     };
     store("XZML", QStringLiteral("/kept/dl"));
     const QColor plain = box("txtZD01")->palette().color(QPalette::Text);
-    // The colour the box shows behind its text, near its right end.
+    // The colour the box shows behind its text: the one most of it shows,
+    // however much of it a long folder's text covers.
     const auto ground = [this](const char* name) {
         const QImage shot = box(name)->grab().toImage();
-        return shot.pixelColor(shot.width() - 6, shot.height() / 2);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        return QColor(most);
     };
     const QColor plainGround = ground("txtZD01");
     for (const auto& c : cases) {
