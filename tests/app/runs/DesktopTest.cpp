@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -952,12 +953,21 @@ TEST_F(DesktopTest, TheScreenshotRunsFailureBoxOpensOverItsWindow)
         << desktop->describe();
     ASSERT_TRUE(desktop->windowManagerCaughtUp());
     // The window manager may place the box first and the program then move
-    // it, later on a busy machine: where it comes to rest is over its window.
+    // it, later on a busy machine: where it comes to rest is over its window,
+    // centred on it as far as the screen lets it (a box that names a long
+    // folder may be wider than the window beside the screen's edge).
     QRect boxFrame, shotFrame;
     const auto isCentred = [&] {
         boxFrame = framedGeometry(display.get(), box);
         shotFrame = framedGeometry(display.get(), shot);
-        return !boxFrame.isEmpty() && !shotFrame.isEmpty() && (boxFrame.center() - shotFrame.center()).manhattanLength() <= 3;
+        if (boxFrame.isEmpty() || shotFrame.isEmpty())
+            return false;
+        QRect centred(QPoint(0, 0), boxFrame.size());
+        centred.moveCenter(shotFrame.center());
+        const QSize screen = desktop->screen();
+        centred.moveLeft(std::clamp(centred.left(), 0, std::max(0, screen.width() - centred.width())));
+        centred.moveTop(std::clamp(centred.top(), 0, std::max(0, screen.height() - centred.height())));
+        return (boxFrame.topLeft() - centred.topLeft()).manhattanLength() <= 3;
     };
     ASSERT_TRUE(waitUntil(isCentred, 15000)) << "box " << show(boxFrame) << " over " << show(shotFrame);
     // And it stays there: while the window manager handles all it had by

@@ -160,6 +160,7 @@ public:
 
     // The program's top-level windows that are on screen, biggest first
     // ignoring the tiny helper windows Qt keeps.
+    QSize screen() const { return screen_; }
     std::vector<Window> programWindows()
     {
         std::vector<Window> found;
