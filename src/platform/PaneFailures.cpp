@@ -539,8 +539,8 @@ void PaneFailures::placed(int entry, int count)
     if (here.asked == Asked::Form) {
         here.asked = Asked::PageForm;
         if (here.failure)
-            here.failure = ownPageFor(Asked::PageForm, *here.failure == OwnPage::SendsWhenBack ? NoAnswer::NotSent
-                                                                                               : NoAnswer::MayHaveArrived);
+            here.failure = ownPageFor(Asked::PageForm,
+                                      *here.failure == OwnPage::SendsWhenBack ? NoAnswer::NotSent : NoAnswer::MayHaveArrived);
     }
     record(entry, count, here);
 }

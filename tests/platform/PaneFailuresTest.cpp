@@ -486,7 +486,18 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
 // engine and tells. The pane shows /a, then the failure.
 TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
 {
-    enum class Next { SiteBack, SiteErrs, Button, ButtonTwice, BackAndForward, Reload, Refresh, Elsewhere, SameAddress, ShownAgain };
+    enum class Next {
+        SiteBack,
+        SiteErrs,
+        Button,
+        ButtonTwice,
+        BackAndForward,
+        Reload,
+        Refresh,
+        Elsewhere,
+        SameAddress,
+        ShownAgain
+    };
     struct Case {
         OwnPage page;
         Next next;
@@ -888,8 +899,8 @@ TEST(PaneFailures, WaitsGrowToAMinuteAndStartOverOnceTheSiteAnswers)
         pane.ask(QStringLiteral("/c"));
         pane.refused();
         EXPECT_EQ(pane.engine.log,
-                  (QStringList{QStringLiteral("load /c"), QStringLiteral("tell /c 0"), QStringLiteral("show comes-back with back"),
-                               QStringLiteral("retry in 5000")}));
+                  (QStringList{QStringLiteral("load /c"), QStringLiteral("tell /c 0"),
+                               QStringLiteral("show comes-back with back"), QStringLiteral("retry in 5000")}));
     }
 }
 
@@ -988,7 +999,8 @@ TEST(PaneFailures, TheCopysFailureIsKnownWhenThePaneBlocksIt)
         }
         pane.model.copyBlocked();
         EXPECT_EQ(pane.engine.log,
-                  (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("load POST /reg"), QStringLiteral("show go-back with back")}));
+                  (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("load POST /reg"),
+                               QStringLiteral("show go-back with back")}));
     }
 }
 
@@ -1017,8 +1029,9 @@ TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
     model.caughtUp(model.lastStart());
     model.answerDue(PaneFailures::End{at(QStringLiteral("/b")), 1, 2, true});
     model.siteError({at(QStringLiteral("/b")), 1, 2, false}, 500);
-    EXPECT_EQ(engine.log, (QStringList{QStringLiteral("loaded /a"), QStringLiteral("loaded /b"),
-                                       QStringLiteral("show site-error with back")}));
+    EXPECT_EQ(
+        engine.log,
+        (QStringList{QStringLiteral("loaded /a"), QStringLiteral("loaded /b"), QStringLiteral("show site-error with back")}));
     // An empty page the program asks for arrives without the engine letting
     // the pane see it start: it is told all the same, once.
     engine.log.clear();
@@ -1113,8 +1126,9 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
             pane.pageNavigates(QStringLiteral("/reg"), true);
             pane.closed();
             pane.model.offerTaken();
-            EXPECT_EQ(pane.engine.log, (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("show go-back with back"),
-                                                    QStringLiteral("leave")}));
+            EXPECT_EQ(
+                pane.engine.log,
+                (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("show go-back with back"), QStringLiteral("leave")}));
             break;
         case Way::BesideTheFormsOffer:
             pane.askForm(QStringLiteral("/login"));

@@ -24,14 +24,15 @@ inline bool clickOwnButton(mipo::platform::WebEnginePane* pane, OwnButton which)
 {
     const QString selector = which == OwnButton::Offer ? QStringLiteral(".again:not(.beside)") : QStringLiteral(".again.beside");
     const QVariantList at =
-        runScript(pane, QStringLiteral("(function() {"
-                                       "  var shown = [].filter.call(document.querySelectorAll('%1'),"
-                                       "                             function(e) { return e.offsetParent !== null; });"
-                                       "  if (shown.length !== 1) return null;"
-                                       "  var r = shown[0].getBoundingClientRect();"
-                                       "  return [r.left + r.width / 2, r.top + r.height / 2];"
-                                       "})()")
-                            .arg(selector))
+        runScript(pane,
+                  QStringLiteral("(function() {"
+                                 "  var shown = [].filter.call(document.querySelectorAll('%1'),"
+                                 "                             function(e) { return e.offsetParent !== null; });"
+                                 "  if (shown.length !== 1) return null;"
+                                 "  var r = shown[0].getBoundingClientRect();"
+                                 "  return [r.left + r.width / 2, r.top + r.height / 2];"
+                                 "})()")
+                      .arg(selector))
             .toList();
     QWidget* surface = pane->view()->focusProxy();
     if (at.size() != 2 || !surface)

@@ -24,8 +24,8 @@ namespace {
 
 // The address of the focused element's link after "href:", or "none"; never
 // empty, as an empty answer says the page has gone.
-const QString kActiveHref = QStringLiteral(
-    "(function(){var e=document.activeElement;return e&&typeof e.href==='string'?'href:'+e.href:'none';})()");
+const QString kActiveHref =
+    QStringLiteral("(function(){var e=document.activeElement;return e&&typeof e.href==='string'?'href:'+e.href:'none';})()");
 
 } // namespace
 
@@ -260,7 +260,8 @@ PaneFailures::Leaving WebEnginePane::requestLeaves(const QUrl& url, bool post)
     // Not from inside the engine's call: the own page it shows is written
     // through the engine.
     if (leaving.block)
-        QMetaObject::invokeMethod(this, [this] { failures_.copyBlocked(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { failures_.copyBlocked(); }, Qt::QueuedConnection);
     return leaving;
 }
 

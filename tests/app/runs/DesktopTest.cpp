@@ -1097,7 +1097,8 @@ TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonC
         ASSERT_NE(display, nullptr);
         desktop->click(at(showJoiner));
         Window joiner = 0;
-        ASSERT_TRUE(waitUntil([&] { return (joiner = windowTitled(display.get(), QStringLiteral("合并Flv视频文件"))) != 0; }, 15000))
+        ASSERT_TRUE(
+            waitUntil([&] { return (joiner = windowTitled(display.get(), QStringLiteral("合并Flv视频文件"))) != 0; }, 15000))
             << "no joiner\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
@@ -1110,7 +1111,8 @@ TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonC
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
         desktop->type({}, XK_Return);
         Window box = 0;
-        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("mipoview"), question)) != 0; }, 30000))
+        ASSERT_TRUE(
+            waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("mipoview"), question)) != 0; }, 30000))
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());

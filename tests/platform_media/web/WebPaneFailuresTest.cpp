@@ -79,8 +79,9 @@ public:
     // A page whose form (id "reg") posts to /user/mmreg.asp, as the site's registration does.
     void writeRegistrationPage() const
     {
-        site_.writeFile(QStringLiteral("/reg.htm"), "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
-                                                    "<input name='u' value='me'></form></body></html>");
+        site_.writeFile(QStringLiteral("/reg.htm"),
+                        "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
+                        "<input name='u' value='me'></form></body></html>");
     }
     // The requests for a page that reached the site.
     int reached(char name) const { return site_.requestCount("GET", page(name)); }
@@ -359,9 +360,8 @@ TEST(WebPaneFailures, TheUserBandsWayBackLeadsToTheEmptyPageItStartedFrom)
         QStringList went;
         QObject::connect(user, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { went << url; });
         bool blank = false;
-        QObject::connect(user, &WebPane::NavigateComplete, [&](const QString& url, bool ok) {
-            blank = blank || (ok && url == QLatin1String("about:blank"));
-        });
+        QObject::connect(user, &WebPane::NavigateComplete,
+                         [&](const QString& url, bool ok) { blank = blank || (ok && url == QLatin1String("about:blank")); });
         const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
         if (way == Way::BesideTheOffer) {
             site.fail(Failing::Refuses);
@@ -482,7 +482,8 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
     FailingSite site;
     ASSERT_TRUE(site.ready());
     site.site().writeFile(QStringLiteral("/pack.zip"), "PK");
-    const QString file = site.site().reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
+    const QString file =
+        site.site().reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
     const QString empty = site.site().reply(204);
     const QString stalled = site.site().stall();
     PaneHost host({500, 300}, kAnswerMs);
@@ -492,13 +493,15 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
         SCOPED_TRACE(int(to));
         const QString target = to == To::NoContent ? empty : to == To::Stopped ? stalled : file;
         // A picture that never comes keeps the page loading.
-        const QByteArray picture = to == To::FileWhileLoading ? "<img src='" + site.site().stallingRoot(600000).toUtf8() + "/p.png'>" : "";
+        const QByteArray picture =
+            to == To::FileWhileLoading ? "<img src='" + site.site().stallingRoot(600000).toUtf8() + "/p.png'>" : "";
         site.site().writeFile(QStringLiteral("/links.htm"),
                               "<html><body>links<a id='l' href='" + target.toUtf8() + "'>l</a>" + picture + "</body></html>");
         site.site().clearRequests();
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url, int status) { told << QStringLiteral("error %1 %2").arg(url).arg(status); });
+        QObject::connect(pane, &WebPane::NavigateError,
+                         [&](const QString& url, int status) { told << QStringLiteral("error %1 %2").arg(url).arg(status); });
         QObject::connect(pane, &WebPane::NavigateEnded, [&](const QString& url) { told << QStringLiteral("ended ") + url; });
         QObject::connect(pane, &WebPane::FileNotShown, [&](const QString& url) { told << QStringLiteral("file ") + url; });
         pane->Navigate(site.url(QStringLiteral("/links.htm")));
@@ -639,8 +642,10 @@ TEST(WebPaneFailures, ARequestIsToldOnceAndItsTriesOnlyWhenTheSiteAnswers)
         PaneHost host({500, 300}, kAnswerMs);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
-        QObject::connect(pane, &WebPane::NavigateError, [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
+        QObject::connect(pane, &WebPane::NavigateComplete,
+                         [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
+        QObject::connect(pane, &WebPane::NavigateError,
+                         [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
         int tries = 0;
         site.fail(Failing::Refuses);
         pane->Navigate(site.page('b'));
@@ -655,8 +660,9 @@ TEST(WebPaneFailures, ARequestIsToldOnceAndItsTriesOnlyWhenTheSiteAnswers)
         if (status) {
             site.fail(Failing::Errs);
             ASSERT_TRUE(showsSitePage(pane, QStringLiteral("502 Bad Gateway")));
-            EXPECT_EQ(told, (QStringList{QStringLiteral("not arrived"), QStringLiteral("error 0"), QStringLiteral("not arrived"),
-                                         QStringLiteral("error 502")}));
+            EXPECT_EQ(told,
+                      (QStringList{QStringLiteral("not arrived"), QStringLiteral("error 0"), QStringLiteral("not arrived"),
+                                   QStringLiteral("error 502")}));
             const int asked = site.reached('b');
             PaneClock clock;
             ASSERT_TRUE(clock.tick());
@@ -716,7 +722,8 @@ TEST(WebPaneFailures, APaneDeletedWhileTheEngineOwesItAnswersHearsNothing)
     pane->Navigate(site.page('b'));
     // The failure told, and the engine's page for the window asked for.
     ASSERT_TRUE(waitUntil(
-        [&] { return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2; }, 45000));
+        [&] { return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2; },
+        45000));
     delete pane;
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(told, 1);

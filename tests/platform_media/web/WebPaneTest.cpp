@@ -427,8 +427,8 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
                                                "})()"))
                           .toString(),
                       c.ask == Ask::Page ? QStringLiteral("H1 P")
-                                         : band   ? QStringLiteral("H1 P BUTTON BUTTON")
-                                                  : QStringLiteral("H1 P BUTTON"));
+                          : band         ? QStringLiteral("H1 P BUTTON BUTTON")
+                                         : QStringLiteral("H1 P BUTTON"));
             EXPECT_EQ(runScript(pane, QStringLiteral("document.querySelector('h1').textContent")).toString(), heading);
             delete pane;
         }
