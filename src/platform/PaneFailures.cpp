@@ -153,7 +153,7 @@ void PaneFailures::offerTaken(Pressed pressed)
     }
 }
 
-void PaneFailures::pageAsksBack()
+void PaneFailures::wayBackAsked()
 {
     if (!browsable_)
         goBack();

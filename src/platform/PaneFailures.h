@@ -143,10 +143,10 @@ public:
     bool moveAsked(int entry);
     // A button of the own page.
     void offerTaken(Pressed pressed = Pressed::Offer);
-    // The page on the screen asks for the way back itself (its script or a
-    // link), in a pane that is not browsed: there, as its own page's way
-    // back, it goes to the empty page the pane started from.
-    void pageAsksBack();
+    // In a pane that is not browsed, the way back asked for by the page on
+    // the screen itself (its script or a link) or by the pane's menu: as
+    // its own page's way back, to the empty page the pane started from.
+    void wayBackAsked();
     // The pane is on the screen again.
     void shown();
 

@@ -1140,7 +1140,7 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
                                    QStringLiteral("leave")}));
             break;
         case Way::PageAsks:
-            pane.model.pageAsksBack();
+            pane.model.wayBackAsked();
             EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("leave")});
             break;
         }
@@ -1158,7 +1158,7 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
     Pane browsed;
     browsed.visit(QStringLiteral("/a"));
     browsed.engine.log.clear();
-    browsed.model.pageAsksBack();
+    browsed.model.wayBackAsked();
     EXPECT_TRUE(browsed.engine.log.isEmpty());
 }
 

@@ -155,6 +155,14 @@ void PaneView::contextMenuEvent(QContextMenuEvent* event)
     if (!pane_->browsable()) {
         for (QWebEnginePage::WebAction action : kBrowsingActions)
             menu->removeAction(page()->action(action));
+        // Its one way back, whatever page it shows: one that offers none
+        // (no link back, no logout) would leave the user with it for good.
+        QAction* back = new QAction(QStringLiteral("返回上一页"), menu);
+        connect(back, &QAction::triggered, pane_, [pane = QPointer<WebEnginePane>(pane_)] {
+            if (pane)
+                pane->wayBack();
+        });
+        menu->insertAction(menu->actions().value(0), back);
     }
     // No separator at either end or twice in a row once entries are gone.
     QAction* previous = nullptr;

@@ -67,8 +67,8 @@ private:
 };
 
 // The engine's menu without the entries no pane of the site offers, and,
-// in a pane that is not browsed, without back, forward and reload; there
-// the mouse's back and forward buttons do nothing either.
+// in a pane that is not browsed, without back, forward and reload but with
+// its one way back; there the mouse's back and forward buttons do nothing.
 class PaneView : public QWebEngineView {
 public:
     PaneView(WebEnginePane* pane);

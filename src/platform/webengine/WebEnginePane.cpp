@@ -370,7 +370,7 @@ void WebEnginePane::hear(Said said)
     case Said::Offer: failures_.offerTaken(Pressed::Offer); break;
     case Said::Back: failures_.offerTaken(Pressed::Back); break;
     case Said::ErrorPageReady: writeOwnPage(); break;
-    case Said::PageBack: failures_.pageAsksBack(); break;
+    case Said::PageBack: failures_.wayBackAsked(); break;
     }
 }
 

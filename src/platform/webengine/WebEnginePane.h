@@ -57,6 +57,7 @@ private:
     friend class EnginePage;
     friend class PopupPage;
     friend class MainFrameRequests;
+    friend class PaneView;
 
     // The state of the view's history: it changes when a page arrives.
     struct HistoryMark {
@@ -86,6 +87,8 @@ private:
     enum class Said { Nothing, Offer, Back, ErrorPageReady, PageBack };
     Said said(const QString& message) const;
     void hear(Said said);
+    // The menu's way back of a pane that is not browsed.
+    void wayBack() { failures_.wayBackAsked(); }
     QWebEnginePage* createWindow();
     void openWindow(const QUrl& url);
 

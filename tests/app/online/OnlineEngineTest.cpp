@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QDirIterator>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -158,6 +159,38 @@ protected:
         }
         menu->close();
         return entries;
+    }
+
+    // Chooses the entry of that text from the menu a right click at `at`
+    // opens in the pane; false when there is none.
+    bool chooseFromMenu(const char* name, const QPoint& at, const QString& text)
+    {
+        QWidget* surface = pane(name)->view()->focusProxy();
+        if (!surface)
+            return false;
+        QTest::mouseMove(surface, at);
+        QTest::mousePress(surface, Qt::RightButton, {}, at);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            },
+            10000);
+        if (!menu)
+            return false;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text) {
+                a->trigger();
+                menu->close();
+                return true;
+            }
+        }
+        menu->close();
+        return false;
     }
 
     SiteFixture server;
@@ -525,6 +558,7 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     const QList<QAction*> menu = menuAt("WebBrowser3", QPoint(400, 20));
     for (QWebEnginePage::WebAction browsing : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
         EXPECT_FALSE(menu.contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
+    EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
     band->triggerAction(QWebEnginePage::Back);
     QWidget* surface = pane("WebBrowser3")->view()->focusProxy();
     ASSERT_TRUE(surface);
@@ -557,22 +591,34 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
 // name and an empty password box, and sends nothing.
 TEST_F(OnlineEngine, TheBandsWayBackBringsBackTheLoginRow)
 {
-    server.writeFile(QStringLiteral("/user/mmuser.asp"),
-                     "<html><head><meta charset='utf-8'></head><body>用户名或密码错误，请重新登录！ "
-                     "<a id='back' href='javascript:history.back()'>返回</a></body></html>");
-    startEngine();
-    ASSERT_TRUE(treeLoadedAndLoggedIn());
-    ASSERT_TRUE(waitUntil([&] { return shownText("WebBrowser3", "back") == QStringLiteral("返回"); }, 45000));
-    auto* password = part<QLineEdit>(*window, "password");
-    password->setText(QStringLiteral("typed again"));
-    runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('back').click()"));
-    ASSERT_TRUE(waitUntil([&] { return pane("WebBrowser3")->isHidden(); }, 45000));
-    EXPECT_TRUE(part(*window, "Picture1")->isHidden());
-    EXPECT_TRUE(part(*window, "username")->isVisible());
-    EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
-    EXPECT_EQ(password->text(), QString());
-    EXPECT_TRUE(boxes->shown().empty());
-    EXPECT_EQ(server.requestCount("POST", server.url(QStringLiteral("/user/mmuser.asp?act=login"))), 1);
+    // The page's own 返回, and the band's menu, also for a page that offers none.
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "the band's menu" : "the page's link");
+        server.writeFile(QStringLiteral("/user/mmuser.asp"),
+                         byMenu ? QByteArray("<html><head><meta charset='utf-8'></head><body>"
+                                             "<span id='back'>请稍后再来</span></body></html>")
+                                : QByteArray("<html><head><meta charset='utf-8'></head><body>用户名或密码错误，请重新登录！ "
+                                             "<a id='back' href='javascript:history.back()'>返回</a></body></html>"));
+        server.clearRequests();
+        startEngine();
+        ASSERT_TRUE(treeLoadedAndLoggedIn());
+        ASSERT_TRUE(waitUntil([&] { return !shownText("WebBrowser3", "back").isEmpty(); }, 45000));
+        auto* password = part<QLineEdit>(*window, "password");
+        password->setText(QStringLiteral("typed again"));
+        if (byMenu)
+            ASSERT_TRUE(chooseFromMenu("WebBrowser3", QPoint(200, 20), QStringLiteral("返回上一页")));
+        else
+            runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('back').click()"));
+        ASSERT_TRUE(waitUntil([&] { return pane("WebBrowser3")->isHidden(); }, 45000));
+        EXPECT_TRUE(part(*window, "Picture1")->isHidden());
+        EXPECT_TRUE(part(*window, "username")->isVisible());
+        EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
+        EXPECT_EQ(password->text(), QString());
+        EXPECT_TRUE(boxes->shown().empty());
+        EXPECT_EQ(server.requestCount("POST", server.url(QStringLiteral("/user/mmuser.asp?act=login"))), 1);
+        window.reset();
+        loaded.clear();
+    }
 }
 
 TEST_F(OnlineEngine, ALoginOrLogoutAnsweredWithAnErrorIsSaidAndNothingGoesAgain)
