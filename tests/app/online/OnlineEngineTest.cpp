@@ -558,7 +558,8 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     const QList<QAction*> menu = menuAt("WebBrowser3", QPoint(400, 20));
     for (QWebEnginePage::WebAction browsing : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
         EXPECT_FALSE(menu.contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
-    EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
+    EXPECT_TRUE(
+        std::any_of(menu.begin(), menu.end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
     band->triggerAction(QWebEnginePage::Back);
     QWidget* surface = pane("WebBrowser3")->view()->focusProxy();
     ASSERT_TRUE(surface);
