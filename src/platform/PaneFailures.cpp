@@ -192,7 +192,7 @@ void PaneFailures::shown()
     }
 }
 
-PaneFailures::Screen PaneFailures::screen(const QUrl&, Start how) const
+PaneFailures::Screen PaneFailures::screen(Start how) const
 {
     switch (how) {
     case Start::Typed:

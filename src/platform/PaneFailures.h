@@ -156,7 +156,7 @@ public:
     // once BeforeNavigate2 has let it (a page's own navigation, a move), or
     // lets it go (the program's, a reload, a redirect, the pane's copies).
     enum class Screen { Refuse, Ask, Go };
-    Screen screen(const QUrl& url, Start how) const;
+    Screen screen(Start how) const;
     // A navigation starts: true when the pane lets it. BeforeNavigate2 has
     // let a page's navigation and a move already. A move that neither the
     // menu nor the pane asked for goes to the entry the engine names

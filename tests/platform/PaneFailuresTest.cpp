@@ -130,7 +130,7 @@ public:
     // A page's own navigation: a link, or its form.
     void pageNavigates(const QString& path, bool post)
     {
-        if (model.screen(at(path), Start::PageNavigation) == PaneFailures::Screen::Ask)
+        if (model.screen(Start::PageNavigation) == PaneFailures::Screen::Ask)
             start(at(path), Start::PageNavigation, post, Way::New);
     }
     // The menu's back and forward, and reload; false when the pane keeps it from the engine.
@@ -1119,7 +1119,7 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
         pane.visit(QStringLiteral("/a"));
         pane.visit(QStringLiteral("/b"));
         EXPECT_FALSE(pane.back());
-        EXPECT_EQ(pane.model.screen(at(QStringLiteral("/a")), PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
+        EXPECT_EQ(pane.model.screen(PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
         pane.engine.log.clear();
         switch (way) {
         case Way::OwnPageOffer:

@@ -244,8 +244,7 @@ void OnlinePages::userNavigateComplete(const QString& url, bool ok)
         break;
     case Band::Logout:
         logoutRefused_ = false;
-        for (const QString& page : std::exchange(afterLogout_, {}))
-            WebBrowser2->Navigate(page);
+        showLoggedOut();
         break;
     case Band::Idle: break;
     }
@@ -288,11 +287,16 @@ void OnlinePages::userNavigateEnded()
         // The site took the logout without a page; it may not have logged
         // the user out, so the close logs out once more.
         logoutRefused_ = true;
-        for (const QString& url : std::exchange(afterLogout_, {}))
-            WebBrowser2->Navigate(url);
+        showLoggedOut();
         break;
     case Band::Idle: break;
     }
+}
+
+void OnlinePages::showLoggedOut()
+{
+    for (const QString& page : std::exchange(afterLogout_, {}))
+        WebBrowser2->Navigate(page);
 }
 
 void OnlinePages::fileNotShown(const QString& url)

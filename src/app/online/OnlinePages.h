@@ -103,6 +103,8 @@ private:
     void userNavigates(const QString& url, bool& cancel);
     void userNavigateComplete(const QString& url, bool ok);
     void userNavigateError(int status);
+    // The site has had the logout the user pane carried: the main pane says so.
+    void showLoggedOut();
     // A navigation of the user pane ended without a page to show.
     void userNavigateEnded();
     // The site sent a file for a link of a pane: it is not opened.

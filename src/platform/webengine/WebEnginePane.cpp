@@ -227,7 +227,7 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
     case QWebEnginePage::NavigationTypeRedirect: how = Start::Redirect; break;
     default: break;
     }
-    switch (failures_.screen(url, how)) {
+    switch (failures_.screen(how)) {
     case PaneFailures::Screen::Refuse: return false;
     case PaneFailures::Screen::Ask:
         if (!raiseBeforeNavigate(url.toString()))

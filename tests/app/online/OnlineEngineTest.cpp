@@ -131,13 +131,13 @@ protected:
         return loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login"));
     }
 
-    // The entries of the menu a right click at `at` opens in the pane (none
-    // when no menu comes), the menu closed again.
-    QList<QAction*> menuAt(const char* name, const QPoint& at)
+    // The menu a right click at `at` opens in the pane, once it shows; null
+    // when none comes.
+    QMenu* openMenuAt(const char* name, const QPoint& at)
     {
         QWidget* surface = pane(name)->view()->focusProxy();
         if (!surface)
-            return {};
+            return nullptr;
         QTest::mouseMove(surface, at);
         QTest::mousePress(surface, Qt::RightButton, {}, at);
         QTest::mouseRelease(surface, Qt::RightButton, {}, at);
@@ -150,6 +150,14 @@ protected:
                 return menu != nullptr;
             },
             10000);
+        return menu;
+    }
+
+    // The entries of the menu a right click at `at` opens in the pane (none
+    // when no menu comes), the menu closed again.
+    QList<QAction*> menuAt(const char* name, const QPoint& at)
+    {
+        QMenu* menu = openMenuAt(name, at);
         if (!menu)
             return {};
         QList<QAction*> entries;
@@ -165,21 +173,7 @@ protected:
     // opens in the pane; false when there is none.
     bool chooseFromMenu(const char* name, const QPoint& at, const QString& text)
     {
-        QWidget* surface = pane(name)->view()->focusProxy();
-        if (!surface)
-            return false;
-        QTest::mouseMove(surface, at);
-        QTest::mousePress(surface, Qt::RightButton, {}, at);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, at);
-        QMenu* menu = nullptr;
-        waitUntil(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                        menu = m;
-                return menu != nullptr;
-            },
-            10000);
+        QMenu* menu = openMenuAt(name, at);
         if (!menu)
             return false;
         for (QAction* a : menu->actions()) {
