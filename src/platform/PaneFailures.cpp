@@ -332,16 +332,28 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
 
 void PaneFailures::loaded(const End& end)
 {
+    if (endedUnseen(end))
+        return;
     // The page before arrived, or one told already once it was there: its
-    // place in the history is known, and nobody waits for it any more. A
-    // request the program asked for whose start the engine never let the
-    // pane see (an empty page) is told as it arrives.
-    if (endedEarlier(end) || (!under_ && !takeAsked(end.url))) {
+    // place in the history is known, and nobody waits for it any more.
+    if (endedEarlier(end) || !under_) {
         record(end.entry, end.count, Entry{});
         return;
     }
     siteAnswered(end.entry, end.count);
     engine_.tellLoaded(end.url);
+}
+
+bool PaneFailures::endedUnseen(const End& end)
+{
+    // A request the program asked for whose start the engine never let the
+    // pane see (an empty page) asked the site nothing: however the engine
+    // tells of its end (a busy one may say it failed), it has arrived.
+    if (under_ || endedEarlier(end) || !takeAsked(end.url))
+        return false;
+    siteAnswered(end.entry, end.count);
+    engine_.tellLoaded(end.url);
+    return true;
 }
 
 void PaneFailures::siteError(const End& end, int status)
@@ -400,6 +412,8 @@ std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, in
 
 void PaneFailures::failed(const End& end, int engineError)
 {
+    if (endedUnseen(end))
+        return;
     // Stopped before anything came (the user, the engine, an answer with
     // nothing to show): see endedWithoutPage.
     if (engineError == kAborted) {
@@ -433,6 +447,8 @@ void PaneFailures::failed(const End& end, int engineError)
 
 void PaneFailures::endedWithoutPage(const End& end)
 {
+    if (endedUnseen(end))
+        return;
     // The copy that stands for a request the site left unanswered shows
     // its page however the engine tells of its end.
     if (under_ && under_->standIn) {

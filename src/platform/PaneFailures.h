@@ -263,6 +263,9 @@ private:
     // Takes the program's request for url, with those asked before it, off
     // the requests whose navigation has not started: whether there was one.
     bool takeAsked(const QUrl& url);
+    // The end of a request of the program's that never showed its start:
+    // told as arrived, and true, when it is one.
+    bool endedUnseen(const End& end);
     // The end is not the navigation under way's (see End).
     bool endedEarlier(const End& end) const;
     void goBack();

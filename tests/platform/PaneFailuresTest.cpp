@@ -1033,13 +1033,23 @@ TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
         engine.log,
         (QStringList{QStringLiteral("loaded /a"), QStringLiteral("loaded /b"), QStringLiteral("show site-error with back")}));
     // An empty page the program asks for arrives without the engine letting
-    // the pane see it start: it is told all the same, once.
-    engine.log.clear();
+    // the pane see it start: it is told all the same, once, also when a
+    // busy engine says it failed or stopped; it asked the site nothing.
     const QUrl blank(QStringLiteral("about:blank"));
-    model.ask({blank, std::nullopt, {}});
-    model.loaded({blank, 1, 2, false});
-    model.loaded({blank, 1, 2, false});
-    EXPECT_EQ(engine.log, (QStringList{QStringLiteral("load blank"), QStringLiteral("loaded blank")}));
+    for (const char* told : {"arrived", "failed", "stopped"}) {
+        SCOPED_TRACE(told);
+        engine.log.clear();
+        model.ask({blank, std::nullopt, {}});
+        const PaneFailures::End end{blank, 1, 2, false};
+        if (QLatin1String(told) == QLatin1String("failed"))
+            model.failed(end, 0);
+        else if (QLatin1String(told) == QLatin1String("stopped"))
+            model.endedWithoutPage(end);
+        else
+            model.loaded(end);
+        model.loaded(end);
+        EXPECT_EQ(engine.log, (QStringList{QStringLiteral("load blank"), QStringLiteral("loaded blank")}));
+    }
 }
 
 // The program's request is the pane's next navigation: a try due before it
