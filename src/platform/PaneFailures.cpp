@@ -1,7 +1,6 @@
 #include "platform/PaneFailures.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace mipo::platform {
@@ -18,12 +17,39 @@ NoAnswer noAnswerOf(int engineError)
     case -118: // the connection attempt timed out
     case -137: // name resolution failed
         return NoAnswer::NotSent;
+    // The site answered, with nothing the engine can show: asking again
+    // would only get the same.
+    case -310: // too many redirects (a page that sends the browser to itself)
+    case -311: // a redirect to where no page may send the browser
+    case -320: // an answer that is no HTTP answer
+    case -321: // a broken chunked answer
+    case -322: // the method refused
+    case -325: // header lines too long
+    case -330: // content that cannot be decoded
+    case -346: // two lengths given
+    case -349: // two file names given
+    case -350: // two places to go given
+        return NoAnswer::AnsweredWrongly;
     default: break;
     }
     // The host resolver's own range.
     if (engineError <= -800 && engineError > -900)
         return NoAnswer::NotSent;
     return NoAnswer::MayHaveArrived;
+}
+
+const char* nameOf(OwnPage page)
+{
+    switch (page) {
+    case OwnPage::ComesBack: return "comes-back";
+    case OwnPage::Resending: return "resending";
+    case OwnPage::SendAgain: return "send-again";
+    case OwnPage::GoBack: return "go-back";
+    case OwnPage::NotSent: return "not-sent";
+    case OwnPage::FormResult: return "form-result";
+    case OwnPage::SiteError: return "site-error";
+    }
+    return "?";
 }
 
 QList<QPair<QByteArray, QByteArray>> PaneRequest::headerPairs() const
@@ -37,20 +63,12 @@ QList<QPair<QByteArray, QByteArray>> PaneRequest::headerPairs() const
     return pairs;
 }
 
-int PaneFailures::plainWaitMs(int retry)
-{
-    int wait = kFirstWaitMs;
-    for (int i = 0; i < retry && wait < kLongestWaitMs; ++i)
-        wait *= 2;
-    return std::min(wait, kLongestWaitMs);
-}
-
 OwnPage PaneFailures::ownPageFor(Asked asked, NoAnswer how)
 {
     const bool notSent = how == NoAnswer::NotSent;
     switch (asked) {
     case Asked::Page: break;
-    case Asked::Form: return notSent ? OwnPage::SendsWhenBack : OwnPage::SendAgain;
+    case Asked::Form: return notSent ? OwnPage::Resending : OwnPage::SendAgain;
     // Its body is not the pane's to send: it never goes again by itself.
     case Asked::PageForm: return notSent ? OwnPage::NotSent : OwnPage::GoBack;
     }
@@ -59,29 +77,30 @@ OwnPage PaneFailures::ownPageFor(Asked asked, NoAnswer how)
 
 bool PaneFailures::asksAgain(OwnPage page)
 {
-    return page == OwnPage::ComesBack || page == OwnPage::SendsWhenBack;
+    return page == OwnPage::ComesBack || page == OwnPage::Resending;
 }
 
 PaneFailures::PaneFailures(PaneEngine& engine)
     : engine_(engine)
+    , tries_(engine)
 {
 }
 
 void PaneFailures::ask(const PaneRequest& request)
 {
     ++asks_;
+    leaving_ = false;
     // The address the own page stands for, asked for again (the connection
     // poll, say): the same request, tried now in its place.
     if (own_ && own_->page == OwnPage::ComesBack && !request.body && sameAddress(request.url, own_->navigation.request.url)) {
-        if (!under_)
+        if (!under_ && !tries_.pending())
             askAgain();
         return;
     }
     // The program's request is the pane's next navigation: a try due
     // before it starts would take its place.
-    engine_.stopRetry();
-    retryPlanned_ = false;
-    asked_.push_back(request);
+    tries_.stop();
+    asked_.push_back({request, newRequest()});
     engine_.load(request);
 }
 
@@ -91,12 +110,12 @@ void PaneFailures::refresh()
     // asked for now; a form waits for the user. The site's error is a page
     // like any other.
     if (ownPageStandsIn()) {
-        if (asksAgain(own_->page) && !under_)
+        if (asksAgain(own_->page) && !under_ && !tries_.pending())
             askAgain();
         return;
     }
     // The program never sends a form again.
-    if (const Entry* here = entryAt(current_); here && here->asked != Asked::Page)
+    if (const PaneHistory::Entry* here = history_.at(history_.current()); here && here->asked != Asked::Page)
         return;
     engine_.reload();
 }
@@ -106,9 +125,9 @@ bool PaneFailures::reloadAsked()
     if (ownPageStandsIn()) {
         switch (own_->page) {
         case OwnPage::ComesBack:
-        case OwnPage::SendsWhenBack:
+        case OwnPage::Resending:
         case OwnPage::SendAgain:
-            if (!under_)
+            if (!under_ && !tries_.pending())
                 askAgain();
             return false;
         // A page's form is sent from its page, by the user.
@@ -119,8 +138,10 @@ bool PaneFailures::reloadAsked()
         }
     }
     // A form's answer shows again only when the form goes again.
-    if (const Entry* here = entryAt(current_); here && here->asked != Asked::Page)
-        return engine_.resendAgreed();
+    if (const PaneHistory::Entry* here = history_.at(history_.current()); here && here->asked != Asked::Page) {
+        resendAgreed_ = engine_.resendAgreed();
+        return resendAgreed_;
+    }
     return true;
 }
 
@@ -134,11 +155,18 @@ bool PaneFailures::moveAsked(int entry)
 
 void PaneFailures::offerTaken(Pressed pressed)
 {
+    if (!own_)
+        return;
+    // In a pane that is not browsed, every own page offers its way back.
+    if (pressed == Pressed::Back && !browsable_) {
+        goBack();
+        return;
+    }
     // A press while what it asked for is on its way asks for nothing more.
-    if (!own_ || under_)
+    if (under_ || tries_.pending())
         return;
     switch (own_->page) {
-    case OwnPage::SendsWhenBack:
+    case OwnPage::Resending:
     case OwnPage::SendAgain:
         if (pressed == Pressed::Back)
             goBack();
@@ -161,33 +189,29 @@ void PaneFailures::wayBackAsked()
 
 void PaneFailures::goBack()
 {
+    // Asked for twice before the first has started: once.
+    if (leaving_ || moveTo_)
+        return;
+    tries_.stop();
     // A pane that shows a status has one way back: to the empty page it
     // started from (the login row, for the user band), whatever its
-    // history holds; its pages are no place to browse.
-    if (!browsable_) {
-        stopTries();
+    // history holds; its pages are no place to browse. A pane with no
+    // entry before goes there too.
+    if (!browsable_ || history_.current() <= 0) {
+        leaving_ = true;
         engine_.leavePages();
         return;
     }
     // To the entry right before, also one the engine's own back would pass
     // over (a page that sent its form by script, without a click).
-    if (current_ > 0) {
-        moveTo_ = current_ - 1;
-        engine_.goTo(current_ - 1);
-    }
-}
-
-void PaneFailures::stopTries()
-{
-    engine_.stopRetry();
-    retryPlanned_ = false;
+    moveTo_ = history_.current() - 1;
+    engine_.goTo(history_.current() - 1);
 }
 
 void PaneFailures::shown()
 {
-    if (own_ && retryPlanned_ && !under_) {
-        engine_.stopRetry();
-        retryPlanned_ = false;
+    if (own_ && tries_.planned() && !under_) {
+        tries_.stop();
         askAgain();
     }
 }
@@ -209,6 +233,18 @@ PaneFailures::Screen PaneFailures::screen(Start how) const
 
 bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingTo)
 {
+    const auto begin = [this](Navigation n) {
+        under_ = std::move(n);
+        kept_.reset();
+        moveTo_.reset();
+        leaving_ = false;
+        resendAgreed_ = false;
+        tries_.started();
+        const int start = history_.started();
+        // The engine's reports of what came before this start have come
+        // through its queue once this call comes back.
+        engine_.later([this, start] { caughtUp(start); });
+    };
     // The blocked copy of a request the site left unanswered: the pane's
     // own next navigation of its way, unless the program asked for another
     // since (the engine starts the newest of its loads). It takes the place
@@ -216,77 +252,101 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     if (standIn_ && isCopy(how, movingTo)) {
         Navigation copy = standIn_->shown.navigation;
         copy.standIn = true;
-        under_ = copy;
-        moveTo_.reset();
-        tryPending_ = false;
-        ++starts_;
+        copy.mayPost = false;
+        begin(copy);
         return true;
     }
     if (how == Start::Redirect) {
-        // The site answered what was asked; what it sends the pane to is a
-        // page of its own, in the same place.
+        // The site answered what was asked by sending the pane elsewhere: a
+        // page of its own, in the same place. It has not answered with a
+        // page yet: the waits of an outage go on.
         if (under_) {
             under_->request = {url, std::nullopt, {}};
             under_->asked = Asked::Page;
         }
-        retries_ = 0;
         return true;
     }
     if (how == Start::Move && !browsable_ && !moveTo_)
         return false;
-    // Any other navigation overtakes a copy still to come.
-    standIn_.reset();
+    // Any other navigation overtakes a copy still to come; should the
+    // engine start that copy all the same, it goes nowhere.
+    std::optional<QUrl> overtaken;
+    if (standIn_)
+        overtaken = std::exchange(standIn_, std::nullopt)->shown.navigation.request.url;
 
     Navigation n;
     n.request.url = url;
+    n.start = how;
     switch (how) {
     case Start::Typed: {
         // The program's: the oldest request asked for at that address; those
         // asked before it the engine dropped for it.
         const auto mine =
-            std::find_if(asked_.begin(), asked_.end(), [&](const PaneRequest& r) { return sameAddress(r.url, url); });
+            std::find_if(asked_.begin(), asked_.end(), [&](const auto& r) { return sameAddress(r.first.url, url); });
         if (mine != asked_.end()) {
-            n.request = *mine;
+            n.request = mine->first;
+            n.id = mine->second;
             asked_.erase(asked_.begin(), mine + 1);
+        } else if (overtaken && sameAddress(*overtaken, url)) {
+            n.told = false;
+            n.dropped = true;
         } else if (!asked_.empty()) {
-            n.request = asked_.front();
+            n.request = asked_.front().first;
+            n.id = asked_.front().second;
             asked_.pop_front();
+        } else {
+            n.id = newRequest();
         }
         n.request.url = url;
         n.asked = n.request.body ? Asked::Form : Asked::Page;
+        n.mayPost = n.request.body.has_value();
         break;
     }
-    case Start::PageNavigation: break;
+    case Start::PageNavigation:
+        // A link or a form of the page's, which the user or the page sends.
+        n.id = newRequest();
+        n.mayPost = true;
+        break;
     case Start::Reload:
-        if (tryPending_ || ownPageStandsIn()) {
+        if (tries_.pending() || ownPageStandsIn()) {
             // The pane asks again, or its own page was reloaded: the same
             // request once more, in its place, not a new one.
             if (own_)
                 n = own_->navigation;
+            n.start = how;
             n.told = false;
             n.standIn = false;
-        } else if (const Entry* here = entryAt(current_); here && here->asked != Asked::Page) {
-            // A form's answer loaded again sends the form again: its body is the engine's now.
-            n.asked = Asked::PageForm;
+            n.mayPost = n.asked == Asked::Form && n.request.body.has_value();
+        } else {
+            n.id = newRequest();
+            if (const PaneHistory::Entry* here = history_.at(history_.current()); here && here->asked != Asked::Page) {
+                // A form's answer loaded again sends the form again: its body
+                // is the engine's now, and goes only once the user agreed.
+                n.asked = Asked::PageForm;
+                n.mayPost = resendAgreed_;
+            }
         }
         n.way = Way::Reload;
-        n.entry = current_;
+        n.entry = history_.current();
         break;
     case Start::Move: {
+        n.id = newRequest();
         n.way = Way::Move;
-        n.entry = moveTo_ ? *moveTo_ : movingTo.value_or(current_ - 1);
-        if (const Entry* there = entryAt(n.entry))
+        n.entry = moveTo_ ? *moveTo_ : movingTo.value_or(history_.current() - 1);
+        if (const PaneHistory::Entry* there = history_.at(n.entry))
             n.asked = there->asked;
+        // A move to a form's answer asks the engine's store for it, never
+        // the site: what it kept shows, or form-result where it kept none.
+        n.mayPost = true;
         break;
     }
     case Start::Redirect: break;
     }
-    tryPending_ = false;
-    moveTo_.reset();
     endedTold_.reset();
-    under_ = n;
-    ++starts_;
-    stopTries();
+    begin(n);
+    // A new navigation: the tries of the page on the screen stop, and go on
+    // should it end with nothing to show.
+    tries_.stop();
     engine_.waitForAnswer(true);
     return true;
 }
@@ -300,14 +360,47 @@ bool PaneFailures::isCopy(Start how, std::optional<int> movingTo) const
         return false;
     switch (how) {
     case Start::Typed: return asks_ == standIn_->asks;
-    case Start::Move: return (moveTo_ ? *moveTo_ : movingTo.value_or(current_ - 1)) == standIn_->shown.navigation.entry;
+    case Start::Move: return (moveTo_ ? *moveTo_ : movingTo.value_or(history_.current() - 1)) == standIn_->shown.navigation.entry;
     default: return true;
     }
 }
 
 void PaneFailures::caughtUp(int start)
 {
-    caughtUp_ = std::max(caughtUp_, start);
+    history_.caughtUp(start);
+    if (!kept_ || start != history_.lastStart() || !under_)
+        return;
+    // An end told before the reports caught up, nothing else told since:
+    // it counts for the navigation under way where it can only be its own.
+    // A network failure at its address is: the page it left had arrived,
+    // and a page that has arrived does not fail. An arrival or an error
+    // page at the entry it goes to is too.
+    const KeptEnd end = *std::exchange(kept_, std::nullopt);
+    const Navigation& n = *under_;
+    bool its = false;
+    switch (end.kind) {
+    case KeptEnd::Failed:
+        its = sameAddress(end.end.url, n.request.url) && end.code != kAborted && end.code != kBlocked && end.code != kCacheMiss;
+        break;
+    case KeptEnd::Loaded:
+    case KeptEnd::SiteError:
+        its = (n.way == Way::New && end.end.entry == history_.current() + 1)
+            || (n.way == Way::Move && end.end.entry == n.entry && n.entry != history_.current());
+        break;
+    case KeptEnd::WithoutPage: break;
+    }
+    if (!its) {
+        // The page before's, then: its place in the history is known.
+        if (end.kind == KeptEnd::Loaded || end.kind == KeptEnd::SiteError)
+            history_.record(end.end.entry, end.end.count, {Asked::Page, std::nullopt});
+        return;
+    }
+    switch (end.kind) {
+    case KeptEnd::Failed: failed(end.end, end.code); break;
+    case KeptEnd::Loaded: loaded(end.end); break;
+    case KeptEnd::SiteError: siteError(end.end, end.code); break;
+    case KeptEnd::WithoutPage: break;
+    }
 }
 
 PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
@@ -315,9 +408,24 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
     Leaving out;
     if (!under_ || !sameAddress(url, under_->request.url))
         return out;
-    if (under_->standIn) {
+    if (under_->standIn || under_->dropped) {
         under_->blocked = true;
         out.block = true;
+        // Known to have failed now, whatever the engine tells of it: a copy
+        // that starts before the request it replaces has ended may end
+        // unheard of, or as that request's end. Not from inside the
+        // engine's call: the own page it shows is written through the engine.
+        engine_.later([this] { copyBlocked(); });
+        return out;
+    }
+    if (post && !under_->mayPost) {
+        // A form's body that no request of the program's, the user's or the
+        // page's carries (a copy the engine started after all, though another
+        // navigation took its place): it does not leave.
+        under_->dropped = true;
+        under_->blocked = true;
+        out.block = true;
+        engine_.later([this] { copyBlocked(); });
         return out;
     }
     if (under_->asked == Asked::Form && under_->request.body) {
@@ -336,12 +444,17 @@ void PaneFailures::loaded(const End& end)
         return;
     // The page before arrived, or one told already once it was there: its
     // place in the history is known, and nobody waits for it any more.
-    if (endedEarlier(end) || !under_) {
-        record(end.entry, end.count, Entry{});
+    if (!under_) {
+        history_.record(end.entry, end.count, {Asked::Page, std::nullopt});
         return;
     }
-    siteAnswered(end.entry, end.count);
+    if (endedEarlier({KeptEnd::Loaded, end}))
+        return;
+    if (under_->dropped)
+        return;
+    const std::optional<Navigation> n = siteAnswered(end.entry, end.count);
     engine_.tellLoaded(end.url);
+    told(n->id);
 }
 
 bool PaneFailures::endedUnseen(const End& end)
@@ -349,49 +462,71 @@ bool PaneFailures::endedUnseen(const End& end)
     // A request the program asked for whose start the engine never let the
     // pane see (an empty page) asked the site nothing: however the engine
     // tells of its end (a busy one may say it failed), it has arrived.
-    if (under_ || endedEarlier(end) || !takeAsked(end.url))
+    if (under_ || end.stillLoading || !history_.caughtUpWithLastStart())
         return false;
+    const auto mine =
+        std::find_if(asked_.begin(), asked_.end(), [&](const auto& r) { return sameAddress(r.first.url, end.url); });
+    if (mine == asked_.end())
+        return false;
+    const int id = mine->second;
+    asked_.erase(asked_.begin(), mine + 1);
     siteAnswered(end.entry, end.count);
     engine_.tellLoaded(end.url);
+    told(id);
     return true;
 }
 
 void PaneFailures::siteError(const End& end, int status)
 {
-    if (endedEarlier(end)) {
-        record(end.entry, end.count, Entry{});
+    if (endedEarlier({KeptEnd::SiteError, end, status}))
         return;
-    }
+    if (under_ && under_->dropped)
+        return;
     const bool waited = under_.has_value();
-    const std::optional<Navigation> n = siteAnswered(end.entry, end.count);
+    std::optional<Navigation> n = siteAnswered(end.entry, end.count);
     // The site's answer ends the pane's tries too: whoever waits for them
     // hears it; but a page told already once it was there is not told again.
-    if (waited && !tell(end.url, status))
+    if (waited && !tell(*n, status))
         return;
     // Over the engine's page only: a page the site sent with its error stays.
     Navigation shown = n.value_or(Navigation{});
     shown.request.url = end.url;
-    own_ = Shown{OwnPage::SiteError, shown, status};
-    engine_.showOwnPage(OwnPage::SiteError, end.entry > 0 || !browsable_, status);
+    show(OwnPage::SiteError, shown, status, end.entry);
 }
 
-bool PaneFailures::takeAsked(const QUrl& url)
+void PaneFailures::answeredWrongly(const End& end, int engineError)
 {
-    const auto mine = std::find_if(asked_.begin(), asked_.end(), [&](const PaneRequest& r) { return sameAddress(r.url, url); });
-    if (mine == asked_.end())
-        return false;
-    asked_.erase(asked_.begin(), mine + 1);
-    return true;
+    // The site answered, with nothing to show: as its error, with the
+    // engine's code. Where the engine's page stands is known once the own
+    // page is written over it.
+    Navigation n = *std::exchange(under_, std::nullopt);
+    standIn_.reset();
+    own_.reset();
+    tries_.startOver();
+    trace(QStringLiteral("answered with nothing to show (%1): site-error, nothing asked again").arg(engineError), n.request.url);
+    if (n.told && !tell(n, engineError))
+        return;
+    n.request.url = end.url;
+    show(OwnPage::SiteError, n, engineError);
 }
 
-bool PaneFailures::endedEarlier(const End& end) const
+bool PaneFailures::endedEarlier(const KeptEnd& end)
 {
     // The engine tells of a page's end later than it starts the next
     // navigation (a form sent while the page before still loaded, a page
-    // whose script goes on at once): an end told before the engine caught
-    // up with the start of the navigation under way, or while it loads
-    // something started since, is not the answer to it.
-    return end.stillLoading || caughtUp_ < starts_;
+    // whose script goes on at once): an end told while it loads something
+    // started since is not the answer to the navigation under way. One told
+    // before the engine caught up with its start may be: it is kept.
+    if (!end.end.stillLoading && !history_.caughtUpWithLastStart()) {
+        kept_ = end;
+        return true;
+    }
+    if (!end.end.stillLoading)
+        return false;
+    // The page before arrived: its place in the history is known.
+    if (end.kind == KeptEnd::Loaded || end.kind == KeptEnd::SiteError)
+        history_.record(end.end.entry, end.end.count, {Asked::Page, std::nullopt});
+    return true;
 }
 
 std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, int count)
@@ -402,11 +537,8 @@ std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, in
     // The outage is over; whatever the pane held to ask again goes (a
     // form's body, a password in it, with it).
     own_.reset();
-    retries_ = 0;
-    stopTries();
-    Entry here;
-    here.asked = n ? n->asked : Asked::Page;
-    record(entry, count, here);
+    tries_.startOver();
+    history_.record(entry, count, {n ? n->asked : Asked::Page, std::nullopt});
     return n;
 }
 
@@ -425,15 +557,19 @@ void PaneFailures::failed(const End& end, int engineError)
         return;
     }
     // The failure of a navigation overtaken by the next is no longer anybody's.
-    if (!under_ || endedEarlier(end))
+    if (!under_ || endedEarlier({KeptEnd::Failed, end, engineError}))
         return;
+    if (under_->dropped) {
+        copyBlocked();
+        return;
+    }
     engine_.waitForAnswer(false);
-    Navigation n = *std::exchange(under_, std::nullopt);
     if (engineError == kCacheMiss) {
         // An entry of a form come back to that the engine did not keep:
         // nobody asked the site anything. A failure there is told as it was.
+        Navigation n = *std::exchange(under_, std::nullopt);
         n.told = false;
-        const Entry* there = entryAt(entryOf(n));
+        const PaneHistory::Entry* there = history_.at(entryOf(n));
         if (there && there->failure) {
             n.asked = there->asked;
             show(*there->failure, n);
@@ -442,7 +578,12 @@ void PaneFailures::failed(const End& end, int engineError)
         }
         return;
     }
-    fail(n, noAnswerOf(engineError));
+    const NoAnswer how = noAnswerOf(engineError);
+    if (how == NoAnswer::AnsweredWrongly) {
+        answeredWrongly(end, engineError);
+        return;
+    }
+    fail(*std::exchange(under_, std::nullopt), how);
 }
 
 void PaneFailures::endedWithoutPage(const End& end)
@@ -451,43 +592,71 @@ void PaneFailures::endedWithoutPage(const End& end)
         return;
     // The copy that stands for a request the site left unanswered shows
     // its page however the engine tells of its end.
-    if (under_ && under_->standIn) {
+    if (under_ && (under_->standIn || under_->dropped)) {
         copyBlocked();
         return;
     }
-    if (!under_ || endedEarlier(end))
+    if (!under_ || endedEarlier({KeptEnd::WithoutPage, end}))
         return;
+    endWithoutPage(false);
+}
+
+void PaneFailures::endWithoutPage(bool file)
+{
     engine_.waitForAnswer(false);
     const Navigation n = *std::exchange(under_, std::nullopt);
-    // The pane keeps what it shows; a try that ends so found the site
-    // there with nothing to show, and the tries end. The next outage's
-    // waits start over.
-    stopTries();
-    retries_ = 0;
-    if (n.told) {
-        endedTold_ = n.request.url;
-        engine_.tellEnded(n.request.url);
+    const QUrl url = !n.told && own_ ? own_->navigation.request.url : n.request.url;
+    if (!n.told) {
+        // A try of the own page: the site is there, with nothing to show at
+        // that address (a file, no content). What the own page promised
+        // cannot come: it goes, and the page before comes back.
+        own_.reset();
+        tries_.startOver();
+        trace(QStringLiteral("the try got no page to show: back to the page before"), url);
+    } else if (!(own_ && asksAgain(own_->page))) {
+        tries_.startOver();
     }
+    // The request is told what became of it, its file named.
+    const int asks = asks_;
+    endedTold_ = url;
+    engine_.tellEnded(url);
+    told(n.id);
+    if (file && endedTold_)
+        engine_.tellFile(*std::exchange(endedTold_, std::nullopt));
+    // A handler of it sent the pane elsewhere.
+    if (asks_ != asks)
+        return;
+    if (!n.told)
+        goBack();
+    // The pane keeps what it shows. What that page says will happen still
+    // happens: the tries of a page that comes back go on.
+    else if (own_ && asksAgain(own_->page))
+        tries_.plan();
 }
 
 void PaneFailures::fileArrived(const QUrl& url)
 {
     // The engine tells of a file before or after the end of its
-    // navigation, and while the page before still loads, not at all.
-    if (under_ && !under_->standIn && sameAddress(url, under_->request.url))
-        endedWithoutPage({url, current_, int(entries_.size()), false});
+    // navigation, and while the page before still loads, not at all: a file
+    // at the address of the navigation under way is its end.
+    if (under_ && !under_->standIn && !under_->dropped && sameAddress(url, under_->request.url)) {
+        kept_.reset();
+        endWithoutPage(true);
+        return;
+    }
     if (endedTold_ && sameAddress(url, *endedTold_))
         engine_.tellFile(*std::exchange(endedTold_, std::nullopt));
 }
 
 void PaneFailures::copyBlocked()
 {
-    // Known once the pane has kept it from leaving, whatever the engine
-    // tells: a copy that starts before the request it replaces has ended
-    // may end unheard of, or as that request's end.
-    if (!under_ || !under_->standIn || !under_->blocked)
+    if (!under_ || !under_->blocked)
         return;
+    const bool dropped = under_->dropped;
     under_.reset();
+    engine_.waitForAnswer(false);
+    if (dropped)
+        return;
     if (standIn_) {
         const Shown copy = std::exchange(standIn_, std::nullopt)->shown;
         show(copy.page, copy.navigation);
@@ -496,18 +665,21 @@ void PaneFailures::copyBlocked()
 
 void PaneFailures::answerDue(const std::optional<End>& arrived)
 {
-    if (!under_ || under_->standIn)
+    if (!under_ || under_->standIn || under_->dropped)
         return;
     if (arrived) {
         // The site's page is there, still loading its parts: it answered.
         // Its end, should the engine tell of it at all, is not told again.
-        siteAnswered(arrived->entry, arrived->count);
+        const std::optional<Navigation> n = siteAnswered(arrived->entry, arrived->count);
         engine_.tellLoaded(arrived->url);
+        told(n->id);
         return;
     }
     Navigation n = *std::exchange(under_, std::nullopt);
+    kept_.reset();
     const OwnPage page = ownPageFor(n.asked, NoAnswer::MayHaveArrived);
-    if (n.told && !tell(n.request.url, 0))
+    trace(QStringLiteral("no answer in time: %1").arg(QLatin1String(nameOf(page))), n.request.url);
+    if (n.told && !tell(n, 0, asksAgain(page)))
         return;
     n.told = false;
     // The request goes on waiting in the engine, where it has no place in
@@ -515,7 +687,7 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
     // leaves, fails at once and takes the place a refused one would have;
     // it replaces the waiting one.
     const Start start = n.way == Way::New ? Start::Typed : n.way == Way::Reload ? Start::Reload : Start::Move;
-    standIn_ = Copy{Shown{page, n, 0}, start, asks_};
+    standIn_ = Copy{Shown{page, n, 0, 0}, start, asks_};
     switch (n.way) {
     case Way::New: {
         PaneRequest copy = n.request;
@@ -533,18 +705,26 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
 void PaneFailures::retryDue()
 {
     // A wait stopped as it ran out is no wait.
-    if (!std::exchange(retryPlanned_, false))
+    if (!tries_.due())
         return;
     if (own_ && !under_ && asksAgain(own_->page))
         askAgain();
 }
 
-void PaneFailures::placed(int entry, int count)
+void PaneFailures::errorPageReady()
 {
-    if (!own_)
+    // Whatever page of the engine's is on the screen while an own page
+    // stands is that page's: the engine tells of a failure before or after
+    // its page has replaced the one before, however long it takes.
+    if (own_)
+        write();
+}
+
+void PaneFailures::written(int write, int entry, int count)
+{
+    if (!own_ || write != own_->write)
         return;
-    Entry here;
-    here.asked = own_->navigation.asked;
+    PaneHistory::Entry here{own_->navigation.asked, std::nullopt};
     // Come back to, the entry shows what this failure showed; the answer to
     // a form and the site's error are no failure of the request.
     if (own_->page != OwnPage::FormResult && own_->page != OwnPage::SiteError)
@@ -555,41 +735,56 @@ void PaneFailures::placed(int entry, int count)
     if (here.asked == Asked::Form) {
         here.asked = Asked::PageForm;
         if (here.failure)
-            here.failure = ownPageFor(Asked::PageForm,
-                                      *here.failure == OwnPage::SendsWhenBack ? NoAnswer::NotSent : NoAnswer::MayHaveArrived);
+            here.failure =
+                ownPageFor(Asked::PageForm, *here.failure == OwnPage::Resending ? NoAnswer::NotSent : NoAnswer::MayHaveArrived);
     }
-    record(entry, count, here);
+    history_.record(entry, count, here);
 }
 
 void PaneFailures::fail(const Navigation& navigation, NoAnswer how)
 {
-    if (navigation.told && !tell(navigation.request.url, 0))
+    const OwnPage page = ownPageFor(navigation.asked, how);
+    trace(QStringLiteral("%1: %2").arg(how == NoAnswer::NotSent ? QStringLiteral("refused") : QStringLiteral("no answer"),
+                                       QLatin1String(nameOf(page))),
+          navigation.request.url);
+    if (navigation.told && !tell(navigation, 0, asksAgain(page)))
         return;
-    show(ownPageFor(navigation.asked, how), navigation);
+    show(page, navigation);
 }
 
-void PaneFailures::show(OwnPage page, const Navigation& navigation, int status)
+void PaneFailures::show(OwnPage page, const Navigation& navigation, int status, std::optional<int> entry)
 {
-    own_ = Shown{page, navigation, status};
+    own_ = Shown{page, navigation, status, ++writes_};
     own_->navigation.told = false;
     own_->navigation.standIn = false;
-    engine_.showOwnPage(page, entryOf(navigation) > 0 || !browsable_, status);
-    if (asksAgain(page))
-        planRetry();
+    own_->navigation.dropped = false;
+    own_->navigation.blocked = false;
+    own_->entry = entry.value_or(entryOf(navigation));
+    // The pane holds its own form only where its page offers to send it.
+    if (page != OwnPage::Resending && page != OwnPage::SendAgain) {
+        own_->navigation.request.body.reset();
+        own_->navigation.request.headers.clear();
+    }
+    write();
+    if (asksAgain(page)) {
+        tries_.plan();
+        trace(QStringLiteral("%1: next try in %2 ms").arg(QLatin1String(nameOf(page))).arg(tries_.given().back()),
+              navigation.request.url);
+    } else {
+        tries_.stop();
+    }
 }
 
-void PaneFailures::planRetry()
+void PaneFailures::write()
 {
-    const double variation = 0.8 + 0.4 * std::clamp(engine_.draw(), 0.0, 1.0);
-    engine_.retryIn(int(std::lround(plainWaitMs(retries_++) * variation)));
-    retryPlanned_ = true;
+    engine_.writeOwnPage(own_->page, canGoBackFrom(own_->entry), own_->status, own_->write);
 }
 
 void PaneFailures::askAgain()
 {
     // Now in place of the try planned.
-    stopTries();
-    tryPending_ = true;
+    tries_.stop();
+    tries_.asked();
     engine_.reload();
 }
 
@@ -601,33 +796,85 @@ bool PaneFailures::ownPageStandsIn() const
 int PaneFailures::entryOf(const Navigation& navigation) const
 {
     switch (navigation.way) {
-    case Way::New: return current_ + 1;
-    case Way::Reload: return current_;
+    case Way::New: return history_.current() + 1;
+    case Way::Reload: return history_.current();
     case Way::Move: return navigation.entry;
     }
-    return current_;
+    return history_.current();
 }
 
-const PaneFailures::Entry* PaneFailures::entryAt(int entry) const
+bool PaneFailures::canGoBackFrom(int entry) const
 {
-    return entry >= 0 && entry < int(entries_.size()) ? &entries_[size_t(entry)] : nullptr;
+    return entry > 0 || !browsable_;
 }
 
-void PaneFailures::record(int entry, int count, Entry what)
+int PaneFailures::newRequest()
 {
-    if (entry < 0)
-        return;
-    entries_.resize(size_t(std::max(count, entry + 1)));
-    entries_[size_t(entry)] = std::move(what);
-    current_ = entry;
+    return ++requests_;
 }
 
-bool PaneFailures::tell(const QUrl& url, int status)
+bool PaneFailures::tell(const Navigation& navigation, int status, bool triesFollow)
 {
     const int asks = asks_;
-    engine_.tellFailed(url, status);
+    engine_.tellFailed(navigation.request.url, status);
+    told(navigation.id, triesFollow);
     // A handler of the failure sent the pane elsewhere.
     return asks_ == asks;
+}
+
+void PaneFailures::told(int id, bool triesFollow)
+{
+    if (id == 0)
+        return;
+    auto it = std::find_if(tellings_.begin(), tellings_.end(), [id](const Telling& t) { return t.id == id; });
+    if (it == tellings_.end()) {
+        // A request told it failed while its own page tries again is told
+        // once more, when a try settles it.
+        tellings_.push_back({id, 0, triesFollow ? 2 : 1});
+        if (tellings_.size() > 32)
+            tellings_.pop_front();
+        it = tellings_.end() - 1;
+    }
+    if (++it->told > it->mayBeTold && !broken_)
+        broken_ = QStringLiteral("told: request %1 was told %2 times").arg(id).arg(it->told);
+}
+
+void PaneFailures::trace(const QString& what, const QUrl& url) const
+{
+    engine_.traced(QStringLiteral("%1: %2").arg(url.toString(), what));
+}
+
+bool PaneFailures::holdsForm() const
+{
+    return (own_ && own_->navigation.request.body) || (standIn_ && standIn_->shown.navigation.request.body);
+}
+
+bool PaneFailures::settled() const
+{
+    return !under_ && asked_.empty() && !standIn_ && !kept_ && !tries_.pending() && !leaving_ && !moveTo_;
+}
+
+std::optional<QString> PaneFailures::brokenPromise() const
+{
+    if (broken_)
+        return broken_;
+    // What the screen says will happen does happen.
+    const bool onItsWay = tries_.planned() || tries_.pending() || under_ || !asked_.empty() || standIn_ || leaving_ || moveTo_;
+    if (own_ && asksAgain(own_->page) && !onItsWay)
+        return QStringLiteral("screen: %1 stands with no try planned or on its way").arg(QLatin1String(nameOf(own_->page)));
+    if (tries_.planned() && !(own_ && asksAgain(own_->page)))
+        return QStringLiteral("screen: a try is planned where no page says one comes");
+    // The waits.
+    const std::vector<int>& given = tries_.given();
+    for (size_t k = 0; k < given.size(); ++k) {
+        if (given[k] < PaneTries::shortestWaitMs(int(k)))
+            return QStringLiteral("waits: wait %1 of the outage was %2 ms").arg(k).arg(given[k]);
+    }
+    // A form's body only while its failure is on the screen, where its page
+    // offers to send it.
+    if (own_ && own_->navigation.request.body && own_->page != OwnPage::Resending && own_->page != OwnPage::SendAgain)
+        return QStringLiteral("forms: a form's body is held on %1").arg(QLatin1String(nameOf(own_->page)));
+    return std::nullopt;
 }
 
 } // namespace mipo::platform

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "platform/PaneHistory.h"
+#include "platform/PaneTries.h"
 #include "platform/SameAddress.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <optional>
-#include <vector>
 
 namespace mipo::platform {
 
 // What a web pane does when the site does not give the page it was asked
 // for, decided apart from the web engine that carries it out. The decisions
-// follow one table of cases, kept in docs/online-pages.md ("When the site
-// does not answer"): what was asked, how it failed and what comes next.
-// Every row of it is a case of tests/platform/PaneFailuresTest.cpp.
+// follow the promises and the tables kept in docs/online-pages.md ("When
+// the site does not answer"): what was asked, how it failed and what comes
+// next. Every row of them is a case of tests/platform/PaneFailuresTest.cpp,
+// and the promises are checked after every step of the tests and of the
+// simulation in tests/support/PaneSimulation.h.
 
 // What a request asks of the site.
 enum class Asked {
@@ -32,32 +37,35 @@ enum class Way {
     Move,   // another entry of the history (back, forward)
 };
 
-// How a request ended that got no answer from the site.
+// How a request ended that brought no page of the site.
 enum class NoAnswer {
-    NotSent,        // refused, or no such host: the site has nothing of it
-    MayHaveArrived, // cut off, closed unanswered, or no answer in time
+    NotSent,         // refused, or no such host: the site has nothing of it
+    MayHaveArrived,  // cut off, closed unanswered, or no answer in time
+    AnsweredWrongly, // the site answered, with nothing the engine can show (a redirect loop, a broken answer)
 };
 
-// The web engine's network error codes (negative) sorted by whether the
-// request can have reached the site. Anything not known to have stopped
-// before the request left counts as arrived.
+// The web engine's network error codes (negative) sorted by what they say
+// of the site. Anything not known to have stopped before the request left,
+// nor to be an answer of the site's, counts as arrived unanswered.
 NoAnswer noAnswerOf(int engineError);
 
 // The page of the program's own that a pane shows where the site gave none:
-// what it says and what its one button does.
+// what it says and what its button does.
 enum class OwnPage {
-    ComesBack,     // a page: it comes back by itself; no button
-    SendsWhenBack, // the pane's form never reached the site: it goes by itself once the site is back; 重新提交 sends it now
-    SendAgain,     // the site may have had the pane's form: 重新提交 sends it again, nothing else does
-    GoBack,        // the site may have had a page's form: 返回上一页, to send it from its page
-    NotSent,       // a page's form never reached the site: 返回上一页
-    FormResult,    // the answer to a form, come back to, that the engine did not keep: 返回上一页
-    SiteError,     // the site answered with an error status and no page of its own; no button
+    ComesBack,  // a page: it comes back by itself; no button
+    Resending,  // the pane's form never reached the site: it goes by itself once the site is back; 重新提交 sends it now
+    SendAgain,  // the site may have had the pane's form: 重新提交 sends it again, nothing else does
+    GoBack,     // the site may have had a page's form: 返回上一页, to send it from its page
+    NotSent,    // a page's form never reached the site: 返回上一页
+    FormResult, // the answer to a form, come back to, that the engine did not keep: 返回上一页
+    SiteError,  // the site answered with an error status and no page of its own, or with nothing to show; no button
 };
 // What the user pressed on an own page: its offer (重新提交, 返回上一页), or,
-// on a form's page in a pane that is not browsed, the way back beside it.
+// in a pane that is not browsed, the way back it offers beside or alone.
 enum class Pressed { Offer, Back };
 inline constexpr int kOwnPageKinds = 7;
+// The name the documents give each page.
+const char* nameOf(OwnPage page);
 
 // A request as the pane asks it: a GET, or a POST with its body and header
 // lines ("Name: value", each ended by CR LF).
@@ -72,28 +80,32 @@ struct PaneRequest {
 
 // What the decisions are carried out with: the engine's calls, the pane's
 // signals, its timers. WebEnginePane does them with Qt WebEngine; the tests
-// of the decisions record them.
+// of the decisions and the simulation do them with engines of their own.
 class PaneEngine {
 public:
     virtual ~PaneEngine() = default;
     // A new navigation: a new entry after the one on the screen.
     virtual void load(const PaneRequest& request) = 0;
-    // The way back of a pane that is not browsed: to the empty page it
-    // started from, as the program's own Navigate("about:blank") goes.
+    // The way back of a pane that is not browsed, and of a pane with no
+    // entry before: to the empty page, as the program's own
+    // Navigate("about:blank") goes.
     virtual void leavePages() = 0;
     // The entry on the screen once more (a page, or a POST with its body).
     virtual void reload() = 0;
     // To an entry of the history.
     virtual void goTo(int entry) = 0;
-    // The own page over the engine's page of the failure, once that is
-    // there; canGoBack: the pane has a way back from it (an entry before, or
-    // the empty page before the first in a pane that is not browsed).
-    // status: the site's error status (SiteError).
-    virtual void showOwnPage(OwnPage page, bool canGoBack, int status) = 0;
+    // Writes the own page over the engine's page of a failure, should that
+    // be on the screen now; canGoBack: the pane has a way back from it (an
+    // entry before, or the empty page in a pane that is not browsed);
+    // status: the site's error status, or the engine's code of an answer it
+    // cannot show (SiteError). Answers through PaneFailures::written()
+    // with the write's number, once it has written it.
+    virtual void writeOwnPage(OwnPage page, bool canGoBack, int status, int write) = 0;
     // A request of the program's or the user's arrived.
     virtual void tellLoaded(const QUrl& url) = 0;
     // A request of the program's or the user's failed: status is the site's
-    // error status, 0 when the site gave no answer.
+    // error status, the engine's (negative) code of an answer it cannot
+    // show, or 0 when the site gave no answer.
     virtual void tellFailed(const QUrl& url, int status) = 0;
     // A request of the program's or the user's ended without a page to
     // show; the site sent a file for it (the panes save none).
@@ -110,6 +122,11 @@ public:
     // The user asked to load a form's answer again, which sends the form
     // again: true when they agree.
     virtual bool resendAgreed() = 0;
+    // Calls back once the engine has told what it had to tell by now
+    // (through its own queue), never from inside this call.
+    virtual void later(std::function<void()> call) = 0;
+    // One line of the trace: a failure the pane told or tried.
+    virtual void traced(const QString& line) = 0;
 };
 
 // The decisions for one pane. The pane tells it what the program, the user
@@ -117,19 +134,14 @@ public:
 // engine above, and with the values its calls return.
 class PaneFailures {
 public:
-    // The pane's own waits before it asks again: kFirstWaitMs, doubling up
-    // to kLongestWaitMs, each varied by up to a fifth either way so that the
-    // panes of many users do not come back in step.
-    static constexpr int kFirstWaitMs = 5000;
-    static constexpr int kLongestWaitMs = 60000;
-    // The wait before the given retry of an outage (0 for the first), before
-    // its variation.
-    static int plainWaitMs(int retry);
+    static constexpr int kFirstWaitMs = PaneTries::kFirstWaitMs;
+    static constexpr int kLongestWaitMs = PaneTries::kLongestWaitMs;
+    static int plainWaitMs(int retry) { return PaneTries::plainWaitMs(retry); }
 
     explicit PaneFailures(PaneEngine& engine);
 
     // A pane that shows a status (the user band) is not browsed: back and
-    // forward do nothing there but the own page's way back.
+    // forward do nothing there but its one way back.
     void setBrowsable(bool browsable) { browsable_ = browsable; }
     bool browsable() const { return browsable_; }
 
@@ -162,13 +174,6 @@ public:
     // menu nor the pane asked for goes to the entry the engine names
     // (movingTo), by default the one before.
     bool starts(const QUrl& url, Start how, std::optional<int> movingTo = std::nullopt);
-    // The engine tells what happens in the order it happened, but it tells
-    // of a navigation's end later than it starts the next one. Each start
-    // the pane lets go has a number (starts() returns it through
-    // lastStart()); once the engine's reports have caught up with it (the
-    // pane learns so through the engine's own queue), ends count for it.
-    int lastStart() const { return starts_; }
-    void caughtUp(int start);
     // A main-frame request leaves the machine: whether the pane blocks it,
     // and the header lines it goes with.
     struct Leaving {
@@ -188,9 +193,10 @@ public:
     // The navigation under way ended: its page arrived; the site answered
     // with an error status; the engine gave up with one of its error codes;
     // or nothing came to show (a file, no content, or it was stopped). An
-    // end told before the engine caught up with the start of the navigation
-    // under way, or while it loads another, is a page's before it: it takes
-    // its place in the history and is not told.
+    // end told while the engine loads another navigation is a page's before
+    // it: it takes its place in the history and is not told. One told
+    // before the engine's reports caught up with the navigation's start is
+    // kept, and counts for it once they have, when it can only be its own.
     void loaded(const End& end);
     void siteError(const End& end, int status);
     void failed(const End& end, int engineError);
@@ -201,13 +207,14 @@ public:
     // The wait for the answer is over; arrived: a page of the site is there
     // already, still loading its parts, where the engine says.
     void answerDue(const std::optional<End>& arrived);
-    // The copy that leaves() blocked has failed, as it must (the engine
-    // does not always tell of it).
-    void copyBlocked();
     // The wait before asking again is over.
     void retryDue();
-    // The own page is on the screen, at an entry of a history of count entries.
-    void placed(int entry, int count);
+    // The engine's page of a failure is on the screen (hidden, to be
+    // written over with the own page).
+    void errorPageReady();
+    // The engine wrote the own page of the given write, at an entry of a
+    // history of count entries.
+    void written(int write, int entry, int count);
 
     // What the engine calls its codes for a navigation stopped for a newer
     // one, one the pane blocked, and a form's answer it did not keep.
@@ -217,7 +224,15 @@ public:
 
     // For whoever shows the pane's state.
     std::optional<OwnPage> ownPage() const { return own_ ? std::optional(own_->page) : std::nullopt; }
-    bool retryPlanned() const { return retryPlanned_; }
+    bool retryPlanned() const { return tries_.planned(); }
+    // Whether the pane holds a form's body (and a password in it).
+    bool holdsForm() const;
+    // Nothing under way, asked for, or kept to count later.
+    bool settled() const;
+    // The first promise of the pane's (docs/online-pages.md, "What a pane
+    // promises") that its state breaks now, in a line; none when it keeps
+    // them all. The tests ask after every event.
+    std::optional<QString> brokenPromise() const;
 
     // The decisions themselves, without a pane.
     // The own page for a request that got no answer.
@@ -230,16 +245,14 @@ private:
         PaneRequest request; // its address as the engine spells it
         Asked asked = Asked::Page;
         Way way = Way::New;
+        Start start = Start::Typed;
         int entry = -1;       // Reload, Move: the entry it goes to
+        int id = 0;           // the request of the program's or the user's it carries out, or tries again
         bool told = true;     // the program's or the user's request, not the pane's try
         bool standIn = false; // the blocked copy of a request the site left unanswered
         bool blocked = false; // that copy was kept from leaving
-    };
-    // What the pane knows of an entry of its history. It holds no form: the
-    // pane's own form is held only while its failure is on the screen.
-    struct Entry {
-        Asked asked = Asked::Page; // a form's entry is its answer's, or its failure's
-        std::optional<OwnPage> failure;
+        bool mayPost = false; // a form's body may leave with it
+        bool dropped = false; // a start of the engine's the pane let go only to block
     };
     // The page shown for a navigation; the pane's own form (Asked::Form) is
     // held in it, body, header lines and password, and nowhere else.
@@ -247,6 +260,8 @@ private:
         OwnPage page;
         Navigation navigation;
         int status = 0;
+        int write = 0;  // the number of its latest write
+        int entry = -1; // where it stands, as far as it is known
     };
     // The blocked copy to come: the pane's own next navigation of its way.
     struct Copy {
@@ -254,63 +269,91 @@ private:
         Start start;
         int asks; // the program's requests by then: one asked later takes the copy's place
     };
+    // An end the engine told before its reports caught up with the start
+    // of the navigation under way.
+    struct KeptEnd {
+        enum { Loaded, SiteError, Failed, WithoutPage } kind;
+        End end;
+        int code = 0;
+    };
+    // What a request of the program's or the user's has been told.
+    struct Telling {
+        int id;
+        int told = 0;
+        int mayBeTold = 1;
+    };
 
     // The site answered the navigation under way, at an entry of a history
     // of count entries: what it was.
     std::optional<Navigation> siteAnswered(int entry, int count);
     // The navigation that starts is the blocked copy to come.
     bool isCopy(Start how, std::optional<int> movingTo) const;
-    // Takes the program's request for url, with those asked before it, off
-    // the requests whose navigation has not started: whether there was one.
-    bool takeAsked(const QUrl& url);
     // The end of a request of the program's that never showed its start:
     // told as arrived, and true, when it is one.
     bool endedUnseen(const End& end);
-    // The end is not the navigation under way's (see End).
-    bool endedEarlier(const End& end) const;
+    // The end is not the navigation under way's: it is kept when it may be.
+    bool endedEarlier(const KeptEnd& end);
+    void caughtUp(int start);
+    // The engine told nothing of the copy that stands in for a request the
+    // site left unanswered, or told it as another's: it failed, as it had to.
+    void copyBlocked();
     void goBack();
-    void stopTries();
     void fail(const Navigation& navigation, NoAnswer how);
+    void answeredWrongly(const End& end, int engineError);
     // Shows the page in place of the navigation, and asks again when the
     // page says so.
-    void show(OwnPage page, const Navigation& navigation, int status = 0);
-    void planRetry();
+    void show(OwnPage page, const Navigation& navigation, int status = 0, std::optional<int> entry = std::nullopt);
+    // Has the engine write the own page over its page of the failure.
+    void write();
     void askAgain();
+    // The navigation under way ended with nothing to show; the site sent a file.
+    void endWithoutPage(bool file);
     // The own page stands for a request the site did not answer (the
     // site's error is an answer: its page is one like any other).
     bool ownPageStandsIn() const;
     // The entry a failure of the navigation stands at, as far as it is known.
     int entryOf(const Navigation& navigation) const;
-    const Entry* entryAt(int entry) const;
-    void record(int entry, int count, Entry what);
-    bool tell(const QUrl& url, int status);
+    bool canGoBackFrom(int entry) const;
+    // A new request of the program's or the user's.
+    int newRequest();
+    // Tells the navigation's request that it failed: false when a handler
+    // of it sent the pane elsewhere.
+    bool tell(const Navigation& navigation, int status, bool triesFollow = false);
+    void told(int id, bool triesFollow = false);
+    void trace(const QString& what, const QUrl& url) const;
 
     PaneEngine& engine_;
+    PaneHistory history_;
+    PaneTries tries_;
     bool browsable_ = true;
-    // Requests the program asked for whose navigation has not started.
-    std::deque<PaneRequest> asked_;
+    // Requests the program asked for whose navigation has not started, and
+    // the number of the request of each.
+    std::deque<QPair<PaneRequest, int>> asked_;
     // Every request the program asked for, to see whether a handler of a
     // failure asked for one.
     int asks_ = 0;
+    int requests_ = 0;
     std::optional<Navigation> under_;
     std::optional<Shown> own_;
+    int writes_ = 0;
     // The blocked copy to come of a request the site left unanswered, and
     // the page it stands for.
     std::optional<Copy> standIn_;
-    bool tryPending_ = false;
-    // The entry a move the pane or its menu asked for goes to.
+    std::optional<KeptEnd> kept_;
+    // The entry a move the pane or its menu asked for goes to, and the
+    // pane's way to the empty page, asked for and not yet under way.
     std::optional<int> moveTo_;
-    std::vector<Entry> entries_;
-    int current_ = -1;
-    // The waits given since the site last answered.
-    int retries_ = 0;
-    bool retryPlanned_ = false;
+    bool leaving_ = false;
+    // The user agreed to send a form's answer's form again: its reload may post.
+    bool resendAgreed_ = false;
     // The last request told to have ended without a page, until the next
     // navigation starts: a file the engine names later is told for it.
     std::optional<QUrl> endedTold_;
-    // The starts let go, and the last one the engine's reports caught up with.
-    int starts_ = 0;
-    int caughtUp_ = 0;
+    // What the latest requests have been told.
+    std::deque<Telling> tellings_;
+    // A promise a past event broke (told more than it may be, say), which
+    // the state alone no longer shows.
+    std::optional<QString> broken_;
 };
 
 } // namespace mipo::platform

@@ -1,6 +1,7 @@
 // The web pane's decisions about requests the site does not answer, without
 // the engine: every row of the table in docs/online-pages.md is a case here.
 #include "platform/PaneFailures.h"
+#include "support/FakePane.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -10,313 +11,9 @@ using namespace mipo::platform;
 
 namespace {
 
-const char* nameOf(OwnPage page)
-{
-    switch (page) {
-    case OwnPage::ComesBack: return "comes-back";
-    case OwnPage::SendsWhenBack: return "resending";
-    case OwnPage::SendAgain: return "send-again";
-    case OwnPage::GoBack: return "go-back";
-    case OwnPage::NotSent: return "not-sent";
-    case OwnPage::FormResult: return "form-result";
-    case OwnPage::SiteError: return "site-error";
-    }
-    return "?";
-}
-
-// What the decisions asked of the engine, as a short log, and the one
-// navigation it was asked to start.
-class Engine : public PaneEngine {
-public:
-    struct Navigation {
-        enum { Load, Reload, GoTo } kind;
-        PaneRequest request;
-        int entry = -1;
-    };
-
-    void load(const PaneRequest& request) override
-    {
-        log << (request.body ? QStringLiteral("load POST ") : QStringLiteral("load ")) + request.url.path();
-        asked = Navigation{Navigation::Load, request};
-    }
-    void leavePages() override { log << QStringLiteral("leave"); }
-    void reload() override
-    {
-        log << QStringLiteral("reload");
-        asked = Navigation{Navigation::Reload, {}};
-    }
-    void goTo(int entry) override
-    {
-        log << QStringLiteral("go to %1").arg(entry);
-        asked = Navigation{Navigation::GoTo, {}, entry};
-    }
-    void showOwnPage(OwnPage page, bool canGoBack, int) override
-    {
-        log << QStringLiteral("show %1%2").arg(QLatin1String(nameOf(page)), canGoBack ? QStringLiteral(" with back") : QString());
-    }
-    void tellLoaded(const QUrl&) override { }
-    void tellFailed(const QUrl& url, int status) override { log << QStringLiteral("tell %1 %2").arg(url.path()).arg(status); }
-    void tellEnded(const QUrl& url) override { log << QStringLiteral("ended %1").arg(url.path()); }
-    void tellFile(const QUrl& url) override { log << QStringLiteral("file %1").arg(url.path()); }
-    void retryIn(int ms) override
-    {
-        log << QStringLiteral("retry in %1").arg(ms);
-        retryArmed = true;
-    }
-    void stopRetry() override { retryArmed = false; }
-    void waitForAnswer(bool wait) override { waiting = wait; }
-    double draw() override { return drawn; }
-    bool resendAgreed() override
-    {
-        log << QStringLiteral("ask to resend");
-        return agree;
-    }
-
-    QStringList log;
-    std::optional<Navigation> asked;
-    double drawn = 0.5;
-    bool agree = true;
-    // The pane's timer before it asks again runs; its wait for an answer does.
-    bool retryArmed = false;
-    bool waiting = false;
-};
-
-const QByteArray kType = "Content-Type: application/x-www-form-urlencoded\r\n";
-
-QUrl at(const QString& path)
-{
-    return QUrl(QStringLiteral("http://site.test") + path);
-}
-
-// An address as the engine spells it when it starts a navigation; the
-// request that leaves has no fragment.
-QUrl engineSpelling(const QUrl& url)
-{
-    QUrl u = url.adjusted(QUrl::NormalizePathSegments);
-    u.setHost(u.host().toLower());
-    if (u.port() == 80)
-        u.setPort(-1);
-    return u;
-}
-
-// A pane whose engine does what the decisions ask, over a history of its
-// own, as the real engine would.
-class Pane {
-public:
-    using Start = PaneFailures::Start;
-
-    Engine engine;
-    PaneFailures model{engine};
-    QList<QUrl> history;
-    int current = -1;
-    PaneFailures::Leaving leaving;
-
-    // A page of the site that arrives as a new entry.
-    void visit(const QString& path)
-    {
-        ask(path);
-        arrives();
-    }
-    void ask(const QString& path)
-    {
-        model.ask({at(path), std::nullopt, {}});
-        go();
-    }
-    void askForm(const QString& path)
-    {
-        model.ask({at(path), QByteArray("u=me&p=pw"), kType});
-        go();
-    }
-    // A page's own navigation: a link, or its form.
-    void pageNavigates(const QString& path, bool post)
-    {
-        if (model.screen(Start::PageNavigation) == PaneFailures::Screen::Ask)
-            start(at(path), Start::PageNavigation, post, Way::New);
-    }
-    // The menu's back and forward, and reload; false when the pane keeps it from the engine.
-    bool back() { return move(current - 1); }
-    bool forward() { return move(current + 1); }
-    bool move(int entry)
-    {
-        if (entry < 0 || entry >= history.size() || !model.moveAsked(entry))
-            return false;
-        start(history[entry], Start::Move, entryIsForm(entry), Way::Move, entry);
-        return true;
-    }
-    bool reload()
-    {
-        if (!model.reloadAsked())
-            return go();
-        start(history[current], Start::Reload, entryIsForm(current), Way::Reload, current);
-        return true;
-    }
-    // Starts the navigation the decisions asked the engine for; false when there is none.
-    bool go()
-    {
-        const std::optional<Engine::Navigation> n = std::exchange(engine.asked, std::nullopt);
-        if (!n)
-            return false;
-        switch (n->kind) {
-        case Engine::Navigation::Load:
-            start(engineSpelling(n->request.url), Start::Typed, n->request.body.has_value(), Way::New);
-            break;
-        case Engine::Navigation::Reload:
-            start(history[current], Start::Reload, entryIsForm(current), Way::Reload, current);
-            break;
-        case Engine::Navigation::GoTo: start(history[n->entry], Start::Move, entryIsForm(n->entry), Way::Move, n->entry); break;
-        }
-        return true;
-    }
-
-    // How the navigation under way ends.
-    void arrives()
-    {
-        sent();
-        arrivesFromCache();
-    }
-    // The engine shows what it kept of the entry: nothing leaves.
-    void arrivesFromCache()
-    {
-        const int entry = commit();
-        forms_[entry] = going_->post;
-        model.loaded(end());
-    }
-    void refused() { failsWith(-102); }
-    void closed() { failsWith(-324); }
-    void errorStatus(int status)
-    {
-        sent();
-        const int entry = commit();
-        forms_[entry] = going_->post;
-        model.siteError(end(), status);
-        // The own page goes over the engine's page there, when the site sent none.
-        if (model.ownPage())
-            model.placed(entry, int(history.size()));
-    }
-    // Nothing comes to show: the site sent a file or no content, or the
-    // navigation was stopped. The page on the screen stays.
-    void endsWithoutPage()
-    {
-        sent();
-        model.endedWithoutPage(end());
-    }
-    // The same, as the engine also tells it: stopped, its code.
-    void stopped()
-    {
-        sent();
-        model.failed(end(), PaneFailures::kAborted);
-    }
-    // The engine kept no answer of the form's entry come back to: nothing leaves.
-    void cacheMiss()
-    {
-        model.failed(end(), PaneFailures::kCacheMiss);
-        placeOwnPage();
-    }
-    // The pane's wait before it asks again runs out, if it runs.
-    bool waitRunsOut()
-    {
-        if (!engine.retryArmed)
-            return false;
-        engine.retryArmed = false;
-        model.retryDue();
-        return true;
-    }
-    // The wait is over: the blocked copy the decisions ask for takes its place.
-    void noAnswer()
-    {
-        sent();
-        engine.waiting = false;
-        model.answerDue(std::nullopt);
-        if (!go())
-            return;
-        sent();
-        blocked = leaving.block;
-        model.failed(end(), PaneFailures::kBlocked);
-        placeOwnPage();
-    }
-    bool blocked = false;
-    // Requests that left the machine.
-    int sends = 0;
-
-private:
-    struct Going {
-        QUrl url;
-        bool post;
-        Way way;
-        int entry;
-        bool left = false;
-    };
-
-    bool entryIsForm(int entry) const { return forms_.value(entry, false); }
-
-    // The end of the navigation under way, as the engine tells it once it
-    // has caught up with the start.
-    PaneFailures::End end() const { return {going_->url, current, int(history.size()), false}; }
-
-    void start(const QUrl& url, Start how, bool post, Way way, int entry = -1)
-    {
-        if (model.starts(url, how)) {
-            going_ = Going{url, post, way, entry};
-            if (!lagging)
-                model.caughtUp(model.lastStart());
-        }
-    }
-
-public:
-    // The engine's reports lag behind its starts until caughtUp().
-    bool lagging = false;
-    void catchUp()
-    {
-        lagging = false;
-        model.caughtUp(model.lastStart());
-    }
-    // The address of the navigation under way.
-    QUrl going() const { return going_ ? going_->url : QUrl(); }
-    // The request of the navigation leaves the machine, once.
-    void sent()
-    {
-        if (!going_ || going_->left)
-            return;
-        going_->left = true;
-        leaving = model.leaves(going_->url.adjusted(QUrl::RemoveFragment), going_->post);
-        sends += !leaving.block;
-    }
-
-private:
-    void failsWith(int error)
-    {
-        sent();
-        model.failed(end(), error);
-        placeOwnPage();
-    }
-    // The navigation's page (the engine's, for a failure) takes its place.
-    int commit()
-    {
-        switch (going_->way) {
-        case Way::New:
-            history = history.mid(0, current + 1);
-            history << going_->url;
-            current = int(history.size()) - 1;
-            forms_.remove(current);
-            break;
-        case Way::Reload: break;
-        case Way::Move: current = going_->entry; break;
-        }
-        return current;
-    }
-    void placeOwnPage()
-    {
-        if (!model.ownPage())
-            return;
-        const int entry = commit();
-        if (going_->way == Way::New)
-            forms_[entry] = going_->post;
-        model.placed(entry, int(history.size()));
-    }
-
-    std::optional<Going> going_;
-    QHash<int, bool> forms_;
-};
+using namespace mipo::testing;
+using Pane = FakePane;
+using Engine = LoggingEngine;
 
 // Only what stopped before the request left the machine counts as not sent.
 TEST(PaneFailures, OnlyRefusedAndUnknownHostsAreNotSent)
@@ -424,7 +121,7 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         {Asked::ReloadOfAFormsAnswer, How::WithoutPage, log({"ended /reg"}), 1, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "asked " << int(c.asked) << ", failed " << int(c.how));
+        SCOPED_TRACE(::testing::Message() << "asked " << int(c.asked) << ", failed " << int(c.how));
         Pane pane;
         pane.visit(QStringLiteral("/a"));
         switch (c.asked) {
@@ -516,17 +213,17 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::ComesBack, Next::SameAddress, "reload"},
         {P::ComesBack, Next::ShownAgain, "reload"},
 
-        {P::SendsWhenBack, Next::SiteBack, "reload"},
-        {P::SendsWhenBack, Next::SiteErrs, "reload; tell /login 502; show site-error with back"},
-        {P::SendsWhenBack, Next::Button, "reload"},
-        {P::SendsWhenBack, Next::ButtonTwice, "reload"},
+        {P::Resending, Next::SiteBack, "reload"},
+        {P::Resending, Next::SiteErrs, "reload; tell /login 502; show site-error with back"},
+        {P::Resending, Next::Button, "reload"},
+        {P::Resending, Next::ButtonTwice, "reload"},
         // The pane's own form is held only while its failure is on the screen.
-        {P::SendsWhenBack, Next::BackAndForward, "show not-sent with back"},
-        {P::SendsWhenBack, Next::Reload, "reload"},
-        {P::SendsWhenBack, Next::Refresh, "reload"},
-        {P::SendsWhenBack, Next::Elsewhere, "load /c"},
-        {P::SendsWhenBack, Next::SameAddress, "load /login"},
-        {P::SendsWhenBack, Next::ShownAgain, "reload"},
+        {P::Resending, Next::BackAndForward, "show not-sent with back"},
+        {P::Resending, Next::Reload, "reload"},
+        {P::Resending, Next::Refresh, "reload"},
+        {P::Resending, Next::Elsewhere, "load /c"},
+        {P::Resending, Next::SameAddress, "load /login"},
+        {P::Resending, Next::ShownAgain, "reload"},
 
         {P::SendAgain, Next::SiteBack, ""},
         {P::SendAgain, Next::SiteErrs, ""},
@@ -584,7 +281,7 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
         {P::SiteError, Next::ShownAgain, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << nameOf(c.page) << ", next " << int(c.next));
+        SCOPED_TRACE(::testing::Message() << mipo::platform::nameOf(c.page) << ", next " << int(c.next));
         Pane pane;
         pane.visit(QStringLiteral("/a"));
         QString failed;
@@ -595,7 +292,7 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
             pane.refused();
             failed = QStringLiteral("/b");
             break;
-        case P::SendsWhenBack:
+        case P::Resending:
             pane.askForm(QStringLiteral("/login"));
             pane.refused();
             failed = QStringLiteral("/login");
@@ -631,13 +328,13 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
             failed = QStringLiteral("/b");
             break;
         }
-        ASSERT_EQ(pane.model.ownPage(), c.page);
+        ASSERT_EQ(pane.model->ownPage(), c.page);
         const int failedAt = pane.current;
         pane.engine.log.clear();
         switch (c.next) {
         case Next::SiteBack:
-            if (pane.model.retryPlanned())
-                pane.model.retryDue();
+            if (pane.model->retryPlanned())
+                pane.model->retryDue();
             break;
         case Next::SiteErrs:
             // The try finds the site answering with its error: told, and the tries end.
@@ -645,12 +342,12 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
                 pane.errorStatus(502);
             EXPECT_FALSE(pane.engine.retryArmed);
             break;
-        case Next::Button: pane.model.offerTaken(); break;
+        case Next::Button: pane.model->offerTaken(); break;
         case Next::ButtonTwice:
-            pane.model.offerTaken();
+            pane.model->offerTaken();
             // Pressed again while what it asked for is on its way.
             if (pane.go())
-                pane.model.offerTaken();
+                pane.model->offerTaken();
             break;
         case Next::BackAndForward:
             // Away to /a and back to the failure's entry, where the site is still away.
@@ -672,14 +369,14 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
                     pane.errorStatus(502);
             }
             break;
-        case Next::Refresh: pane.model.refresh(); break;
+        case Next::Refresh: pane.model->refresh(); break;
         case Next::Elsewhere:
-            pane.model.ask({at(QStringLiteral("/c")), std::nullopt, {}});
+            pane.model->ask({at(QStringLiteral("/c")), std::nullopt, {}});
             // The failure's tries stop at once, before the new page starts.
             EXPECT_FALSE(pane.engine.retryArmed);
             break;
-        case Next::SameAddress: pane.model.ask({at(failed), std::nullopt, {}}); break;
-        case Next::ShownAgain: pane.model.shown(); break;
+        case Next::SameAddress: pane.model->ask({at(failed), std::nullopt, {}}); break;
+        case Next::ShownAgain: pane.model->shown(); break;
         }
         EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")), QLatin1String(c.log));
     }
@@ -694,11 +391,11 @@ TEST(PaneFailures, AFormTheSiteAnsweredIsNotKept)
     pane.visit(QStringLiteral("/a"));
     pane.askForm(QStringLiteral("/login"));
     pane.refused();
-    pane.model.retryDue();
+    pane.model->retryDue();
     ASSERT_TRUE(pane.go());
     pane.arrives();
     EXPECT_EQ(pane.leaving.headers.size(), 1);
-    EXPECT_FALSE(pane.model.ownPage());
+    EXPECT_FALSE(pane.model->ownPage());
 
     pane.engine.agree = false;
     pane.engine.log.clear();
@@ -706,7 +403,7 @@ TEST(PaneFailures, AFormTheSiteAnsweredIsNotKept)
     EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("ask to resend")});
     // The program's Refresh never sends it.
     pane.engine.log.clear();
-    pane.model.refresh();
+    pane.model->refresh();
     EXPECT_TRUE(pane.engine.log.isEmpty());
 }
 
@@ -725,7 +422,7 @@ TEST(PaneFailures, AMoveToAFormsAnswerTheEngineKeptShowsIt)
     pane.arrivesFromCache();
     EXPECT_TRUE(pane.engine.log.isEmpty()) << pane.engine.log.join(QLatin1String("; ")).toStdString();
     EXPECT_EQ(pane.sends, sends);
-    EXPECT_FALSE(pane.model.ownPage());
+    EXPECT_FALSE(pane.model->ownPage());
     EXPECT_EQ(pane.current, 1);
     pane.engine.agree = false;
     EXPECT_FALSE(pane.reload());
@@ -758,12 +455,12 @@ TEST(PaneFailures, AFormsFailureLeftHoldsNoFormComeBackTo)
         const int sends = pane.sends;
         pane.cacheMiss();
         EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("show %1 with back").arg(QLatin1String(c.comeBack))});
-        EXPECT_EQ(pane.model.ownPage() == OwnPage::NotSent ? "not-sent" : "go-back", std::string(c.comeBack));
+        EXPECT_EQ(pane.model->ownPage() == OwnPage::NotSent ? "not-sent" : "go-back", std::string(c.comeBack));
         EXPECT_FALSE(pane.waitRunsOut());
         // Its reload and its button send nothing; the button leads back.
         pane.engine.log.clear();
         EXPECT_FALSE(pane.reload());
-        pane.model.offerTaken();
+        pane.model->offerTaken();
         EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("go to 0")});
         EXPECT_EQ(pane.sends, sends);
     }
@@ -795,48 +492,141 @@ TEST(PaneFailures, ANavigationThatEndsWithoutAPageIsNoFailure)
         switch (c.order) {
         case Order::EndThenFile:
             pane.endsWithoutPage();
-            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            pane.model->fileArrived(at(QStringLiteral("/pack.zip")));
             break;
         case Order::FileThenEnd:
-            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            pane.model->fileArrived(at(QStringLiteral("/pack.zip")));
             pane.endsWithoutPage();
             break;
         case Order::FileWhileLoading:
-            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            pane.model->fileArrived(at(QStringLiteral("/pack.zip")));
             // The page before ends later, and that is all.
-            pane.model.loaded({at(QStringLiteral("/a")), 0, 1, false});
+            pane.model->loaded({at(QStringLiteral("/a")), 0, 1, false});
             break;
         case Order::EndAlone: pane.stopped(); break;
         }
         EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")), QLatin1String(c.log));
         EXPECT_FALSE(pane.engine.waiting);
-        EXPECT_FALSE(pane.model.ownPage());
+        EXPECT_FALSE(pane.model->ownPage());
         EXPECT_EQ(pane.current, 0);
         // The file named again is not told again.
         if (c.order != Order::EndAlone) {
             pane.engine.log.clear();
-            pane.model.fileArrived(at(QStringLiteral("/pack.zip")));
+            pane.model->fileArrived(at(QStringLiteral("/pack.zip")));
             EXPECT_TRUE(pane.engine.log.isEmpty());
         }
     }
+}
 
-    // A try of the pane's own that ends so: the site is there with nothing
-    // to show; the own page stays, and the tries end.
-    Pane pane;
-    pane.visit(QStringLiteral("/a"));
-    pane.ask(QStringLiteral("/b"));
-    pane.refused();
-    ASSERT_TRUE(pane.waitRunsOut());
-    ASSERT_TRUE(pane.go());
-    pane.engine.log.clear();
-    pane.endsWithoutPage();
-    EXPECT_TRUE(pane.engine.log.isEmpty()) << pane.engine.log.join(QLatin1String("; ")).toStdString();
-    EXPECT_EQ(pane.model.ownPage(), OwnPage::ComesBack);
-    EXPECT_FALSE(pane.engine.retryArmed);
-    // The site was there: the next outage's waits start over.
-    pane.ask(QStringLiteral("/c"));
-    pane.refused();
-    EXPECT_EQ(pane.engine.log.last(), QStringLiteral("retry in 5000"));
+// What the own page says will happen still happens when a navigation ends
+// with nothing to show. A try of the pane's own that ends so found the site
+// there with nothing to show at that address: the own page's promise cannot
+// come true, so the page before comes back (in a pane that is not browsed,
+// or with no entry before, the empty page), and the request is told what
+// became of it, its file named. A navigation of the program's or the user's
+// that ends so while the own page stands leaves it standing, and its tries
+// go on.
+TEST(PaneFailures, AnOwnPagesPromiseOutlivesANavigationWithNoPage)
+{
+    struct Case {
+        const char* name;
+        bool browsable;
+        bool first; // the failure stands at the first entry
+        bool file;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"a try gets no content", true, false, false, "ended /b; go to 0"},
+        {"a try gets a file", true, false, true, "ended /b; file /b; go to 0"},
+        {"a try gets no content, nothing before", true, true, false, "ended /b; leave"},
+        {"the band's try gets a file", false, false, true, "ended /b; file /b; leave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pane pane;
+        pane.model->setBrowsable(c.browsable);
+        if (!c.first)
+            pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.refused();
+        ASSERT_TRUE(pane.waitRunsOut());
+        ASSERT_TRUE(pane.go());
+        pane.engine.log.clear();
+        if (c.file)
+            pane.model->fileArrived(pane.going());
+        pane.endsWithoutPage();
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")), QLatin1String(c.log));
+        EXPECT_FALSE(pane.model->ownPage());
+        EXPECT_FALSE(pane.engine.retryArmed);
+        // The site was there: the next outage's waits start over.
+        pane.engine.asked.reset();
+        pane.ask(QStringLiteral("/c"));
+        pane.refused();
+        EXPECT_EQ(pane.engine.log.last(), QStringLiteral("retry in 5000"));
+    }
+
+    // The user follows a link to a file, or the program asks for a page
+    // with no content, while comes-back stands: it stays, and tries again.
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "a link to a file" : "a page with no content");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.refused();
+        pane.engine.log.clear();
+        if (file)
+            pane.pageNavigates(QStringLiteral("/pack.zip"), false);
+        else
+            pane.ask(QStringLiteral("/empty"));
+        EXPECT_FALSE(pane.engine.retryArmed) << "another page stops the tries as it starts";
+        if (file)
+            pane.model->fileArrived(pane.going());
+        else
+            pane.endsWithoutPage();
+        EXPECT_EQ(pane.model->ownPage(), OwnPage::ComesBack);
+        EXPECT_TRUE(pane.engine.retryArmed);
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")),
+                  file ? QLatin1String("ended /pack.zip; file /pack.zip; retry in 10000")
+                       : QLatin1String("load /empty; ended /empty; retry in 10000"));
+        // The try comes, and finds the site back.
+        ASSERT_TRUE(pane.waitRunsOut());
+        ASSERT_TRUE(pane.go());
+        pane.arrives();
+        EXPECT_FALSE(pane.model->ownPage());
+    }
+}
+
+// An end the engine tells before its reports have caught up with the start
+// of the navigation under way is kept; once they have, it counts for that
+// navigation where it can only be its own: a network failure at its
+// address (the page it left had arrived, and does not fail), or its page at
+// the entry it goes to. The wait for the answer then calls nothing arrived.
+TEST(PaneFailures, AnEndToldBeforeTheEngineCaughtUpCountsOnceItHas)
+{
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "refused" : "arrived");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.lagging = true;
+        pane.ask(QStringLiteral("/b"));
+        pane.sent();
+        pane.engine.log.clear();
+        if (fails)
+            pane.model->failed({at(QStringLiteral("/b")), 0, 1, false}, -102);
+        else
+            pane.model->loaded({at(QStringLiteral("/b")), 1, 2, false});
+        EXPECT_TRUE(pane.engine.log.isEmpty());
+        EXPECT_TRUE(pane.engine.waiting);
+        pane.catchUp();
+        EXPECT_FALSE(pane.engine.waiting);
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")),
+                  fails ? QLatin1String("tell /b 0; show comes-back with back; retry in 5000") : QLatin1String(""));
+        EXPECT_EQ(pane.model->ownPage(), fails ? std::optional(OwnPage::ComesBack) : std::nullopt);
+        // The wait's end finds nothing under way.
+        pane.engine.log.clear();
+        pane.model->answerDue(PaneFailures::End{at(QStringLiteral("/b")), 1, 2, false});
+        EXPECT_TRUE(pane.engine.log.isEmpty());
+    }
 }
 
 // The waits of one outage grow from 5 s, doubling to a minute, each varied
@@ -867,7 +657,7 @@ TEST(PaneFailures, WaitsGrowToAMinuteAndStartOverOnceTheSiteAnswers)
                 pane.refused();
                 continue;
             }
-            pane.model.retryDue();
+            pane.model->retryDue();
             pane.go();
             pane.refused();
         }
@@ -886,10 +676,10 @@ TEST(PaneFailures, WaitsGrowToAMinuteAndStartOverOnceTheSiteAnswers)
         pane.visit(QStringLiteral("/a"));
         pane.ask(QStringLiteral("/b"));
         pane.refused();
-        pane.model.retryDue();
+        pane.model->retryDue();
         pane.go();
         pane.refused();
-        pane.model.retryDue();
+        pane.model->retryDue();
         pane.go();
         if (withError)
             pane.errorStatus(502);
@@ -912,23 +702,23 @@ TEST(PaneFailures, TheBlockedCopyIsMatchedOnTheEnginesSpellingAndDropsWhenOverta
     Pane pane;
     pane.visit(QStringLiteral("/a"));
     // The program spells the address otherwise than the engine does.
-    pane.model.ask({QUrl(QStringLiteral("http://SITE.test:80/x/../b.htm#top")), std::nullopt, {}});
+    pane.model->ask({QUrl(QStringLiteral("http://SITE.test:80/x/../b.htm#top")), std::nullopt, {}});
     pane.go();
     pane.noAnswer();
     EXPECT_TRUE(pane.blocked);
-    EXPECT_EQ(pane.model.ownPage(), OwnPage::ComesBack);
+    EXPECT_EQ(pane.model->ownPage(), OwnPage::ComesBack);
 
     // Unanswered again, and the user goes elsewhere before the copy starts.
-    pane.model.retryDue();
+    pane.model->retryDue();
     pane.go();
-    pane.model.answerDue(std::nullopt);
+    pane.model->answerDue(std::nullopt);
     pane.engine.asked.reset();
     pane.ask(QStringLiteral("/c"));
     pane.arrives();
     pane.ask(QStringLiteral("/b.htm"));
     pane.arrives();
     EXPECT_FALSE(pane.leaving.block) << "a copy overtaken blocked a later request";
-    EXPECT_FALSE(pane.model.ownPage());
+    EXPECT_FALSE(pane.model->ownPage());
 }
 
 // The engine tells of the end of the page before after the next
@@ -942,8 +732,14 @@ TEST(PaneFailures, APagesLateEndDoesNotEndTheNavigationUnderWay)
     for (const char* form : {"/reg", "/a"}) {
         for (const bool stillLoading : {false, true}) {
             for (Late late : {Late::Loaded, Late::SiteError, Late::Failed, Late::Stopped}) {
-                SCOPED_TRACE(testing::Message() << "form to " << form << (stillLoading ? ", still loading" : ", before caught up")
-                                                << ", the page before " << int(late));
+                SCOPED_TRACE(::testing::Message()
+                             << "form to " << form << (stillLoading ? ", still loading" : ", before caught up")
+                             << ", the page before " << int(late));
+                // A page that has arrived does not fail afterwards: a failure
+                // at the form's own address told before the engine caught up
+                // is the form's (see AnEndToldBeforeTheEngineCaughtUpCountsOnceItHas).
+                if (late == Late::Failed && !stillLoading && QLatin1String(form) == QLatin1String("/a"))
+                    continue;
                 Pane pane;
                 pane.visit(QStringLiteral("/a"));
                 pane.lagging = !stillLoading;
@@ -951,10 +747,10 @@ TEST(PaneFailures, APagesLateEndDoesNotEndTheNavigationUnderWay)
                 pane.engine.log.clear();
                 const PaneFailures::End before{at(QStringLiteral("/a")), 0, 1, stillLoading};
                 switch (late) {
-                case Late::Loaded: pane.model.loaded(before); break;
-                case Late::SiteError: pane.model.siteError(before, 500); break;
-                case Late::Failed: pane.model.failed(before, -102); break;
-                case Late::Stopped: pane.model.endedWithoutPage(before); break;
+                case Late::Loaded: pane.model->loaded(before); break;
+                case Late::SiteError: pane.model->siteError(before, 500); break;
+                case Late::Failed: pane.model->failed(before, -102); break;
+                case Late::Stopped: pane.model->endedWithoutPage(before); break;
                 }
                 EXPECT_TRUE(pane.engine.log.isEmpty()) << pane.engine.log.join(QLatin1String("; ")).toStdString();
                 pane.catchUp();
@@ -981,23 +777,23 @@ TEST(PaneFailures, TheCopysFailureIsKnownWhenThePaneBlocksIt)
         pane.pageNavigates(QStringLiteral("/reg"), true);
         pane.sent();
         pane.engine.log.clear();
-        pane.model.answerDue(std::nullopt);
+        pane.model->answerDue(std::nullopt);
         pane.lagging = told == Told::AsTheRequestBefore;
         ASSERT_TRUE(pane.go());
         if (told == Told::AsTheRequestBefore) {
             // The end of the request it replaced, before the engine caught
             // up with the copy's start and before the copy left: nothing yet.
-            pane.model.endedWithoutPage({at(QStringLiteral("/reg")), 0, 1, false});
-            EXPECT_FALSE(pane.model.ownPage());
+            pane.model->endedWithoutPage({at(QStringLiteral("/reg")), 0, 1, false});
+            EXPECT_FALSE(pane.model->ownPage());
         }
         pane.sent();
         EXPECT_TRUE(pane.leaving.block);
         switch (told) {
-        case Told::Blocked: pane.model.failed({at(QStringLiteral("/reg")), 1, 2, false}, PaneFailures::kBlocked); break;
+        case Told::Blocked: pane.model->failed({at(QStringLiteral("/reg")), 1, 2, false}, PaneFailures::kBlocked); break;
         case Told::Nothing: break;
-        case Told::AsTheRequestBefore: pane.model.endedWithoutPage({at(QStringLiteral("/reg")), 0, 1, false}); break;
+        case Told::AsTheRequestBefore: pane.model->endedWithoutPage({at(QStringLiteral("/reg")), 0, 1, false}); break;
         }
-        pane.model.copyBlocked();
+        pane.engine.runLater();
         EXPECT_EQ(pane.engine.log,
                   (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("load POST /reg"),
                                QStringLiteral("show go-back with back")}));
@@ -1016,7 +812,7 @@ TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
     PaneFailures model(engine);
     model.ask({at(QStringLiteral("/a")), std::nullopt, {}});
     ASSERT_TRUE(model.starts(at(QStringLiteral("/a")), PaneFailures::Start::Typed));
-    model.caughtUp(model.lastStart());
+    engine.runLater();
     engine.log.clear();
     model.answerDue(PaneFailures::End{at(QStringLiteral("/a")), 0, 1, true});
     EXPECT_EQ(engine.log, QStringList{QStringLiteral("loaded /a")});
@@ -1026,7 +822,7 @@ TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
     // Nor when it ends with the site's error status after all, though the
     // site-error page still comes where the site sent no page of its own.
     ASSERT_TRUE(model.starts(at(QStringLiteral("/b")), PaneFailures::Start::PageNavigation));
-    model.caughtUp(model.lastStart());
+    engine.runLater();
     model.answerDue(PaneFailures::End{at(QStringLiteral("/b")), 1, 2, true});
     model.siteError({at(QStringLiteral("/b")), 1, 2, false}, 500);
     EXPECT_EQ(
@@ -1049,6 +845,7 @@ TEST(PaneFailures, APageThereWhenTheWaitRunsOutIsToldOnce)
             model.loaded(end);
         model.loaded(end);
         EXPECT_EQ(engine.log, (QStringList{QStringLiteral("load blank"), QStringLiteral("loaded blank")}));
+        EXPECT_FALSE(model.brokenPromise());
     }
 }
 
@@ -1061,7 +858,7 @@ TEST(PaneFailures, ATryDueAsTheProgramAsksGoesNot)
     pane.ask(QStringLiteral("/b"));
     pane.refused();
     pane.engine.log.clear();
-    pane.model.ask({at(QStringLiteral("/c")), std::nullopt, {}});
+    pane.model->ask({at(QStringLiteral("/c")), std::nullopt, {}});
     pane.waitRunsOut();
     EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("load /c")});
     ASSERT_TRUE(pane.go());
@@ -1074,7 +871,7 @@ TEST(PaneFailures, ATryDueAsTheProgramAsksGoesNot)
     pane.ask(QStringLiteral("/d"));
     pane.refused();
     pane.engine.log.clear();
-    pane.model.ask({at(QStringLiteral("/d")), std::nullopt, {}});
+    pane.model->ask({at(QStringLiteral("/d")), std::nullopt, {}});
     pane.waitRunsOut();
     EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("reload")});
 }
@@ -1097,7 +894,7 @@ TEST(PaneFailures, ARequestBeforeTheCopyIsNotTakenForIt)
             pane.ask(QStringLiteral("/b"));
         }
         pane.sent();
-        pane.model.answerDue(std::nullopt);
+        pane.model->answerDue(std::nullopt);
         // The copy asked for never starts: the newer navigation takes its place in the engine.
         ASSERT_TRUE(pane.engine.asked);
         pane.engine.asked.reset();
@@ -1110,7 +907,7 @@ TEST(PaneFailures, ARequestBeforeTheCopyIsNotTakenForIt)
         pane.arrives();
         EXPECT_EQ(pane.sends, sends + 1);
         EXPECT_FALSE(pane.leaving.block);
-        EXPECT_FALSE(pane.model.ownPage());
+        EXPECT_FALSE(pane.model->ownPage());
     }
 }
 
@@ -1125,17 +922,17 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
     for (Way way : {Way::OwnPageOffer, Way::BesideTheFormsOffer, Way::PageAsks}) {
         SCOPED_TRACE(int(way));
         Pane pane;
-        pane.model.setBrowsable(false);
+        pane.model->setBrowsable(false);
         pane.visit(QStringLiteral("/a"));
         pane.visit(QStringLiteral("/b"));
         EXPECT_FALSE(pane.back());
-        EXPECT_EQ(pane.model.screen(PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
+        EXPECT_EQ(pane.model->screen(PaneFailures::Start::Move), PaneFailures::Screen::Refuse);
         pane.engine.log.clear();
         switch (way) {
         case Way::OwnPageOffer:
             pane.pageNavigates(QStringLiteral("/reg"), true);
             pane.closed();
-            pane.model.offerTaken();
+            pane.model->offerTaken();
             EXPECT_EQ(
                 pane.engine.log,
                 (QStringList{QStringLiteral("tell /reg 0"), QStringLiteral("show go-back with back"), QStringLiteral("leave")}));
@@ -1143,14 +940,14 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
         case Way::BesideTheFormsOffer:
             pane.askForm(QStringLiteral("/login"));
             pane.refused();
-            pane.model.offerTaken(Pressed::Back);
+            pane.model->offerTaken(Pressed::Back);
             EXPECT_EQ(pane.engine.log,
                       (QStringList{QStringLiteral("load POST /login"), QStringLiteral("tell /login 0"),
                                    QStringLiteral("show resending with back"), QStringLiteral("retry in 5000"),
                                    QStringLiteral("leave")}));
             break;
         case Way::PageAsks:
-            pane.model.wayBackAsked();
+            pane.model->wayBackAsked();
             EXPECT_EQ(pane.engine.log, QStringList{QStringLiteral("leave")});
             break;
         }
@@ -1160,7 +957,7 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
 
     // Its first entry's own page offers the way back too.
     Pane pane;
-    pane.model.setBrowsable(false);
+    pane.model->setBrowsable(false);
     pane.askForm(QStringLiteral("/login"));
     pane.closed();
     EXPECT_TRUE(pane.engine.log.contains(QStringLiteral("show send-again with back")));
@@ -1168,7 +965,7 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
     Pane browsed;
     browsed.visit(QStringLiteral("/a"));
     browsed.engine.log.clear();
-    browsed.model.wayBackAsked();
+    browsed.model->wayBackAsked();
     EXPECT_TRUE(browsed.engine.log.isEmpty());
 }
 

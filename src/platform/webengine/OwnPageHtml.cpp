@@ -27,7 +27,7 @@ struct OwnPageText {
 constexpr std::array<OwnPageText, kOwnPageKinds> kTexts{{
     {OwnPage::ComesBack, "comes-back", "网站暂时无法访问", "现在连接不上在线游戏网站。", "网站恢复后，这里会自动重新打开。",
      nullptr, false},
-    {OwnPage::SendsWhenBack, "resending", "网站暂时无法访问", "现在连接不上在线游戏网站。",
+    {OwnPage::Resending, "resending", "网站暂时无法访问", "现在连接不上在线游戏网站。",
      "内容还没有送到网站，网站恢复后会自动提交。", "重新提交", false},
     {OwnPage::SendAgain, "send-again", "提交没有得到回应", "网站没有回应刚才提交的内容（登录、注册或搜索）。",
      "网站可能已经收到，程序不会自己再提交。", "重新提交", false},
@@ -74,7 +74,7 @@ QString ownPageHtml(OwnPage page, bool canGoBack, int status)
         // A form the pane sends itself is sent from its own page; where the
         // pane has a way back (the login row, before the user band's first
         // page), that way is offered beside it.
-        if (!text.back && canGoBack && (page == OwnPage::SendsWhenBack || page == OwnPage::SendAgain))
+        if (!text.back && canGoBack && (page == OwnPage::Resending || page == OwnPage::SendAgain))
             button += QStringLiteral(" <button type=\"button\" class=\"again back beside\">返回上一页</button>");
         button = QStringLiteral("<p class=\"offers\">%1</p>").arg(button);
     }
@@ -109,21 +109,25 @@ QWebEngineScript hideEnginePages()
     return script;
 }
 
-QString writeOverEnginePage(const QString& html, const QString& pressed)
+QString writeOverEnginePage(const QString& html, const QString& pressed, int write)
 {
+    // Over an own page written before (the page of an earlier failure, on
+    // the engine's page before this failure's replaced it) as over the
+    // engine's own, but not twice the same.
     // A button presses itself on Enter and Space: its click is all there is to hear.
-    const QByteArray texts = QJsonDocument(QJsonArray{html, pressed}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("(function(h, pressed) {"
+    const QByteArray texts = QJsonDocument(QJsonArray{html, pressed, QString::number(write)}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("(function(h, pressed, write) {"
                           "  if (location.protocol !== 'chrome-error:') return false;"
-                          "  if (document.documentElement && document.documentElement.dataset.offer) return false;"
+                          "  if (document.documentElement && document.documentElement.dataset.write === write) return false;"
                           "  document.open(); document.write(h); document.close();"
+                          "  document.documentElement.dataset.write = write;"
                           "  document.adoptedStyleSheets = [];"
                           "  document.addEventListener('click', function(e) {"
                           "    var b = e.target.closest && e.target.closest('.again');"
                           "    if (b) console.log(pressed + (b.classList.contains('beside') ? ' back' : ' offer'));"
                           "  });"
                           "  return true;"
-                          "})(%1[0], %1[1])")
+                          "})(%1[0], %1[1], %1[2])")
         .arg(QString::fromUtf8(texts));
 }
 

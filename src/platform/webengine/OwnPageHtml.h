@@ -24,14 +24,14 @@ QString ownPageHtml(OwnPage page, bool canGoBack, int status);
 // page over it in the main frame.
 QWebEngineScript hideEnginePages();
 
-// A script that writes html over the engine's page of a failed request, and
-// only over such a page that has no page of the program's written over it
-// yet; it returns true when it wrote. A press of one of the page's buttons
+// A script that writes html over the engine's page of a failed request (or
+// an own page of an earlier write over it), unless this write (its number)
+// is there already; it returns true when it wrote. A press of one of the page's buttons
 // (a click, or Enter or Space on it) says `pressed` and " offer" (the
 // page's offer) or " back" (the way back beside a form's offer) on the
 // page's console: the buttons lead nowhere, so that no navigation of their
 // own gets in the way of what the pane does for them.
-QString writeOverEnginePage(const QString& html, const QString& pressed);
+QString writeOverEnginePage(const QString& html, const QString& pressed, int write);
 
 // Says `says` on the console of every page of the engine's for a failed
 // request once its document is ready (main frame only).

@@ -1,6 +1,7 @@
 #include "platform/webengine/WebEnginePane.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Trace.h"
 #include "platform/webengine/OwnPageHtml.h"
 #include "platform/webengine/PanePages.h"
 
@@ -190,26 +191,6 @@ void WebEnginePane::downloadRequested(QWebEngineDownloadRequest* download)
         failures_.fileArrived(download->url());
 }
 
-void WebEnginePane::writeOwnPage()
-{
-    // The engine tells of a failure before or after its page has replaced
-    // the page before it (the pane's own page, when it tried again); the
-    // pane writes once the engine's page is there, not over the page it
-    // replaces. That page says so when it is ready, however long it takes.
-    if (!ownPageWaits_ || !view_)
-        return;
-    QPointer<WebEnginePane> self(this);
-    const int write = ownPageWrites_;
-    view_->page()->runJavaScript(writeOverEnginePage(ownPage_, says_), [self, write](const QVariant& wrote) {
-        // An empty answer: the page has gone (the pane with it, maybe).
-        if (!self || !self->view_ || !wrote.isValid() || write != self->ownPageWrites_ || !wrote.toBool())
-            return;
-        self->ownPageWaits_ = false;
-        const QWebEngineHistory* history = self->view_->page()->history();
-        self->failures_.placed(int(history->currentItemIndex()), int(history->count()));
-    });
-}
-
 bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     if (!isMainFrame) {
@@ -243,12 +224,6 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
         entry = int(view_->page()->history()->currentItemIndex());
     if (!failures_.starts(url, how, entry))
         return false;
-    // Any own page still waiting for its place belongs to what came before.
-    ownPageWaits_ = false;
-    // The engine tells of the ends of what it did before this start through
-    // its queue; once this has come through it, its ends are this one's.
-    QMetaObject::invokeMethod(
-        this, [this, start = failures_.lastStart()] { failures_.caughtUp(start); }, Qt::QueuedConnection);
     // The engine names a page's own navigation only once it arrives.
     location_ = url.toString();
     return true;
@@ -256,13 +231,7 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
 
 PaneFailures::Leaving WebEnginePane::requestLeaves(const QUrl& url, bool post)
 {
-    const PaneFailures::Leaving leaving = failures_.leaves(url, post);
-    // Not from inside the engine's call: the own page it shows is written
-    // through the engine.
-    if (leaving.block)
-        QMetaObject::invokeMethod(
-            this, [this] { failures_.copyBlocked(); }, Qt::QueuedConnection);
-    return leaving;
+    return failures_.leaves(url, post);
 }
 
 bool WebEnginePane::actionAllowed(QWebEnginePage::WebAction action)
@@ -311,12 +280,21 @@ void WebEnginePane::goTo(int entry)
         history->goToItem(history->itemAt(entry));
 }
 
-void WebEnginePane::showOwnPage(OwnPage page, bool canGoBack, int status)
+void WebEnginePane::writeOwnPage(OwnPage page, bool canGoBack, int status, int write)
 {
-    ++ownPageWrites_;
-    ownPage_ = ownPageHtml(page, canGoBack, status);
-    ownPageWaits_ = true;
-    writeOwnPage();
+    // Written only over the engine's page of a failure, and not twice the
+    // same; the pane hears of it once it is there.
+    if (!view_)
+        return;
+    QPointer<WebEnginePane> self(this);
+    view_->page()->runJavaScript(writeOverEnginePage(ownPageHtml(page, canGoBack, status), says_, write),
+                                 [self, write](const QVariant& wrote) {
+                                     // An empty answer: the page has gone (the pane with it, maybe).
+                                     if (!self || !self->view_ || !wrote.isValid() || !wrote.toBool())
+                                         return;
+                                     const QWebEngineHistory* history = self->view_->page()->history();
+                                     self->failures_.written(write, int(history->currentItemIndex()), int(history->count()));
+                                 });
 }
 
 void WebEnginePane::tellLoaded(const QUrl& url)
@@ -369,7 +347,7 @@ void WebEnginePane::hear(Said said)
     case Said::Nothing: break;
     case Said::Offer: failures_.offerTaken(Pressed::Offer); break;
     case Said::Back: failures_.offerTaken(Pressed::Back); break;
-    case Said::ErrorPageReady: writeOwnPage(); break;
+    case Said::ErrorPageReady: failures_.errorPageReady(); break;
     case Said::PageBack: failures_.wayBackAsked(); break;
     }
 }
@@ -383,6 +361,16 @@ void WebEnginePane::waitForAnswer(bool wait)
     // Taken before the site can answer: a page that arrives changes it.
     startedAt_ = historyMark();
     answerTimer_.start();
+}
+
+void WebEnginePane::later(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void WebEnginePane::traced(const QString& line)
+{
+    trace(QStringLiteral("pane %1: %2").arg(name_, line));
 }
 
 bool WebEnginePane::resendAgreed()

@@ -73,8 +73,6 @@ private:
     PaneFailures::End endNow(const QUrl& url) const;
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void downloadRequested(QWebEngineDownloadRequest* download);
-    // The own page to write once the engine's page of the failure is there.
-    void writeOwnPage();
     void placeBrowsingScripts();
 
     // The engine's questions, from its pages.
@@ -97,7 +95,7 @@ private:
     void leavePages() override;
     void reload() override;
     void goTo(int entry) override;
-    void showOwnPage(OwnPage page, bool canGoBack, int status) override;
+    void writeOwnPage(OwnPage page, bool canGoBack, int status, int write) override;
     void tellLoaded(const QUrl& url) override;
     void tellFailed(const QUrl& url, int status) override;
     void tellEnded(const QUrl& url) override;
@@ -107,6 +105,8 @@ private:
     void waitForAnswer(bool wait) override;
     double draw() override { return draw_(); }
     bool resendAgreed() override;
+    void later(std::function<void()> call) override;
+    void traced(const QString& line) override;
 
     QString name_;
     std::function<double()> draw_;
@@ -116,11 +116,6 @@ private:
     QWebEngineView* view_ = nullptr;
     PaneFailures failures_{*this};
     HistoryMark startedAt_;
-    // The own page waiting for the engine's page of its failure, and the
-    // number of own pages asked for, to know whether a write is the newest.
-    QString ownPage_;
-    bool ownPageWaits_ = false;
-    int ownPageWrites_ = 0;
     QTimer answerTimer_;
     QTimer retryTimer_;
 };
