@@ -1,9 +1,19 @@
 #include "platform/PaneFailures.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 
 namespace mipo::platform {
+
+namespace {
+
+// The mark of the pane's copy of a new page's request (see answerDue): an
+// address's fragment, which never leaves the machine.
+const QString kCopyMark = QStringLiteral("mipoview-copy-");
+
+} // namespace
 
 NoAnswer noAnswerOf(int engineError)
 {
@@ -80,6 +90,13 @@ bool PaneFailures::asksAgain(OwnPage page)
     return page == OwnPage::ComesBack || page == OwnPage::Resending;
 }
 
+bool PaneFailures::triesAgain(OwnPage page)
+{
+    // By itself, or by its button or the menu's reload, in its place: the
+    // request is told once more when such a try settles it.
+    return asksAgain(page) || page == OwnPage::SendAgain;
+}
+
 PaneFailures::PaneFailures(PaneEngine& engine)
     : engine_(engine)
     , tries_(engine)
@@ -114,8 +131,12 @@ void PaneFailures::refresh()
             askAgain();
         return;
     }
-    // The program never sends a form again.
+    // The program never sends a form again; and a page on its way is
+    // asked for already (the engine would reload whatever it ends up
+    // showing, a form's answer among them).
     if (const PaneHistory::Entry* here = history_.at(history_.current()); here && here->asked != Asked::Page)
+        return;
+    if (under_ || !asked_.empty() || standIn_ || tries_.pending())
         return;
     engine_.reload();
 }
@@ -128,7 +149,7 @@ bool PaneFailures::reloadAsked()
         case OwnPage::Resending:
         case OwnPage::SendAgain:
             if (!under_ && !tries_.pending())
-                askAgain();
+                askAgain(true);
             return false;
         // A page's form is sent from its page, by the user.
         case OwnPage::GoBack:
@@ -150,7 +171,22 @@ bool PaneFailures::moveAsked(int entry)
     if (!browsable_)
         return false;
     moveTo_ = entry;
+    awaitMove();
     return true;
+}
+
+void PaneFailures::awaitMove()
+{
+    // The engine starts a move it can make before its queue comes back;
+    // one it does not make (no such entry, a move under way) is not waited
+    // for any longer.
+    engine_.later([this, start = history_.lastStart()] {
+        if (!moveTo_ || history_.lastStart() != start)
+            return;
+        moveTo_.reset();
+        if (own_ && asksAgain(own_->page) && !tries_.planned() && !under_ && !tries_.pending())
+            tries_.plan();
+    });
 }
 
 void PaneFailures::offerTaken(Pressed pressed)
@@ -171,7 +207,7 @@ void PaneFailures::offerTaken(Pressed pressed)
         if (pressed == Pressed::Back)
             goBack();
         else
-            askAgain();
+            askAgain(true);
         break;
     case OwnPage::GoBack:
     case OwnPage::NotSent:
@@ -205,6 +241,7 @@ void PaneFailures::goBack()
     // To the entry right before, also one the engine's own back would pass
     // over (a page that sent its form by script, without a click).
     moveTo_ = history_.current() - 1;
+    awaitMove();
     engine_.goTo(history_.current() - 1);
 }
 
@@ -234,11 +271,18 @@ PaneFailures::Screen PaneFailures::screen(Start how) const
 bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingTo)
 {
     const auto begin = [this](Navigation n) {
+        // The navigation under way gives way to this one: the program or
+        // the user asked for another.
+        if (under_ && under_->told && under_->id != n.id)
+            settle(under_->id);
         under_ = std::move(n);
-        kept_.reset();
+        under_->number = history_.lastStart() + 1;
+        standingIn_.reset();
+        dropKept();
         moveTo_.reset();
         leaving_ = false;
         resendAgreed_ = false;
+        userAsked_ = false;
         tries_.started();
         const int start = history_.started();
         // The engine's reports of what came before this start have come
@@ -248,8 +292,14 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     // The blocked copy of a request the site left unanswered: the pane's
     // own next navigation of its way, unless the program asked for another
     // since (the engine starts the newest of its loads). It takes the place
-    // the request asked for.
-    if (standIn_ && isCopy(how, movingTo)) {
+    // the request asked for. A copy of a new page is known by its mark; one
+    // the engine starts although another navigation took its place does not
+    // start at all.
+    const bool asked = std::any_of(asked_.begin(), asked_.end(), [&](const Load& l) { return l.request.url == url; });
+    const std::optional<int> copyMark = how == Start::Typed && !asked ? copyMarkOf(url) : std::nullopt;
+    if (copyMark && !(standIn_ && standIn_->number == *copyMark && isCopy(how, movingTo)))
+        return false;
+    if (standIn_ && (how == Start::Typed ? copyMark.has_value() : isCopy(how, movingTo))) {
         Navigation copy = standIn_->shown.navigation;
         copy.standIn = true;
         copy.mayPost = false;
@@ -268,36 +318,29 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     }
     if (how == Start::Move && !browsable_ && !moveTo_)
         return false;
-    // Any other navigation overtakes a copy still to come; should the
-    // engine start that copy all the same, it goes nowhere.
-    std::optional<QUrl> overtaken;
-    if (standIn_)
-        overtaken = std::exchange(standIn_, std::nullopt)->shown.navigation.request.url;
 
     Navigation n;
-    n.request.url = url;
+    n.request.url = asAsked(url);
     n.start = how;
+    // A new page takes the entry after the one on the screen.
+    n.entry = (how == Start::Move ? history_.current() : movingTo.value_or(history_.current())) + 1;
     switch (how) {
     case Start::Typed: {
-        // The program's: the oldest request asked for at that address; those
-        // asked before it the engine dropped for it.
-        const auto mine =
-            std::find_if(asked_.begin(), asked_.end(), [&](const auto& r) { return sameAddress(r.first.url, url); });
+        // The program's: the oldest request asked for at that address (or,
+        // spelt otherwise by the engine, the oldest of all); those asked
+        // before it the engine dropped for it. Or a load nobody asked for.
+        const auto at =
+            std::find_if(asked_.begin(), asked_.end(), [&](const Load& l) { return sameAddress(l.request.url, url); });
+        const auto mine = at != asked_.end() ? at : asked_.begin();
         if (mine != asked_.end()) {
-            n.request = mine->first;
-            n.id = mine->second;
-            asked_.erase(asked_.begin(), mine + 1);
-        } else if (overtaken && sameAddress(*overtaken, url)) {
-            n.told = false;
-            n.dropped = true;
-        } else if (!asked_.empty()) {
-            n.request = asked_.front().first;
-            n.id = asked_.front().second;
+            n.request = mine->request;
+            n.id = mine->id;
+            dropAsked(mine);
             asked_.pop_front();
         } else {
             n.id = newRequest();
         }
-        n.request.url = url;
+        n.request.url = asAsked(url);
         n.asked = n.request.body ? Asked::Form : Asked::Page;
         n.mayPost = n.request.body.has_value();
         break;
@@ -308,26 +351,32 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
         n.mayPost = true;
         break;
     case Start::Reload:
-        if (tries_.pending() || ownPageStandsIn()) {
+        // A try of the own page reloads its entry and address; the engine's
+        // reload of another (the user moved meanwhile) is a reload like any.
+        if (own_ && triesAgain(own_->page) && (tries_.pending() || ownPageStandsIn()) && (!movingTo || own_->entry == *movingTo)
+            && sameAddress(url, own_->navigation.request.url)) {
             // The pane asks again, or its own page was reloaded: the same
             // request once more, in its place, not a new one.
-            if (own_)
-                n = own_->navigation;
+            n = own_->navigation;
+            n.entry = own_->entry;
             n.start = how;
             n.told = false;
             n.standIn = false;
-            n.mayPost = n.asked == Asked::Form && n.request.body.has_value();
+            n.mayPost = n.asked == Asked::Form && n.request.body.has_value()
+                && (userAsked_ || (own_ && own_->page == OwnPage::Resending));
         } else {
-            n.id = newRequest();
             if (const PaneHistory::Entry* here = history_.at(history_.current()); here && here->asked != Asked::Page) {
                 // A form's answer loaded again sends the form again: its body
                 // is the engine's now, and goes only once the user agreed.
+                if (!resendAgreed_)
+                    return false;
                 n.asked = Asked::PageForm;
-                n.mayPost = resendAgreed_;
+                n.mayPost = true;
             }
+            n.id = newRequest();
+            n.entry = movingTo.value_or(history_.current());
         }
         n.way = Way::Reload;
-        n.entry = history_.current();
         break;
     case Start::Move: {
         n.id = newRequest();
@@ -342,6 +391,8 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     }
     case Start::Redirect: break;
     }
+    // Any other navigation overtakes a copy still to come.
+    standIn_.reset();
     endedTold_.reset();
     begin(n);
     // A new navigation: the tries of the page on the screen stop, and go on
@@ -349,6 +400,21 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     tries_.stop();
     engine_.waitForAnswer(true);
     return true;
+}
+
+std::optional<int> PaneFailures::copyMarkOf(const QUrl& url)
+{
+    const QString fragment = url.fragment();
+    if (!fragment.startsWith(kCopyMark))
+        return std::nullopt;
+    bool number = false;
+    const int n = fragment.mid(kCopyMark.size()).toInt(&number);
+    return number ? std::optional(n) : std::nullopt;
+}
+
+QUrl PaneFailures::asAsked(const QUrl& url)
+{
+    return copyMarkOf(url) ? url.adjusted(QUrl::RemoveFragment) : url;
 }
 
 bool PaneFailures::isCopy(Start how, std::optional<int> movingTo) const
@@ -367,32 +433,29 @@ bool PaneFailures::isCopy(Start how, std::optional<int> movingTo) const
 
 void PaneFailures::caughtUp(int start)
 {
+    const Event event(*this);
     history_.caughtUp(start);
-    if (!kept_ || start != history_.lastStart() || !under_)
+    if (!kept_ || start != history_.lastStart())
         return;
-    // An end told before the reports caught up, nothing else told since:
-    // it counts for the navigation under way where it can only be its own.
-    // A network failure at its address is: the page it left had arrived,
-    // and a page that has arrived does not fail. An arrival or an error
-    // page at the entry it goes to is too.
-    const KeptEnd end = *std::exchange(kept_, std::nullopt);
-    const Navigation& n = *under_;
-    bool its = false;
-    switch (end.kind) {
-    case KeptEnd::Failed:
-        its = sameAddress(end.end.url, n.request.url) && end.code != kAborted && end.code != kBlocked && end.code != kCacheMiss;
-        break;
-    case KeptEnd::Loaded:
-    case KeptEnd::SiteError:
-        its = (n.way == Way::New && end.end.entry == history_.current() + 1)
-            || (n.way == Way::Move && end.end.entry == n.entry && n.entry != history_.current());
-        break;
-    case KeptEnd::WithoutPage: break;
+    if (!under_) {
+        const KeptEnd end = *std::exchange(kept_, std::nullopt);
+        if (end.kind == KeptEnd::Loaded || end.kind == KeptEnd::SiteError)
+            pageBefore(end.end, end.kind == KeptEnd::SiteError);
+        return;
     }
+    // An end told before the reports caught up, nothing else told since,
+    // while nothing else loads: the page before's end comes before the
+    // navigation starts, or while it loads, so one at its address is its
+    // own (a failure, an error status or an arrival).
+    const KeptEnd end = *std::exchange(kept_, std::nullopt);
+    // A navigation the pane kept from leaving arrives nowhere.
+    const bool its = end.kind != KeptEnd::WithoutPage && sameAddress(end.end.url, under_->request.url)
+        && !(end.kind == KeptEnd::Failed && (end.code == kAborted || end.code == kBlocked))
+        && !(end.kind != KeptEnd::Failed && under_->blocked);
     if (!its) {
         // The page before's, then: its place in the history is known.
         if (end.kind == KeptEnd::Loaded || end.kind == KeptEnd::SiteError)
-            history_.record(end.end.entry, end.end.count, {Asked::Page, std::nullopt});
+            pageBefore(end.end, end.kind == KeptEnd::SiteError);
         return;
     }
     switch (end.kind) {
@@ -406,9 +469,21 @@ void PaneFailures::caughtUp(int start)
 PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
 {
     Leaving out;
-    if (!under_ || !sameAddress(url, under_->request.url))
+    if (!under_)
         return out;
-    if (under_->standIn || under_->dropped) {
+    if (!sameAddress(url, under_->request.url)) {
+        // A form's body leaves only with a navigation the pane let start
+        // for it; in its place the pane says it was not sent.
+        if (post) {
+            under_->request = {url, std::nullopt, {}};
+            under_->blocked = true;
+            under_->refused = true;
+            out.block = true;
+            engine_.later([this] { copyBlocked(); });
+        }
+        return out;
+    }
+    if (under_->standIn) {
         under_->blocked = true;
         out.block = true;
         // Known to have failed now, whatever the engine tells of it: a copy
@@ -420,10 +495,9 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
     }
     if (post && !under_->mayPost) {
         // A form's body that no request of the program's, the user's or the
-        // page's carries (a copy the engine started after all, though another
-        // navigation took its place): it does not leave.
-        under_->dropped = true;
+        // page's carries: it does not leave, and the pane says so in its place.
         under_->blocked = true;
+        under_->refused = true;
         out.block = true;
         engine_.later([this] { copyBlocked(); });
         return out;
@@ -440,17 +514,17 @@ PaneFailures::Leaving PaneFailures::leaves(const QUrl& url, bool post)
 
 void PaneFailures::loaded(const End& end)
 {
+    const Event event(*this);
     if (endedUnseen(end))
         return;
     // The page before arrived, or one told already once it was there: its
     // place in the history is known, and nobody waits for it any more.
-    if (!under_) {
-        history_.record(end.entry, end.count, {Asked::Page, std::nullopt});
+    // A navigation the pane kept from leaving arrives nowhere.
+    if (!under_ || under_->blocked) {
+        pageBefore(end);
         return;
     }
     if (endedEarlier({KeptEnd::Loaded, end}))
-        return;
-    if (under_->dropped)
         return;
     const std::optional<Navigation> n = siteAnswered(end.entry, end.count);
     engine_.tellLoaded(end.url);
@@ -461,16 +535,19 @@ bool PaneFailures::endedUnseen(const End& end)
 {
     // A request the program asked for whose start the engine never let the
     // pane see (an empty page) asked the site nothing: however the engine
-    // tells of its end (a busy one may say it failed), it has arrived.
-    if (under_ || end.stillLoading || !history_.caughtUpWithLastStart())
+    // tells of its end (a busy one may say it failed), it has arrived, in
+    // place of whatever was under way.
+    if (end.url.scheme() != QLatin1String("about"))
         return false;
     const auto mine =
-        std::find_if(asked_.begin(), asked_.end(), [&](const auto& r) { return sameAddress(r.first.url, end.url); });
+        std::find_if(asked_.begin(), asked_.end(), [&](const Load& l) { return sameAddress(l.request.url, end.url); });
     if (mine == asked_.end())
         return false;
-    const int id = mine->second;
-    asked_.erase(asked_.begin(), mine + 1);
-    siteAnswered(end.entry, end.count);
+    const int id = mine->id;
+    dropAsked(mine);
+    asked_.pop_front();
+    if (const std::optional<Navigation> before = siteAnswered(end.entry, end.count); before && before->told)
+        settle(before->id);
     engine_.tellLoaded(end.url);
     told(id);
     return true;
@@ -478,9 +555,8 @@ bool PaneFailures::endedUnseen(const End& end)
 
 void PaneFailures::siteError(const End& end, int status)
 {
+    const Event event(*this);
     if (endedEarlier({KeptEnd::SiteError, end, status}))
-        return;
-    if (under_ && under_->dropped)
         return;
     const bool waited = under_.has_value();
     std::optional<Navigation> n = siteAnswered(end.entry, end.count);
@@ -490,7 +566,7 @@ void PaneFailures::siteError(const End& end, int status)
         return;
     // Over the engine's page only: a page the site sent with its error stays.
     Navigation shown = n.value_or(Navigation{});
-    shown.request.url = end.url;
+    shown.request.url = asAsked(end.url);
     show(OwnPage::SiteError, shown, status, end.entry);
 }
 
@@ -506,7 +582,7 @@ void PaneFailures::answeredWrongly(const End& end, int engineError)
     trace(QStringLiteral("answered with nothing to show (%1): site-error, nothing asked again").arg(engineError), n.request.url);
     if (n.told && !tell(n, engineError))
         return;
-    n.request.url = end.url;
+    n.request.url = asAsked(end.url);
     show(OwnPage::SiteError, n, engineError);
 }
 
@@ -518,6 +594,8 @@ bool PaneFailures::endedEarlier(const KeptEnd& end)
     // started since is not the answer to the navigation under way. One told
     // before the engine caught up with its start may be: it is kept.
     if (!end.end.stillLoading && !history_.caughtUpWithLastStart()) {
+        // Of two ends told so, the first is the page before's.
+        dropKept();
         kept_ = end;
         return true;
     }
@@ -525,7 +603,7 @@ bool PaneFailures::endedEarlier(const KeptEnd& end)
         return false;
     // The page before arrived: its place in the history is known.
     if (end.kind == KeptEnd::Loaded || end.kind == KeptEnd::SiteError)
-        history_.record(end.end.entry, end.end.count, {Asked::Page, std::nullopt});
+        pageBefore(end.end, end.kind == KeptEnd::SiteError);
     return true;
 }
 
@@ -534,16 +612,20 @@ std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, in
     engine_.waitForAnswer(false);
     std::optional<Navigation> n = std::exchange(under_, std::nullopt);
     standIn_.reset();
+    kept_.reset();
+    bare_.reset();
+    standingIn_.reset();
     // The outage is over; whatever the pane held to ask again goes (a
     // form's body, a password in it, with it).
     own_.reset();
     tries_.startOver();
-    history_.record(entry, count, {n ? n->asked : Asked::Page, std::nullopt});
+    record(entry, count, {n ? n->asked : Asked::Page, std::nullopt});
     return n;
 }
 
 void PaneFailures::failed(const End& end, int engineError)
 {
+    const Event event(*this);
     if (endedUnseen(end))
         return;
     // Stopped before anything came (the user, the engine, an answer with
@@ -556,10 +638,17 @@ void PaneFailures::failed(const End& end, int engineError)
         copyBlocked();
         return;
     }
+    // The request the copy is to stand in for failed after all, in its
+    // place: the copy's page comes now.
+    if (!under_ && standIn_ && sameAddress(end.url, standIn_->shown.navigation.request.url)) {
+        const Shown copy = std::exchange(standIn_, std::nullopt)->shown;
+        show(copy.page, copy.navigation);
+        return;
+    }
     // The failure of a navigation overtaken by the next is no longer anybody's.
     if (!under_ || endedEarlier({KeptEnd::Failed, end, engineError}))
         return;
-    if (under_->dropped) {
+    if (under_->refused) {
         copyBlocked();
         return;
     }
@@ -568,6 +657,8 @@ void PaneFailures::failed(const End& end, int engineError)
         // An entry of a form come back to that the engine did not keep:
         // nobody asked the site anything. A failure there is told as it was.
         Navigation n = *std::exchange(under_, std::nullopt);
+        // Nothing to tell: the engine showed what it had of the entry.
+        settle(n.id);
         n.told = false;
         const PaneHistory::Entry* there = history_.at(entryOf(n));
         if (there && there->failure) {
@@ -588,11 +679,12 @@ void PaneFailures::failed(const End& end, int engineError)
 
 void PaneFailures::endedWithoutPage(const End& end)
 {
+    const Event event(*this);
     if (endedUnseen(end))
         return;
     // The copy that stands for a request the site left unanswered shows
     // its page however the engine tells of its end.
-    if (under_ && (under_->standIn || under_->dropped)) {
+    if (under_ && (under_->standIn || under_->refused)) {
         copyBlocked();
         return;
     }
@@ -609,10 +701,16 @@ void PaneFailures::endWithoutPage(bool file)
     if (!n.told) {
         // A try of the own page: the site is there, with nothing to show at
         // that address (a file, no content). What the own page promised
-        // cannot come: it goes, and the page before comes back.
-        own_.reset();
+        // cannot come: in its place the site's error says there is no page
+        // there (nothing more is asked), and the page before comes back.
         tries_.startOver();
         trace(QStringLiteral("the try got no page to show: back to the page before"), url);
+        if (own_) {
+            Navigation failed = own_->navigation;
+            const int entry = own_->entry;
+            own_.reset();
+            show(OwnPage::SiteError, failed, 0, entry);
+        }
     } else if (!(own_ && asksAgain(own_->page))) {
         tries_.startOver();
     }
@@ -632,15 +730,19 @@ void PaneFailures::endWithoutPage(bool file)
     // happens: the tries of a page that comes back go on.
     else if (own_ && asksAgain(own_->page))
         tries_.plan();
+    // That is the engine's page of a failure nobody heard of.
+    else
+        settleBarePage();
 }
 
 void PaneFailures::fileArrived(const QUrl& url)
 {
+    const Event event(*this);
     // The engine tells of a file before or after the end of its
     // navigation, and while the page before still loads, not at all: a file
     // at the address of the navigation under way is its end.
-    if (under_ && !under_->standIn && !under_->dropped && sameAddress(url, under_->request.url)) {
-        kept_.reset();
+    if (under_ && !under_->standIn && !under_->refused && sameAddress(url, under_->request.url)) {
+        dropKept();
         endWithoutPage(true);
         return;
     }
@@ -650,13 +752,17 @@ void PaneFailures::fileArrived(const QUrl& url)
 
 void PaneFailures::copyBlocked()
 {
+    const Event event(*this);
     if (!under_ || !under_->blocked)
         return;
-    const bool dropped = under_->dropped;
-    under_.reset();
     engine_.waitForAnswer(false);
-    if (dropped)
+    if (under_->refused) {
+        Navigation n = *std::exchange(under_, std::nullopt);
+        n.asked = Asked::PageForm;
+        fail(n, NoAnswer::NotSent);
         return;
+    }
+    under_.reset();
     if (standIn_) {
         const Shown copy = std::exchange(standIn_, std::nullopt)->shown;
         show(copy.page, copy.navigation);
@@ -665,7 +771,8 @@ void PaneFailures::copyBlocked()
 
 void PaneFailures::answerDue(const std::optional<End>& arrived)
 {
-    if (!under_ || under_->standIn || under_->dropped)
+    const Event event(*this);
+    if (!under_ || under_->standIn || under_->refused)
         return;
     if (arrived) {
         // The site's page is there, still loading its parts: it answered.
@@ -676,10 +783,10 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
         return;
     }
     Navigation n = *std::exchange(under_, std::nullopt);
-    kept_.reset();
+    dropKept();
     const OwnPage page = ownPageFor(n.asked, NoAnswer::MayHaveArrived);
     trace(QStringLiteral("no answer in time: %1").arg(QLatin1String(nameOf(page))), n.request.url);
-    if (n.told && !tell(n, 0, asksAgain(page)))
+    if (n.told && !tell(n, 0, triesAgain(page)))
         return;
     n.told = false;
     // The request goes on waiting in the engine, where it has no place in
@@ -687,13 +794,14 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
     // leaves, fails at once and takes the place a refused one would have;
     // it replaces the waiting one.
     const Start start = n.way == Way::New ? Start::Typed : n.way == Way::Reload ? Start::Reload : Start::Move;
-    standIn_ = Copy{Shown{page, n, 0, 0}, start, asks_};
+    standIn_ = Copy{Shown{page, n, 0, 0}, start, asks_, ++copies_};
     switch (n.way) {
     case Way::New: {
         PaneRequest copy = n.request;
         // A form's place is a POST's: come back to, it shows as a form's.
         if (n.asked == Asked::PageForm && !copy.body)
             copy.body = QByteArray();
+        copy.url.setFragment(kCopyMark + QString::number(standIn_->number));
         engine_.load(copy);
         break;
     }
@@ -704,6 +812,7 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
 
 void PaneFailures::retryDue()
 {
+    const Event event(*this);
     // A wait stopped as it ran out is no wait.
     if (!tries_.due())
         return;
@@ -711,19 +820,103 @@ void PaneFailures::retryDue()
         askAgain();
 }
 
-void PaneFailures::errorPageReady()
+void PaneFailures::errorPageReady(const End& where)
 {
+    const Event event(*this);
     // Whatever page of the engine's is on the screen while an own page
     // stands is that page's: the engine tells of a failure before or after
     // its page has replaced the one before, however long it takes.
-    if (own_)
+    if (own_ && !under_) {
         write();
+        return;
+    }
+    // A failure the pane has not heard of: that of the navigation under
+    // way, told soon, or of one another took the place of, which is told
+    // nothing. Once nothing else is on its way, the page stands in for it.
+    bare_ = where;
+    settleBarePage();
+}
+
+void PaneFailures::settleBarePage()
+{
+    if (!bare_ || under_ || standIn_ || !asked_.empty())
+        return;
+    // The own page standing at that entry is its page; one standing
+    // elsewhere is no longer on the screen.
+    if (own_ && own_->entry == bare_->entry) {
+        bare_.reset();
+        write();
+        return;
+    }
+    if (own_) {
+        own_.reset();
+        tries_.startOver();
+    }
+    standInForBarePage();
+}
+
+void PaneFailures::checkScreenOnceSettled()
+{
+    if (!settled() || checked_ == events_)
+        return;
+    checked_ = events_;
+    engine_.checkScreen(events_);
+}
+
+void PaneFailures::screenIs(int check, const End& where, Shows shows, int write)
+{
+    // Something happened since: the next check sees it.
+    if (check != events_ || !settled())
+        return;
+    if (shows == Shows::Page) {
+        // A page of the site or the empty page: nothing the pane's own page
+        // said is on the screen to say so.
+        // An own page not written yet may wait for the engine's page of its
+        // failure, told before it replaced the page before.
+        bare_.reset();
+        standingIn_.reset();
+        if (own_ && own_->placed) {
+            const Event event(*this);
+            trace(QStringLiteral("%1 is no longer on the screen").arg(QLatin1String(nameOf(own_->page))),
+                  own_->navigation.request.url);
+            own_.reset();
+            tries_.startOver();
+        }
+        return;
+    }
+    if (own_ && own_->write == write)
+        return;
+    errorPageReady(where);
+}
+
+void PaneFailures::standInForBarePage()
+{
+    // Asked again like any page: what the site says now takes its place.
+    Navigation n;
+    n.request.url = asAsked(bare_->url);
+    n.way = Way::Reload;
+    n.entry = bare_->entry;
+    n.told = false;
+    std::exchange(bare_, std::nullopt);
+    // It stands in only once it is written there: the engine's page of the
+    // failure is on the screen still.
+    const int write = ++writes_;
+    standingIn_ = Shown{OwnPage::ComesBack, n, 0, write, n.entry, false};
+    engine_.writeOwnPage(OwnPage::ComesBack, canGoBackFrom(n.entry), 0, write);
 }
 
 void PaneFailures::written(int write, int entry, int count)
 {
+    const Event event(*this);
+    if (standingIn_ && standingIn_->write == write && !own_) {
+        own_ = *std::exchange(standingIn_, std::nullopt);
+        trace(QStringLiteral("the engine's page of a failure nobody heard of: comes-back"), own_->navigation.request.url);
+        tries_.plan();
+    }
     if (!own_ || write != own_->write)
         return;
+    own_->entry = entry;
+    own_->placed = true;
     PaneHistory::Entry here{own_->navigation.asked, std::nullopt};
     // Come back to, the entry shows what this failure showed; the answer to
     // a form and the site's error are no failure of the request.
@@ -738,7 +931,7 @@ void PaneFailures::written(int write, int entry, int count)
             here.failure =
                 ownPageFor(Asked::PageForm, *here.failure == OwnPage::Resending ? NoAnswer::NotSent : NoAnswer::MayHaveArrived);
     }
-    history_.record(entry, count, here);
+    record(entry, count, here);
 }
 
 void PaneFailures::fail(const Navigation& navigation, NoAnswer how)
@@ -747,17 +940,21 @@ void PaneFailures::fail(const Navigation& navigation, NoAnswer how)
     trace(QStringLiteral("%1: %2").arg(how == NoAnswer::NotSent ? QStringLiteral("refused") : QStringLiteral("no answer"),
                                        QLatin1String(nameOf(page))),
           navigation.request.url);
-    if (navigation.told && !tell(navigation, 0, asksAgain(page)))
+    if (navigation.told && !tell(navigation, 0, triesAgain(page)))
         return;
     show(page, navigation);
 }
 
 void PaneFailures::show(OwnPage page, const Navigation& navigation, int status, std::optional<int> entry)
 {
+    bare_.reset();
+    standingIn_.reset();
+    // A try asked for another own page is not this one's.
+    tries_.started();
     own_ = Shown{page, navigation, status, ++writes_};
     own_->navigation.told = false;
     own_->navigation.standIn = false;
-    own_->navigation.dropped = false;
+    own_->navigation.refused = false;
     own_->navigation.blocked = false;
     own_->entry = entry.value_or(entryOf(navigation));
     // The pane holds its own form only where its page offers to send it.
@@ -780,8 +977,10 @@ void PaneFailures::write()
     engine_.writeOwnPage(own_->page, canGoBackFrom(own_->entry), own_->status, own_->write);
 }
 
-void PaneFailures::askAgain()
+void PaneFailures::askAgain(bool byTheUser)
 {
+    // A form the site may have had goes again only when the user asks.
+    userAsked_ = byTheUser;
     // Now in place of the try planned.
     tries_.stop();
     tries_.asked();
@@ -795,12 +994,55 @@ bool PaneFailures::ownPageStandsIn() const
 
 int PaneFailures::entryOf(const Navigation& navigation) const
 {
+    if (navigation.entry >= 0)
+        return navigation.entry;
     switch (navigation.way) {
     case Way::New: return history_.current() + 1;
     case Way::Reload: return history_.current();
     case Way::Move: return navigation.entry;
     }
     return history_.current();
+}
+
+void PaneFailures::dropKept()
+{
+    // Not the navigation's own: an arrival kept is the page before's.
+    // A failure's page stands there too, to be written over once the
+    // engine says it is there.
+    if (kept_ && kept_->kind != KeptEnd::WithoutPage) {
+        const KeptEnd end = *std::exchange(kept_, std::nullopt);
+        pageBefore(end.end, end.kind != KeptEnd::Loaded);
+    }
+    kept_.reset();
+}
+
+void PaneFailures::pageBefore(const End& end, bool siteError)
+{
+    // A page of the site arrived (told after the own page came, it came
+    // after it), or the engine shows another entry than the own page's:
+    // whatever that page said would happen is no longer on the screen to
+    // say so.
+    if (own_ && (!siteError || (end.entry >= 0 && end.entry != own_->entry))) {
+        own_.reset();
+        tries_.startOver();
+    }
+    // A request left unanswered that arrives after all needs no copy.
+    if (!siteError)
+        standIn_.reset();
+    // The site's error may have come with nothing to show: the engine's page
+    // of it says so, and is written over.
+    if (siteError && bare_ && bare_->entry == end.entry)
+        history_.record(end.entry, end.count, {Asked::Page, std::nullopt});
+    else
+        record(end.entry, end.count, {Asked::Page, std::nullopt});
+}
+
+void PaneFailures::record(int entry, int count, PaneHistory::Entry what)
+{
+    // Something else is on the screen now than the engine's page of a
+    // failure nobody heard of.
+    bare_.reset();
+    history_.record(entry, count, what);
 }
 
 bool PaneFailures::canGoBackFrom(int entry) const
@@ -810,7 +1052,22 @@ bool PaneFailures::canGoBackFrom(int entry) const
 
 int PaneFailures::newRequest()
 {
-    return ++requests_;
+    open_.push_back(++requests_);
+    return requests_;
+}
+
+void PaneFailures::settle(int id)
+{
+    open_.erase(std::remove(open_.begin(), open_.end(), id), open_.end());
+}
+
+void PaneFailures::dropAsked(std::deque<Load>::iterator through)
+{
+    // The engine starts the newest of its loads: those asked before it are
+    // replaced, and nobody waits to hear of them.
+    for (auto it = asked_.begin(); it != through; ++it)
+        settle(it->id);
+    asked_.erase(asked_.begin(), through);
 }
 
 bool PaneFailures::tell(const Navigation& navigation, int status, bool triesFollow)
@@ -826,6 +1083,7 @@ void PaneFailures::told(int id, bool triesFollow)
 {
     if (id == 0)
         return;
+    settle(id);
     auto it = std::find_if(tellings_.begin(), tellings_.end(), [id](const Telling& t) { return t.id == id; });
     if (it == tellings_.end()) {
         // A request told it failed while its own page tries again is told
@@ -842,6 +1100,32 @@ void PaneFailures::told(int id, bool triesFollow)
 void PaneFailures::trace(const QString& what, const QUrl& url) const
 {
     engine_.traced(QStringLiteral("%1: %2").arg(url.toString(), what));
+}
+
+QString PaneFailures::state() const
+{
+    QStringList parts;
+    if (under_)
+        parts << QStringLiteral("under way: %1%2%3%4")
+                     .arg(under_->request.url.path(), under_->told ? QString() : QStringLiteral(" (a try)"),
+                          under_->standIn ? QStringLiteral(" (the copy)") : QString(),
+                          under_->request.body ? QStringLiteral(" with a body") : QString());
+    if (own_)
+        parts << QStringLiteral("own page: %1 for %2 at %3")
+                     .arg(QLatin1String(nameOf(own_->page)), own_->navigation.request.url.path())
+                     .arg(own_->entry);
+    if (standIn_)
+        parts << QStringLiteral("copy to come");
+    if (tries_.planned())
+        parts << QStringLiteral("try planned");
+    if (tries_.pending())
+        parts << QStringLiteral("try asked");
+    if (!asked_.empty())
+        parts << QStringLiteral("%1 asked").arg(asked_.size());
+    if (kept_)
+        parts << QStringLiteral("an end kept");
+    parts << QStringLiteral("at %1 of %2").arg(history_.current()).arg(history_.count());
+    return parts.join(QLatin1String(", "));
 }
 
 bool PaneFailures::holdsForm() const

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace mipo::platform {
 
@@ -127,6 +128,9 @@ public:
     virtual void later(std::function<void()> call) = 0;
     // One line of the trace: a failure the pane told or tried.
     virtual void traced(const QString& line) = 0;
+    // Looks at what the engine shows now, and answers through
+    // PaneFailures::screenIs() with the check's number.
+    virtual void checkScreen(int check) = 0;
 };
 
 // The decisions for one pane. The pane tells it what the program, the user
@@ -170,9 +174,11 @@ public:
     enum class Screen { Refuse, Ask, Go };
     Screen screen(Start how) const;
     // A navigation starts: true when the pane lets it. BeforeNavigate2 has
-    // let a page's navigation and a move already. A move that neither the
-    // menu nor the pane asked for goes to the entry the engine names
-    // (movingTo), by default the one before.
+    // let a page's navigation and a move already. The engine names an entry
+    // (movingTo): the one a move goes to (a move that neither the menu nor
+    // the pane asked for goes there, by default to the one before), else
+    // the one on the screen, which a reload loads again and a new page
+    // comes after.
     bool starts(const QUrl& url, Start how, std::optional<int> movingTo = std::nullopt);
     // A main-frame request leaves the machine: whether the pane blocks it,
     // and the header lines it goes with.
@@ -210,11 +216,16 @@ public:
     // The wait before asking again is over.
     void retryDue();
     // The engine's page of a failure is on the screen (hidden, to be
-    // written over with the own page).
-    void errorPageReady();
+    // written over with the own page), at an address and an entry.
+    void errorPageReady(const End& where);
     // The engine wrote the own page of the given write, at an entry of a
     // history of count entries.
     void written(int write, int entry, int count);
+    // What the engine shows, as a check found it once all was told: a page
+    // (of the site, or the empty page), or its page of a failure, with the
+    // own page of that write over it (0: none).
+    enum class Shows { Page, FailurePage };
+    void screenIs(int check, const End& where, Shows shows, int write);
 
     // What the engine calls its codes for a navigation stopped for a newer
     // one, one the pane blocked, and a form's answer it did not keep.
@@ -227,18 +238,29 @@ public:
     bool retryPlanned() const { return tries_.planned(); }
     // Whether the pane holds a form's body (and a password in it).
     bool holdsForm() const;
+    // What the pane holds and waits for, in a line, for the tests' logs.
+    QString state() const;
     // Nothing under way, asked for, or kept to count later.
     bool settled() const;
+    // Every request of the program's or the user's has been told how it
+    // ended, or another took its place.
+    bool allTold() const { return open_.empty(); }
     // The first promise of the pane's (docs/online-pages.md, "What a pane
     // promises") that its state breaks now, in a line; none when it keeps
     // them all. The tests ask after every event.
     std::optional<QString> brokenPromise() const;
+
+    // An address as the program asked for it, without the mark the pane
+    // gives its copy of an unanswered request.
+    static QUrl asAsked(const QUrl& url);
 
     // The decisions themselves, without a pane.
     // The own page for a request that got no answer.
     static OwnPage ownPageFor(Asked asked, NoAnswer how);
     // Whether the pane asks again by itself in place of that page.
     static bool asksAgain(OwnPage page);
+    // Whether the request is asked for again from that page, in its place.
+    static bool triesAgain(OwnPage page);
 
 private:
     struct Navigation {
@@ -252,7 +274,8 @@ private:
         bool standIn = false; // the blocked copy of a request the site left unanswered
         bool blocked = false; // that copy was kept from leaving
         bool mayPost = false; // a form's body may leave with it
-        bool dropped = false; // a start of the engine's the pane let go only to block
+        bool refused = false; // it carried a form's body nobody asked to send
+        int number = 0;       // its start's
     };
     // The page shown for a navigation; the pane's own form (Asked::Form) is
     // held in it, body, header lines and password, and nowhere else.
@@ -260,14 +283,21 @@ private:
         OwnPage page;
         Navigation navigation;
         int status = 0;
-        int write = 0;  // the number of its latest write
-        int entry = -1; // where it stands, as far as it is known
+        int write = 0;       // the number of its latest write
+        int entry = -1;      // where it stands, as far as it is known
+        bool placed = false; // written there: where it stands is known
     };
     // The blocked copy to come: the pane's own next navigation of its way.
     struct Copy {
         Shown shown;
         Start start;
-        int asks; // the program's requests by then: one asked later takes the copy's place
+        int asks;   // the program's requests by then: one asked later takes the copy's place
+        int number; // a new page's copy carries it as its mark
+    };
+    // A request of the program's the pane asked the engine to load, with its number.
+    struct Load {
+        PaneRequest request;
+        int id = 0;
     };
     // An end the engine told before its reports caught up with the start
     // of the navigation under way.
@@ -286,6 +316,8 @@ private:
     // The site answered the navigation under way, at an entry of a history
     // of count entries: what it was.
     std::optional<Navigation> siteAnswered(int entry, int count);
+    // The number a copy's address carries, if it is one.
+    static std::optional<int> copyMarkOf(const QUrl& url);
     // The navigation that starts is the blocked copy to come.
     bool isCopy(Start how, std::optional<int> movingTo) const;
     // The end of a request of the program's that never showed its start:
@@ -298,6 +330,8 @@ private:
     // site left unanswered, or told it as another's: it failed, as it had to.
     void copyBlocked();
     void goBack();
+    // A move asked for that the engine does not start is no longer waited for.
+    void awaitMove();
     void fail(const Navigation& navigation, NoAnswer how);
     void answeredWrongly(const End& end, int engineError);
     // Shows the page in place of the navigation, and asks again when the
@@ -305,17 +339,58 @@ private:
     void show(OwnPage page, const Navigation& navigation, int status = 0, std::optional<int> entry = std::nullopt);
     // Has the engine write the own page over its page of the failure.
     void write();
-    void askAgain();
+    // Asks for the own page's request again, in its place; byTheUser: the
+    // user pressed for it, which a form the site may have had needs.
+    void askAgain(bool byTheUser = false);
     // The navigation under way ended with nothing to show; the site sent a file.
     void endWithoutPage(bool file);
+    // The engine's page of a failure the pane heard nothing of is on the
+    // screen: comes-back stands in for it.
+    void standInForBarePage();
+    // Once everything the pane waited for is told, it has the engine look
+    // at what it shows: the page the pane's state says is there, or not.
+    void checkScreenOnceSettled();
+    // Around each event of the engine's: a check once it is dealt with.
+    class Event {
+    public:
+        explicit Event(PaneFailures& pane)
+            : pane_(pane)
+        {
+            ++pane_.events_;
+            ++pane_.depth_;
+        }
+        ~Event()
+        {
+            if (--pane_.depth_ == 0)
+                pane_.checkScreenOnceSettled();
+        }
+        Event(const Event&) = delete;
+        Event& operator=(const Event&) = delete;
+
+    private:
+        PaneFailures& pane_;
+    };
+    // Once nothing else is on its way, the engine's page of a failure the
+    // pane heard nothing of gets the own page standing there, or comes-back.
+    void settleBarePage();
     // The own page stands for a request the site did not answer (the
     // site's error is an answer: its page is one like any other).
     bool ownPageStandsIn() const;
     // The entry a failure of the navigation stands at, as far as it is known.
     int entryOf(const Navigation& navigation) const;
     bool canGoBackFrom(int entry) const;
-    // A new request of the program's or the user's.
+    void record(int entry, int count, PaneHistory::Entry what);
+    // A page before the navigation under way ended, at the entry the
+    // engine shows now.
+    void pageBefore(const End& end, bool siteError = false);
+    // The end kept is no longer the navigation under way's to count.
+    void dropKept();
+    // A new request of the program's or the user's, which is told how it
+    // ends unless another takes its place; one that needs no more telling.
     int newRequest();
+    void settle(int id);
+    // The program's requests before `through` are replaced by a later one.
+    void dropAsked(std::deque<Load>::iterator through);
     // Tells the navigation's request that it failed: false when a handler
     // of it sent the pane elsewhere.
     bool tell(const Navigation& navigation, int status, bool triesFollow = false);
@@ -326,26 +401,40 @@ private:
     PaneHistory history_;
     PaneTries tries_;
     bool browsable_ = true;
-    // Requests the program asked for whose navigation has not started, and
-    // the number of the request of each.
-    std::deque<QPair<PaneRequest, int>> asked_;
+    // The loads the pane asked the engine for whose navigation has not
+    // started, in order.
+    std::deque<Load> asked_;
     // Every request the program asked for, to see whether a handler of a
     // failure asked for one.
     int asks_ = 0;
     int requests_ = 0;
+    // The requests not told yet.
+    std::vector<int> open_;
     std::optional<Navigation> under_;
     std::optional<Shown> own_;
     int writes_ = 0;
+    int copies_ = 0;
     // The blocked copy to come of a request the site left unanswered, and
     // the page it stands for.
     std::optional<Copy> standIn_;
     std::optional<KeptEnd> kept_;
+    // The engine's page of a failure the pane has heard nothing of, and the
+    // comes-back that stands in for it once it is written there.
+    std::optional<End> bare_;
+    std::optional<Shown> standingIn_;
+    // Events told, the depth of the one being dealt with, and the events
+    // told by the last check of the screen.
+    int events_ = 0;
+    int depth_ = 0;
+    int checked_ = -1;
     // The entry a move the pane or its menu asked for goes to, and the
     // pane's way to the empty page, asked for and not yet under way.
     std::optional<int> moveTo_;
     bool leaving_ = false;
     // The user agreed to send a form's answer's form again: its reload may post.
     bool resendAgreed_ = false;
+    // The user asked for the own page's form to go again.
+    bool userAsked_ = false;
     // The last request told to have ended without a page, until the next
     // navigation starts: a file the engine names later is told for it.
     std::optional<QUrl> endedTold_;

@@ -521,9 +521,9 @@ TEST(PaneFailures, ANavigationThatEndsWithoutAPageIsNoFailure)
 // What the own page says will happen still happens when a navigation ends
 // with nothing to show. A try of the pane's own that ends so found the site
 // there with nothing to show at that address: the own page's promise cannot
-// come true, so the page before comes back (in a pane that is not browsed,
-// or with no entry before, the empty page), and the request is told what
-// became of it, its file named. A navigation of the program's or the user's
+// come true, so the site's error takes its place, the page before comes
+// back (in a pane that is not browsed, or with no entry before, the empty
+// page), and the request is told what became of it, its file named. A navigation of the program's or the user's
 // that ends so while the own page stands leaves it standing, and its tries
 // go on.
 TEST(PaneFailures, AnOwnPagesPromiseOutlivesANavigationWithNoPage)
@@ -536,10 +536,10 @@ TEST(PaneFailures, AnOwnPagesPromiseOutlivesANavigationWithNoPage)
         const char* log;
     };
     const Case cases[] = {
-        {"a try gets no content", true, false, false, "ended /b; go to 0"},
-        {"a try gets a file", true, false, true, "ended /b; file /b; go to 0"},
-        {"a try gets no content, nothing before", true, true, false, "ended /b; leave"},
-        {"the band's try gets a file", false, false, true, "ended /b; file /b; leave"},
+        {"a try gets no content", true, false, false, "show site-error with back; ended /b; go to 0"},
+        {"a try gets a file", true, false, true, "show site-error with back; ended /b; file /b; go to 0"},
+        {"a try gets no content, nothing before", true, true, false, "show site-error; ended /b; leave"},
+        {"the band's try gets a file", false, false, true, "show site-error with back; ended /b; file /b; leave"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,8 +555,10 @@ TEST(PaneFailures, AnOwnPagesPromiseOutlivesANavigationWithNoPage)
         if (c.file)
             pane.model->fileArrived(pane.going());
         pane.endsWithoutPage();
-        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")), QLatin1String(c.log));
-        EXPECT_FALSE(pane.model->ownPage());
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")).toStdString(), c.log);
+        // Until the page before is back, the site's error says there is no
+        // page there, and nothing more is asked.
+        EXPECT_EQ(pane.model->ownPage(), OwnPage::SiteError);
         EXPECT_FALSE(pane.engine.retryArmed);
         // The site was there: the next outage's waits start over.
         pane.engine.asked.reset();
@@ -598,34 +600,45 @@ TEST(PaneFailures, AnOwnPagesPromiseOutlivesANavigationWithNoPage)
 
 // An end the engine tells before its reports have caught up with the start
 // of the navigation under way is kept; once they have, it counts for that
-// navigation where it can only be its own: a network failure at its
-// address (the page it left had arrived, and does not fail), or its page at
-// the entry it goes to. The wait for the answer then calls nothing arrived.
+// navigation where it can only be its own: at its address, with nothing else
+// loading (the page before ends before the start, or while the navigation
+// loads). Until then nothing is told, and the wait for the answer goes on.
 TEST(PaneFailures, AnEndToldBeforeTheEngineCaughtUpCountsOnceItHas)
 {
-    for (const bool fails : {true, false}) {
-        SCOPED_TRACE(fails ? "refused" : "arrived");
+    enum class Told { Refused, ErrorStatus, Arrived };
+    struct Case {
+        Told told;
+        const char* atCatchUp; // told once the engine caught up
+        bool waitsOn;          // the wait for the answer goes on
+    };
+    const Case cases[] = {
+        {Told::Refused, "tell /b 0; show comes-back with back; retry in 5000", false},
+        {Told::ErrorStatus, "tell /b 502; show site-error with back", false},
+        {Told::Arrived, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.told));
         Pane pane;
         pane.visit(QStringLiteral("/a"));
         pane.lagging = true;
         pane.ask(QStringLiteral("/b"));
         pane.sent();
         pane.engine.log.clear();
-        if (fails)
-            pane.model->failed({at(QStringLiteral("/b")), 0, 1, false}, -102);
-        else
-            pane.model->loaded({at(QStringLiteral("/b")), 1, 2, false});
+        switch (c.told) {
+        case Told::Refused: pane.model->failed({at(QStringLiteral("/b")), 0, 1, false}, -102); break;
+        case Told::ErrorStatus: pane.model->siteError({at(QStringLiteral("/b")), 1, 2, false}, 502); break;
+        case Told::Arrived: pane.model->loaded({at(QStringLiteral("/b")), 1, 2, false}); break;
+        }
         EXPECT_TRUE(pane.engine.log.isEmpty());
-        EXPECT_TRUE(pane.engine.waiting);
         pane.catchUp();
-        EXPECT_FALSE(pane.engine.waiting);
-        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")),
-                  fails ? QLatin1String("tell /b 0; show comes-back with back; retry in 5000") : QLatin1String(""));
-        EXPECT_EQ(pane.model->ownPage(), fails ? std::optional(OwnPage::ComesBack) : std::nullopt);
-        // The wait's end finds nothing under way.
-        pane.engine.log.clear();
-        pane.model->answerDue(PaneFailures::End{at(QStringLiteral("/b")), 1, 2, false});
-        EXPECT_TRUE(pane.engine.log.isEmpty());
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")).toStdString(), c.atCatchUp);
+        EXPECT_EQ(pane.engine.waiting, c.waitsOn);
+        // The page is there when the wait runs out: the site answered.
+        if (pane.engine.waiting) {
+            pane.model->answerDue(PaneFailures::End{at(QStringLiteral("/b")), 1, 2, false});
+            EXPECT_FALSE(pane.engine.waiting);
+            EXPECT_FALSE(pane.model->ownPage());
+        }
     }
 }
 
@@ -735,10 +748,12 @@ TEST(PaneFailures, APagesLateEndDoesNotEndTheNavigationUnderWay)
                 SCOPED_TRACE(::testing::Message()
                              << "form to " << form << (stillLoading ? ", still loading" : ", before caught up")
                              << ", the page before " << int(late));
-                // A page that has arrived does not fail afterwards: a failure
-                // at the form's own address told before the engine caught up
-                // is the form's (see AnEndToldBeforeTheEngineCaughtUpCountsOnceItHas).
-                if (late == Late::Failed && !stillLoading && QLatin1String(form) == QLatin1String("/a"))
+                // Once the form has started, the page before ends late only
+                // while the engine loads the form: an end at the form's own
+                // address told before the engine caught up, with nothing
+                // loading, is the form's (see
+                // AnEndToldBeforeTheEngineCaughtUpCountsOnceItHas).
+                if (!stillLoading && late != Late::Stopped && QLatin1String(form) == QLatin1String("/a"))
                     continue;
                 Pane pane;
                 pane.visit(QStringLiteral("/a"));

@@ -85,6 +85,8 @@ public:
     }
     void later(std::function<void()> call) override { queued.push_back(std::move(call)); }
     void traced(const QString& line) override { traces << line; }
+    // The engine looks at its screen when asked; these tests leave it be.
+    void checkScreen(int) override { }
     // Runs what the decisions asked to be called back, in order.
     void runLater()
     {

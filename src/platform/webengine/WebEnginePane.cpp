@@ -102,7 +102,7 @@ void WebEnginePane::makeView()
     view_->show();
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty())
-            location_ = url.toString();
+            location_ = PaneFailures::asAsked(url).toString();
     });
     connect(view_->page(), &QWebEnginePage::loadingChanged, this, &WebEnginePane::loadingChanged);
 }
@@ -216,16 +216,15 @@ bool WebEnginePane::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
         break;
     case PaneFailures::Screen::Go: break;
     }
-    // A move the menu or the pane did not ask for (a mouse's back button):
-    // while it is under way, the engine's history names its entry as the
+    // The entry a navigation starts from, or, for a move (one the menu or
+    // the pane did not ask for, too: a mouse's back button), goes to: while
+    // a move is under way, the engine's history names its entry as the
     // current one.
-    std::optional<int> entry;
-    if (how == Start::Move)
-        entry = int(view_->page()->history()->currentItemIndex());
+    const int entry = int(view_->page()->history()->currentItemIndex());
     if (!failures_.starts(url, how, entry))
         return false;
     // The engine names a page's own navigation only once it arrives.
-    location_ = url.toString();
+    location_ = PaneFailures::asAsked(url).toString();
     return true;
 }
 
@@ -297,16 +296,18 @@ void WebEnginePane::writeOwnPage(OwnPage page, bool canGoBack, int status, int w
                                  });
 }
 
-void WebEnginePane::tellLoaded(const QUrl& url)
+void WebEnginePane::tellLoaded(const QUrl& asked)
 {
+    const QUrl url = PaneFailures::asAsked(asked);
     if (!url.isEmpty())
         location_ = url.toString();
     emit NavigateComplete(location_, true);
     emit DownloadComplete();
 }
 
-void WebEnginePane::tellFailed(const QUrl& url, int status)
+void WebEnginePane::tellFailed(const QUrl& asked, int status)
 {
+    const QUrl url = PaneFailures::asAsked(asked);
     if (!url.isEmpty())
         location_ = url.toString();
     emit NavigateComplete(location_, false);
@@ -314,14 +315,16 @@ void WebEnginePane::tellFailed(const QUrl& url, int status)
     emit DownloadComplete();
 }
 
-void WebEnginePane::tellEnded(const QUrl& url)
+void WebEnginePane::tellEnded(const QUrl& asked)
 {
+    const QUrl url = PaneFailures::asAsked(asked);
     emit NavigateEnded(url.toString());
     emit DownloadComplete();
 }
 
-void WebEnginePane::tellFile(const QUrl& url)
+void WebEnginePane::tellFile(const QUrl& asked)
 {
+    const QUrl url = PaneFailures::asAsked(asked);
     emit FileNotShown(url.toString());
 }
 
@@ -347,7 +350,7 @@ void WebEnginePane::hear(Said said)
     case Said::Nothing: break;
     case Said::Offer: failures_.offerTaken(Pressed::Offer); break;
     case Said::Back: failures_.offerTaken(Pressed::Back); break;
-    case Said::ErrorPageReady: failures_.errorPageReady(); break;
+    case Said::ErrorPageReady: failures_.errorPageReady(endNow(view_->page()->url())); break;
     case Said::PageBack: failures_.wayBackAsked(); break;
     }
 }
@@ -366,6 +369,28 @@ void WebEnginePane::waitForAnswer(bool wait)
 void WebEnginePane::later(std::function<void()> call)
 {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void WebEnginePane::checkScreen(int check)
+{
+    if (!view_)
+        return;
+    QPointer<WebEnginePane> self(this);
+    // What the main frame shows: the engine's page of a failure (with the
+    // number of the own page written over it), or any other page.
+    view_->page()->runJavaScript(
+        QStringLiteral("(function(){if (location.protocol !== 'chrome-error:') return 'page';"
+                       "var e = document.documentElement; return 'failure:' + ((e && e.dataset.write) || '0');})()"),
+        [self, check](const QVariant& answer) {
+            // An empty answer: the page has gone (the pane with it, maybe).
+            if (!self || !self->view_ || !answer.isValid())
+                return;
+            const QString text = answer.toString();
+            const bool failure = text.startsWith(QLatin1String("failure:"));
+            self->failures_.screenIs(check, self->endNow(self->view_->page()->url()),
+                                     failure ? PaneFailures::Shows::FailurePage : PaneFailures::Shows::Page,
+                                     failure ? text.mid(8).toInt() : 0);
+        });
 }
 
 void WebEnginePane::traced(const QString& line)

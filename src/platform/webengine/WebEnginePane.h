@@ -107,6 +107,7 @@ private:
     bool resendAgreed() override;
     void later(std::function<void()> call) override;
     void traced(const QString& line) override;
+    void checkScreen(int check) override;
 
     QString name_;
     std::function<double()> draw_;
