@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RegularFile.h"
+#include "platform/WrittenFile.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -278,10 +279,12 @@ public:
         const char* what;
         QString path;    // where the writer is told to write; empty when the row could not be made
         QString written; // the regular file that holds the new bytes afterwards; empty when nothing may be written
+        mipo::platform::WriteProblem problem; // why nothing may be written; None where it may
     };
 
     WriteCases(const QString& folder, const QString& name, const QByteArray& old)
     {
+        using P = mipo::platform::WriteProblem;
         int n = 0;
         const auto place = [&](const char* slug) {
             const QString rowFolder = QStringLiteral("%1/%2-%3").arg(folder).arg(++n).arg(QLatin1String(slug));
@@ -311,22 +314,24 @@ public:
         };
 
         const QString nothing = place("nothing");
-        rows_.push_back({"nothing there", nothing, nothing});
+        rows_.push_back({"nothing there", nothing, nothing, P::None});
         const QString regular = file(place("file"));
-        rows_.push_back({"a regular file", regular, regular});
+        rows_.push_back({"a regular file", regular, regular, P::None});
         const QString linked = linkElsewhere(place("link"), file);
         rows_.push_back({"a link to a regular file", linked,
-                         linked.isEmpty() ? QString() : QFileInfo(linked).path() + QStringLiteral("/elsewhere/target")});
-        rows_.push_back({"a dangling link", link(QStringLiteral("nowhere"), place("dangling")), {}});
+                         linked.isEmpty() ? QString() : QFileInfo(linked).path() + QStringLiteral("/elsewhere/target"), P::None});
+        rows_.push_back({"a dangling link", link(QStringLiteral("nowhere"), place("dangling")), {}, P::LinkToNothing});
         const QString folderPath = place("folder");
-        rows_.push_back({"a folder", QDir().mkpath(folderPath) && !file(folderPath + QStringLiteral("/inside")).isEmpty() ? folderPath : QString(), {}});
-        rows_.push_back({"a FIFO", fifo(place("fifo")), {}});
-        rows_.push_back({"a link to a FIFO", linkElsewhere(place("fifolink"), fifo), {}});
-        rows_.push_back({"a device node", device(place("device")), {}});
-        rows_.push_back({"a link to a device node", linkElsewhere(place("devicelink"), device), {}});
+        const bool folderMade = QDir().mkpath(folderPath) && !file(folderPath + QStringLiteral("/inside")).isEmpty();
+        rows_.push_back({"a folder", folderMade ? folderPath : QString(), {}, P::Folder});
+        rows_.push_back({"a FIFO", fifo(place("fifo")), {}, P::NotAFile});
+        rows_.push_back({"a link to a FIFO", linkElsewhere(place("fifolink"), fifo), {}, P::NotAFile});
+        rows_.push_back({"a device node", device(place("device")), {}, P::NotAFile});
+        rows_.push_back({"a link to a device node", linkElsewhere(place("devicelink"), device), {}, P::NotAFile});
         const QString locked = place("locked");
         locked_ = QFileInfo(locked).path();
-        rows_.push_back({"a folder that may not be written", ::chmod(QFile::encodeName(locked_).constData(), 0555) == 0 ? locked : QString(), {}});
+        const bool lockedMade = ::chmod(QFile::encodeName(locked_).constData(), 0555) == 0;
+        rows_.push_back({"a folder that may not be written", lockedMade ? locked : QString(), {}, P::NoPermission});
     }
     // The locked folder opens again, or it could not be removed.
     ~WriteCases() { ::chmod(QFile::encodeName(locked_).constData(), 0755); }
