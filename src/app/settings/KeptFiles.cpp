@@ -30,9 +30,11 @@ platform::NamedText KeptFiles::unkeptMessage(const QList<Place>& places)
         const platform::WriteFailure failure = standing(place.path);
         if (!failure.failed())
             continue;
-        text.say(place.what + QLatin1Char(' '))
+        // The cause beside the kind of file, the path on a line of its own: a
+        // long path wraps without tearing the cause apart.
+        text.say(QStringLiteral("%1（%2）：\n").arg(place.what, platform::writeFailureText(failure)))
             .name(place.path)
-            .say(QStringLiteral("（%1）\n").arg(platform::writeFailureText(failure)));
+            .say(QStringLiteral("\n"));
         lost << place.lost;
     }
     if (lost.isEmpty())

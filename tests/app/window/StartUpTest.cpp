@@ -192,9 +192,9 @@ TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
                 ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
                 const auto& box = boxes->shown()[0];
                 EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
-                EXPECT_TRUE(box.text.contains(QStringLiteral("%1 %2（%3）")
+                EXPECT_TRUE(box.text.contains(QStringLiteral("\n%1（%2）：\n%3\n")
                                                   .arg(settings ? QStringLiteral("设置文件") : QStringLiteral("加载列表"),
-                                                       row.path, platform::writeFailureText({row.problem}))))
+                                                       platform::writeFailureText({row.problem}), row.path)))
                     << box.text.toStdString();
                 EXPECT_TRUE(box.text.endsWith(settings ? QStringLiteral("更改的设置不会被保存。")
                                                        : QStringLiteral("加载的文件不会被记住。")))
