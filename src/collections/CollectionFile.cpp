@@ -3,7 +3,7 @@
 #include "cipher/qorCLS.h"
 #include "collections/CipherKeys.h"
 #include "collections/MipBytes.h"
-#include "collections/ReplacingFile.h"
+#include "platform/WrittenFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
 #include "platform/RegularFile.h"
@@ -143,7 +143,7 @@ bool CollectionFile::extract(int entry, const QString& target, QString* error)
             *error = length <= 0 ? QStringLiteral("合集中没有这个文件") : QStringLiteral("文件不在合集文件中，合集文件不完整");
         return false;
     }
-    ReplacingFile out(target, ReplacingFile::Access::Private);
+    platform::ReplacingFile out(target, platform::ReplacingFile::Access::Private, platform::ReplacingFile::Flush::Later);
     if (!out.open()) {
         if (error)
             *error = out.errorText();

@@ -6,7 +6,7 @@
 #include "collections/ErrorText.h"
 #include "collections/ItemEntry.h"
 #include "collections/MipBytes.h"
-#include "collections/ReplacingFile.h"
+#include "platform/WrittenFile.h"
 #include "collections/StreamCopy.h"
 #include "collections/TextCipher.h"
 #include "platform/RegularFile.h"
@@ -214,9 +214,13 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     head += albumBytes;
     steps.advance();
 
-    ReplacingFile replacing(target, ReplacingFile::Access::Shared);
+    platform::ReplacingFile replacing(target, platform::ReplacingFile::Access::Shared, platform::ReplacingFile::Flush::Later);
+    // What stands at the target is said as it is: a folder, a FIFO or a device there is left alone.
+    const auto cannotWrite = [&] {
+        return failure(QStringLiteral("无法写入合集文件：%1（%2）").arg(target, platform::writeFailureText(replacing.failure())));
+    };
     if (!replacing.open())
-        return failure(QStringLiteral("无法写入合集文件：%1").arg(replacing.errorText()));
+        return cannotWrite();
     QFile& out = replacing.device();
     if (out.write(head) != head.size())
         return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, fileErrorText(out)));
@@ -232,7 +236,7 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     if (out.pos() != index->fileSize())
         return failure(QStringLiteral("无法写入合集文件：%1").arg(target));
     if (!replacing.commit())
-        return failure(QStringLiteral("无法写入合集文件：%1").arg(replacing.errorText()));
+        return cannotWrite();
     steps.finish();
     return {true, SuccessMessage};
 }

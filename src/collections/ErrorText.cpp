@@ -1,29 +1,8 @@
 #include "collections/ErrorText.h"
 
 #include <QFileDevice>
-#include <cerrno>
 
 namespace mipo::collections {
-
-QString systemErrorText(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("没有访问权限");
-    case ENOENT: return QStringLiteral("文件或文件夹不存在");
-    case ENOTDIR: return QStringLiteral("路径中有一部分不是文件夹");
-    case EISDIR: return QStringLiteral("这是一个文件夹");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("磁盘空间不足");
-    case EROFS: return QStringLiteral("磁盘是只读的");
-    case EIO: return QStringLiteral("磁盘读写出错");
-    case EFBIG: return QStringLiteral("文件太大");
-    case ENAMETOOLONG: return QStringLiteral("文件名太长");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("打开的文件太多");
-    default: return QStringLiteral("系统错误 %1").arg(error);
-    }
-}
 
 QString fileErrorText(const QFileDevice& file)
 {

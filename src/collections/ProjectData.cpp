@@ -5,8 +5,9 @@
 #include "collections/ItemEntry.h"
 #include "collections/TextCipher.h"
 
+#include "platform/WrittenFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace mipo::collections {
 
@@ -27,10 +28,9 @@ ProjectData::SaveResult ProjectData::Save(const QString& path, const AlbumInfo& 
 {
     if (const QString refusal = album.codePageProblem(); !refusal.isEmpty())
         return {false, refusal, {}};
-    QSaveFile file(path);
-    const QByteArray bytes = encode(album);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {false, SaveFailedMessage, file.errorString()};
+    platform::WriteFailure failure;
+    if (!platform::writeWholeFile(path, encode(album), &failure))
+        return {false, SaveFailedMessage, platform::writeFailureText(failure)};
     return {true, SavedMessage, {}};
 }
 

@@ -26,10 +26,11 @@ public:
     struct SaveResult {
         bool ok = false;
         QString message; // SavedMessage, SaveFailedMessage, or why the text cannot be stored
-        QString detail;  // why it failed
+        QString detail;  // why it failed, in the user's words ("这是一个文件夹")
     };
     // Replaces the file only once the new content is completely written; a
-    // text the file cannot hold (AlbumInfo::codePageProblem) writes nothing.
+    // text the file cannot hold (AlbumInfo::codePageProblem) writes nothing,
+    // and so does a path where no file may be written (platform::WriteProblem).
     static SaveResult Save(const QString& path, const AlbumInfo& album);
 
     struct OpenResult {

@@ -21,7 +21,7 @@ constexpr auto ReportEvery = std::chrono::milliseconds(50);
 class OutFile {
 public:
     explicit OutFile(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+        : fd_(openForWriting(path, WriteMode::Empty, nullptr, 0644))
     {
     }
     ~OutFile()
@@ -177,26 +177,29 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     return DownloadResult::Done;
 }
 
-FileMaking MakeEmptyFile(const QString& path)
+FileMaking MakeEmptyFile(const QString& path, WriteFailure* failure)
 {
-    if (path.isEmpty() || path.contains(QChar(0)))
+    if (path.isEmpty() || path.contains(QChar(0))) {
+        if (failure)
+            *failure = {WriteProblem::NoFolder, ENOENT};
         return FileMaking::Refused;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    WriteFailure why;
+    const int fd = openForWriting(path, WriteMode::Empty, &why, 0644);
+    if (failure)
+        *failure = why;
     if (fd >= 0) {
         ::close(fd);
         return FileMaking::Made;
     }
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-    case EROFS:
-    case ENOSPC:
-    case EDQUOT: return FileMaking::FolderRefused;
+    switch (why.problem) {
+    case WriteProblem::NoFolder: return FileMaking::FolderRefused;
     // A file already there that may not be written is refused alone; where
     // there is none, the folder refused to take it.
-    case EACCES:
-    case EPERM: return ::access(name.constData(), F_OK) == 0 ? FileMaking::Refused : FileMaking::FolderRefused;
+    case WriteProblem::NoPermission: return writeTarget(path).exists ? FileMaking::Refused : FileMaking::FolderRefused;
+    case WriteProblem::Failed:
+        return why.error == EROFS || why.error == ENOSPC || why.error == EDQUOT ? FileMaking::FolderRefused : FileMaking::Refused;
+    // What stands there, or the name, is refused alone.
     default: return FileMaking::Refused;
     }
 }

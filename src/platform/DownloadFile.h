@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WrittenFile.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
@@ -34,7 +36,8 @@ enum class DownloadResult {
 };
 
 // Fetches url into the file at path, blocking until done; redirects are
-// followed. The file is made (or emptied) before the request goes out;
+// followed. The file is made (or emptied) before the request goes out,
+// where nothing or a regular file stands (platform::openForWriting);
 // whatever arrived stays in it on a failure, for the caller to remove.
 // progress is told at most about every 50 ms, and at the end, while the
 // total is known; with no total announced it is only asked whether to stop.
@@ -49,8 +52,9 @@ enum class FileMaking {
     Refused,       // the folder is not at fault: the name (too long, a folder's) or a file there that cannot be written
 };
 
-// Makes an empty file at path, or empties the one there.
-FileMaking MakeEmptyFile(const QString& path);
+// Makes an empty file at path, or empties the regular file there (or the
+// one its link leads to); *failure says why it did not.
+FileMaking MakeEmptyFile(const QString& path, WriteFailure* failure = nullptr);
 
 // Removes the address's entry from the download cache; true when one was
 // there. This system keeps no download cache, so there is never one.

@@ -1,9 +1,11 @@
 #include "platform/Registry.h"
 
+#include "platform/RegularFile.h"
+#include "platform/WrittenFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -102,14 +104,26 @@ bool Registry::split(const QString& path, QString& key, QString& name)
 bool Registry::load(Store& store) const
 {
     store.clear();
-    QFile file(fileName_);
-    if (!file.exists())
-        return true; // nothing stored yet
-    if (!file.open(QIODevice::ReadOnly))
+    failure_.clear();
+    // Opened only as a regular file: a FIFO in its place would hold the
+    // program's start until someone wrote to it.
+    QFile file;
+    FileProblem problem = FileProblem::None;
+    if (!openRegularFile(file, fileName_, nullptr, &problem)) {
+        switch (problem) {
+        case FileProblem::None:
+        case FileProblem::Missing: return true; // nothing stored yet
+        case FileProblem::Folder: failure_ = writeFailureText({WriteProblem::Folder}); break;
+        case FileProblem::NotAFile: failure_ = writeFailureText({WriteProblem::NotAFile}); break;
+        case FileProblem::Unreadable: failure_ = QStringLiteral("没有权限读取"); break;
+        }
         return false;
+    }
     const QByteArray header = file.readLine().trimmed();
-    if (header != kHeader)
+    if (header != kHeader) {
+        failure_ = QStringLiteral("文件已损坏");
         return false;
+    }
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
@@ -117,28 +131,31 @@ bool Registry::load(Store& store) const
         if (line.isEmpty())
             continue;
         const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
-        if (fields.size() != 3)
-            return false;
         Entry e;
-        if (!unescaped(fields[0], e.key) || !unescaped(fields[1], e.name) || !unescaped(fields[2], e.value))
+        if (fields.size() != 3 || !unescaped(fields[0], e.key) || !unescaped(fields[1], e.name)
+            || !unescaped(fields[2], e.value)) {
+            failure_ = QStringLiteral("文件已损坏");
             return false;
+        }
         store.insert(storeKey(e.key, e.name), e);
     }
-    return file.error() == QFileDevice::NoError;
+    if (file.error() == QFileDevice::NoError)
+        return true;
+    failure_ = QStringLiteral("读取出错");
+    return false;
 }
 
 bool Registry::save(const Store& store) const
 {
-    const QFileInfo info(fileName_);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(kHeader + '\n');
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    QByteArray bytes = kHeader + '\n';
     for (const Entry& e : store)
-        file.write((escaped(e.key) + QLatin1Char('\t') + escaped(e.name) + QLatin1Char('\t') + escaped(e.value)).toUtf8() + '\n');
-    return file.commit();
+        bytes += (escaped(e.key) + QLatin1Char('\t') + escaped(e.name) + QLatin1Char('\t') + escaped(e.value)).toUtf8() + '\n';
+    WriteFailure failure;
+    if (writeWholeFile(fileName_, bytes, &failure))
+        return true;
+    failure_ = writeFailureText(failure);
+    return false;
 }
 
 RegValue Registry::RegRead(const QString& path) const

@@ -23,7 +23,9 @@ struct RegValue {
 // "HKEY_LOCAL_MACHINE\SOFTWARE\zeviz\GCML", kept in one text file. A path
 // ending in "\" names the key's default value. Root names may be written
 // short (HKLM, HKCR, HKCU); key and value names compare without regard to
-// letter case and keep the case they were first written with.
+// letter case and keep the case they were first written with. The file is
+// read and written only as a regular file (or one its link leads to):
+// anything else in its place fails every read and write and is left alone.
 class Registry {
 public:
     explicit Registry(QString fileName);
@@ -34,6 +36,8 @@ public:
     RegStatus RegDelete(const QString& path);
 
     const QString& fileName() const { return fileName_; }
+    // Why the last read or write of the file failed, in the user's words ("这不是普通文件"); empty after a success.
+    const QString& failureText() const { return failure_; }
 
     // $MIPO_REGISTRY when set, else "mipoview/registry" in the user's configuration folder.
     static QString defaultLocation();
@@ -56,6 +60,7 @@ private:
     static bool split(const QString& path, QString& key, QString& name);
 
     QString fileName_;
+    mutable QString failure_;
 };
 
 } // namespace mipo::platform

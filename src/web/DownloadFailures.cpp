@@ -26,7 +26,8 @@ platform::NamedText FailureLines(const QList<FailedFile>& failed)
     for (const FailedFile& f : failed)
         lines << platform::NamedText()
                      .name(QDir::toNativeSeparators(f.path))
-                     .say(QStringLiteral("（%1）").arg(FailureCause(f.cause)));
+                     .say(f.detail.isEmpty() ? QStringLiteral("（%1）").arg(FailureCause(f.cause))
+                                             : QStringLiteral("（%1：%2）").arg(FailureCause(f.cause), f.detail));
     return platform::listLines(lines);
 }
 

@@ -12,12 +12,15 @@ namespace mipo::web {
 struct FailedFile {
     QString path;
     platform::DownloadResult cause = platform::DownloadResult::NoAnswer;
+    // Why a file that could not be written could not, in the user's words
+    // ("这是一个文件夹"); empty when that is not known.
+    QString detail;
     friend bool operator==(const FailedFile&, const FailedFile&) = default;
 };
 
 // What the user reads about them: the cause in a few words.
 QString FailureCause(platform::DownloadResult cause);
-// One line a file, "path（cause）", listed as every box lists files
+// One line a file, "path（cause）" or "path（cause：detail）", listed as every box lists files
 // (platform::listLines).
 platform::NamedText FailureLines(const QList<FailedFile>& failed);
 // What the end of a queue run with failures says.

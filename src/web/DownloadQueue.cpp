@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace mipo::web {
@@ -15,10 +16,13 @@ using platform::DownloadResult;
 const QString BatchEnd = QStringLiteral("|#|");
 const QString CrLf = QStringLiteral("\r\n");
 
-// Moves the finished file onto its name, replacing what is there in one step.
-bool moveOnto(const QString& from, const QString& to)
+// The file on its way goes; anything else that took its name meanwhile stays.
+void removeArrival(const QString& path)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st { };
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(name.constData());
 }
 
 } // namespace
@@ -42,7 +46,7 @@ void DownloadQueue::abandonTransfer()
     fetching_ = false;
     ++fetchId_;
     fetcher_.abandon();
-    QFile::remove(temp_);
+    removeArrival(temp_);
 }
 
 QString DownloadQueue::cacheRemovedLine()
@@ -238,20 +242,31 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
         stepEnded(Step::Malformed, triple, DownloadResult::BadAddress);
         return;
     }
-    if (!replace && QFileInfo::exists(triple.path)) {
+    // A file there is kept; anything else in its place (a folder, a FIFO,
+    // a link to nothing) is no file there, and is not written over either.
+    const platform::WriteTarget target = platform::writeTarget(triple.path);
+    if (!replace && target.exists) {
         stepEnded(Step::Skipped, triple, DownloadResult::Done);
+        return;
+    }
+    if (!target.ok() && target.failure.problem != platform::WriteProblem::NoFolder
+        && target.failure.problem != platform::WriteProblem::NoPermission) {
+        stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, target.failure);
         return;
     }
 
     // The file arrives under a temporary name and takes its own only when
     // whole, so a failure never leaves a truncated file at the path nor
-    // loses the one that was there.
+    // loses the one that was there. Through a link, both lie beside the
+    // file it leads to.
     current_ = triple;
-    temp_ = triple.path + DownloadTempSuffix;
+    target_ = target;
+    temp_ = target.path + DownloadTempSuffix;
     // Made before its server is asked: a file that cannot be written would
     // otherwise be fetched whole only to fail at its end, and a folder that
     // takes none would cost that for every file after it.
-    switch (platform::MakeEmptyFile(temp_)) {
+    platform::WriteFailure failure;
+    switch (platform::MakeEmptyFile(temp_, &failure)) {
     case platform::FileMaking::Made: break;
     case platform::FileMaking::FolderRefused:
         if (run_ == Run::Queue) {
@@ -259,7 +274,7 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
             return;
         }
         [[fallthrough]];
-    case platform::FileMaking::Refused: stepEnded(Step::Failed, triple, DownloadResult::CannotWrite); return;
+    case platform::FileMaking::Refused: stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, failure); return;
     }
     fetching_ = true;
     const quint64 id = ++fetchId_;
@@ -273,10 +288,11 @@ void DownloadQueue::fetched(quint64 id, DownloadResult result)
     if (id != fetchId_ || !fetching_)
         return; // a transfer the run no longer waits for
     fetching_ = false;
-    if (result == DownloadResult::Done && !interrupted_ && moveOnto(temp_, current_.path)) {
+    platform::WriteFailure failure;
+    if (result == DownloadResult::Done && !interrupted_ && platform::putInPlace(temp_, target_, &failure)) {
         stepEnded(Step::Fetched, current_, result);
     } else {
-        QFile::remove(temp_);
+        removeArrival(temp_);
         if (interrupted_ || result == DownloadResult::Cancelled) {
             // A transfer that stopped by itself stops the run as the user would.
             if (!interrupted_)
@@ -284,17 +300,21 @@ void DownloadQueue::fetched(quint64 id, DownloadResult result)
             stepEnded(Step::Interrupted, current_, result);
         } else {
             // Arrived but not renamed: something took the name meanwhile.
-            stepEnded(Step::Failed, current_, result == DownloadResult::Done ? DownloadResult::CannotWrite : result);
+            if (result == DownloadResult::Done)
+                stepEnded(Step::Failed, current_, DownloadResult::CannotWrite, failure);
+            else
+                stepEnded(Step::Failed, current_, result);
         }
     }
     advance();
 }
 
-void DownloadQueue::stepEnded(Step step, const DownloadTriple& triple, DownloadResult cause)
+void DownloadQueue::stepEnded(Step step, const DownloadTriple& triple, DownloadResult cause,
+                              const platform::WriteFailure& unwritten)
 {
     if (step == Step::Failed) {
         log(failedLine());
-        failed_.append({triple.path, cause});
+        failed_.append({triple.path, cause, platform::writeFailureText(unwritten)});
     }
     if (run_ != Run::Direct)
         return;

@@ -139,7 +139,8 @@ private:
     void advance();
     void startFile(const DownloadTriple& triple);
     void fetched(quint64 id, platform::DownloadResult result);
-    void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause);
+    void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause,
+                   const platform::WriteFailure& unwritten = {});
     void stopAtFolder(const QString& path);
     void endRun();
     void beginQueueRun();
@@ -165,6 +166,7 @@ private:
     bool fetching_ = false;
     quint64 fetchId_ = 0; // the transfer whose end counts
     DownloadTriple current_;
+    platform::WriteTarget target_; // where current_ goes: its path, or the file its link leads to
     QString temp_;
     bool interrupted_ = false;
     QList<FailedFile> failed_;

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/FileNameBytes.h"
+#include "platform/WrittenFile.h"
 #include "web/SegmentName.h"
 
 #include <QFile>
@@ -10,8 +11,8 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace mipo::web::qorFlv {
@@ -146,36 +147,47 @@ QString canonical(const QString& path)
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
-// The output is written under a name of its own beside the target and
-// takes the target's name only when the whole join succeeded; until then it
-// is removed again on any way out.
+// The output is written under a name of its own beside the target (the
+// file a link leads to) and takes the target's name only when the whole join
+// succeeded, as long as nothing or a regular file stands there still; until
+// then it is removed again on any way out.
 class PartFile {
 public:
-    explicit PartFile(const QString& target)
+    explicit PartFile(const platform::WriteTarget& target)
         : target_(target)
     {
+        const QString& path = target.path;
         // A joined name near the file system's limit leaves no room for the
         // ending: the part file then takes as much of the name as fits.
-        const qsizetype nameStart = target.lastIndexOf(QLatin1Char('/')) + 1;
+        const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
         for (int attempt = 0; attempt < 8 && !file_.isOpen(); ++attempt) {
             const QString ending =
                 QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            file_.setFileName(
-                target.left(nameStart)
-                + platform::CutFileName(target.mid(nameStart), platform::FileNameMax - platform::FileNameBytes(ending)) + ending);
+            const QString name = path.left(nameStart)
+                + platform::CutFileName(path.mid(nameStart), platform::FileNameMax - platform::FileNameBytes(ending)) + ending;
             // A new file only, so a name that exists already is never written over.
-            created_ = file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+            const int fd = platform::openForWriting(name, platform::WriteMode::New, &failure_);
+            if (fd < 0)
+                continue;
+            name_ = name;
+            created_ = file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+            if (!created_) {
+                ::close(fd);
+                ::unlink(QFile::encodeName(name).constData());
+            }
         }
     }
     ~PartFile()
     {
         if (created_ && !committed_)
-            file_.remove();
+            ::unlink(QFile::encodeName(name_).constData());
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
     bool isOpen() const { return file_.isOpen(); }
+    // Why the part file could not be made or could not take the target's name.
+    const platform::WriteFailure& failure() const { return failure_; }
     qint64 write(const char* data, qint64 count) { return file_.write(data, count); }
     // Closes the file and gives it the target's name, replacing an older file.
     bool commit()
@@ -185,15 +197,14 @@ public:
         file_.close();
         if (file_.error() != QFileDevice::NoError)
             return false;
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(), QFile::encodeName(target_).toStdString(),
-                                error);
-        committed_ = !error;
+        committed_ = platform::putInPlace(name_, target_, &failure_);
         return committed_;
     }
 
 private:
-    QString target_;
+    platform::WriteTarget target_;
+    platform::WriteFailure failure_;
+    QString name_; // the part file's own
     QFile file_;
     bool created_ = false;
     bool committed_ = false;
@@ -437,7 +448,11 @@ platform::NamedText JoinProblemText(const JoinResult& result)
     case Problem::Damaged: return naming(QStringLiteral("“%1”已损坏或不完整。"));
     case Problem::IsOutput: return naming(QStringLiteral("“%1”既是要合并的视频，又是合并后的文件。"));
     case Problem::TooLong: return naming(QStringLiteral("“%1”接在前面的视频后，时长超出了FLV文件能记录的范围。"));
-    case Problem::CannotWrite: return naming(QStringLiteral("无法写入“%1”。"));
+    case Problem::CannotWrite:
+        if (!result.detail.isEmpty())
+            return platform::NamedText::fill(QStringLiteral("无法写入“%1”"), {result.file})
+                .say(QStringLiteral("：%1。").arg(result.detail));
+        return naming(QStringLiteral("无法写入“%1”。"));
     }
     return {};
 }
@@ -445,7 +460,7 @@ platform::NamedText JoinProblemText(const JoinResult& result)
 JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress)
 {
     if (files.size() < 2)
-        return {Problem::TooFew, {}};
+        return {Problem::TooFew, {}, {}};
     const qint32 max = qint32(4 * files.size() + 6);
     qint32 value = 0;
     auto step = [&] {
@@ -461,12 +476,12 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
     std::vector<TagWalk> walks;
     for (const QString& file : files) {
         if (canonical(file) == target)
-            return {Problem::IsOutput, file};
+            return {Problem::IsOutput, file, {}};
         if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
-            return {Problem::Unreadable, file};
+            return {Problem::Unreadable, file, {}};
         const auto walk = walkTags(file);
         if (!walk)
-            return {Problem::Damaged, file};
+            return {Problem::Damaged, file, {}};
         walks.push_back(*walk);
     }
 
@@ -479,12 +494,17 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
     }
     step();
 
-    PartFile out(output);
+    // Written only where nothing or a regular file stands: a folder, a FIFO
+    // or a device there is left as it is, and said.
+    const platform::WriteTarget place = platform::writeTarget(output);
+    if (!place.ok())
+        return {Problem::CannotWrite, output, platform::writeFailureText(place.failure)};
+    PartFile out(place);
     if (!out.isOpen())
-        return {Problem::CannotWrite, output};
+        return {Problem::CannotWrite, output, platform::writeFailureText(out.failure())};
     const QByteArray header = joinedHeader(sum);
     if (out.write(header.constData(), header.size()) != header.size())
-        return {Problem::CannotWrite, output};
+        return {Problem::CannotWrite, output, {}};
     step();
 
     std::vector<char> buffer;
@@ -498,7 +518,7 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
         Problem problem = Problem::None;
         const auto appended = appendTags(files[i], walks[size_t(i)], base, out, buffer, problem);
         if (!appended)
-            return {problem, problem == Problem::CannotWrite ? output : files[i]};
+            return {problem, problem == Problem::CannotWrite ? output : files[i], {}};
         last = *appended;
         step();
         step();
@@ -506,7 +526,7 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
             step();
     }
     if (!out.commit())
-        return {Problem::CannotWrite, output};
+        return {Problem::CannotWrite, output, platform::writeFailureText(out.failure())};
     if (progress)
         progress(max, max);
     return {};

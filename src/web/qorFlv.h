@@ -76,6 +76,7 @@ struct JoinResult {
     enum class Problem { None, TooFew, Unreadable, Damaged, IsOutput, TooLong, CannotWrite };
     Problem problem = Problem::None;
     QString file;
+    QString detail; // why the output cannot be written, where that is known ("这是一个文件夹")
     explicit operator bool() const { return problem == Problem::None; }
 };
 

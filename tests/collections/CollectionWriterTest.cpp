@@ -6,7 +6,7 @@
 #include "collections/CollectionWriter.h"
 #include "collections/MipBytes.h"
 #include "collections/MipReaders.h"
-#include "collections/ReplacingFile.h"
+#include "platform/WrittenFile.h"
 #include "platform/AnsiCodec.h"
 #include "support/FileCases.h"
 
@@ -304,10 +304,10 @@ TEST_F(CollectionWriterTest, AWriterKilledPartWayLeavesTheOldFileAndNothingElseF
             EXPECT_EQ(left, onlyTarget);
 
         // The next write to the same target leaves the new file alone.
-        ReplacingFile::setNamedOnly(named);
+        mipo::platform::ReplacingFile::setNamedOnly(named);
         AlbumInfo album = project({10}, {0}, 0, 0);
         const auto result = CollectionWriter::Write(album, target);
-        ReplacingFile::setNamedOnly(false);
+        mipo::platform::ReplacingFile::setNamedOnly(false);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), onlyTarget);
         EXPECT_TRUE(LoadMipInfo(target).ok);
@@ -317,16 +317,16 @@ TEST_F(CollectionWriterTest, AWriterKilledPartWayLeavesTheOldFileAndNothingElseF
 TEST_F(CollectionWriterTest, AWriteGoingOnIsNotTakenForADeadOnesLeftover)
 {
     const QString target = path(QStringLiteral("both.mip"));
-    ReplacingFile::setNamedOnly(true);
-    ReplacingFile slow(target, ReplacingFile::Access::Shared);
+    mipo::platform::ReplacingFile::setNamedOnly(true);
+    mipo::platform::ReplacingFile slow(target, mipo::platform::ReplacingFile::Access::Shared);
     ASSERT_TRUE(slow.open());
     slow.device().write("slow");
-    ReplacingFile quick(target, ReplacingFile::Access::Shared);
+    mipo::platform::ReplacingFile quick(target, mipo::platform::ReplacingFile::Access::Shared);
     ASSERT_TRUE(quick.open());
     quick.device().write("quick");
     EXPECT_TRUE(quick.commit()) << quick.errorText().toStdString();
     EXPECT_TRUE(slow.commit()) << slow.errorText().toStdString();
-    ReplacingFile::setNamedOnly(false);
+    mipo::platform::ReplacingFile::setNamedOnly(false);
     EXPECT_EQ(readAll(target), QByteArray("slow"));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("both.mip*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("both.mip")});

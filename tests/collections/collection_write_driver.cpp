@@ -4,7 +4,7 @@
 // Usage: collection_write_driver unnamed|named <target> <item> <item>
 #include "collections/CollectionWriter.h"
 #include "collections/ItemEntry.h"
-#include "collections/ReplacingFile.h"
+#include "platform/WrittenFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 5)
         return 2;
-    ReplacingFile::setNamedOnly(std::strcmp(argv[1], "named") == 0);
+    mipo::platform::ReplacingFile::setNamedOnly(std::strcmp(argv[1], "named") == 0);
     AlbumInfo project;
     project.name = QStringLiteral("半途");
     for (int i = 3; i < 5; ++i)

@@ -1,20 +1,30 @@
 #pragma once
 
 #include "platform/RegularFile.h"
+#include "platform/WrittenFile.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QString>
 
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <functional>
 #include <linux/capability.h>
+#include <map>
 #include <mutex>
+#include <string>
+#include <poll.h>
 #include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +152,199 @@ public:
 
     // Each row's path is empty when it could not be made.
     const std::vector<Row>& rows() const { return rows_; }
+
+private:
+    QString locked_;
+    std::vector<Row> rows_;
+};
+
+
+// Code that opens a FIFO to write waits until someone reads it: should a
+// writer still wait when this much time has passed, a reader comes and
+// takes whatever is written until the test stops it, so that the test ends
+// and says so instead of hanging. With FifoWriterLater beside it on the same
+// FIFO, code that reads before it writes ends too.
+class FifoReaderLater {
+public:
+    explicit FifoReaderLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
+        : thread_([this, name = QFile::encodeName(fifo), after] {
+            std::unique_lock lock(mutex_);
+            if (stopped_.wait_for(lock, after, [this] { return stop_; }))
+                return;
+            came_ = true;
+            // Held open to the end: a writer that found no reader would die of SIGPIPE.
+            const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            do {
+                char drain[4096];
+                while (reader >= 0 && ::read(reader, drain, sizeof drain) > 0) {
+                }
+            } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
+            if (reader >= 0)
+                ::close(reader);
+        })
+    {
+    }
+    ~FifoReaderLater() { stop(); }
+    FifoReaderLater(const FifoReaderLater&) = delete;
+    FifoReaderLater& operator=(const FifoReaderLater&) = delete;
+
+    // Whether the reader had to come; no reader comes after this.
+    bool stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return came_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    bool came_ = false;
+    std::thread thread_;
+};
+
+// What a folder holds, all the way down, without opening anything but its
+// regular files: each entry's kind, a link's text, a file's mode, size and a
+// digest of its bytes, a device's numbers. What changed between two of them
+// (folderChanges) shows whatever a writer left behind: a temporary file, a
+// replaced FIFO, a link turned into a file.
+inline std::map<std::string, std::string> folderState(const QString& folder)
+{
+    std::map<std::string, std::string> state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray name = QFile::encodeName(path);
+        std::string& what = state[path.mid(folder.size()).toStdString()];
+        struct stat st { };
+        if (::lstat(name.constData(), &st) != 0) {
+            what = "gone";
+        } else if (S_ISLNK(st.st_mode)) {
+            char text[4096];
+            const ssize_t length = ::readlink(name.constData(), text, sizeof text);
+            what = "link to " + std::string(text, length < 0 ? 0 : size_t(length));
+        } else if (S_ISDIR(st.st_mode)) {
+            what = "folder " + QByteArray::number(st.st_mode & 07777, 8).toStdString();
+        } else if (S_ISFIFO(st.st_mode)) {
+            what = "FIFO";
+        } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+            what = "device " + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
+        } else if (S_ISREG(st.st_mode)) {
+            QFile file(path);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            what = "file " + QByteArray::number(st.st_mode & 07777, 8).toStdString() + ", " + std::to_string(bytes.size())
+                + " bytes " + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(8).toStdString();
+        } else {
+            what = "socket";
+        }
+    }
+    return state;
+}
+
+// The entries that came, went or changed, one a line; empty when none did.
+inline std::string folderChanges(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after)
+{
+    std::string changes;
+    for (const auto& [path, what] : before) {
+        const auto now = after.find(path);
+        if (now == after.end())
+            changes += "removed " + path + " (" + what + ")\n";
+        else if (now->second != what)
+            changes += "changed " + path + ": " + what + " -> " + now->second + "\n";
+    }
+    for (const auto& [path, what] : after)
+        if (!before.count(path))
+            changes += "added " + path + " (" + what + ")\n";
+    return changes;
+}
+
+// One of each thing that may stand where a file is to be written, each in a
+// folder of its own so that what a writer leaves there shows. A row's path
+// is `name` in its folder (name may hold folders of its own, made for it);
+// files found there hold `old`. The device nodes are made here (never a
+// link to the machine's own: a faulty writer would replace those for every
+// program on the machine) and only by root: their rows' paths stay empty
+// otherwise. The unwritable folder refuses only under PermissionsApply.
+class WriteCases {
+public:
+    struct Row {
+        const char* what;
+        QString path;    // where the writer is told to write; empty when the row could not be made
+        QString written; // the regular file that holds the new bytes afterwards; empty when nothing may be written
+        mipo::platform::WriteProblem problem; // why nothing may be written; None where it may
+    };
+
+    WriteCases(const QString& folder, const QString& name, const QByteArray& old)
+    {
+        using P = mipo::platform::WriteProblem;
+        int n = 0;
+        const auto place = [&](const char* slug) {
+            const QString rowFolder = QStringLiteral("%1/%2-%3").arg(folder).arg(++n).arg(QLatin1String(slug));
+            const QString path = rowFolder + QLatin1Char('/') + name;
+            QDir().mkpath(QFileInfo(path).path());
+            return path;
+        };
+        const auto file = [&old](const QString& path) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(old) == old.size() ? path : QString();
+        };
+        const auto link = [](const QString& to, const QString& path) { return QFile::link(to, path) ? path : QString(); };
+        const auto fifo = [](const QString& path) {
+            return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 ? path : QString();
+        };
+        // The numbers of the null device: should a faulty writer open it
+        // after all, nothing happens but the test's failure.
+        const auto device = [](const QString& path) {
+            return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path : QString();
+        };
+        // A link with a relative text, to a file in a folder of its own.
+        const auto linkElsewhere = [&](const QString& path, const std::function<QString(const QString&)>& make) {
+            const QString target = QFileInfo(path).path() + QStringLiteral("/elsewhere/target");
+            QDir().mkpath(QFileInfo(target).path());
+            return make(target).isEmpty() ? QString() : link(QStringLiteral("elsewhere/target"), path);
+        };
+
+        const QString nothing = place("nothing");
+        rows_.push_back({"nothing there", nothing, nothing, P::None});
+        const QString regular = file(place("file"));
+        rows_.push_back({"a regular file", regular, regular, P::None});
+        const QString linked = linkElsewhere(place("link"), file);
+        rows_.push_back({"a link to a regular file", linked,
+                         linked.isEmpty() ? QString() : QFileInfo(linked).path() + QStringLiteral("/elsewhere/target"), P::None});
+        rows_.push_back({"a dangling link", link(QStringLiteral("nowhere"), place("dangling")), {}, P::LinkToNothing});
+        const QString folderPath = place("folder");
+        const bool folderMade = QDir().mkpath(folderPath) && !file(folderPath + QStringLiteral("/inside")).isEmpty();
+        rows_.push_back({"a folder", folderMade ? folderPath : QString(), {}, P::Folder});
+        rows_.push_back({"a FIFO", fifo(place("fifo")), {}, P::NotAFile});
+        rows_.push_back({"a link to a FIFO", linkElsewhere(place("fifolink"), fifo), {}, P::NotAFile});
+        rows_.push_back({"a device node", device(place("device")), {}, P::NotAFile});
+        rows_.push_back({"a link to a device node", linkElsewhere(place("devicelink"), device), {}, P::NotAFile});
+        const QString locked = place("locked");
+        locked_ = QFileInfo(locked).path();
+        const bool lockedMade = ::chmod(QFile::encodeName(locked_).constData(), 0555) == 0;
+        rows_.push_back({"a folder that may not be written", lockedMade ? locked : QString(), {}, P::NoPermission});
+    }
+    // The locked folder opens again, or it could not be removed.
+    ~WriteCases() { ::chmod(QFile::encodeName(locked_).constData(), 0755); }
+    WriteCases(const WriteCases&) = delete;
+    WriteCases& operator=(const WriteCases&) = delete;
+
+    // Each row's path is empty when it could not be made (the device nodes, for another user than root).
+    const std::vector<Row>& rows() const { return rows_; }
+    // The folder of a row, which holds everything that row made.
+    static QString rowFolder(const Row& row, const QString& name)
+    {
+        return row.path.left(row.path.size() - name.size() - 1);
+    }
 
 private:
     QString locked_;

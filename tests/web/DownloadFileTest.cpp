@@ -4,6 +4,7 @@
 #include "DownloadDoubles.h"
 #include "platform/DownloadFile.h"
 #include "platform/Http.h"
+#include "support/FileCases.h"
 #include "support/SiteTest.h"
 #include "support/StallingLookup.h"
 #include "support/WaitUntil.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace mipo::platform;
@@ -99,6 +101,38 @@ TEST_F(DownloadFileTest, OnlyAWholeSuccessfulAnswerIsDone)
     EXPECT_EQ(DownloadToFile(site().stall(), dir.filePath(QStringLiteral("stalled")), {}, quick), DownloadResult::NoAnswer);
 }
 
+// The file a download writes into is made or emptied only where nothing or
+// a regular file stands; whatever else is there stays, unopened.
+TEST_F(DownloadFileTest, NothingButARegularFileIsWrittenInto)
+{
+    site().writeFile(QStringLiteral("/v/a.flv"), "FLV body");
+    const WriteCases cases(dir.filePath(QStringLiteral("cases")), QStringLiteral("a.flv"), "old");
+    for (const WriteCases::Row& row : cases.rows()) {
+        SCOPED_TRACE(row.what);
+        if (row.path.isEmpty() || row.problem == WriteProblem::NoPermission)
+            continue;
+        const QString folder = WriteCases::rowFolder(row, QStringLiteral("a.flv"));
+        std::map<std::string, std::string> before = folderState(folder);
+        // A download that opens the FIFO after all ends, late, and fails.
+        struct stat st { };
+        std::optional<FifoReaderLater> reader;
+        if (::stat(QFile::encodeName(row.path).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+            reader.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+        const DownloadResult result = DownloadToFile(site().url(QStringLiteral("/v/a.flv")), row.path);
+        EXPECT_FALSE(reader && reader->stop()) << "the FIFO was opened";
+        std::map<std::string, std::string> after = folderState(folder);
+        if (row.written.isEmpty()) {
+            EXPECT_EQ(result, DownloadResult::CannotWrite);
+        } else {
+            EXPECT_EQ(result, DownloadResult::Done);
+            EXPECT_EQ(read(row.written), "FLV body");
+            before.erase(row.written.mid(folder.size()).toStdString());
+            after.erase(row.written.mid(folder.size()).toStdString());
+        }
+        EXPECT_EQ(folderChanges(before, after), "");
+    }
+}
+
 TEST_F(DownloadFileTest, ProgressReportsTheTotalAndCanStopTheTransfer)
 {
     const qint64 size = 8 * 1024 * 1024;
@@ -147,9 +181,10 @@ TEST_F(DownloadFileTest, QueueLeavesNeitherTargetNorPartialFileOfAFailedFetch)
     EXPECT_EQ(files(), QStringList{QStringLiteral("ok.flv")});
     EXPECT_EQ(read(dir.filePath(QStringLiteral("ok.flv"))), "whole");
     EXPECT_EQ(logged, QStringList(3, DownloadQueue::failedLine()));
-    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{dir.filePath(QStringLiteral("404.flv")), DownloadResult::NotFound},
-                                                         {dir.filePath(QStringLiteral("closed.flv")), DownloadResult::NoAnswer},
-                                                         {dir.filePath(QStringLiteral("cut.flv")), DownloadResult::CutShort}}}));
+    EXPECT_EQ(window.reports,
+              (QList<QList<FailedFile>>{{{dir.filePath(QStringLiteral("404.flv")), DownloadResult::NotFound, {}},
+                                         {dir.filePath(QStringLiteral("closed.flv")), DownloadResult::NoAnswer, {}},
+                                         {dir.filePath(QStringLiteral("cut.flv")), DownloadResult::CutShort, {}}}}));
     EXPECT_FALSE(flags.down);
 
     // Interrupted mid-transfer: the partial file goes too.

@@ -1,6 +1,7 @@
 // The download queue and the direct run over a scripted fetcher: what lands
 // on disk, what the log says, and that every run ends with its flag cleared.
 #include "DownloadDoubles.h"
+#include "support/FileCases.h"
 #include "web/DownloadList.h"
 #include "web/DownloadQueue.h"
 
@@ -254,9 +255,10 @@ TEST_F(DownloadQueueTest, FileStepsLeaveOnlyWholeFilesAtTheirNames)
                            DownloadQueue::failedLine(), DownloadQueue::skippedLine(), DownloadQueue::skippedLine()}));
     EXPECT_EQ(window.titles.mid(0, 3), (QStringList{QStringLiteral("检查复制缓存..."), kept, fresh}));
     // Said once, at the end, with each cause; the lines without a file are no download.
-    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{failed, DownloadResult::ServerError},
-                                                         {cut, DownloadResult::CutShort},
-                                                         {notReplaced, DownloadResult::NoAnswer}}}));
+    EXPECT_EQ(window.reports,
+              (QList<QList<FailedFile>>{{{failed, DownloadResult::ServerError, {}},
+                                         {cut, DownloadResult::CutShort, {}},
+                                         {notReplaced, DownloadResult::NoAnswer, {}}}}));
     expectIdle();
 }
 
@@ -279,16 +281,17 @@ TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
         const char* way;
         std::function<void(const QString& folder)> spoil;
         bool tried;
+        QString cause; // of the file on its way when the folder changed
     } ways[] = {
-        {"removed", [](const QString& folder) { QDir(folder).removeRecursively(); }, true},
+        {"removed", [](const QString& folder) { QDir(folder).removeRecursively(); }, true, QStringLiteral("所在的文件夹不存在")},
         {"replaced by a file",
          [this](const QString& folder) {
              QDir(folder).removeRecursively();
              write(folder, "a file");
          },
-         true},
+         true, QStringLiteral("所在的文件夹不存在")},
         {"read-only", [](const QString& folder) { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
-         readOnlyRefuses},
+         readOnlyRefuses, QStringLiteral("没有权限写入")},
     };
     const QString missing = path(QStringLiteral("missing.flv"));
     const QString later = path(QStringLiteral("later.flv"));
@@ -315,8 +318,8 @@ TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
         queue.ShowDownLoad(list);
 
         EXPECT_EQ(fetcher.fetched, (QStringList{QStringLiteral("u-missing"), QStringLiteral("u1")}));
-        const QList<FailedFile> before{{missing, DownloadResult::NotFound},
-                                       {folder + QStringLiteral("/1.flv"), DownloadResult::CannotWrite}};
+        const QList<FailedFile> before{{missing, DownloadResult::NotFound, {}},
+                                       {folder + QStringLiteral("/1.flv"), DownloadResult::CannotWrite, w.cause}};
         EXPECT_EQ(window.folderReports, (QList<QPair<QString, QList<FailedFile>>>{{folder, before}}));
         EXPECT_TRUE(window.reports.isEmpty()) << "said once";
         EXPECT_EQ(logged, QStringList(3, DownloadQueue::failedLine()));
@@ -337,7 +340,7 @@ TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
     const QString tooLong = path(QString(300, u'x'));
     queue.ShowDownLoad(QStringLiteral("u2,%1,0,u2,%2,0").arg(tooLong, path(QStringLiteral("2.flv"))));
     EXPECT_EQ(fetcher.fetched, QStringList{QStringLiteral("u2")});
-    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{tooLong, DownloadResult::CannotWrite}}}));
+    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{tooLong, DownloadResult::CannotWrite, QStringLiteral("文件名太长")}}}));
     EXPECT_TRUE(window.folderReports.isEmpty());
     EXPECT_EQ(read(path(QStringLiteral("2.flv"))), "two");
 
@@ -347,9 +350,56 @@ TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
     const QString goneToo = path(QStringLiteral("gone/package"));
     EXPECT_EQ(direct(QStringLiteral("u1,%1,1,u2,%2,1").arg(gone, goneToo)), false);
     EXPECT_TRUE(fetcher.fetched.isEmpty());
-    EXPECT_EQ(directFailures, (QList<FailedFile>{{gone, DownloadResult::CannotWrite}, {goneToo, DownloadResult::CannotWrite}}));
+    const QString noFolder = QStringLiteral("所在的文件夹不存在");
+    EXPECT_EQ(
+        directFailures,
+        (QList<FailedFile>{{gone, DownloadResult::CannotWrite, noFolder}, {goneToo, DownloadResult::CannotWrite, noFolder}}));
     EXPECT_TRUE(window.folderReports.isEmpty());
     expectIdle();
+}
+
+// What stands at a file's path decides: a file there is kept, or replaced
+// when the user agreed (through a link, the file it leads to, the link
+// staying); anything else is left as it is, unfetched, and the run says
+// why that file did not arrive.
+TEST_F(DownloadQueueTest, OnlyNothingOrARegularFileIsDownloadedOver)
+{
+    const WriteCases cases(path(QStringLiteral("cases")), QStringLiteral("clip.flv"), "old clip");
+    serve(QStringLiteral("u"), "new clip");
+    for (const QString& flag : {PlainFlag, ReplaceFlag}) {
+        SCOPED_TRACE(flag.toStdString());
+        for (const WriteCases::Row& row : cases.rows()) {
+            SCOPED_TRACE(row.what);
+            // A folder that takes no file stops the whole queue: a test of its own.
+            if (row.path.isEmpty() || row.problem == mipo::platform::WriteProblem::NoPermission)
+                continue;
+            const QString folder = WriteCases::rowFolder(row, QStringLiteral("clip.flv"));
+            std::map<std::string, std::string> before = folderState(folder);
+            const bool kept = flag == PlainFlag && QFileInfo::exists(row.written);
+            fetcher.fetched.clear();
+            window.reports.clear();
+            queue.ShowDownLoad(QStringLiteral("u,%1,%2").arg(row.path, flag));
+            std::map<std::string, std::string> after = folderState(folder);
+            if (row.written.isEmpty()) {
+                EXPECT_TRUE(fetcher.fetched.isEmpty());
+                EXPECT_EQ(window.reports,
+                          (QList<QList<FailedFile>>{
+                              {{row.path, DownloadResult::CannotWrite, mipo::platform::writeFailureText({row.problem})}}}));
+            } else if (kept) {
+                EXPECT_TRUE(fetcher.fetched.isEmpty());
+                EXPECT_TRUE(window.reports.isEmpty());
+            } else {
+                EXPECT_EQ(fetcher.fetched, QStringList{QStringLiteral("u")});
+                EXPECT_TRUE(window.reports.isEmpty());
+                EXPECT_EQ(read(row.written), "new clip");
+                const std::string key = row.written.mid(folder.size()).toStdString();
+                before.erase(key);
+                after.erase(key);
+            }
+            EXPECT_EQ(folderChanges(before, after), "");
+            expectIdle();
+        }
+    }
 }
 
 TEST_F(DownloadQueueTest, InterruptStopsTheTransferTheBatchAndTheQueue)
@@ -435,7 +485,7 @@ TEST_F(DownloadQueueTest, EveryWayOutOfARunClearsItsFlagAndTakesTheWindowDown)
                            DownloadQueue::noCacheLine(), DownloadQueue::failedLine()}));
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("_mipo")));
-    EXPECT_EQ(directFailures, (QList<FailedFile>{{target, DownloadResult::CannotWrite}}));
+    EXPECT_EQ(directFailures, (QList<FailedFile>{{target, DownloadResult::CannotWrite, QStringLiteral("这是一个文件夹")}}));
     expectIdle();
 
     // A list without a file: nothing fetched, no result, the window up and down again.

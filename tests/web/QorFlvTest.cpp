@@ -235,7 +235,8 @@ TEST_F(QorFlv, AFailedJoinNamesTheFileItConcerns)
         {{good, missing}, path("g.flv"), JoinResult::Problem::Unreadable, missing, "无法读取“%1”。"},
         {{good, cut}, path("g.flv"), JoinResult::Problem::Damaged, cut, "“%1”已损坏或不完整。"},
         {{good, good}, good, JoinResult::Problem::IsOutput, good, "“%1”既是要合并的视频，又是合并后的文件。"},
-        {{good, good}, noFolder, JoinResult::Problem::CannotWrite, noFolder, "无法写入“%1”。"},
+        {{good, good}, noFolder, JoinResult::Problem::CannotWrite, noFolder, "无法写入“%1”：所在的文件夹不存在。"},
+        {{good, good}, dir.path(), JoinResult::Problem::CannotWrite, dir.path(), "无法写入“%1”：这是一个文件夹。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

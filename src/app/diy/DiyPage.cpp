@@ -1,6 +1,7 @@
 #include "app/diy/DiyPage.h"
 
 #include "app/diy/BatchImport.h"
+#include "app/diy/PictureFiles.h"
 #include "app/diy/ItemLists.h"
 #include "app/diy/ProjectList.h"
 #include "app/diy/RecordChecks.h"
@@ -25,13 +26,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <functional>
 #include <optional>
@@ -620,8 +619,13 @@ void DiyPage::imgSave_Click()
     }
     const collections::ProjectData::SaveResult saved = collections::ProjectData::Save(target, album);
     if (!saved.ok) {
+        // The project stays open and unsaved, to be saved elsewhere.
         if (saved.message == collections::ProjectData::SaveFailedMessage)
-            msgBox(this, saved.message, MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
+            msgBox(this,
+                   platform::NamedText(saved.message + QLatin1Char('\n'))
+                       .name(target)
+                       .say(QStringLiteral("（%1）").arg(saved.detail)),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
         else
             msgBox(this, saved.message);
         return;
@@ -1041,13 +1045,20 @@ void DiyPage::imgSaveAs_Click()
     }
     // Written whole or not at all: a failed save leaves no partial file.
     const QImage picture = imgZZTX->pixmap().toImage(); // the picture as loaded, not as stretched
-    QSaveFile file(target);
-    bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly);
-    if (saved) {
-        QImageWriter writer(&file, "bmp");
-        saved = writer.write(picture) && file.commit();
+    const QString failed = QStringLiteral("保存失败，请稍候尝试！");
+    if (picture.isNull()) {
+        msgBox(this, failed);
+        return;
     }
-    msgBox(this, saved ? QStringLiteral("头像文件保存成功！") : QStringLiteral("保存失败，请稍候尝试！"));
+    platform::WriteFailure failure;
+    if (!PictureFiles::saveBmpAs(picture, target, &failure)) {
+        msgBox(this,
+               platform::NamedText(failed + QLatin1Char('\n'))
+                   .name(target)
+                   .say(QStringLiteral("（%1）").arg(platform::writeFailureText(failure))));
+        return;
+    }
+    msgBox(this, QStringLiteral("头像文件保存成功！"));
 }
 
 void DiyPage::imgPLDR_Click()

@@ -1,12 +1,15 @@
 #include "app/diy/PictureFiles.h"
 
 #include "platform/Random.h"
+#include "platform/WrittenFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QStandardPaths>
+#include <cerrno>
+#include <unistd.h>
 
 namespace mipo::app::PictureFiles {
 
@@ -27,6 +30,25 @@ QString folder(platform::NamedText* error)
     return path;
 }
 
+namespace {
+
+QByteArray bmpBytes(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    return !picture.isNull() && writer.write(picture) ? bytes : QByteArray();
+}
+
+platform::NamedText cannotWrite(const QString& path, const platform::WriteFailure& failure)
+{
+    return platform::NamedText::fill(QStringLiteral("无法写入文件 %1"), {path})
+        .say(QStringLiteral("（%1）。").arg(platform::writeFailureText(failure)));
+}
+
+} // namespace
+
 QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>& name, platform::NamedText* error)
 {
     auto fail = [error](const platform::NamedText& why) {
@@ -36,35 +58,44 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
     };
     if (picture.isNull())
         return fail(QStringLiteral("没有图片。"));
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "bmp");
-        if (!writer.write(picture))
-            return fail(QStringLiteral("无法生成位图。"));
-    }
+    const QByteArray bytes = bmpBytes(picture);
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("无法生成位图。"));
     const QString dir = folder(error);
     if (dir.isEmpty())
         return {};
     // Enough attempts that a folder full of numbered grabs still finds a free name.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        QFile file(dir + QLatin1Char('/') + name(attempt));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
+        const QString path = dir + QLatin1Char('/') + name(attempt);
+        // Only a new file: whatever stands at a name (a file, a link, a FIFO) is passed by, untouched.
+        platform::WriteFailure failure;
+        const int fd = platform::openForWriting(path, platform::WriteMode::New, &failure);
+        if (fd < 0) {
+            if (failure.problem == platform::WriteProblem::Taken)
                 continue;
-            return fail(platform::NamedText::fill(QStringLiteral("无法写入文件 %1。"), {file.fileName()}));
+            return fail(cannotWrite(path, failure));
         }
+        QFile file;
+        file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
         if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const platform::NamedText why = platform::NamedText::fill(QStringLiteral("无法写入文件 %1。"), {file.fileName()});
             file.close();
-            file.remove();
-            return fail(why);
+            ::unlink(QFile::encodeName(path).constData());
+            return fail(cannotWrite(path, {platform::WriteProblem::Failed, errno != 0 ? errno : EIO}));
         }
-        file.close();
-        return file.fileName();
+        return path;
     }
     return fail(platform::NamedText::fill(QStringLiteral("文件夹 %1 中没有可用的文件名。"), {dir}));
+}
+
+bool saveBmpAs(const QImage& picture, const QString& target, platform::WriteFailure* failure)
+{
+    const QByteArray bytes = bmpBytes(picture);
+    if (bytes.isEmpty()) {
+        if (failure)
+            *failure = {platform::WriteProblem::Failed, EINVAL};
+        return false;
+    }
+    return platform::writeWholeFile(target, bytes, failure);
 }
 
 QString saveGrab(const QImage& picture, platform::NamedText* error)

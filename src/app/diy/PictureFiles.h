@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NamedText.h"
+#include "platform/WrittenFile.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -16,10 +17,15 @@ namespace mipo::app::PictureFiles {
 QString folder(platform::NamedText* error = nullptr);
 
 // Writes the picture as a BMP file to a new name in folder(): name(attempt)
-// gives the file name for attempts 0, 1, ...; a name that exists is never
-// overwritten. The file is created exclusively and holds the whole picture
+// gives the file name for attempts 0, 1, ...; whatever stands at a name (a
+// file, a link, a FIFO) is never written over nor opened. The file is created exclusively and holds the whole picture
 // before its path is returned; empty on failure, *error saying why.
 QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>& name, platform::NamedText* error = nullptr);
+
+// Writes the picture as a BMP file at target, whole or not at all, where
+// the user chose: over a regular file there, never over anything else.
+// False, *failure saying why, when nothing was written.
+bool saveBmpAs(const QImage& picture, const QString& target, platform::WriteFailure* failure = nullptr);
 
 // A grab: a random whole number from 187 to 100186 and ".bmp", drawn again while taken.
 QString saveGrab(const QImage& picture, platform::NamedText* error = nullptr);

@@ -10,7 +10,6 @@
 #include "platform/Twips.h"
 #include "platform/media/CameraSource.h"
 
-#include <QImageWriter>
 #include <QLabel>
 #include <QMouseEvent>
 #include <algorithm>
@@ -165,7 +164,7 @@ void frmPhoto::grabFrame()
     // The latest grab is also kept as the work file "qor.bmp", in this
     // run's own folder, which goes when the program ends.
     if (const QString run = platform::RunFolder::current(); !run.isEmpty())
-        QImageWriter(run + QStringLiteral("/qor.bmp"), "bmp").write(grabbed_);
+        PictureFiles::saveBmpAs(grabbed_, run + QStringLiteral("/qor.bmp"));
 }
 
 void frmPhoto::imgReturn_Click()

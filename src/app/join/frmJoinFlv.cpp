@@ -446,7 +446,7 @@ void frmJoinFlv::cmdJoin_Click()
         return;
     }
     if (lstFlv->count() < 2) {
-        sayJoinFailed(this, {web::qorFlv::JoinResult::Problem::TooFew, {}});
+        sayJoinFailed(this, {web::qorFlv::JoinResult::Problem::TooFew, {}, {}});
         return;
     }
     newName = qorCD::ShowSave(this, kFilter, QString(), downloadFolder(), 1);

@@ -34,6 +34,15 @@ std::optional<LoadList> loadListOf(const AppSettings& settings)
     return LoadList::inFolder(download);
 }
 
+// The box of a load list that cannot be written: what was not done, the
+// list and why, as the list's own path in the download folder.
+platform::NamedText loadListFailure(const QString& notDone, const LoadList& list, const platform::WriteFailure& failure)
+{
+    return platform::NamedText(QStringLiteral("无法写入加载列表，%1：\n").arg(notDone))
+        .name(list.path())
+        .say(QStringLiteral("（%1）").arg(platform::writeFailureText(failure)));
+}
+
 // A tip shows its text as it is: names come from file names and the load
 // list, and markup in them must not be obeyed.
 QString plainTip(const QString& text)
@@ -245,8 +254,8 @@ void LibraryPanel::cmdLoadmip_Click()
         return;
     }
     const LoadList& list = *loaded;
-    const platform::NamedText failed =
-        platform::NamedText::fill(QStringLiteral("无法写入加载列表，文件没有加载：\n%1"), {list.path()});
+    const QString notLoaded = QStringLiteral("文件没有加载");
+    platform::WriteFailure failure;
     if (chosen->size() == 1) {
         const QString& path = chosen->first();
         const QString name = LoadList::nameFromChosenFile(path);
@@ -254,20 +263,20 @@ void LibraryPanel::cmdLoadmip_Click()
             msgBox(this, QStringLiteral("所选择的文件已经存在于列表当中！"));
             return;
         }
-        if (!list.append(name, path)) {
-            msgBox(this, failed);
+        if (!list.append(name, path, &failure)) {
+            msgBox(this, loadListFailure(notLoaded, list, failure));
             return;
         }
     } else {
         // Several files go in as chosen, duplicates included, and the page is built once at the end.
         qsizetype added = 0;
         for (const QString& path : *chosen) {
-            if (!list.append(LoadList::nameFromChosenFile(path), path))
+            if (!list.append(LoadList::nameFromChosenFile(path), path, &failure))
                 break;
             ++added;
         }
         if (added < chosen->size())
-            msgBox(this, failed);
+            msgBox(this, loadListFailure(notLoaded, list, failure));
         if (added == 0)
             return;
     }
@@ -296,7 +305,11 @@ void LibraryPanel::cmdDelete_Click()
     const LoadList& list = *loaded;
     if (!list.exists())
         return;
-    list.remove(name, path);
+    platform::WriteFailure failure;
+    if (!list.remove(name, path, &failure)) {
+        msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), list, failure));
+        return;
+    }
     emit shownEntryRemoved();
     selection_.clearPlaying();
     emit loadListChanged();
@@ -329,8 +342,12 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
         return;
     if (fromLoadList) {
         const std::optional<LoadList> list = loadListOf(settings_);
+        platform::WriteFailure failure;
         if (list && list->exists()) {
-            list->remove(name, path);
+            if (!list->remove(name, path, &failure)) {
+                msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), *list, failure));
+                return;
+            }
             emit shownEntryRemoved();
             selection_.clearPlaying();
         }

@@ -2,11 +2,12 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/MediaFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 
 namespace mipo::app {
 namespace {
@@ -56,23 +57,23 @@ bool LoadList::exists() const
     return QFileInfo(path_).isFile();
 }
 
-bool LoadList::create() const
+bool LoadList::create(platform::WriteFailure* failure) const
 {
-    return rewrite(Marker() + kCrLf + kCrLf);
+    return rewrite(Marker() + kCrLf + kCrLf, failure);
 }
 
 bool LoadList::isUtf16() const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(file, path_))
         return false;
     return startsWithBom(file.read(2));
 }
 
 QString LoadList::readAll() const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(file, path_))
         return {};
     const QByteArray bytes = file.readAll();
     if (startsWithBom(bytes)) {
@@ -82,35 +83,31 @@ QString LoadList::readAll() const
     return platform::AnsiCodec::fromAnsi(bytes);
 }
 
-bool LoadList::append(const QString& name, const QString& path) const
+bool LoadList::append(const QString& name, const QString& path, platform::WriteFailure* failure) const
 {
-    if (!exists() && !create())
+    if (!exists() && !create(failure))
         return false;
     const bool wide = isUtf16();
     const QString line = Entry{name, path}.line() + kCrLf;
     const QByteArray narrow = wide ? QByteArray() : platform::AnsiCodec::toAnsi(line);
     // A narrow list cannot hold every name: then the whole list moves to UTF-16 rather than lose characters.
     if (!wide && platform::AnsiCodec::fromAnsi(narrow) != line)
-        return rewrite(readAll() + line);
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return rewrite(readAll() + line, failure);
+    QFile file;
+    if (!platform::openFileForWriting(file, path_, platform::WriteMode::Append, failure))
         return false;
     const QByteArray bytes = wide ? utf16le(line) : narrow;
     // A full disk shows only when the buffered bytes go out.
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    if (failure)
+        *failure = {platform::WriteProblem::Failed, errno != 0 ? errno : EIO};
+    return false;
 }
 
-bool LoadList::rewrite(const QString& text) const
+bool LoadList::rewrite(const QString& text, platform::WriteFailure* failure) const
 {
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = withBom(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::writeWholeFile(path_, withBom(text), failure);
 }
 
 QList<LoadList::Entry> LoadList::entries(const QString& text)
@@ -186,7 +183,7 @@ bool LoadList::contains(const QString& name, const QString& path) const
     return false;
 }
 
-bool LoadList::remove(const QString& name, const QString& path) const
+bool LoadList::remove(const QString& name, const QString& path, platform::WriteFailure* failure) const
 {
     if (!exists())
         return false;
@@ -196,7 +193,7 @@ bool LoadList::remove(const QString& name, const QString& path) const
     const QString tail = lines.takeLast();
     lines.removeAll(line);
     lines.append(tail);
-    return rewrite(lines.join(kCrLf));
+    return rewrite(lines.join(kCrLf), failure);
 }
 
 QString LoadList::nameFromChosenFile(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/library/LibraryRow.h"
+#include "platform/WrittenFile.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,9 @@ namespace mipo::app {
 // file is UTF-16LE with a byte-order mark; files without the mark are read as
 // code page 936 and stay so while entries are only appended. Every rewrite
 // goes through a temporary file that replaces the old one, so a failed write
-// never loses the list.
+// never loses the list. The list is read and written only as a regular file
+// (or one its link leads to): anything else in its place is left alone, and
+// each write that fails says why in *failure.
 class LoadList {
 public:
     static const QString& Marker();
@@ -27,17 +30,18 @@ public:
     static LoadList inFolder(const QString& downloadFolder);
 
     const QString& path() const { return path_; }
+    // A regular file, or a link to one.
     bool exists() const;
     // Writes an empty list (marker and blank line), replacing any file there.
-    bool create() const;
+    bool create(platform::WriteFailure* failure = nullptr) const;
     // The whole text, decoded from either encoding; empty when it cannot be read.
     QString readAll() const;
     bool isUtf16() const;
 
     // Appends one entry line in the file's own encoding, creating the list first when it is missing.
-    bool append(const QString& name, const QString& path) const;
+    bool append(const QString& name, const QString& path, platform::WriteFailure* failure = nullptr) const;
     // Replaces the whole text (UTF-16LE with byte-order mark).
-    bool rewrite(const QString& text) const;
+    bool rewrite(const QString& text, platform::WriteFailure* failure = nullptr) const;
 
     struct Entry {
         QString name, path;
@@ -59,7 +63,7 @@ public:
     // True when an entry has exactly this name and path.
     bool contains(const QString& name, const QString& path) const;
     // Removes every line equal to name|*|path (whole lines only). Returns true when the list was rewritten.
-    bool remove(const QString& name, const QString& path) const;
+    bool remove(const QString& name, const QString& path, platform::WriteFailure* failure = nullptr) const;
 
     // Entry names: the load command cuts at the first ".", the start file drops the last four characters.
     static QString nameFromChosenFile(const QString& path);

@@ -3,12 +3,11 @@
 #include "app/player/qorPlayer.h"
 #include "platform/Random.h"
 #include "platform/RunFolder.h"
+#include "platform/WrittenFile.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace mipo::app {
@@ -23,10 +22,10 @@ std::unique_ptr<PlayerMovieFile> PlayerMovieFile::create(const QString& tempFold
     for (int attempt = 0; attempt < 500; ++attempt) {
         const int number = int(platform::Random::next() * 100000) + 187;
         const QString path = folder + QString::number(number);
-        const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        platform::WriteFailure failure;
+        const int fd = platform::openForWriting(path, platform::WriteMode::New, &failure, 0600);
         if (fd < 0) {
-            if (errno == EEXIST)
+            if (failure.problem == platform::WriteProblem::Taken)
                 continue;
             return nullptr;
         }

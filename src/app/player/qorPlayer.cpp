@@ -1,10 +1,11 @@
 #include "app/player/qorPlayer.h"
 
+#include "platform/WrittenFile.h"
+
 #include <QFile>
 #include <QWidget>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 static void initPlayerResources()
@@ -29,8 +30,7 @@ bool ExtractResFile(int resourceId, const QString& path)
     const QByteArray bytes = resourceBytes(resourceId);
     if (bytes.isEmpty() || path.isEmpty())
         return false;
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::openForWriting(path, platform::WriteMode::OwnEmpty, nullptr, 0600);
     if (fd < 0)
         return false;
     qsizetype done = 0;

@@ -8,7 +8,8 @@ namespace mipo::app::qorPlayer {
 
 // Writes the program resource of that number (101: the player movie) to the
 // path: a new file gets mode 0600, an existing one is cut to the resource's
-// length, and a symbolic link there is refused. False when nothing was written.
+// length, and a symbolic link there is refused, as is anything else that is
+// no regular file. False when nothing was written.
 bool ExtractResFile(int resourceId, const QString& path);
 
 // True when the window holds a widget of exactly that object name (letter

@@ -48,7 +48,11 @@ public:
     }
     // A failed save says what works afterwards: the key held before, or,
     // in a window that held none (another program took it first), no key.
-    static QString storeFailedMessage(bool oldKeyHeld) { return failedMessage(QStringLiteral("无法写入设置，"), oldKeyHeld); }
+    // cause: why the settings file could not be written (platform::Registry::failureText).
+    static QString storeFailedMessage(const QString& cause, bool oldKeyHeld)
+    {
+        return failedMessage(QStringLiteral("无法写入设置（%1），").arg(cause), oldKeyHeld);
+    }
     static QString registerFailedMessage(const QString& reason, bool oldKeyHeld) { return failedMessage(reason, oldKeyHeld); }
 
 private:

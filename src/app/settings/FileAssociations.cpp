@@ -85,7 +85,7 @@ QString FileAssociations::associate(Registry& registry, XdgAssociations& xdg, co
     QStringList problems;
     const QStringList failed = SetFileAssoc(registry, type.extension, type.progId, iconReference(type.iconIndex));
     if (!failed.isEmpty())
-        problems << QStringLiteral("%1：无法写入设置").arg(type.extension);
+        problems << QStringLiteral("%1：无法写入设置（%2）").arg(type.extension, registry.failureText());
     QString error;
     if (!xdg.associate(type.extension, &error))
         problems << QStringLiteral("%1：%2").arg(type.extension, error);

@@ -56,7 +56,11 @@ public:
     static platform::NamedText prepareFolder(Folder folder, const QString& text);
 
     static QString successMessage() { return QStringLiteral("目录设置成功！"); }
-    static QString failureMessage() { return QStringLiteral("目录设置失败：无法写入设置，原来的目录保持不变！"); }
+    // cause: why the settings file could not be written (platform::Registry::failureText).
+    static QString failureMessage(const QString& cause)
+    {
+        return QStringLiteral("目录设置失败：无法写入设置（%1），原来的目录保持不变！").arg(cause);
+    }
 };
 
 } // namespace mipo::app

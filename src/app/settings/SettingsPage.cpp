@@ -283,7 +283,7 @@ void SettingsPage::cmdLBJ_Click()
         if (BossKeyText::isRegistrable(old))
             grabBossKey(old.modifiers, old.keyCode);
         showCaption();
-        msgBox(this, BossKeySettings::storeFailedMessage(bossKeyHeld_));
+        msgBox(this, BossKeySettings::storeFailedMessage(platform::Registry::current().failureText(), bossKeyHeld_));
         return;
     }
 
@@ -323,7 +323,7 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
     platform::Registry& registry = platform::Registry::current();
     platform::NamedText problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
     if (problem.text().isEmpty() && settings_.storeFolder(registry, folder, folderBox(folder)->text()) != platform::RegStatus::Ok)
-        problem = FolderSettings::failureMessage();
+        problem = FolderSettings::failureMessage(registry.failureText());
     if (!problem.text().isEmpty()) {
         markUnstored(folder, FolderSettings::load(registry, folder).value_or(FolderSettings::info(folder).designText));
         msgBox(this, problem, MsgButtons::Ok, MsgIcon::Exclamation);

@@ -3,12 +3,13 @@
 #include "app/settings/MimeAppsList.h"
 #include "platform/AppPaths.h"
 #include "platform/ProgramStart.h"
+#include "platform/RegularFile.h"
+#include "platform/WrittenFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <iterator>
@@ -23,10 +24,10 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
             *error = QStringLiteral("无法创建文件夹 %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    platform::WriteFailure failure;
+    if (!platform::writeWholeFile(path, bytes, &failure)) {
         if (error)
-            *error = QStringLiteral("无法写入 %1").arg(path);
+            *error = QStringLiteral("无法写入 %1（%2）").arg(path, platform::writeFailureText(failure));
         return false;
     }
     return true;
@@ -34,7 +35,12 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 
 bool removeFile(const QString& path, QString* error)
 {
-    if (!QFile::exists(path) || QFile::remove(path))
+    // Only a file of ours goes: a folder, a FIFO or a device in its place
+    // is not removed, and is no package of ours either.
+    const platform::WriteTarget target = platform::writeTarget(path);
+    if (!target.exists)
+        return true;
+    if (QFile::remove(path))
         return true;
     if (error)
         *error = QStringLiteral("无法删除 %1").arg(path);
@@ -64,8 +70,8 @@ QString xmlEscaped(const QString& text)
 
 QString readText(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QFile file;
+    return platform::openRegularFile(file, path) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // A colon-separated folder list from the environment, or its default.
@@ -198,16 +204,24 @@ bool XdgAssociations::associate(const QString& extension, QString* error)
         return false;
     }
 
+    // Only a file is read: the list is rewritten whole, and one that cannot
+    // be read must not be replaced by a list of ours alone. Anything else in
+    // its place is left for the write to refuse.
     QString text;
-    QFile existing(mimeAppsFile());
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("无法读取 %1").arg(mimeAppsFile());
-            return false;
-        }
+    QFile existing;
+    platform::FileProblem problem = platform::FileProblem::None;
+    if (platform::openRegularFile(existing, mimeAppsFile(), nullptr, &problem)) {
         text = QString::fromUtf8(existing.readAll());
         existing.close();
+    } else if (problem == platform::FileProblem::Unreadable) {
+        if (error)
+            *error = QStringLiteral("无法读取 %1").arg(mimeAppsFile());
+        return false;
+    } else if (problem != platform::FileProblem::Missing) {
+        if (error)
+            *error = QStringLiteral("无法写入 %1（%2）")
+                         .arg(mimeAppsFile(), platform::writeFailureText(platform::writeTarget(mimeAppsFile()).failure));
+        return false;
     }
     MimeAppsList list(text);
     for (const QString& mimeType : found->mimeTypes)

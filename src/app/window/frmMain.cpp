@@ -6,9 +6,11 @@
 #include "app/download/DownloadToolsPage.h"
 #include "app/download/frmDnLoad.h"
 #include "app/library/LibraryPanel.h"
+#include "app/library/LoadList.h"
 #include "app/online/OnlinePages.h"
 #include "app/player/PlayerHost.h"
 #include "app/settings/AppSettings.h"
+#include "app/settings/KeptFiles.h"
 #include "app/settings/SettingsPage.h"
 #include "app/join/frmJoinFlv.h"
 #include "app/window/ProgramName.h"
@@ -23,6 +25,7 @@
 #include "platform/SiteRoot.h"
 #include "platform/Trace.h"
 #include "platform/Twips.h"
+#include "platform/WrittenFile.h"
 #include "platform/gui/HotKeyQueue.h"
 #include "platform/gui/X11Windows.h"
 #include "platform/media/WebPane.h"
@@ -35,6 +38,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mipo::app {
@@ -206,6 +210,23 @@ void frmMain::Form_Activate()
     }
     if (!collectionFailure.message.isEmpty())
         platform::msgBox(this, collectionFailure.message, platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+    sayUnkeptFiles();
+}
+
+void frmMain::sayUnkeptFiles()
+{
+    // Said once, now the window shows: the writes that fail later fail
+    // quietly, or in the box of the command that asked for them.
+    const QString download = settings_->folderPath(FolderSettings::XZML);
+    const QList<KeptFiles::Place> places{
+        {QStringLiteral("设置文件"), platform::Registry::current().fileName(), QStringLiteral("更改的设置不会被保存")},
+        {QStringLiteral("加载列表"), download.trimmed().isEmpty() ? QString() : LoadList::inFolder(download).path(),
+         QStringLiteral("加载的文件不会被记住")},
+    };
+    for (const QString& cause : KeptFiles::unkeptCauses(places))
+        platform::trace(QStringLiteral("nothing kept: %1").arg(cause));
+    if (const platform::NamedText message = KeptFiles::unkeptMessage(places); !message.text().isEmpty())
+        platform::msgBox(this, message, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void frmMain::CheckOnline()
@@ -312,14 +333,19 @@ void frmMain::appExit(const QString& formName)
 
 bool frmMain::IsFileLocked(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (::access(name.constData(), F_OK) != 0)
-        return false; // a missing file holds no lock
+    // Only a regular file (or one its link leads to) is a program that may
+    // run: a missing file holds no lock, and a FIFO or a device in its place
+    // is neither opened nor a program.
+    const platform::WriteTarget target = platform::writeTarget(path);
+    if (!target.exists)
+        return false;
+    const QByteArray name = QFile::encodeName(target.path);
     // A running program's file cannot be opened for writing (ETXTBSY).
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         return true;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    struct stat st { };
+    const bool locked = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     return locked;
 }

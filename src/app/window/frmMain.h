@@ -129,6 +129,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The settings file or the load list that nothing can be kept in: said once, at the start.
+    void sayUnkeptFiles();
     void buildChrome();
     // The title bar spans the window, its buttons at the right edge, whatever its width.
     void placeTitleBar();

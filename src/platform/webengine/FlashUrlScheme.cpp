@@ -1,13 +1,15 @@
 #include "platform/webengine/FlashUrlScheme.h"
 
 #include "platform/OwnEnvironment.h"
+#include "platform/RegularFile.h"
+#include "platform/Trace.h"
+#include "platform/WrittenFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -166,8 +168,8 @@ QString FlashUrlScheme::expectedCodeFile()
 
 QString FlashUrlScheme::expectedCode()
 {
-    QFile f(expectedCodeFile());
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!openRegularFile(f, expectedCodeFile()))
         return {};
     const QString name = QString::fromUtf8(f.read(256)).trimmed();
     if (!isCodeName(name) || inside(ruffleFolder(), name).isEmpty())
@@ -181,12 +183,11 @@ void FlashUrlScheme::rememberCode(const QString& name)
         return;
     // Only a hint: a failed write costs the next start its head start, nothing more.
     const QString path = expectedCodeFile();
+    // Nor is anything but a file of its own replaced for it.
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(name.toUtf8() + '\n');
-        (void)f.commit();
-    }
+    WriteFailure failure;
+    if (!writeWholeFile(path, name.toUtf8() + '\n', &failure))
+        trace(QStringLiteral("emulator code not remembered: %1: %2").arg(path, writeFailureCause(failure)));
 }
 
 void FlashUrlScheme::requestStarted(QWebEngineUrlRequestJob* job)

@@ -49,6 +49,8 @@ public:
     static QString expectedCode();
     // Where that name is kept between runs.
     static QString expectedCodeFile();
+    // Keeps the name there for the next start (public for the tests of what it writes).
+    static void rememberCode(const QString& name);
     // The emulator's files pages asked for since the last call, oldest
     // first, the last hundred at most (for tests).
     QStringList takeEmulatorRequests() { return std::exchange(emulatorRequests_, {}); }
@@ -57,7 +59,6 @@ public:
 
 private:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    static void rememberCode(const QString& name);
 
     QHash<QString, QString> movies_; // token -> path
     QStringList emulatorRequests_;

@@ -273,10 +273,13 @@ TEST_F(DiyCommands, TheAvatarIsChosenAndSavedAsABitmap)
     EXPECT_EQ(saved.pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(p.globals().AvatarFile, avatar) << "the saved copy is an export";
 
-    // An unwritable place fails without leaving a file behind.
+    // An unwritable place fails without leaving a file behind, and says why.
     dialogs->answerSave(dir.filePath(QStringLiteral("no/such/folder/x.bmp")));
     p.imgSaveAs_Click();
-    EXPECT_EQ(lastMessage(), QStringLiteral("保存失败，请稍候尝试！"));
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("保存失败，请稍候尝试！\n%1（所在的文件夹不存在）")
+                  .arg(dir.filePath(QStringLiteral("no/such/folder/x.bmp"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
 }
 
 // ---------------------------------------------------------------- batch import

@@ -410,7 +410,9 @@ TEST_F(DiyPageTest, AFailedSaveKeepsTheBindingAndTheFlag)
     boxes->clear();
     p.imgSave_Click();
     ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("保存失败！"));
+    EXPECT_EQ(boxes->shown()[0].text,
+              QStringLiteral("保存失败！\n%1（这是一个文件夹）").arg(dir.filePath(QStringLiteral("pmi/a.pmi"))));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("pmi/a.pmi"))).isDir());
     EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));
     EXPECT_EQ(p.projectFile(), dir.filePath(QStringLiteral("pmi/a.pmi")));

@@ -106,7 +106,8 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
     site().writeFile(QStringLiteral("/v/s1.flv"), "first");
     site().writeFile(QStringLiteral("/v/s3.flv"), "third");
     const QString d = dir.filePath(QStringLiteral("got"));
-    QDir().mkpath(d);
+    QDir().mkpath(d + QStringLiteral("/folder.flv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + QStringLiteral("/fifo.flv")).constData(), 0644), 0);
     const struct {
         QString address;
         QString file;
@@ -119,7 +120,10 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
         {site().loop(), d + QStringLiteral("/loop.flv"), "服务器出错"},
         {site().stallingRoot(300) + QStringLiteral("/x.flv"), d + QStringLiteral("/silent.flv"), "服务器无响应"},
         // A name the folder refuses fails alone.
-        {site().url(QStringLiteral("/v/ok.flv")), d + u'/' + QString(300, u'n') + QStringLiteral(".flv"), "无法写入"},
+        {site().url(QStringLiteral("/v/ok.flv")), d + u'/' + QString(300, u'n') + QStringLiteral(".flv"), "无法写入：文件名太长"},
+        // What stands where a file should go stays as it is, and is said.
+        {site().url(QStringLiteral("/v/ok.flv")), d + QStringLiteral("/folder.flv"), "无法写入：这是一个文件夹"},
+        {site().url(QStringLiteral("/v/ok.flv")), d + QStringLiteral("/fifo.flv"), "无法写入：这不是普通文件"},
         // A segment set with a hole.
         {site().url(QStringLiteral("/v/s1.flv")), d + QStringLiteral("/片_01.flv"), nullptr},
         {site().url(QStringLiteral("/v/s2.flv")), d + QStringLiteral("/片_02.flv"), "找不到文件"},
@@ -147,6 +151,9 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
     EXPECT_EQ(boxes->shown()[0].names(), named);
     arrived.sort();
     EXPECT_EQ(files(d), arrived) << "the files that arrived stay, and no partial file";
+    EXPECT_TRUE(QFileInfo(d + QStringLiteral("/folder.flv")).isDir());
+    struct stat fifo { };
+    EXPECT_TRUE(::lstat(QFile::encodeName(d + QStringLiteral("/fifo.flv")).constData(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
     EXPECT_FALSE(downloads().isVisible());
 }
 

@@ -740,16 +740,42 @@ TEST_F(LibraryWindowTest, LoadingFilesSaysSoWhenTheLoadListCannotBeWritten)
 {
     const QString game = tmp.path() + "/elsewhere/run.swf";
     writeFile(game, "FWS");
-    // A folder where the list file should be: nothing can be written there, not even by root.
     const app::LoadList list = app::LoadList::inFolder(prog + "/download");
-    QDir().mkpath(list.path());
-    win->imgTools_Click(1);
-    for (const QStringList& chosen : {QStringList{game}, QStringList{game, game}}) {
-        SCOPED_TRACE(chosen.size());
-        boxes->clear();
-        dialogs->answerOpen(chosen);
-        win->library().cmdLoadmip_Click();
-        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("无法写入加载列表，文件没有加载：\n") + list.path()});
+    const QString elsewhere = tmp.path() + "/elsewhere/list";
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        QString cause;
+    } cases[] = {
+        // Nothing can be written there, not even by root.
+        {"a folder", [&] { return QDir().mkpath(list.path()); }, QStringLiteral("这是一个文件夹")},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(list.path()).constData(), 0644) == 0; },
+         QStringLiteral("这不是普通文件")},
+        {"a link to a FIFO",
+         [&] { return ::mkfifo(QFile::encodeName(elsewhere).constData(), 0644) == 0 && QFile::link(elsewhere, list.path()); },
+         QStringLiteral("这不是普通文件")},
+        {"a link to nothing", [&] { return QFile::link(elsewhere, list.path()); },
+         QStringLiteral("这是一个链接，它指向的文件不存在")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(list.path()).removeRecursively();
+        QFile::remove(list.path());
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(c.make());
+        win->imgTools_Click(1);
+        const std::map<std::string, std::string> before = folderState(tmp.path());
+        for (const QStringList& chosen : {QStringList{game}, QStringList{game, game}}) {
+            SCOPED_TRACE(chosen.size());
+            boxes->clear();
+            dialogs->answerOpen(chosen);
+            win->library().cmdLoadmip_Click();
+            EXPECT_EQ(boxes->texts(),
+                      QStringList{QStringLiteral("无法写入加载列表，文件没有加载：\n%1（%2）").arg(list.path(), c.cause)});
+            ASSERT_EQ(boxes->shown().size(), 1u);
+            EXPECT_EQ(boxes->shown()[0].names(), QStringList{list.path()});
+        }
+        EXPECT_EQ(folderChanges(before, folderState(tmp.path())), "");
     }
 }
 

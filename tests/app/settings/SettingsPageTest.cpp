@@ -480,7 +480,7 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
     damageStore();
     boxes->clear();
     button("cmdSetZD01")->click();
-    EXPECT_EQ(boxes->texts().value(1), FolderSettings::failureMessage());
+    EXPECT_EQ(boxes->texts().value(1), FolderSettings::failureMessage(QStringLiteral("文件已损坏")));
     EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("/srv/games"));
     EXPECT_NE(box("txtZD01")->palette().color(QPalette::Text), plain);
     EXPECT_EQ(window->settings().folderText(FolderSettings::ZDONE), QString());

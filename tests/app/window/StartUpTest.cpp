@@ -22,7 +22,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -137,6 +140,75 @@ TEST_F(StartUp, AnUnreadableRegistryKeepsTheDesignTexts)
     EXPECT_EQ(part<QLineEdit>(*window, "txtGCML")->text(), QStringLiteral("{程序所在目录}\\pmi"));
     EXPECT_EQ(part<QLineEdit>(*window, "txtXZML")->text(), QStringLiteral("{程序所在目录}\\download"));
     platform::Registry::install(std::move(previous));
+}
+
+// The settings file and the load list are the program's own, rewritten as
+// it runs. Whatever the user put in the place of one that nothing can be
+// kept in (a folder, a FIFO, a device, a link to nothing) is read as
+// nothing stored, left as it is, and said once when the window shows; a
+// file that cannot be written only for now is not.
+TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
+{
+    using P = platform::WriteProblem;
+    const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
+    for (const bool settings : {true, false}) {
+        SCOPED_TRACE(settings ? "the settings file" : "the load list");
+        QTemporaryDir cases;
+        const QString name = settings ? QStringLiteral("registry") : app::LoadList::fileName();
+        const WriteCases rows(cases.path(), name, settings ? "mipoview registry 1\n" : "");
+        for (const WriteCases::Row& row : rows.rows()) {
+            SCOPED_TRACE(row.what);
+            if (row.path.isEmpty())
+                continue;
+            const QString folder = WriteCases::rowFolder(row, name);
+            std::unique_ptr<platform::Registry> previous;
+            if (settings)
+                previous = platform::Registry::install(std::make_unique<platform::Registry>(row.path));
+            else
+                registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\XZML"), folder);
+            const std::map<std::string, std::string> before = folderState(folder);
+            boxes->clear();
+            bool waited = false;
+            {
+                // A start that opens the FIFO after all ends, late, and fails.
+                struct stat st { };
+                std::optional<FifoReaderLater> reader;
+                std::optional<FifoWriterLater> writer;
+                if (::stat(QFile::encodeName(row.path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+                    reader.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+                    writer.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+                }
+                const PermissionsApply modes;
+                auto& w = start();
+                // The library is built again, the page shown again: nothing more is said.
+                w.imgTools_Click(0);
+                w.imgTools_Click(1);
+                w.Form_Activate();
+                waited = (reader && reader->stop()) | (writer && writer->stop());
+            }
+            EXPECT_FALSE(waited) << "the FIFO was opened";
+            const bool standing = row.problem == P::Folder || row.problem == P::NotAFile || row.problem == P::LinkToNothing;
+            if (standing) {
+                ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
+                const auto& box = boxes->shown()[0];
+                EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+                EXPECT_TRUE(box.text.contains(QStringLiteral("\n%1（%2）：\n%3\n")
+                                                  .arg(settings ? QStringLiteral("设置文件") : QStringLiteral("加载列表"),
+                                                       platform::writeFailureText({row.problem}), row.path)))
+                    << box.text.toStdString();
+                EXPECT_TRUE(box.text.endsWith(settings ? QStringLiteral("更改的设置不会被保存。")
+                                                       : QStringLiteral("加载的文件不会被记住。")))
+                    << box.text.toStdString();
+                EXPECT_EQ(box.names(), QStringList{row.path});
+                EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+            } else {
+                EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+            }
+            window.reset();
+            if (previous)
+                platform::Registry::install(std::move(previous));
+        }
+    }
 }
 
 TEST_F(StartUp, TitleNamesTheVersionAndTheSite)

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <sys/types.h>
+
+namespace mipo::platform {
+
+// Every file the program writes goes through here, under one rule: a file
+// is written only where nothing stands, or over a regular file, also one a
+// link leads to (the link stays a link, and the file it leads to is
+// written). A folder, a FIFO, a device or a socket, at the path or behind
+// its link, is never replaced, emptied, opened or removed, and a link to
+// nothing is never followed to make a file where it points: a user's link
+// to /dev/zero must not turn the device into a file for every program on
+// the machine, and opening a FIFO to write holds the program until someone
+// reads it.
+
+// Why nothing was written.
+enum class WriteProblem {
+    None,
+    Folder,        // a folder, at the path or where its link leads
+    NotAFile,      // a FIFO, a device or a socket, at the path or where its link leads
+    LinkToNothing, // a link that leads to nothing
+    Taken,         // something stands there already, where only a new file may go
+    NoFolder,      // the folder it goes in is missing, or is no folder
+    NoPermission,  // the system does not let us write the file, or into its folder
+    Failed,        // the system refused otherwise: a full or read-only disk, a name too long...
+};
+
+struct WriteFailure {
+    WriteProblem problem = WriteProblem::None;
+    int error = 0; // the system's error number, where it gave one
+    bool failed() const { return problem != WriteProblem::None; }
+};
+
+// The cause in the user's words ("这是一个文件夹"), without a full stop: each
+// place says it in its own sentence.
+QString writeFailureText(const WriteFailure& failure);
+// The cause in plain words for the trace.
+QString writeFailureCause(const WriteFailure& failure);
+// A system error number in the user's words.
+QString systemErrorText(int error);
+
+// Where a write to a path goes: the path itself where nothing stands or a
+// regular file does, the regular file a link (or a chain of them) leads to,
+// or why nothing may be written there.
+struct WriteTarget {
+    QString path;
+    bool exists = false; // a regular file is there, to be replaced or written
+    mode_t mode = 0;     // its mode
+    WriteFailure failure;
+    bool ok() const { return !failure.failed(); }
+};
+WriteTarget writeTarget(const QString& path);
+
+enum class WriteMode {
+    Append, // after what the file holds
+    Empty,  // the file emptied first
+    New,    // only where nothing stands at all (Taken otherwise); never through a link
+    // A work file of the program's own, in a folder others may write to:
+    // emptied first, and a link there is refused (NotAFile), never followed.
+    OwnEmpty,
+};
+
+// Opens the file at path for writing; -1, with *failure saying why, when
+// the rule forbids it or the system refuses. A file it makes gets newMode
+// less the umask. What is opened is checked once more, in case something
+// else took the file's place meanwhile.
+int openForWriting(const QString& path, WriteMode mode, WriteFailure* failure = nullptr, mode_t newMode = 0666);
+// The same in a QFile, which closes the file.
+bool openFileForWriting(QFile& file, const QString& path, WriteMode mode, WriteFailure* failure = nullptr, mode_t newMode = 0666);
+
+// Gives `finished`, a file written in the folder of target.path, the
+// target's name, as long as nothing or a regular file stands there still:
+// what stands there is replaced in one step. False, and `finished` left
+// where it is, otherwise.
+bool putInPlace(const QString& finished, const WriteTarget& target, WriteFailure* failure = nullptr);
+
+// Writes a file whole or not at all: beside the file it replaces (where a
+// link leads, beside the file it leads to) and put in its place only once
+// everything is written, so that a half-written file never carries the
+// name and a failure leaves the older file as it was. The file is written
+// without a name (O_TMPFILE) and named only for the rename, so a writer
+// killed part-way leaves nothing behind. Where the file system has no
+// unnamed files it is written under a name of the form
+// "<target>.mipowrite-XXXXXX", locked while its writer lives; the next write
+// to the same target removes such a file once no writer holds it.
+class ReplacingFile {
+public:
+    // A private file stays readable by its owner only (work files); a shared
+    // one gets the usual mode of a new file, or keeps the mode of the file
+    // it replaces.
+    enum class Access { Private, Shared };
+    // What the user keeps (settings, lists, projects) reaches the disk before
+    // it takes the name; files that can be made again (a collection is
+    // compiled again from its project, work files are extracted again) are
+    // not held up by flushing a gigabyte.
+    enum class Flush { ToDisk, Later };
+
+    ReplacingFile(const QString& target, Access access, Flush flush = Flush::ToDisk);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool open();
+    QFile& device() { return file_; }
+    bool commit();
+    // Why open() or commit() failed: the cause, and a sentence for the user naming the file.
+    const WriteFailure& failure() const { return failure_; }
+    const QString& errorText() const { return error_; }
+
+    // Writes every later file under a name, as on a file system without
+    // unnamed files (for tests of that path).
+    static void setNamedOnly(bool namedOnly);
+
+private:
+    QString target_;
+    Access access_;
+    Flush flush_;
+    WriteTarget resolved_;
+    QFile file_;
+    QByteArray temporary_; // the name the file has now, empty while it has none
+    WriteFailure failure_;
+    QString error_;
+    bool committed_ = false;
+
+    bool fail(const QString& what, const WriteFailure& failure);
+    bool openUnnamed(const QByteArray& folder, mode_t mode);
+    bool openNamed(mode_t mode);
+    bool nameUnnamed();
+    void removeDeadLeftovers() const;
+};
+
+// A whole file of these bytes, shared and flushed to the disk, through ReplacingFile.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, WriteFailure* failure = nullptr);
+
+} // namespace mipo::platform

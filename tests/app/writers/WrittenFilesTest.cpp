@@ -1,0 +1,323 @@
+// Every place that writes a file, against one table of what may stand at
+// its path: a file is written only where nothing stands or over a regular
+// file (through a link, the file it leads to); anything else is left as it
+// was, and the place says why it wrote nothing.
+#include "app/diy/PictureFiles.h"
+#include "app/library/LoadList.h"
+#include "app/player/qorPlayer.h"
+#include "app/settings/XdgAssociations.h"
+#include "collections/CollectionWriter.h"
+#include "collections/ProjectData.h"
+#include "platform/DownloadFile.h"
+#include "platform/Registry.h"
+#include "platform/webengine/FlashUrlScheme.h"
+#include "support/FileCases.h"
+#include "support/FlvTestFiles.h"
+#include "support/PrivateDataHome.h"
+#include "web/qorFlv.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+#include <gtest/gtest.h>
+
+using namespace mipo;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QByteArray utf16le(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// A regular file's bytes; nothing else is opened.
+QByteArray bytesOf(const QString& path)
+{
+    QFile file;
+    return platform::openRegularFile(file, path) ? file.readAll() : QByteArray();
+}
+
+// What a writer did: whether it says it wrote, and what it tells the user
+// (the text its place shows, or hands on to be shown) when it did not.
+struct Outcome {
+    bool wrote = false;
+    QString told;
+};
+
+struct Writer {
+    const char* what;
+    QString name;   // the file's name in a row's folder
+    QByteArray old; // what a file already there holds
+    std::function<Outcome(const QString& path)> write;
+    // Whether the bytes are what it writes.
+    std::function<bool(const QByteArray& bytes)> wrote;
+    bool tells = true; // a file of the program's own hint tells no one
+    // A work file of the program's own refuses a link, even to a regular file.
+    bool followsLinks = true;
+};
+
+Outcome outcome(bool wrote, const platform::WriteFailure& failure)
+{
+    return {wrote, platform::writeFailureText(failure)};
+}
+
+// The inputs some writers read, in a folder of their own.
+class Inputs {
+public:
+    Inputs()
+    {
+        FlvTestFiles::write(flv(1), FlvTestFiles::segment(1.0, {0, 40}));
+        FlvTestFiles::write(flv(2), FlvTestFiles::segment(1.0, {0, 40}));
+        QFile item(this->item());
+        item.open(QIODevice::WriteOnly);
+        item.write("FWS game bytes");
+    }
+    QString flv(int n) const { return dir_.filePath(QStringLiteral("part%1.flv").arg(n)); }
+    QString item() const { return dir_.filePath(QStringLiteral("game.swf")); }
+    QString home() const { return dir_.filePath(QStringLiteral("home")); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+collections::AlbumInfo album(const QString& name, const Inputs& inputs)
+{
+    collections::AlbumInfo album;
+    album.name = name;
+    album.author = QStringLiteral("小明");
+    album.items << QStringLiteral("坦克||%1||介绍||").arg(inputs.item());
+    return album;
+}
+
+QString listText(const QString& entry)
+{
+    return app::LoadList::Marker() + CrLf + CrLf + entry + CrLf;
+}
+
+QString folderOf(const QString& path, const QString& name)
+{
+    return path.left(path.size() - name.size() - 1);
+}
+
+app::XdgAssociations::MimeCacheUpdate noCacheUpdate()
+{
+    return [](const QString&) { return true; };
+}
+
+std::vector<Writer> writers(const Inputs& inputs)
+{
+    const QByteArray oldList = "\xFF\xFE" + utf16le(listText(QStringLiteral("旧|*|/old.flv")));
+    const QString entry = QStringLiteral("新|*|/games/新.swf");
+    const auto holdsEntry = [entry](const QByteArray& bytes) { return bytes.startsWith("\xFF\xFE") && bytes.contains(utf16le(entry)); };
+    const QString desktopEntry = QStringLiteral("applications/") + app::XdgAssociations::desktopId();
+    const QString codeFile = QStringLiteral("mipoview/emulator-code");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    return {
+        {"the load list, an entry appended", QStringLiteral("addFileList.mil"), oldList,
+         [](const QString& path) {
+             platform::WriteFailure failure;
+             const bool wrote = app::LoadList(path).append(QStringLiteral("新"), QStringLiteral("/games/新.swf"), &failure);
+             return outcome(wrote, failure);
+         },
+         holdsEntry},
+        {"the load list, rewritten", QStringLiteral("addFileList.mil"), oldList,
+         [entry](const QString& path) {
+             platform::WriteFailure failure;
+             const bool wrote = app::LoadList(path).rewrite(listText(entry), &failure);
+             return outcome(wrote, failure);
+         },
+         holdsEntry},
+        {"the settings file", QStringLiteral("registry"), "mipoview registry 1\n",
+         [](const QString& path) {
+             platform::Registry registry(path);
+             const bool wrote = registry.RegWrite(QStringLiteral("HKLM\\SOFTWARE\\zeviz\\XZML"), QStringLiteral("/下载"))
+                 == platform::RegStatus::Ok;
+             return Outcome{wrote, registry.failureText()};
+         },
+         [](const QByteArray& bytes) { return bytes.contains(QStringLiteral("/下载").toUtf8()); }},
+        {"a project", QStringLiteral("album.pmi"), collections::ProjectData::encode(album(QStringLiteral("旧合集"), inputs)),
+         [&inputs](const QString& path) {
+             const auto saved = collections::ProjectData::Save(path, album(QStringLiteral("新合集"), inputs));
+             return Outcome{saved.ok, saved.detail};
+         },
+         [](const QByteArray& bytes) {
+             const auto decoded = collections::ProjectData::decode(bytes);
+             return decoded && decoded->name == QStringLiteral("新合集");
+         }},
+        {"a collection", QStringLiteral("album.mip"), "old collection",
+         [&inputs](const QString& path) {
+             const auto written = collections::CollectionWriter::Write(album(QStringLiteral("新合集"), inputs), path);
+             return Outcome{written.ok, written.message};
+         },
+         [](const QByteArray& bytes) { return bytes.contains("FWS game bytes"); }},
+        {"the desktop's default applications", QStringLiteral("mimeapps.list"), "[Default Applications]\n",
+         [&inputs](const QString& path) {
+             app::XdgAssociations xdg(inputs.home() + QStringLiteral("/data"), folderOf(path, QStringLiteral("mimeapps.list")),
+                                      QStringLiteral("/usr/bin/mipoview"), noCacheUpdate());
+             QString error;
+             const bool wrote = xdg.associate(QStringLiteral(".flv"), &error);
+             return Outcome{wrote, error};
+         },
+         [](const QByteArray& bytes) { return bytes.contains("video/x-flv=mipoview.desktop"); }},
+        {"the desktop entry", desktopEntry, "[Desktop Entry]\nName=old\n",
+         [&inputs, desktopEntry](const QString& path) {
+             app::XdgAssociations xdg(folderOf(path, desktopEntry), inputs.home() + QStringLiteral("/config"),
+                                      QStringLiteral("/usr/bin/mipoview"), noCacheUpdate());
+             QString error;
+             const bool wrote = xdg.associate(QStringLiteral(".flv"), &error);
+             return Outcome{wrote, error};
+         },
+         [](const QByteArray& bytes) { return bytes.contains("Exec=/usr/bin/mipoview %f"); }},
+        {"a picture saved from the DIY page", QStringLiteral("avatar.bmp"), "old picture",
+         [picture](const QString& path) {
+             platform::WriteFailure failure;
+             const bool wrote = app::PictureFiles::saveBmpAs(picture, path, &failure);
+             return outcome(wrote, failure);
+         },
+         [](const QByteArray& bytes) { return bytes.startsWith("BM"); }},
+        {"a joined video", QStringLiteral("joined.flv"), "old video",
+         [&inputs](const QString& path) {
+             const web::qorFlv::JoinResult joined = web::qorFlv::JoinFlvFiles({inputs.flv(1), inputs.flv(2)}, path);
+             return Outcome{bool(joined), web::qorFlv::JoinProblemText(joined).text()};
+         },
+         [](const QByteArray& bytes) { return bytes.startsWith("FLV"); }},
+        {"a download's file", QStringLiteral("clip.flv_mipo"), "old download",
+         [](const QString& path) {
+             platform::WriteFailure failure;
+             const bool wrote = platform::MakeEmptyFile(path, &failure) == platform::FileMaking::Made;
+             return outcome(wrote, failure);
+         },
+         [](const QByteArray& bytes) { return bytes.isEmpty(); }},
+        {"the game cache", codeFile, "old.wasm\n",
+         [codeFile](const QString& path) {
+             const QByteArray old = qgetenv("XDG_CACHE_HOME");
+             qputenv("XDG_CACHE_HOME", QFile::encodeName(folderOf(path, codeFile)));
+             platform::FlashUrlScheme::rememberCode(QStringLiteral("new.wasm"));
+             qputenv("XDG_CACHE_HOME", old);
+             return Outcome{bytesOf(path) == "new.wasm\n", {}};
+         },
+         [](const QByteArray& bytes) { return bytes == "new.wasm\n"; }, false},
+        {"the player's work file", QStringLiteral("movie"), "old movie",
+         [](const QString& path) {
+             return Outcome{app::qorPlayer::ExtractResFile(101, path), {}};
+         },
+         [](const QByteArray& bytes) { return bytes == app::qorPlayer::resourceBytes(101); }, false, false},
+    };
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+} // namespace
+
+TEST(WrittenFiles, EveryWriterWritesOnlyWhereNothingOrARegularFileStands)
+{
+    const Inputs inputs;
+    for (const Writer& writer : writers(inputs)) {
+        SCOPED_TRACE(writer.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const WriteCases cases(dir.path(), writer.name, writer.old);
+        for (const WriteCases::Row& row : cases.rows()) {
+            SCOPED_TRACE(row.what);
+            if (row.path.isEmpty()) {
+                EXPECT_NE(::geteuid(), 0u) << "not made";
+                continue;
+            }
+            const QString folder = WriteCases::rowFolder(row, writer.name);
+            std::map<std::string, std::string> before = folderState(folder);
+            Outcome done;
+            bool waited = false;
+            {
+                // A writer that opens the FIFO after all ends, late, and fails.
+                const QString fifo = isFifo(row.path) ? QFileInfo(row.path).canonicalFilePath() : QString();
+                std::optional<FifoReaderLater> reader;
+                std::optional<FifoWriterLater> writerLater;
+                if (!fifo.isEmpty()) {
+                    reader.emplace(fifo, std::chrono::seconds(5));
+                    writerLater.emplace(fifo, std::chrono::seconds(5));
+                }
+                {
+                    const PermissionsApply modes;
+                    done = writer.write(row.path);
+                }
+                waited = (reader && reader->stop()) | (writerLater && writerLater->stop());
+            }
+            EXPECT_FALSE(waited) << "the FIFO was opened";
+            std::map<std::string, std::string> after = folderState(folder);
+            const bool linkRefused = !writer.followsLinks && row.written != row.path && !row.written.isEmpty();
+            if (row.written.isEmpty() || linkRefused) {
+                EXPECT_FALSE(done.wrote);
+                EXPECT_EQ(folderChanges(before, after), "");
+                if (writer.tells) {
+                    EXPECT_TRUE(done.told.contains(platform::writeFailureText({row.problem}))) << done.told.toStdString();
+                }
+                continue;
+            }
+            EXPECT_TRUE(done.wrote) << done.told.toStdString();
+            EXPECT_TRUE(writer.wrote(bytesOf(row.written)));
+            // Nothing else changed: a link stays the link it was, and nothing is left beside the file.
+            const std::string key = row.written.mid(folder.size()).toStdString();
+            before.erase(key);
+            after.erase(key);
+            EXPECT_EQ(folderChanges(before, after), "");
+        }
+    }
+}
+
+// Grabs and avatars take a new name: whatever stands at a name is passed
+// by, untouched and unopened, and the picture lands at the first free one.
+TEST(WrittenFiles, APictureTakesTheFirstNameWhereNothingStands)
+{
+    const PrivateDataHome data;
+    const QString pictures = app::PictureFiles::folder();
+    ASSERT_FALSE(pictures.isEmpty());
+    const WriteCases cases(pictures, QStringLiteral("grab.bmp"), "someone else's");
+    QStringList taken;
+    QString free, locked;
+    for (const WriteCases::Row& row : cases.rows()) {
+        if (row.path.isEmpty())
+            continue;
+        const QString name = row.path.mid(pictures.size() + 1);
+        if (row.problem == platform::WriteProblem::NoPermission)
+            locked = name;
+        else if (!QFileInfo::exists(row.path) && !QFileInfo(row.path).isSymLink())
+            free = name;
+        else
+            taken << name;
+    }
+    ASSERT_FALSE(free.isEmpty());
+    ASSERT_FALSE(locked.isEmpty());
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    std::map<std::string, std::string> before = folderState(pictures);
+    const QStringList names = taken + QStringList{free};
+    platform::NamedText error;
+    QString saved;
+    {
+        const PermissionsApply modes;
+        saved = app::PictureFiles::saveBmp(
+            picture, [&](int attempt) { return names.value(attempt); }, &error);
+    }
+    EXPECT_EQ(saved, pictures + QLatin1Char('/') + free) << error.text().toStdString();
+    EXPECT_TRUE(bytesOf(saved).startsWith("BM"));
+    std::map<std::string, std::string> after = folderState(pictures);
+    after.erase("/" + free.toStdString());
+    EXPECT_EQ(folderChanges(before, after), "");
+
+    // A folder that takes no file is said, with its cause.
+    const PermissionsApply modes;
+    EXPECT_TRUE(app::PictureFiles::saveBmp(
+                    picture, [&](int) { return locked; }, &error)
+                    .isEmpty());
+    EXPECT_TRUE(error.text().contains(platform::writeFailureText({platform::WriteProblem::NoPermission})))
+        << error.text().toStdString();
+}
