@@ -131,12 +131,25 @@ protected:
         return loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login"));
     }
 
+    // The pane's page has drawn a frame since it loaded. Until then the
+    // engine drops the input it is sent, a right click too, for good; on a
+    // busy machine that lasts a while.
+    bool drawn(const char* name)
+    {
+        runScript(pane(name),
+                  QStringLiteral("window.mipoDrawn = false;"
+                                 "requestAnimationFrame(function () {"
+                                 "  requestAnimationFrame(function () { window.mipoDrawn = true; });"
+                                 "});"));
+        return waitUntil([&] { return runScript(pane(name), QStringLiteral("window.mipoDrawn === true")).toBool(); }, 45000);
+    }
+
     // The menu a right click at `at` opens in the pane, once it shows; null
     // when none comes.
     QMenu* openMenuAt(const char* name, const QPoint& at)
     {
         QWidget* surface = pane(name)->view()->focusProxy();
-        if (!surface)
+        if (!surface || !drawn(name))
             return nullptr;
         QTest::mouseMove(surface, at);
         QTest::mousePress(surface, Qt::RightButton, {}, at);
@@ -149,17 +162,17 @@ protected:
                         menu = m;
                 return menu != nullptr;
             },
-            10000);
+            45000);
         return menu;
     }
 
-    // The entries of the menu a right click at `at` opens in the pane (none
-    // when no menu comes), the menu closed again.
-    QList<QAction*> menuAt(const char* name, const QPoint& at)
+    // The entries of the menu a right click at `at` opens in the pane
+    // (nothing when no menu comes), the menu closed again.
+    std::optional<QList<QAction*>> menuAt(const char* name, const QPoint& at)
     {
         QMenu* menu = openMenuAt(name, at);
         if (!menu)
-            return {};
+            return std::nullopt;
         QList<QAction*> entries;
         for (QAction* a : menu->actions()) {
             if (!a->isSeparator() && a->isVisible())
@@ -484,8 +497,11 @@ TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
 
     // Right clicks beside the pages' links and buttons.
-    const QList<QAction*> tree = menuAt("WebBrowser1", QPoint(90, 400));
-    const QList<QAction*> main = menuAt("WebBrowser2", QPoint(700, 400));
+    const std::optional<QList<QAction*>> treeMenu = menuAt("WebBrowser1", QPoint(90, 400));
+    const std::optional<QList<QAction*>> mainMenu = menuAt("WebBrowser2", QPoint(700, 400));
+    ASSERT_TRUE(treeMenu && mainMenu) << "no menu came up";
+    const QList<QAction*>& tree = *treeMenu;
+    const QList<QAction*>& main = *mainMenu;
     const auto names = [](const QList<QAction*>& entries) {
         QStringList texts;
         for (const QAction* a : entries)
@@ -549,11 +565,12 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     ASSERT_EQ(logouts(), 1);
 
     QWebEnginePage* band = pane("WebBrowser3")->view()->page();
-    const QList<QAction*> menu = menuAt("WebBrowser3", QPoint(400, 20));
+    const std::optional<QList<QAction*>> menu = menuAt("WebBrowser3", QPoint(400, 20));
+    ASSERT_TRUE(menu) << "no menu came up";
     for (QWebEnginePage::WebAction browsing : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
-        EXPECT_FALSE(menu.contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
+        EXPECT_FALSE(menu->contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
     EXPECT_TRUE(
-        std::any_of(menu.begin(), menu.end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
+        std::any_of(menu->begin(), menu->end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
     band->triggerAction(QWebEnginePage::Back);
     QWidget* surface = pane("WebBrowser3")->view()->focusProxy();
     ASSERT_TRUE(surface);
