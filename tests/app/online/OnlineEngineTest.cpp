@@ -1,5 +1,6 @@
 // The online page with the real web engine, headless, against the stand-in
 // web server serving the site folder of tools/site_standin.
+#include "BandPromises.h"
 #include "WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
@@ -73,8 +74,21 @@ protected:
                     loaded << QLatin1String(name) + QLatin1Char(' ') + url;
             });
         }
+        if (promises) {
+            EXPECT_EQ(promises->broken(), QString());
+        }
+        promises = std::make_unique<BandPromises>(window->online(), *pane("WebBrowser3"));
         window->startUp();
         return *window;
+    }
+
+    void TearDown() override
+    {
+        if (promises) {
+            EXPECT_EQ(promises->broken(), QString());
+        }
+        promises.reset();
+        WindowFixture::TearDown();
     }
 
     WebEnginePane* pane(const char* name) const { return part<WebEnginePane>(*window, name); }
@@ -203,6 +217,8 @@ protected:
     SiteFixture server;
     // "pane url" of every page a pane loaded.
     QStringList loaded;
+    // The user band's promises, checked after each of its events.
+    std::unique_ptr<BandPromises> promises;
 };
 
 TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
@@ -550,8 +566,9 @@ TEST_F(OnlineEngine, ClosingWaitsNoLongerThanAMomentForASilentSite)
 }
 
 // The user band is a status, not a page to browse: it offers no back,
-// forward or reload, and neither its menu nor the mouse's back button
-// takes it back to a logout the site would never get again.
+// forward or reload, neither its menu nor the mouse's back button takes it
+// back to a logout the site would never get again, and no way forward
+// leaves the site's answer.
 TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
 {
     startEngine();
@@ -575,6 +592,10 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     QWidget* surface = pane("WebBrowser3")->view()->focusProxy();
     ASSERT_TRUE(surface);
     QTest::mouseClick(surface, Qt::BackButton, {}, QPoint(400, 20));
+    // Nor does any way forward.
+    band->triggerAction(QWebEnginePage::Forward);
+    QTest::mouseClick(surface, Qt::ForwardButton, {}, QPoint(400, 20));
+    runScript(pane("WebBrowser3"), QStringLiteral("history.forward()"));
     // By the next page the band is sent, whatever went before it has been dealt with.
     part<QLineEdit>(*window, "password")->setText(QStringLiteral("pw"));
     window->online().cmdLogin_Click();
@@ -593,14 +614,10 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     EXPECT_TRUE(requested("GET", "/user/mmlogout.asp"));
 }
 
-// The site answers a login or a logout with an error status (the login
-// page gone, a proxy in an outage): the failure is said in Chinese, the
-// login row comes back with the user name, and nothing goes again by
-// itself. A logout so answered is no longer on its way, and the close logs
-// out again.
 // A login the site answers with its page for a wrong password, whose 返回
 // is the page's own way back: it brings back the login row with the user
-// name and an empty password box, and sends nothing.
+// name and an empty password box, and sends the login no more; the logout
+// goes first, as the band cannot tell that page from a welcome.
 TEST_F(OnlineEngine, TheBandsWayBackBringsBackTheLoginRow)
 {
     // The page's own 返回, and the band's menu, also for a page that offers none.
@@ -627,12 +644,58 @@ TEST_F(OnlineEngine, TheBandsWayBackBringsBackTheLoginRow)
         EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
         EXPECT_EQ(password->text(), QString());
         EXPECT_TRUE(boxes->shown().empty());
+        EXPECT_TRUE(waitUntil(
+            [&] { return server.requestCount("GET", server.url(QStringLiteral("/user/mmuser.asp?act=loginout"))) == 1; }, 45000));
         EXPECT_EQ(server.requestCount("POST", server.url(QStringLiteral("/user/mmuser.asp?act=login"))), 1);
         window.reset();
         loaded.clear();
     }
 }
 
+// The band's way back from the site's welcome: the site gets the logout
+// first, as from 退出 (the band goes at once, the main pane says the user
+// is logged out once the site has had it), so the login row never shows
+// while the site keeps the login; the close then sends no more.
+TEST_F(OnlineEngine, TheBandsWayBackFromTheWelcomeLogsOutFirst)
+{
+    const QString logout = server.url(QStringLiteral("/user/mmuser.asp?act=loginout"));
+    const QString afterLogout = QStringLiteral("/zodirezo/top/qorMMNew.htm");
+    for (const bool outAndInAgain : {false, true}) {
+        SCOPED_TRACE(outAndInAgain ? "logged in, out with 退出 and in again" : "logged in");
+        server.clearRequests();
+        startEngine();
+        ASSERT_TRUE(treeLoadedAndLoggedIn());
+        if (outAndInAgain) {
+            runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+            ASSERT_TRUE(loads("WebBrowser2", afterLogout));
+            loaded.clear();
+            logIn();
+            ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+        }
+        const int logins = outAndInAgain ? 2 : 1;
+        ASSERT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
+        ASSERT_TRUE(chooseFromMenu("WebBrowser3", QPoint(400, 20), QStringLiteral("返回上一页")));
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount("GET", logout) == logins; }, 45000))
+            << "the site got " << server.requestCount("GET", logout) << " logouts of " << logins;
+        EXPECT_TRUE(pane("WebBrowser3")->isHidden());
+        EXPECT_TRUE(part(*window, "username")->isVisible());
+        EXPECT_EQ(part<QLineEdit>(*window, "password")->text(), QString());
+        ASSERT_TRUE(loads("WebBrowser2", afterLogout));
+        // The site had the logout: closing sends no logout page.
+        window->online().logOut();
+        EXPECT_NE(pane("WebBrowser2")->LocationURL(), server.url(QStringLiteral("/user/mmlogout.asp")));
+        EXPECT_EQ(server.requestCount("GET", logout), logins);
+        EXPECT_TRUE(boxes->shown().empty());
+        window.reset();
+        loaded.clear();
+    }
+}
+
+// The site answers a login or a logout with an error status (the login
+// page gone, a proxy in an outage): the failure is said in Chinese, the
+// login row comes back with the user name, and nothing goes again by
+// itself. A logout so answered is no longer on its way, and the close logs
+// out again.
 TEST_F(OnlineEngine, ALoginOrLogoutAnsweredWithAnErrorIsSaidAndNothingGoesAgain)
 {
     const QString login = QStringLiteral("/user/mmuser.asp?act=login");
