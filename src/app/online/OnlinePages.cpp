@@ -3,6 +3,7 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/SkinButton.h"
 #include "platform/MessageBox.h"
+#include "platform/PaneFailures.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 #include "platform/gui/ScreenSize.h"
@@ -130,11 +131,12 @@ void OnlinePages::connectPanes()
     connect(
         WebBrowser1, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::treeNewWindow(request.href), request); }, direct);
-    // A tree page the site did not answer: the connection poll tries again.
-    // An error the site answered with is no lost connection.
-    connect(WebBrowser1, &WebPane::NavigateError, this, [this](const QString&, int status) {
-        if (status == 0 && hooks_.startPoll)
-            hooks_.startPoll();
+    // A tree page that did not come, the site's error status too: the
+    // connection poll asks for it again, as the panes wait.
+    connect(WebBrowser1, &WebPane::NavigateError, this, &OnlinePages::treeFailed);
+    connect(WebBrowser1, &WebPane::NavigateComplete, this, [this](const QString& url, bool ok) {
+        if (ok)
+            treeArrived(url);
     });
     connect(
         WebBrowser2, &WebPane::NewWindow2, this,
@@ -502,8 +504,30 @@ void OnlinePages::offlineSetUp()
     enableButtons(false);
 }
 
+void OnlinePages::treeFailed()
+{
+    // Each failure told is a request of its own (the poll's, the user's
+    // reload from the menu): the site answered it, with an error status, or
+    // the connection may be gone. The waits grow with them, as a pane's own
+    // tries' do, so a site in trouble is not asked more often.
+    pollForTree_ = true;
+    if (hooks_.startPoll)
+        hooks_.startPoll(platform::PaneFailures::plainWaitMs(treeFailures_++));
+}
+
+void OnlinePages::treeArrived(const QString& url)
+{
+    if (url != siteUrl(kTreePage))
+        return;
+    treeFailures_ = 0;
+    // It came by itself (the pane's own try): nothing is left to ask for.
+    if (std::exchange(pollForTree_, false) && hooks_.stopPoll)
+        hooks_.stopPoll();
+}
+
 void OnlinePages::connectionBack()
 {
+    pollForTree_ = false;
     enableButtons(true);
     WebBrowser1->Navigate(siteUrl(kTreePage));
     // A game page or a user page stays where it is: one the site did not

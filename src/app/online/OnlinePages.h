@@ -45,7 +45,9 @@ public:
     struct Hooks {
         std::function<void()> showOnlinePage;  // switches to the online page
         std::function<bool()> onlinePageShown; // the online page is the current one
-        std::function<void()> startPoll;       // the connection poll runs
+        // The connection poll runs, its first look after ms; and stops.
+        std::function<void(int ms)> startPoll;
+        std::function<void()> stopPoll;
         // A command page handed over an address (nothing: none after "?url=")
         // for the download tools page to fetch at once.
         std::function<void(const std::optional<QString>&)> download;
@@ -125,6 +127,11 @@ private:
     // A login goes to the user pane: a logout still on its way gives way
     // to it, and so does the logout page the main pane is still asking for.
     void sendLogin(const QString& url, const QByteArray& body);
+    // A failed game tree: the connection poll asks for it again after the
+    // panes' waits, growing with each failure told since it last arrived.
+    void treeFailed();
+    void treeArrived(const QString& url);
+
     Hooks hooks_;
     QWidget* window_ = nullptr;
     // The window has no skin of its own: the normal layout puts it back in
@@ -144,6 +151,10 @@ private:
     // Where the main pane goes once the site has had the logout the user
     // pane is carrying.
     QStringList afterLogout_;
+    // The game tree's failures told since it last arrived, and whether the
+    // connection poll waits to ask for it again.
+    int treeFailures_ = 0;
+    bool pollForTree_ = false;
     // Over the user pane while a login is on its way and the pane has
     // nothing of the site's to show.
     QLabel* loginWait = nullptr;

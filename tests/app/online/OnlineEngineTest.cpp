@@ -691,6 +691,40 @@ TEST_F(OnlineEngine, TheBandsWayBackFromTheWelcomeLogsOutFirst)
     }
 }
 
+// The site answers the game tree with an error status (a proxy before it
+// in an outage): the tree shows the site's page, and the connection poll
+// asks for it again after the panes' waits, 5 s then 10 s, until it comes;
+// then it asks no more.
+TEST_F(OnlineEngine, ATreeAnsweredWithAnErrorStatusComesBackWithTheSite)
+{
+    server.answerEveryRequestWith(502);
+    app::frmMain& w = startEngine();
+    auto* poll = part<QTimer>(w, "Timer1");
+    const QString tree = server.url(QStringLiteral("/zodirezo/mipotree.htm"));
+    // The poll's first try failed as well, and the next waits longer.
+    ASSERT_TRUE(
+        waitUntil([&] { return server.requestCount("GET", tree) == 2 && poll->isActive() && poll->interval() == 10000; }, 45000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return runScript(pane("WebBrowser1"), QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString()
+                .contains(QStringLiteral("502"));
+        },
+        45000));
+    server.answerEveryRequestWith(0);
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    const QList<qint64> times = server.requestTimes("GET", tree);
+    ASSERT_EQ(times.size(), 3);
+    // As far as a timer keeps time, a twentieth early at most; a busy
+    // machine may send late, by half the wait at most.
+    EXPECT_GE(times[1] - times[0], 5000 * 19 / 20);
+    EXPECT_LE(times[1] - times[0], 5000 * 3 / 2);
+    EXPECT_GE(times[2] - times[1], 10000 * 19 / 20);
+    EXPECT_LE(times[2] - times[1], 10000 * 3 / 2);
+    EXPECT_FALSE(poll->isActive());
+    EXPECT_EQ(runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1') !== null")).toBool(), true);
+}
+
 // The site answers a login or a logout with an error status (the login
 // page gone, a proxy in an outage): the failure is said in Chinese, the
 // login row comes back with the user name, and nothing goes again by

@@ -563,18 +563,46 @@ TEST_F(OnlinePanes, ThePollsReloadKeepsTheGamePageAndTheLogin)
     }
 }
 
+// Only a failed game tree starts the connection poll, an error status the
+// site answered with too: the poll asks for the tree again. Each failure
+// told waits twice as long as the one before, up to a minute, so a site in
+// trouble is asked no more often than the panes ask; the tree's arrival
+// stops the poll and starts the waits over.
 TEST_F(OnlinePanes, OnlyAFailedTreePageStartsTheConnectionPoll)
 {
     auto* timer = part<QTimer>(*window, "Timer1");
+    auto* treePane = pane("WebBrowser1");
+    const QString tree = site(QStringLiteral("/zodirezo/mipotree.htm"));
     for (const char* name : {"WebBrowser2", "WebBrowser3", "WebBrowser4"})
         pane(name)->loadEnds(site(QStringLiteral("/x.htm")), false);
     EXPECT_FALSE(timer->isActive());
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
+    treePane->loadEnds(tree, true);
     EXPECT_FALSE(timer->isActive());
-    // The site answered, with an error: the connection is there.
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false, 502);
+
+    const struct {
+        int status; // 0: no answer
+        int waitMs;
+    } failures[] = {{502, 5000}, {502, 10000}, {0, 20000}, {404, 40000}, {502, 60000}, {0, 60000}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.status);
+        treePane->loadEnds(tree, false, f.status);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), f.waitMs);
+    }
+    // The pane's own try brought it: nothing is left to ask for.
+    treePane->loadEnds(tree, true);
     EXPECT_FALSE(timer->isActive());
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false);
+    treePane->loadEnds(tree, false, 502);
+    EXPECT_EQ(timer->interval(), 5000);
+
+    // The poll's look: the connection is there, the tree is asked for once.
+    window->CheckOnline();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(navigations().count(nav("WebBrowser1", tree)), 1);
+    // Offline, the poll looks every 5 seconds again.
+    treePane->loadEnds(tree, false, 502);
+    setOnline(false);
+    window->CheckOnline();
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 5000);
 }
