@@ -6,6 +6,7 @@
 #include "app/download/DownloadToolsPage.h"
 #include "app/online/OnlinePages.h"
 #include "platform/AnsiCodec.h"
+#include "platform/PaneFailures.h"
 #include "platform/Twips.h"
 #include "platform/webengine/WebEnginePane.h"
 #include "support/EngineWait.h"
@@ -143,6 +144,19 @@ protected:
             return false;
         logIn();
         return loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login"));
+    }
+
+    // The moments of the tries of a page, each after the plain wait before
+    // it (5 s, then twice as long each time): as far as a timer keeps time,
+    // a twentieth early at most; a busy machine may send late, by half the
+    // wait at most.
+    static void expectPlainWaits(const QList<qint64>& times)
+    {
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            const qint64 wait = platform::PaneFailures::plainWaitMs(int(i - 1));
+            EXPECT_GE(times[i] - times[i - 1], wait * 19 / 20) << "try " << i;
+            EXPECT_LE(times[i] - times[i - 1], wait * 3 / 2) << "try " << i;
+        }
     }
 
     // The pane's page has drawn a frame since it loaded. Until then the
@@ -484,13 +498,8 @@ TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("GET", tree) >= 3; }, 120000));
     const QList<qint64> times = server.requestTimes("GET", tree);
     ASSERT_EQ(times.size(), 3);
-    // The poll's try, or the pane's own, after 5 s; the next after 10 s (as
-    // far as a timer keeps time, a twentieth early at most).
-    // A busy machine may send late, by half the wait at most.
-    EXPECT_GE(times[1] - times[0], 5000 * 19 / 20);
-    EXPECT_LE(times[1] - times[0], 5000 * 3 / 2);
-    EXPECT_GE(times[2] - times[1], 10000 * 19 / 20);
-    EXPECT_LE(times[2] - times[1], 10000 * 3 / 2);
+    // The poll's try, or the pane's own, after 5 s; the next after 10 s.
+    expectPlainWaits(times);
     EXPECT_EQ(server.requestCount("POST", login), 1);
     // Besides them at most the upgrade's version check and the logout page
     // the start-up asks for and leaves at once.
@@ -715,12 +724,7 @@ TEST_F(OnlineEngine, ATreeAnsweredWithAnErrorStatusComesBackWithTheSite)
     ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
     const QList<qint64> times = server.requestTimes("GET", tree);
     ASSERT_EQ(times.size(), 3);
-    // As far as a timer keeps time, a twentieth early at most; a busy
-    // machine may send late, by half the wait at most.
-    EXPECT_GE(times[1] - times[0], 5000 * 19 / 20);
-    EXPECT_LE(times[1] - times[0], 5000 * 3 / 2);
-    EXPECT_GE(times[2] - times[1], 10000 * 19 / 20);
-    EXPECT_LE(times[2] - times[1], 10000 * 3 / 2);
+    expectPlainWaits(times);
     EXPECT_FALSE(poll->isActive());
     EXPECT_EQ(runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1') !== null")).toBool(), true);
 }
