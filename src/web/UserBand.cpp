@@ -1,5 +1,7 @@
 #include "web/UserBand.h"
 
+#include <utility>
+
 namespace mipo::web {
 
 UserBand::Steps UserBand::navigates(Goes goes)
@@ -82,6 +84,7 @@ UserBand::Steps UserBand::answered(Answer answer)
         case Answer::Page:
             // The password typed for it has done its work.
             steps.emptyPassword = true;
+            answeredLogin_ = true;
             break;
         case Answer::NoAnswer:
             // It may have reached the site all the same: an answer to a
@@ -103,7 +106,7 @@ UserBand::Steps UserBand::answered(Answer answer)
         case Answer::Page:
             mayHold_ = false;
             logout_ = Logout::None;
-            steps.saidLoggedOut = true;
+            steps.saidLoggedOut = std::exchange(answeredLogin_, false);
             break;
         case Answer::NoAnswer: break;
         case Answer::ErrorStatus:
@@ -113,7 +116,7 @@ UserBand::Steps UserBand::answered(Answer answer)
         case Answer::NoPage:
             // Taken without a page: it may not have logged the user out.
             logout_ = Logout::Owed;
-            steps.saidLoggedOut = true;
+            steps.saidLoggedOut = std::exchange(answeredLogin_, false);
             break;
         }
         break;

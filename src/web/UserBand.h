@@ -94,6 +94,10 @@ private:
     // leaves the site as it was.
     bool mayHoldBefore_ = false;
     bool owedBefore_ = false;
+    // The site answered a login of ours with its page since its last
+    // logout: the user saw the login, so the main pane says it ended. A
+    // logout for a login never answered goes quietly.
+    bool answeredLogin_ = false;
 };
 
 } // namespace mipo::web

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace mipo::web;
@@ -56,7 +57,7 @@ public:
     bool act(Ev e)
     {
         steps_ = {};
-        loggedOutNow_ = false;
+        saysLoggedOut_ = false;
         const bool rowBefore = band_.rowShown();
         switch (e) {
         case Ev::Login:
@@ -135,8 +136,9 @@ public:
             return QStringLiteral("the close would log out again after the site had the logout");
         if (rowCame_ && !steps_.emptyPassword)
             return QStringLiteral("the login row came back with the password typed");
-        if (steps_.saidLoggedOut && !loggedOutNow_)
-            return QStringLiteral("the main pane says logged out with no logout answered");
+        if (steps_.saidLoggedOut != saysLoggedOut_)
+            return steps_.saidLoggedOut ? QStringLiteral("the main pane says logged out where the user saw no login end")
+                                        : QStringLiteral("the site answered the logout of a login the user saw, unsaid");
         return std::nullopt;
     }
 
@@ -174,6 +176,14 @@ private:
         flight_ = Flight::None;
     }
 
+    // The site answered a logout: the main pane says so where the user
+    // saw the site answer a login since the last logout.
+    void loggedOut(Flight f)
+    {
+        if (f == Flight::Logout)
+            saysLoggedOut_ = std::exchange(welcomed_, false);
+    }
+
     void answer(Ev e)
     {
         if (flight_ == Flight::Blank) {
@@ -186,7 +196,9 @@ private:
         case Ev::AnswerPage:
             holds_ = f == Flight::Login ? true : f == Flight::Logout ? false : holds_;
             knownOut_ = knownOut_ || f == Flight::Logout;
-            loggedOutNow_ = f == Flight::Logout;
+            loggedOut(f);
+            // Seen only where the band shows.
+            welcomed_ = welcomed_ || (f == Flight::Login && !band_.rowShown());
             flight_ = Flight::None;
             steps_ = band_.answered(Answer::Page);
             return;
@@ -205,7 +217,7 @@ private:
         case Ev::AnswerNoPage:
             if (f == Flight::Logout && coin())
                 holds_ = false;
-            loggedOutNow_ = f == Flight::Logout;
+            loggedOut(f);
             flight_ = Flight::None;
             steps_ = band_.answered(Answer::NoPage);
             return;
@@ -222,7 +234,8 @@ private:
     bool holds_ = false;    // the site really holds a login of ours
     bool knownOut_ = false; // the site answered our logout, and no login went since
     bool rowCame_ = false;
-    bool loggedOutNow_ = false;
+    bool welcomed_ = false;      // the site answered a login with its page since its last logout
+    bool saysLoggedOut_ = false; // the main pane is to say the user logged out now
     int logoutsSent_ = 0;
     int saidLoggedOut_ = 0;
     QStringList tells_;
@@ -258,8 +271,9 @@ TEST(UserBand, TheWayBackLogsOutWhereTheSiteMayHoldTheLogin)
          2,
          false,
          2},
-        {"a login with no answer", {Ev::Login, Ev::AnswerNone}, 1, false, 1},
-        {"a login on its way", {Ev::Login}, 1, false, 1},
+        // The user never saw these logins: their logouts go quietly.
+        {"a login with no answer", {Ev::Login, Ev::AnswerNone}, 1, false, 0},
+        {"a login on its way", {Ev::Login}, 1, false, 0},
         {"another page of the band", {Ev::Login, Ev::AnswerPage, Ev::Page, Ev::AnswerPage}, 1, false, 1},
     };
     for (const auto& c : cases) {

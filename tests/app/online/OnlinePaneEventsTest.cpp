@@ -389,6 +389,20 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          {},
          false,
          1},
+        // The user never saw that login: its logout changes no page.
+        {"a login unanswered, the own page's way back, and its logout answered",
+         [&] {
+             logIn();
+             user->loadEnds(login, false);
+             wayBack();
+             user->loadEnds(logout, true);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false,
+         1},
         {"a login the site answered with nothing to show",
          [&] {
              logIn();
