@@ -52,14 +52,15 @@ public:
     // program never hears the site's answer to it.
     Steps logoutElsewhere();
 
-    // The login row shows, the band hidden over it.
+    // The login row shows: the band that lies over it is hidden.
     bool rowShown() const { return row_; }
     // The band says a login is on its way ("正在登录").
     bool loginWaits() const { return waits_; }
     // A logout sendLogout asked for that has not started: the band goes to
     // it unless something took its place meanwhile.
     bool logoutQueued() const { return logout_ == Logout::Queued; }
-    // A logout the site has not answered is the band's, so it keeps to it.
+    // A logout is queued or on its way: the band keeps to it, and the
+    // program sends it nowhere else meanwhile.
     bool logoutOnItsWay() const { return logout_ == Logout::Queued || logout_ == Logout::OnItsWay; }
     // The site may hold a login of ours: the close sends the logout page.
     bool closeLogsOut() const { return mayHold_; }

@@ -333,7 +333,6 @@ void OnlinePages::sendLogin(const QString& url, const QByteArray& body)
     loginGoes_ = true;
     WebBrowser3->NavigatePost(url, body, web::loginHeaders());
     loginGoes_ = false;
-    afterLogout_.clear();
     if (WebBrowser2->LocationURL() == siteUrl(kLogoutPage))
         WebBrowser2->Navigate(kBlank);
 }
