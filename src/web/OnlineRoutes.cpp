@@ -200,6 +200,11 @@ QString loginAddress(const QString& siteRoot)
     return siteRoot + QStringLiteral("/user/mmuser.asp?act=login");
 }
 
+QString logoutAddress(const QString& siteRoot)
+{
+    return siteRoot + QStringLiteral("/user/mmuser.asp?") + kLogoutMark;
+}
+
 std::optional<QByteArray> handOffBody(const QString& url)
 {
     if (!url.contains(kHandOffMark))

@@ -101,6 +101,8 @@ QByteArray loginBody(const QString& username, const QString& password);
 // The header line of every login request.
 QByteArray loginHeaders();
 QString loginAddress(const QString& siteRoot);
+// The site's logout, as its user page links to it.
+QString logoutAddress(const QString& siteRoot);
 // A page of the main pane hands a login over: the query of a marked address
 // becomes the body of the user page's request (empty when it has no query).
 // Nothing for an address without the marker.

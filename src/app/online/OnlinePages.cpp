@@ -3,6 +3,7 @@
 #include "app/window/PageWidgets.h"
 #include "app/window/SkinButton.h"
 #include "platform/MessageBox.h"
+#include "platform/PaneFailures.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
 #include "platform/gui/ScreenSize.h"
@@ -130,11 +131,12 @@ void OnlinePages::connectPanes()
     connect(
         WebBrowser1, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) { answerWindow(web::treeNewWindow(request.href), request); }, direct);
-    // A tree page the site did not answer: the connection poll tries again.
-    // An error the site answered with is no lost connection.
-    connect(WebBrowser1, &WebPane::NavigateError, this, [this](const QString&, int status) {
-        if (status == 0 && hooks_.startPoll)
-            hooks_.startPoll();
+    // A tree page that did not come, the site's error status too: the
+    // connection poll asks for it again, as the panes wait.
+    connect(WebBrowser1, &WebPane::NavigateError, this, &OnlinePages::treeFailed);
+    connect(WebBrowser1, &WebPane::NavigateComplete, this, [this](const QString& url, bool ok) {
+        if (ok)
+            treeArrived(url);
     });
     connect(
         WebBrowser2, &WebPane::NewWindow2, this,
@@ -154,14 +156,22 @@ void OnlinePages::connectPanes()
     connect(WebBrowser3, &WebPane::FileNotShown, this, &OnlinePages::fileNotShown);
     connect(
         WebBrowser3, &WebPane::NewWindow2, this,
-        [this](NewWindowRequest& request) { answerWindow(web::userNewWindow(request.href), request); }, direct);
+        [this](NewWindowRequest& request) {
+            web::PaneActions actions = web::userNewWindow(request.href);
+            const bool hides = std::exchange(actions.hideUserPane, false);
+            answerWindow(actions, request);
+            // A logout link goes to the main pane, whose answer the band
+            // never hears; a window with no link takes the band away.
+            if (hides)
+                follow(request.href ? band_.logoutElsewhere() : band_.leaves());
+        },
+        direct);
     connect(WebBrowser4, &WebPane::BeforeNavigate2, this, &OnlinePages::popupNavigates, direct);
 }
 
 void OnlinePages::apply(const web::PaneActions& actions, bool& cancel)
 {
-    if (actions.hideUserPane)
-        showUserPane(false);
+    // The user pane's hiding is the band's state to decide (follow).
     if (actions.cancel)
         cancel = true;
     for (const QString& url : actions.mainNavigations)
@@ -191,20 +201,23 @@ void OnlinePages::showUserPane(bool shown)
 {
     WebBrowser3->setVisible(shown);
     Picture1->setVisible(shown);
+    // Until the site answers or the pane's own page says it did not, the
+    // pane has nothing to show but white.
+    loginWait->setVisible(shown && band_.loginWaits());
     if (shown) {
         // Over the login fields, and the picture over the pane's right end.
         WebBrowser3->raise();
         loginWait->raise();
         Picture1->raise();
-    } else {
-        loginWait->hide();
     }
 }
 
 void OnlinePages::userNavigates(const QString& url, bool& cancel)
 {
+    using Goes = web::UserBand::Goes;
     web::PaneActions actions = web::userNavigation(platform::SiteRoot(), url);
-    const bool logout = actions.hideUserPane && !actions.cancel;
+    const bool hides = std::exchange(actions.hideUserPane, false);
+    const bool logout = hides && !actions.cancel;
     if (logout) {
         // The user pane goes on to the site's logout itself, hidden: the
         // main pane says the user is logged out once the site has had it,
@@ -213,83 +226,82 @@ void OnlinePages::userNavigates(const QString& url, bool& cancel)
         actions.mainNavigations.clear();
     }
     apply(actions, cancel);
-    if (cancel)
+    if (cancel) {
+        // A logout the site marks for the main pane, which carries it.
+        if (hides)
+            follow(band_.logoutElsewhere());
         return;
-    // The pane's new navigation takes the place of what it carried before
-    // (a login is marked as such once its navigation is under way).
-    band_ = logout ? Band::Logout : Band::Idle;
-    if (!logout)
+    }
+    const Goes goes = loginGoes_                        ? Goes::Login
+        : logout                                        ? Goes::Logout
+        : url.compare(kBlank, Qt::CaseInsensitive) == 0 ? Goes::WayBack
+                                                        : Goes::Page;
+    const web::UserBand::Steps steps = band_.navigates(goes);
+    // The pane's new navigation takes the place of what it carried before.
+    if (steps.cancel)
+        cancel = true;
+    else if (!logout)
         afterLogout_.clear();
-    loginWait->hide();
+    follow(steps);
 }
 
 void OnlinePages::userNavigateComplete(const QString& url, bool ok)
 {
-    loginWait->hide();
+    // A failure is told apart, or is a try of the pane's own.
     if (!ok)
         return;
     // The band's way back, from its page or its own page, leads to the
     // empty page it started from: the login row is there.
-    if (url.compare(kBlank, Qt::CaseInsensitive) == 0) {
-        if (!WebBrowser3->isHidden())
-            backToLoginRow();
-        band_ = Band::Idle;
-        return;
-    }
-    switch (std::exchange(band_, Band::Idle)) {
-    case Band::Login:
-        // The site has answered the login: the password typed for it has
-        // done its work and is not kept in the box (the user name stays).
-        password->clear();
-        break;
-    case Band::Logout:
-        logoutRefused_ = false;
-        showLoggedOut();
-        break;
-    case Band::Idle: break;
-    }
+    if (url.compare(kBlank, Qt::CaseInsensitive) == 0)
+        follow(band_.blankArrived());
+    else
+        follow(band_.answered(web::UserBand::Answer::Page));
 }
 
 void OnlinePages::userNavigateError(int status)
 {
     // No answer: the pane's own page says so, and the pane goes on with it.
-    if (status == 0)
-        return;
-    QString message;
-    switch (std::exchange(band_, Band::Idle)) {
-    case Band::Login:
-        // The site answered the login with an error: the login row comes
-        // back with the name typed, and nothing goes again by itself.
-        backToLoginRow();
-        message = QStringLiteral("登录没有完成：网站出错了（错误 %1），请稍后再试。").arg(status);
-        break;
-    case Band::Logout:
-        afterLogout_.clear();
-        logoutRefused_ = true;
-        message = QStringLiteral("退出登录没有完成：网站出错了（错误 %1）。程序关闭时会再退出一次。").arg(status);
-        break;
-    case Band::Idle: return;
-    }
-    tell(message, platform::MsgIcon::Exclamation);
+    using Answer = web::UserBand::Answer;
+    follow(band_.answered(status == 0 ? Answer::NoAnswer : Answer::ErrorStatus), status);
 }
 
 void OnlinePages::userNavigateEnded()
 {
-    loginWait->hide();
-    switch (std::exchange(band_, Band::Idle)) {
-    case Band::Login:
-        // Nothing to show for the login: the band would stand empty over
-        // the login row.
-        backToLoginRow();
+    follow(band_.answered(web::UserBand::Answer::NoPage));
+}
+
+void OnlinePages::follow(const web::UserBand::Steps& steps, int status)
+{
+    using Tell = web::UserBand::Tell;
+    // The site has the login, or the login row is back: the password typed
+    // for it has done its work (the user name stays).
+    if (steps.emptyPassword)
+        password->clear();
+    showUserPane(!band_.rowShown());
+    if (steps.saidLoggedOut)
+        showLoggedOut();
+    switch (steps.tell) {
+    case Tell::Nothing: break;
+    case Tell::LoginFailed:
+        tell(QStringLiteral("登录没有完成：网站出错了（错误 %1），请稍后再试。").arg(status), platform::MsgIcon::Exclamation);
+        break;
+    case Tell::LoginGaveNoPage:
         tell(QStringLiteral("登录没有完成：网站没有给出页面，请稍后再试。"), platform::MsgIcon::Exclamation);
         break;
-    case Band::Logout:
-        // The site took the logout without a page; it may not have logged
-        // the user out, so the close logs out once more.
-        logoutRefused_ = true;
-        showLoggedOut();
+    case Tell::LogoutFailed:
+        afterLogout_.clear();
+        tell(QStringLiteral("退出登录没有完成：网站出错了（错误 %1）。程序关闭时会再退出一次。").arg(status),
+             platform::MsgIcon::Exclamation);
         break;
-    case Band::Idle: break;
+    }
+    if (steps.sendLogout) {
+        // The site may hold the login the band showed: the band, hidden,
+        // logs out first, as 退出 does. Not from inside the band's own
+        // navigation, which the logout takes the place of.
+        QTimer::singleShot(0, this, [this] {
+            if (band_.logoutQueued())
+                WebBrowser3->Navigate(web::logoutAddress(platform::SiteRoot()));
+        });
     }
 }
 
@@ -310,22 +322,17 @@ void OnlinePages::fileNotShown(const QString& url)
          platform::MsgIcon::Information);
 }
 
-void OnlinePages::backToLoginRow()
-{
-    password->clear();
-    showUserPane(false);
-}
-
 void OnlinePages::tell(const platform::NamedText& message, platform::MsgIcon icon)
 {
     // Not from inside the pane's signal: the box waits for the user.
     QTimer::singleShot(0, this, [this, message, icon] { platform::msgBox(this, message, platform::MsgButtons::Ok, icon); });
 }
 
-void OnlinePages::loginStarts()
+void OnlinePages::sendLogin(const QString& url, const QByteArray& body)
 {
-    band_ = Band::Login;
-    afterLogout_.clear();
+    loginGoes_ = true;
+    WebBrowser3->NavigatePost(url, body, web::loginHeaders());
+    loginGoes_ = false;
     if (WebBrowser2->LocationURL() == siteUrl(kLogoutPage))
         WebBrowser2->Navigate(kBlank);
 }
@@ -335,9 +342,7 @@ void OnlinePages::mainNavigateComplete(const QString& url)
     const std::optional<QByteArray> body = web::handOffBody(url);
     if (!body)
         return;
-    WebBrowser3->NavigatePost(web::handOffAddress(platform::SiteRoot()), *body, web::loginHeaders());
-    loginStarts();
-    showLoginOnItsWay();
+    sendLogin(web::handOffAddress(platform::SiteRoot()), *body);
 }
 
 void OnlinePages::popupNavigates(const QString& url, bool& cancel)
@@ -464,22 +469,7 @@ void OnlinePages::cmdLogin_Click()
         platform::msgBox(this, *refusal);
         return;
     }
-    WebBrowser3->NavigatePost(web::loginAddress(platform::SiteRoot()), web::loginBody(username->text(), password->text()),
-                              web::loginHeaders());
-    loginStarts();
-    showLoginOnItsWay();
-}
-
-void OnlinePages::showLoginOnItsWay()
-{
-    showUserPane(true);
-    // Until the site answers or the pane's own page says it did not, the
-    // pane has nothing to show but white.
-    if (band_ == Band::Login) {
-        loginWait->show();
-        loginWait->raise();
-        Picture1->raise();
-    }
+    sendLogin(web::loginAddress(platform::SiteRoot()), web::loginBody(username->text(), password->text()));
 }
 
 QString OnlinePages::siteUrl(const QString& path) const
@@ -513,8 +503,30 @@ void OnlinePages::offlineSetUp()
     enableButtons(false);
 }
 
+void OnlinePages::treeFailed()
+{
+    // Each failure told is a request of its own (the poll's, the user's
+    // reload from the menu): the site answered it, with an error status, or
+    // the connection may be gone. The waits grow with them, as a pane's own
+    // tries' do, so a site in trouble is not asked more often.
+    pollForTree_ = true;
+    if (hooks_.startPoll)
+        hooks_.startPoll(platform::PaneFailures::plainWaitMs(treeFailures_++));
+}
+
+void OnlinePages::treeArrived(const QString& url)
+{
+    if (url != siteUrl(kTreePage))
+        return;
+    treeFailures_ = 0;
+    // It came by itself (the pane's own try): nothing is left to ask for.
+    if (std::exchange(pollForTree_, false) && hooks_.stopPoll)
+        hooks_.stopPoll();
+}
+
 void OnlinePages::connectionBack()
 {
+    pollForTree_ = false;
     enableButtons(true);
     WebBrowser1->Navigate(siteUrl(kTreePage));
     // A game page or a user page stays where it is: one the site did not
@@ -525,7 +537,7 @@ void OnlinePages::connectionBack()
         if (main.compare(kBlank, Qt::CaseInsensitive) == 0 || main == siteUrl(kLogoutPage))
             WebBrowser2->Navigate(siteUrl(kLogoutPage));
         // A logout the user pane still carries stays with it.
-        if (!logoutPending())
+        if (!band_.logoutOnItsWay())
             WebBrowser3->Navigate(kBlank);
     }
     WebBrowser4->Navigate(kBlank);
@@ -538,7 +550,7 @@ bool OnlinePages::loggedIn() const
 
 void OnlinePages::logOut()
 {
-    if (!loggedIn() && !logoutPending() && !logoutRefused_)
+    if (!loggedIn() && !band_.closeLogsOut())
         return;
     // The program ends once this returns, and the page's load with it: the
     // site gets a moment to answer, no more.

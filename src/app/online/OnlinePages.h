@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/UserBand.h"
+
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -43,7 +45,9 @@ public:
     struct Hooks {
         std::function<void()> showOnlinePage;  // switches to the online page
         std::function<bool()> onlinePageShown; // the online page is the current one
-        std::function<void()> startPoll;       // the connection poll runs
+        // The connection poll runs, its first look after ms; and stops.
+        std::function<void(int ms)> startPoll;
+        std::function<void()> stopPoll;
         // A command page handed over an address (nothing: none after "?url=")
         // for the download tools page to fetch at once.
         std::function<void(const std::optional<QString>&)> download;
@@ -67,12 +71,16 @@ public:
     // The user pane is shown: the site's answer to a login, or a login on
     // its way or left unanswered, which the site may have had.
     bool loggedIn() const;
-    // Unload: while the user pane is shown, or after a logout the site has
-    // not had, or answered with an error or with no page, the site may hold
-    // a session: the main pane goes to the site's logout page, the close
-    // waiting for it at most kLogoutWaitMs.
+    // Unload: while the user pane is shown, or wherever the site may hold a
+    // login of ours (a logout it has not had, or answered with an error or
+    // with no page), the main pane goes to the site's logout page, the
+    // close waiting for it at most kLogoutWaitMs.
     static constexpr int kLogoutWaitMs = 300;
     void logOut();
+
+    // What the user band carries to the site and what the site may hold
+    // of it.
+    const web::UserBand& userBand() const { return band_; }
 
     // The page is shown; a start file kept the game tree from loading, so it loads now.
     void showPage(bool loadTreeNow);
@@ -103,24 +111,26 @@ private:
     void userNavigates(const QString& url, bool& cancel);
     void userNavigateComplete(const QString& url, bool ok);
     void userNavigateError(int status);
-    // The site has had the logout the user pane carried: the main pane says so.
-    void showLoggedOut();
     // A navigation of the user pane ended without a page to show.
     void userNavigateEnded();
+    // Carries out what the band's state asks after an event of the band:
+    // the band or the login row, the password box, the logged-out page, a
+    // box (status: the site's error status it names), and a logout the band
+    // sends before the row is shown.
+    void follow(const web::UserBand::Steps& steps, int status = 0);
+    // The site has had the logout the user pane carried: the main pane says so.
+    void showLoggedOut();
     // The site sent a file for a link of a pane: it is not opened.
     void fileNotShown(const QString& url);
-    // The login row again in place of the user pane: the user name stays,
-    // the password typed for the login goes.
-    void backToLoginRow();
     // Says so in a box, once the pane's signal has returned.
     void tell(const platform::NamedText& message, platform::MsgIcon icon);
-    // A login went to the user pane: a logout still on its way gave way to
-    // it, and so does the logout page the main pane is still asking for.
-    void loginStarts();
-    // The user pane over the login row, saying the login is on its way.
-    void showLoginOnItsWay();
-    // The user logged out in the user pane and the site has not answered yet.
-    bool logoutPending() const { return band_ == Band::Logout; }
+    // A login goes to the user pane: a logout still on its way gives way
+    // to it, and so does the logout page the main pane is still asking for.
+    void sendLogin(const QString& url, const QByteArray& body);
+    // A failed game tree: the connection poll asks for it again after the
+    // panes' waits, growing with each failure told since it last arrived.
+    void treeFailed();
+    void treeArrived(const QString& url);
 
     Hooks hooks_;
     QWidget* window_ = nullptr;
@@ -133,17 +143,18 @@ private:
     enum class Layout { Normal, Wide, Full };
     Layout layout_ = Layout::Normal;
     Layout beforeFullScreen_ = Layout::Normal;
-    // What the user pane carries that the site has not answered yet: a
-    // login, or a logout (the pane hidden already). Any other navigation of
-    // the pane takes its place.
-    enum class Band { Idle, Login, Logout };
-    Band band_ = Band::Idle;
+    // What the user band carries to the site and what the site may hold
+    // of it: when the login row may show, and what goes first.
+    web::UserBand band_;
+    // The user pane's navigation starting is the login sendLogin sends.
+    bool loginGoes_ = false;
     // Where the main pane goes once the site has had the logout the user
     // pane is carrying.
     QStringList afterLogout_;
-    // The site answered a logout with an error: it may still hold the
-    // session, so the close logs out.
-    bool logoutRefused_ = false;
+    // The game tree's failures told since it last arrived, and whether the
+    // connection poll waits to ask for it again.
+    int treeFailures_ = 0;
+    bool pollForTree_ = false;
     // Over the user pane while a login is on its way and the pane has
     // nothing of the site's to show.
     QLabel* loginWait = nullptr;

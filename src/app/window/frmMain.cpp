@@ -60,7 +60,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
         t->setSingleShot(once);
         return t;
     };
-    Timer1 = timer("Timer1", 5000, false);
+    Timer1 = timer("Timer1", kConnectionPollMs, false);
     // To the millisecond, as the web panes' waits are: the poll that finds
     // the connection there and a pane's own try of the page it loads again,
     // due together, come as one request.
@@ -154,7 +154,7 @@ void frmMain::offlineSetUp()
     online_->offlineSetUp();
     download_->blankPanes();
     if (!Timer1->isActive())
-        Timer1->start();
+        Timer1->start(kConnectionPollMs);
 }
 
 void frmMain::Form_Activate()
@@ -235,8 +235,8 @@ void frmMain::CheckOnline()
     if (settings_->netOnline()) {
         Timer1->stop();
         online_->connectionBack();
-    } else if (!Timer1->isActive()) {
-        Timer1->start();
+    } else if (!Timer1->isActive() || Timer1->interval() != kConnectionPollMs) {
+        Timer1->start(kConnectionPollMs);
     }
 }
 

@@ -170,7 +170,10 @@ private:
     QStringList PageNames;
 
     // Timers of the window (all start disabled).
-    QTimer* Timer1 = nullptr;      // connection poll, 5000 ms
+    // The connection poll: every kConnectionPollMs while offline; the game
+    // tree's failures set its first look later.
+    static constexpr int kConnectionPollMs = 5000;
+    QTimer* Timer1 = nullptr;
     QTimer* TimerShow = nullptr;   // joiner closed: show the window again, 10 ms once
     QTimer* TimerUpdate = nullptr; // upgrade download after the user agreed, 100 ms once
 

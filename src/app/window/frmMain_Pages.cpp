@@ -83,7 +83,8 @@ void frmMain::buildPages()
     OnlinePages::Hooks hooks;
     hooks.showOnlinePage = [this] { imgTools_Click(0); };
     hooks.onlinePageShown = [this] { return !imgTools[0]->isHidden(); };
-    hooks.startPoll = [this] { Timer1->start(); };
+    hooks.startPoll = [this](int ms) { Timer1->start(ms); };
+    hooks.stopPoll = [this] { Timer1->stop(); };
     hooks.layoutChanged = [this] { chromeFollowsLayout(); };
     hooks.download = [this](const std::optional<QString>& url) {
         // Direct download: a successful parse of the address goes on to the download.

@@ -1,10 +1,12 @@
 // The online page with the real web engine, headless, against the stand-in
 // web server serving the site folder of tools/site_standin.
+#include "BandPromises.h"
 #include "WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
 #include "app/online/OnlinePages.h"
 #include "platform/AnsiCodec.h"
+#include "platform/PaneFailures.h"
 #include "platform/Twips.h"
 #include "platform/webengine/WebEnginePane.h"
 #include "support/EngineWait.h"
@@ -73,8 +75,21 @@ protected:
                     loaded << QLatin1String(name) + QLatin1Char(' ') + url;
             });
         }
+        if (promises) {
+            EXPECT_EQ(promises->broken(), QString());
+        }
+        promises = std::make_unique<BandPromises>(window->online(), *pane("WebBrowser3"));
         window->startUp();
         return *window;
+    }
+
+    void TearDown() override
+    {
+        if (promises) {
+            EXPECT_EQ(promises->broken(), QString());
+        }
+        promises.reset();
+        WindowFixture::TearDown();
     }
 
     WebEnginePane* pane(const char* name) const { return part<WebEnginePane>(*window, name); }
@@ -131,12 +146,38 @@ protected:
         return loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login"));
     }
 
+    // The moments of the tries of a page, each after the plain wait before
+    // it (5 s, then twice as long each time): as far as a timer keeps time,
+    // a twentieth early at most; a busy machine may send late, by half the
+    // wait at most.
+    static void expectPlainWaits(const QList<qint64>& times)
+    {
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            const qint64 wait = platform::PaneFailures::plainWaitMs(int(i - 1));
+            EXPECT_GE(times[i] - times[i - 1], wait * 19 / 20) << "try " << i;
+            EXPECT_LE(times[i] - times[i - 1], wait * 3 / 2) << "try " << i;
+        }
+    }
+
+    // The pane's page has drawn a frame since it loaded. Until then the
+    // engine drops the input it is sent, a right click too, for good; on a
+    // busy machine that lasts a while.
+    bool drawn(const char* name)
+    {
+        runScript(pane(name),
+                  QStringLiteral("window.mipoDrawn = false;"
+                                 "requestAnimationFrame(function () {"
+                                 "  requestAnimationFrame(function () { window.mipoDrawn = true; });"
+                                 "});"));
+        return waitUntil([&] { return runScript(pane(name), QStringLiteral("window.mipoDrawn === true")).toBool(); }, 45000);
+    }
+
     // The menu a right click at `at` opens in the pane, once it shows; null
     // when none comes.
     QMenu* openMenuAt(const char* name, const QPoint& at)
     {
         QWidget* surface = pane(name)->view()->focusProxy();
-        if (!surface)
+        if (!surface || !drawn(name))
             return nullptr;
         QTest::mouseMove(surface, at);
         QTest::mousePress(surface, Qt::RightButton, {}, at);
@@ -149,17 +190,17 @@ protected:
                         menu = m;
                 return menu != nullptr;
             },
-            10000);
+            45000);
         return menu;
     }
 
-    // The entries of the menu a right click at `at` opens in the pane (none
-    // when no menu comes), the menu closed again.
-    QList<QAction*> menuAt(const char* name, const QPoint& at)
+    // The entries of the menu a right click at `at` opens in the pane
+    // (nothing when no menu comes), the menu closed again.
+    std::optional<QList<QAction*>> menuAt(const char* name, const QPoint& at)
     {
         QMenu* menu = openMenuAt(name, at);
         if (!menu)
-            return {};
+            return std::nullopt;
         QList<QAction*> entries;
         for (QAction* a : menu->actions()) {
             if (!a->isSeparator() && a->isVisible())
@@ -190,6 +231,8 @@ protected:
     SiteFixture server;
     // "pane url" of every page a pane loaded.
     QStringList loaded;
+    // The user band's promises, checked after each of its events.
+    std::unique_ptr<BandPromises> promises;
 };
 
 TEST_F(OnlineEngine, TheTreeLoadsAndItsLinksAndTheSiteCommandsWork)
@@ -455,13 +498,8 @@ TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("GET", tree) >= 3; }, 120000));
     const QList<qint64> times = server.requestTimes("GET", tree);
     ASSERT_EQ(times.size(), 3);
-    // The poll's try, or the pane's own, after 5 s; the next after 10 s (as
-    // far as a timer keeps time, a twentieth early at most).
-    // A busy machine may send late, by half the wait at most.
-    EXPECT_GE(times[1] - times[0], 5000 * 19 / 20);
-    EXPECT_LE(times[1] - times[0], 5000 * 3 / 2);
-    EXPECT_GE(times[2] - times[1], 10000 * 19 / 20);
-    EXPECT_LE(times[2] - times[1], 10000 * 3 / 2);
+    // The poll's try, or the pane's own, after 5 s; the next after 10 s.
+    expectPlainWaits(times);
     EXPECT_EQ(server.requestCount("POST", login), 1);
     // Besides them at most the upgrade's version check and the logout page
     // the start-up asks for and leaves at once.
@@ -484,8 +522,11 @@ TEST_F(OnlineEngine, TheTreeAndTheMainPaneOfferTheSameSafeMenu)
     ASSERT_TRUE(loads("WebBrowser2", QStringLiteral("/zodirezo/flash/game1.htm")));
 
     // Right clicks beside the pages' links and buttons.
-    const QList<QAction*> tree = menuAt("WebBrowser1", QPoint(90, 400));
-    const QList<QAction*> main = menuAt("WebBrowser2", QPoint(700, 400));
+    const std::optional<QList<QAction*>> treeMenu = menuAt("WebBrowser1", QPoint(90, 400));
+    const std::optional<QList<QAction*>> mainMenu = menuAt("WebBrowser2", QPoint(700, 400));
+    ASSERT_TRUE(treeMenu && mainMenu) << "no menu came up";
+    const QList<QAction*>& tree = *treeMenu;
+    const QList<QAction*>& main = *mainMenu;
     const auto names = [](const QList<QAction*>& entries) {
         QStringList texts;
         for (const QAction* a : entries)
@@ -534,8 +575,9 @@ TEST_F(OnlineEngine, ClosingWaitsNoLongerThanAMomentForASilentSite)
 }
 
 // The user band is a status, not a page to browse: it offers no back,
-// forward or reload, and neither its menu nor the mouse's back button
-// takes it back to a logout the site would never get again.
+// forward or reload, neither its menu nor the mouse's back button takes it
+// back to a logout the site would never get again, and no way forward
+// leaves the site's answer.
 TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
 {
     startEngine();
@@ -549,15 +591,20 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     ASSERT_EQ(logouts(), 1);
 
     QWebEnginePage* band = pane("WebBrowser3")->view()->page();
-    const QList<QAction*> menu = menuAt("WebBrowser3", QPoint(400, 20));
+    const std::optional<QList<QAction*>> menu = menuAt("WebBrowser3", QPoint(400, 20));
+    ASSERT_TRUE(menu) << "no menu came up";
     for (QWebEnginePage::WebAction browsing : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
-        EXPECT_FALSE(menu.contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
+        EXPECT_FALSE(menu->contains(band->action(browsing))) << band->action(browsing)->text().toStdString();
     EXPECT_TRUE(
-        std::any_of(menu.begin(), menu.end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
+        std::any_of(menu->begin(), menu->end(), [](const QAction* a) { return a->text() == QStringLiteral("返回上一页"); }));
     band->triggerAction(QWebEnginePage::Back);
     QWidget* surface = pane("WebBrowser3")->view()->focusProxy();
     ASSERT_TRUE(surface);
     QTest::mouseClick(surface, Qt::BackButton, {}, QPoint(400, 20));
+    // Nor does any way forward.
+    band->triggerAction(QWebEnginePage::Forward);
+    QTest::mouseClick(surface, Qt::ForwardButton, {}, QPoint(400, 20));
+    runScript(pane("WebBrowser3"), QStringLiteral("history.forward()"));
     // By the next page the band is sent, whatever went before it has been dealt with.
     part<QLineEdit>(*window, "password")->setText(QStringLiteral("pw"));
     window->online().cmdLogin_Click();
@@ -576,14 +623,10 @@ TEST_F(OnlineEngine, TheUserBandIsAStatusNotAPageToBrowse)
     EXPECT_TRUE(requested("GET", "/user/mmlogout.asp"));
 }
 
-// The site answers a login or a logout with an error status (the login
-// page gone, a proxy in an outage): the failure is said in Chinese, the
-// login row comes back with the user name, and nothing goes again by
-// itself. A logout so answered is no longer on its way, and the close logs
-// out again.
 // A login the site answers with its page for a wrong password, whose 返回
 // is the page's own way back: it brings back the login row with the user
-// name and an empty password box, and sends nothing.
+// name and an empty password box, and sends the login no more; the logout
+// goes first, as the band cannot tell that page from a welcome.
 TEST_F(OnlineEngine, TheBandsWayBackBringsBackTheLoginRow)
 {
     // The page's own 返回, and the band's menu, also for a page that offers none.
@@ -610,12 +653,87 @@ TEST_F(OnlineEngine, TheBandsWayBackBringsBackTheLoginRow)
         EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
         EXPECT_EQ(password->text(), QString());
         EXPECT_TRUE(boxes->shown().empty());
+        EXPECT_TRUE(waitUntil(
+            [&] { return server.requestCount("GET", server.url(QStringLiteral("/user/mmuser.asp?act=loginout"))) == 1; }, 45000));
         EXPECT_EQ(server.requestCount("POST", server.url(QStringLiteral("/user/mmuser.asp?act=login"))), 1);
         window.reset();
         loaded.clear();
     }
 }
 
+// The band's way back from the site's welcome: the site gets the logout
+// first, as from 退出 (the band goes at once, the main pane says the user
+// is logged out once the site has had it), so the login row never shows
+// while the site keeps the login; the close then sends no more.
+TEST_F(OnlineEngine, TheBandsWayBackFromTheWelcomeLogsOutFirst)
+{
+    const QString logout = server.url(QStringLiteral("/user/mmuser.asp?act=loginout"));
+    const QString afterLogout = QStringLiteral("/zodirezo/top/qorMMNew.htm");
+    for (const bool outAndInAgain : {false, true}) {
+        SCOPED_TRACE(outAndInAgain ? "logged in, out with 退出 and in again" : "logged in");
+        server.clearRequests();
+        startEngine();
+        ASSERT_TRUE(treeLoadedAndLoggedIn());
+        if (outAndInAgain) {
+            runScript(pane("WebBrowser3"), QStringLiteral("document.getElementById('logout').click()"));
+            ASSERT_TRUE(loads("WebBrowser2", afterLogout));
+            loaded.clear();
+            logIn();
+            ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
+        }
+        const int logins = outAndInAgain ? 2 : 1;
+        ASSERT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
+        ASSERT_TRUE(chooseFromMenu("WebBrowser3", QPoint(400, 20), QStringLiteral("返回上一页")));
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount("GET", logout) == logins; }, 45000))
+            << "the site got " << server.requestCount("GET", logout) << " logouts of " << logins;
+        EXPECT_TRUE(pane("WebBrowser3")->isHidden());
+        EXPECT_TRUE(part(*window, "username")->isVisible());
+        EXPECT_EQ(part<QLineEdit>(*window, "password")->text(), QString());
+        ASSERT_TRUE(loads("WebBrowser2", afterLogout));
+        // The site had the logout: closing sends no logout page.
+        window->online().logOut();
+        EXPECT_NE(pane("WebBrowser2")->LocationURL(), server.url(QStringLiteral("/user/mmlogout.asp")));
+        EXPECT_EQ(server.requestCount("GET", logout), logins);
+        EXPECT_TRUE(boxes->shown().empty());
+        window.reset();
+        loaded.clear();
+    }
+}
+
+// The site answers the game tree with an error status (a proxy before it
+// in an outage): the tree shows the site's page, and the connection poll
+// asks for it again after the panes' waits, 5 s then 10 s, until it comes;
+// then it asks no more.
+TEST_F(OnlineEngine, ATreeAnsweredWithAnErrorStatusComesBackWithTheSite)
+{
+    server.answerEveryRequestWith(502);
+    app::frmMain& w = startEngine();
+    auto* poll = part<QTimer>(w, "Timer1");
+    const QString tree = server.url(QStringLiteral("/zodirezo/mipotree.htm"));
+    // The poll's first try failed as well, and the next waits longer.
+    ASSERT_TRUE(
+        waitUntil([&] { return server.requestCount("GET", tree) == 2 && poll->isActive() && poll->interval() == 10000; }, 45000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return runScript(pane("WebBrowser1"), QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString()
+                .contains(QStringLiteral("502"));
+        },
+        45000));
+    server.answerEveryRequestWith(0);
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    const QList<qint64> times = server.requestTimes("GET", tree);
+    ASSERT_EQ(times.size(), 3);
+    expectPlainWaits(times);
+    EXPECT_FALSE(poll->isActive());
+    EXPECT_EQ(runScript(pane("WebBrowser1"), QStringLiteral("document.getElementById('game1') !== null")).toBool(), true);
+}
+
+// The site answers a login or a logout with an error status (the login
+// page gone, a proxy in an outage): the failure is said in Chinese, the
+// login row comes back with the user name, and nothing goes again by
+// itself. A logout so answered is no longer on its way, and the close logs
+// out again.
 TEST_F(OnlineEngine, ALoginOrLogoutAnsweredWithAnErrorIsSaidAndNothingGoesAgain)
 {
     const QString login = QStringLiteral("/user/mmuser.asp?act=login");

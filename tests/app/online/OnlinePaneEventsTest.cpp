@@ -1,3 +1,4 @@
+#include "BandPromises.h"
 #include "WindowFixture.h"
 
 #include "app/download/DownloadToolsPage.h"
@@ -31,7 +32,8 @@ QString nav(const char* pane, const QString& url)
     return QLatin1String(pane) + QLatin1Char(' ') + url;
 }
 
-// The window online, on the offline page, with the log of its start-up forgotten.
+// The window online, on the offline page, with the log of its start-up
+// forgotten; the user band's promises are checked after each of its events.
 class OnlinePanes : public WindowFixture {
 protected:
     void SetUp() override
@@ -39,15 +41,47 @@ protected:
         WindowFixture::SetUp();
         setOnline(true);
         platform::setScreenTwipsOverride(QSize(19200, 14400));
+        freshWindow();
+    }
+    void TearDown() override
+    {
+        checkPromises();
+        promises.reset();
+        platform::setScreenTwipsOverride(std::nullopt);
+        WindowFixture::TearDown();
+    }
+
+    // A window of its own, as the program starts: what the site has of the
+    // user band's logins is not the window's before.
+    void freshWindow()
+    {
+        if (promises)
+            checkPromises();
+        promises.reset();
+        window.reset();
+        panes = std::make_shared<platform::RecordingWebPaneFactory>();
         start();
         window->imgTools_Click(1);
         panes->log->clear();
         panes->navigations->clear();
+        promises = std::make_unique<BandPromises>(window->online(), *pane("WebBrowser3"));
     }
-    void TearDown() override
+    void checkPromises() const { EXPECT_EQ(promises->broken(), QString()); }
+    // Lets the event loop turn once: what the window queued for it is done.
+    static void turnLoop()
     {
-        platform::setScreenTwipsOverride(std::nullopt);
-        WindowFixture::TearDown();
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        waitUntil([&] { return turned; }, 10000);
+    }
+    // The user band's navigations to the site's logout that went ahead.
+    int bandLogouts() const
+    {
+        return int(
+            std::count_if(panes->navigations->begin(), panes->navigations->end(), [](const platform::RecordedNavigation& n) {
+                return n.pane == QLatin1String("WebBrowser3") && n.url == site(QStringLiteral("/user/mmuser.asp?act=loginout"))
+                    && !n.cancelled;
+            }));
     }
 
     RecordingWebPane* pane(const char* name) const { return part<RecordingWebPane>(*window, name); }
@@ -57,6 +91,8 @@ protected:
         return widget("WebBrowser3")->isVisibleTo(window.get()) && widget("Picture1")->isVisibleTo(window.get());
     }
     QRect twipRect(int l, int t, int w, int h) const { return platform::pxRect(l, t, w, h); }
+
+    std::unique_ptr<BandPromises> promises;
 };
 
 TEST_F(OnlinePanes, TheTreePaneSendsEverythingButTheTreePageToTheMainPane)
@@ -145,11 +181,19 @@ TEST_F(OnlinePanes, UserPaneLogoutAndMarkedLinksGoToTheMainPane)
 // password box.
 TEST_F(OnlinePanes, ALogoutTheUserPaneCarriesIsSaidInTheMainPaneOnceTheSiteHasIt)
 {
+    const QString login = site(QStringLiteral("/user/mmuser.asp?act=login"));
     const QString logout = site(QStringLiteral("/user/mmuser.asp?act=loginout"));
     const QString afterLogout = nav("WebBrowser2", site(QStringLiteral("/zodirezo/top/qorMMNew.htm")));
+    auto* password = part<QLineEdit>(*window, "password");
+    const auto logIn = [&] {
+        part<QLineEdit>(*window, "username")->setText(QStringLiteral("me"));
+        password->setText(QStringLiteral("pw"));
+        window->online().cmdLogin_Click();
+    };
     const auto logOutInThePane = [&] {
-        widget("WebBrowser3")->show();
-        widget("Picture1")->show();
+        logIn();
+        pane("WebBrowser3")->loadEnds(login, true);
+        ASSERT_TRUE(userPaneShown());
         panes->log->clear();
         EXPECT_TRUE(pane("WebBrowser3")->pageNavigates(logout));
         EXPECT_FALSE(userPaneShown());
@@ -166,14 +210,11 @@ TEST_F(OnlinePanes, ALogoutTheUserPaneCarriesIsSaidInTheMainPaneOnceTheSiteHasIt
     EXPECT_EQ(navigations().count(afterLogout), 1);
 
     logOutInThePane();
-    auto* password = part<QLineEdit>(*window, "password");
-    part<QLineEdit>(*window, "username")->setText(QStringLiteral("me"));
-    password->setText(QStringLiteral("pw"));
-    window->online().cmdLogin_Click();
+    logIn();
     EXPECT_EQ(password->text(), QStringLiteral("pw"));
-    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp?act=login")), false);
+    pane("WebBrowser3")->loadEnds(login, false);
     EXPECT_EQ(password->text(), QStringLiteral("pw")) << "emptied before the site answered";
-    pane("WebBrowser3")->loadEnds(site(QStringLiteral("/user/mmuser.asp?act=login")), true);
+    pane("WebBrowser3")->loadEnds(login, true);
     EXPECT_FALSE(navigations().contains(afterLogout));
     EXPECT_EQ(password->text(), QString());
     EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
@@ -183,17 +224,18 @@ TEST_F(OnlinePanes, ALogoutTheUserPaneCarriesIsSaidInTheMainPaneOnceTheSiteHasIt
 // a logout counts once the site has answered it; an answer with an error
 // status brings the login row back (the user name kept) and says so in
 // Chinese; no answer leaves the band's own page to say so. The band is not
-// browsed, and says a login is on its way until the site answers.
+// browsed, and says a login is on its way until the site answers. Its way
+// back shows the login row only once nothing of ours is left at the site:
+// where the site may hold the login, the band logs out first.
 TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
 {
     const QString login = site(QStringLiteral("/user/mmuser.asp?act=login"));
     const QString logout = site(QStringLiteral("/user/mmuser.asp?act=loginout"));
     const QString afterLogout = nav("WebBrowser2", site(QStringLiteral("/zodirezo/top/qorMMNew.htm")));
-    auto* user = pane("WebBrowser3");
-    auto* name = part<QLineEdit>(*window, "username");
-    auto* password = part<QLineEdit>(*window, "password");
-    QWidget* wait = widget("loginWait");
-    EXPECT_FALSE(user->browsable());
+    // Each case has a window of its own.
+    RecordingWebPane* user = nullptr;
+    QLineEdit* name = nullptr;
+    QLineEdit* password = nullptr;
     const auto logIn = [&] {
         name->setText(QStringLiteral("me"));
         password->setText(QStringLiteral("pw"));
@@ -202,17 +244,15 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
     const auto logOut = [&] {
         logIn();
         user->loadEnds(login, true);
-        panes->log->clear();
         EXPECT_TRUE(user->pageNavigates(logout));
         EXPECT_FALSE(userPaneShown());
     };
-    // What the boxes said once the event loop has had them: a box is raised
-    // from the loop, after the pane's signal.
-    const auto said = [&] {
-        bool turned = false;
-        QTimer::singleShot(0, [&] { turned = true; });
-        waitUntil([&] { return turned; }, 10000);
-        return boxes->texts();
+    // The band's way back (its page's script or link, its own page's
+    // 返回上一页, its menu) asks for the empty page it started from; a
+    // logout it sends first starts once the event loop has turned.
+    const auto wayBack = [&] {
+        user->Navigate(QStringLiteral("about:blank"));
+        turnLoop();
     };
     const auto posts = [&] {
         return std::count_if(panes->navigations->begin(), panes->navigations->end(),
@@ -227,9 +267,11 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
         QString password;   // in the box
         QStringList boxes;  // what the user is told
         bool saidLoggedOut; // the main pane went to the logged-out page
+        int logouts;        // the band's logouts
     };
+    const QString typed = QStringLiteral("pw");
     const Case cases[] = {
-        {"a login on its way", [&] { logIn(); }, true, true, QStringLiteral("pw"), {}, false},
+        {"a login on its way", [&] { logIn(); }, true, true, typed, {}, false, 0},
         {"a login answered",
          [&] {
              logIn();
@@ -239,7 +281,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {},
-         false},
+         false,
+         0},
         {"a login unanswered",
          [&] {
              logIn();
@@ -247,9 +290,10 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          },
          true,
          false,
-         QStringLiteral("pw"),
+         typed,
          {},
-         false},
+         false,
+         0},
         {"a login answered 404",
          [&] {
              logIn();
@@ -259,7 +303,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {QStringLiteral("登录没有完成：网站出错了（错误 404），请稍后再试。")},
-         false},
+         false,
+         0},
         {"a login answered 502",
          [&] {
              logIn();
@@ -269,7 +314,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {QStringLiteral("登录没有完成：网站出错了（错误 502），请稍后再试。")},
-         false},
+         false,
+         0},
         {"a login the band left before it was answered",
          [&] {
              logIn();
@@ -279,9 +325,10 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          },
          true,
          false,
-         QStringLiteral("pw"),
+         typed,
          {},
-         false},
+         false,
+         0},
         {"a logout answered",
          [&] {
              logOut();
@@ -291,7 +338,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {},
-         true},
+         true,
+         1},
         {"a logout unanswered",
          [&] {
              logOut();
@@ -301,34 +349,60 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {},
-         false},
-        // The band's way back (its page's script or link, or its own
-        // page's 返回上一页) leads to the empty page it started from: the
-        // login row, whatever the login came to.
+         false,
+         1},
         {"a login answered, and the page's way back",
          [&] {
              logIn();
              user->loadEnds(login, true);
-             user->Navigate(QStringLiteral("about:blank"));
-             user->loadEnds(QStringLiteral("about:blank"), true);
+             wayBack();
          },
          false,
          false,
          QString(),
          {},
-         false},
+         false,
+         1},
+        {"a login answered, the page's way back, and its logout answered",
+         [&] {
+             logIn();
+             user->loadEnds(login, true);
+             wayBack();
+             user->loadEnds(logout, true);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         true,
+         1},
+        // The site may have had a login it did not answer.
         {"a login unanswered, and the own page's way back",
          [&] {
              logIn();
              user->loadEnds(login, false);
-             user->Navigate(QStringLiteral("about:blank"));
-             user->loadEnds(QStringLiteral("about:blank"), true);
+             wayBack();
          },
          false,
          false,
          QString(),
          {},
-         false},
+         false,
+         1},
+        // The user never saw that login: its logout changes no page.
+        {"a login unanswered, the own page's way back, and its logout answered",
+         [&] {
+             logIn();
+             user->loadEnds(login, false);
+             wayBack();
+             user->loadEnds(logout, true);
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false,
+         1},
         {"a login the site answered with nothing to show",
          [&] {
              logIn();
@@ -338,7 +412,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {QStringLiteral("登录没有完成：网站没有给出页面，请稍后再试。")},
-         false},
+         false,
+         0},
         {"a logout the site answered with nothing to show",
          [&] {
              logOut();
@@ -348,7 +423,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {},
-         true},
+         true,
+         1},
         {"a logout answered 500, and a later page of the band",
          [&] {
              logOut();
@@ -360,24 +436,27 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          false,
          QString(),
          {QStringLiteral("退出登录没有完成：网站出错了（错误 500）。程序关闭时会再退出一次。")},
-         false},
+         false,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        widget("WebBrowser3")->hide();
-        widget("Picture1")->hide();
-        user->Navigate(QStringLiteral("about:blank"));
-        user->loadEnds(QStringLiteral("about:blank"), true);
+        freshWindow();
+        user = pane("WebBrowser3");
+        name = part<QLineEdit>(*window, "username");
+        password = part<QLineEdit>(*window, "password");
+        EXPECT_FALSE(user->browsable());
         boxes->clear();
-        panes->log->clear();
-        panes->navigations->clear();
         c.steps();
+        // A box is raised from the event loop, after the pane's signal.
+        turnLoop();
         EXPECT_EQ(userPaneShown(), c.shown);
-        EXPECT_EQ(wait->isVisibleTo(window.get()), c.waiting);
+        EXPECT_EQ(widget("loginWait")->isVisibleTo(window.get()), c.waiting);
         EXPECT_EQ(password->text(), c.password);
         EXPECT_EQ(name->text(), QStringLiteral("me"));
-        EXPECT_EQ(said(), c.boxes);
+        EXPECT_EQ(boxes->texts(), c.boxes);
         EXPECT_EQ(navigations().contains(afterLogout), c.saidLoggedOut);
+        EXPECT_EQ(bandLogouts(), c.logouts);
         // The login went once, and nothing went again by itself.
         EXPECT_EQ(posts(), 1);
     }
@@ -389,13 +468,20 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
 }
 
 // The close logs out wherever the site may hold a session: a login on its
-// way or left unanswered may have reached it. With the login row back, and
-// no logout behind it, nothing is sent.
+// way or left unanswered may have reached it, and a logout the site took
+// with no page may not have logged the user out. Where the site refused
+// the login or answered its logout, nothing is sent.
 TEST_F(OnlinePanes, TheCloseLogsOutWhereTheSiteMayHoldASession)
 {
     const QString login = site(QStringLiteral("/user/mmuser.asp?act=login"));
+    const QString logout = site(QStringLiteral("/user/mmuser.asp?act=loginout"));
     const QString logoutPage = nav("WebBrowser2", site(QStringLiteral("/user/mmlogout.asp")));
-    auto* user = pane("WebBrowser3");
+    RecordingWebPane* user = nullptr;
+    const auto wayBack = [&] {
+        user->loadEnds(login, true);
+        user->Navigate(QStringLiteral("about:blank"));
+        turnLoop();
+    };
     const struct {
         const char* what;
         std::function<void()> steps;
@@ -405,18 +491,32 @@ TEST_F(OnlinePanes, TheCloseLogsOutWhereTheSiteMayHoldASession)
         {"a login left unanswered", [&] { user->loadEnds(login, false); }, true},
         {"a login answered", [&] { user->loadEnds(login, true); }, true},
         {"a login answered 502", [&] { user->loadEnds(login, false, 502); }, false},
-        {"the band's way back",
+        {"the band's way back, its logout on its way", [&] { wayBack(); }, true},
+        {"the band's way back, its logout answered",
          [&] {
-             user->loadEnds(login, true);
-             user->Navigate(QStringLiteral("about:blank"));
-             user->loadEnds(QStringLiteral("about:blank"), true);
+             wayBack();
+             user->loadEnds(logout, true);
          },
          false},
+        {"a logout answered",
+         [&] {
+             user->loadEnds(login, true);
+             user->pageNavigates(logout);
+             user->loadEnds(logout, true);
+         },
+         false},
+        {"a logout answered with no page",
+         [&] {
+             user->loadEnds(login, true);
+             user->pageNavigates(logout);
+             user->endsWithoutPage(logout);
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        widget("WebBrowser3")->hide();
-        widget("Picture1")->hide();
+        freshWindow();
+        user = pane("WebBrowser3");
         part<QLineEdit>(*window, "username")->setText(QStringLiteral("me"));
         part<QLineEdit>(*window, "password")->setText(QStringLiteral("pw"));
         window->online().cmdLogin_Click();
@@ -477,18 +577,46 @@ TEST_F(OnlinePanes, ThePollsReloadKeepsTheGamePageAndTheLogin)
     }
 }
 
+// Only a failed game tree starts the connection poll, an error status the
+// site answered with too: the poll asks for the tree again. Each failure
+// told waits twice as long as the one before, up to a minute, so a site in
+// trouble is asked no more often than the panes ask; the tree's arrival
+// stops the poll and starts the waits over.
 TEST_F(OnlinePanes, OnlyAFailedTreePageStartsTheConnectionPoll)
 {
     auto* timer = part<QTimer>(*window, "Timer1");
+    auto* treePane = pane("WebBrowser1");
+    const QString tree = site(QStringLiteral("/zodirezo/mipotree.htm"));
     for (const char* name : {"WebBrowser2", "WebBrowser3", "WebBrowser4"})
         pane(name)->loadEnds(site(QStringLiteral("/x.htm")), false);
     EXPECT_FALSE(timer->isActive());
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), true);
+    treePane->loadEnds(tree, true);
     EXPECT_FALSE(timer->isActive());
-    // The site answered, with an error: the connection is there.
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false, 502);
+
+    const struct {
+        int status; // 0: no answer
+        int waitMs;
+    } failures[] = {{502, 5000}, {502, 10000}, {0, 20000}, {404, 40000}, {502, 60000}, {0, 60000}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.status);
+        treePane->loadEnds(tree, false, f.status);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), f.waitMs);
+    }
+    // The pane's own try brought it: nothing is left to ask for.
+    treePane->loadEnds(tree, true);
     EXPECT_FALSE(timer->isActive());
-    pane("WebBrowser1")->loadEnds(site(QStringLiteral("/zodirezo/mipotree.htm")), false);
+    treePane->loadEnds(tree, false, 502);
+    EXPECT_EQ(timer->interval(), 5000);
+
+    // The poll's look: the connection is there, the tree is asked for once.
+    window->CheckOnline();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(navigations().count(nav("WebBrowser1", tree)), 1);
+    // Offline, the poll looks every 5 seconds again.
+    treePane->loadEnds(tree, false, 502);
+    setOnline(false);
+    window->CheckOnline();
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 5000);
 }
