@@ -105,11 +105,12 @@ void failThenGoOn(Failing f, Next next)
     PaneHost host({500, 300}, kAnswerMs);
     WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
     QList<QPair<QString, int>> told;
-    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url, int status) { told.append({url, status}); });
     int refusedTries = 0;
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url, int status) { told.append({url, status}); });
     pane->Navigate(site.page('a'));
     ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
-    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& i) {
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, &heard, [&](const QWebEngineLoadingInfo& i) {
         refusedTries += i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.errorCode() == -102;
     });
     QWebEngineHistory* history = pane->view()->history();
@@ -358,9 +359,10 @@ TEST(WebPaneFailures, TheUserBandsWayBackLeadsToTheEmptyPageItStartedFrom)
         WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
         user->setBrowsable(false);
         QStringList went;
-        QObject::connect(user, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { went << url; });
         bool blank = false;
-        QObject::connect(user, &WebPane::NavigateComplete,
+        QObject heard;
+        QObject::connect(user, &WebPane::BeforeNavigate2, &heard, [&](const QString& url, bool&) { went << url; });
+        QObject::connect(user, &WebPane::NavigateComplete, &heard,
                          [&](const QString& url, bool ok) { blank = blank || (ok && url == QLatin1String("about:blank")); });
         const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
         if (way == Way::BesideTheOffer) {
@@ -435,7 +437,8 @@ TEST(WebPaneFailures, AnUnansweredRequestIsOneRequestHoweverItsAddressIsSpelled)
         SCOPED_TRACE(spelling.toStdString());
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { told << url; });
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url) { told << url; });
         site.site().clearRequests();
         site.fail(Failing::Stalls);
         pane->Navigate(site.url(spelling));
@@ -500,10 +503,13 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
         site.site().clearRequests();
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateError,
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard,
                          [&](const QString& url, int status) { told << QStringLiteral("error %1 %2").arg(url).arg(status); });
-        QObject::connect(pane, &WebPane::NavigateEnded, [&](const QString& url) { told << QStringLiteral("ended ") + url; });
-        QObject::connect(pane, &WebPane::FileNotShown, [&](const QString& url) { told << QStringLiteral("file ") + url; });
+        QObject::connect(pane, &WebPane::NavigateEnded, &heard,
+                         [&](const QString& url) { told << QStringLiteral("ended ") + url; });
+        QObject::connect(pane, &WebPane::FileNotShown, &heard,
+                         [&](const QString& url) { told << QStringLiteral("file ") + url; });
         pane->Navigate(site.url(QStringLiteral("/links.htm")));
         ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
         runScript(pane, QStringLiteral("document.getElementById('l').click()"));
@@ -642,14 +648,15 @@ TEST(WebPaneFailures, ARequestIsToldOnceAndItsTriesOnlyWhenTheSiteAnswers)
         PaneHost host({500, 300}, kAnswerMs);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateComplete,
-                         [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
-        QObject::connect(pane, &WebPane::NavigateError,
-                         [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
         int tries = 0;
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateComplete, &heard,
+                         [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
+        QObject::connect(pane, &WebPane::NavigateError, &heard,
+                         [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
         site.fail(Failing::Refuses);
         pane->Navigate(site.page('b'));
-        QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& i) {
+        QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, &heard, [&](const QWebEngineLoadingInfo& i) {
             tries += i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.errorCode() == -102;
         });
         ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("comes-back"); }, 45000));

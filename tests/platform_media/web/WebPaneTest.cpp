@@ -39,7 +39,8 @@ TEST(WebPane, BlankPanesStartNoEngineAndRealAddressesLoad)
     EXPECT_EQ(pane->LocationURL(), QStringLiteral("about:blank"));
 
     std::vector<std::pair<QString, bool>> done;
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { done.emplace_back(url, ok); });
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateComplete, &heard, [&](const QString& url, bool ok) { done.emplace_back(url, ok); });
     pane->Navigate(QStringLiteral("about:blank"));
     auto* engine = static_cast<WebEnginePane*>(pane);
     EXPECT_EQ(engine->view(), nullptr);
@@ -102,7 +103,9 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
 
     std::vector<std::optional<QString>> hrefs;
     NewWindowRequest::Answer answer = NewWindowRequest::Answer::Open;
-    QObject::connect(pane, &WebPane::NewWindow2, [&](NewWindowRequest& r) {
+    QStringList intoBefore;
+    QObject heard;
+    QObject::connect(pane, &WebPane::NewWindow2, &heard, [&](NewWindowRequest& r) {
         hrefs.push_back(r.href);
         r.answer = answer;
         r.into = into;
@@ -121,8 +124,7 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
 
     // A script's window has no focused link; given to another pane, it loads there.
     answer = NewWindowRequest::Answer::Into;
-    QStringList intoBefore;
-    QObject::connect(into, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { intoBefore << url; });
+    QObject::connect(into, &WebPane::BeforeNavigate2, &heard, [&](const QString& url, bool&) { intoBefore << url; });
     ASSERT_TRUE(click("document.activeElement.blur(); window.open('target.html');"));
     EXPECT_EQ(hrefs.back(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return into->LocationURL() == target; }, 45000));
@@ -163,10 +165,13 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     std::vector<std::pair<QString, bool>> completed;
     QStringList errors;
     int documents = 0;
-    QObject::connect(pane, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { before << url; });
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
-    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
-    QObject::connect(pane, &WebPane::DownloadComplete, [&] { ++documents; });
+    int attempts = 0;
+    QObject heard;
+    QObject::connect(pane, &WebPane::BeforeNavigate2, &heard, [&](const QString& url, bool&) { before << url; });
+    QObject::connect(pane, &WebPane::NavigateComplete, &heard,
+                     [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url) { errors << url; });
+    QObject::connect(pane, &WebPane::DownloadComplete, &heard, [&] { ++documents; });
 
     const QString address = site.url(QStringLiteral("/zodirezo/mipotree.htm"));
     pane->Navigate(address);
@@ -181,8 +186,7 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
 
     // Refreshed, or reloaded from its menu, it asks the site again at once;
     // the outage was told already, so nothing more is.
-    int attempts = 0;
-    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, &heard, [&](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == QUrl(address))
             ++attempts;
     });
@@ -336,7 +340,8 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         SCOPED_TRACE(c.what);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         int errors = 0;
-        QObject::connect(pane, &WebPane::NavigateError, [&] { ++errors; });
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard, [&] { ++errors; });
         ASSERT_TRUE(failures.ask(pane, c));
         QString offer;
         ASSERT_TRUE(waitUntil([&] { return !(offer = ownOffer(pane)).isEmpty(); }, 45000));
@@ -457,9 +462,10 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
     WebEnginePane* tree = host.pane(QStringLiteral("WebBrowser1"), {0, 0, 200, 200});
     WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {200, 0, 557, 57});
     int treeFailures = 0, userFailures = 0, userDocuments = 0;
-    QObject::connect(tree, &WebPane::NavigateError, [&] { ++treeFailures; });
-    QObject::connect(user, &WebPane::NavigateError, [&] { ++userFailures; });
-    QObject::connect(user, &WebPane::DownloadComplete, [&] { ++userDocuments; });
+    QObject heard;
+    QObject::connect(tree, &WebPane::NavigateError, &heard, [&] { ++treeFailures; });
+    QObject::connect(user, &WebPane::NavigateError, &heard, [&] { ++userFailures; });
+    QObject::connect(user, &WebPane::DownloadComplete, &heard, [&] { ++userDocuments; });
 
     const QString page = site.closingRoot() + QStringLiteral("/zodirezo/mipotree.htm");
     const QString login = site.closingRoot() + QStringLiteral("/user/mmuser.asp?act=login");
@@ -513,7 +519,8 @@ TEST(WebPane, AFailedRequestKeepsItsPlaceInTheHistoryAndNoOther)
     PaneHost host({400, 300});
     WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
     QStringList errors;
-    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url) { errors << url; });
     const auto shows = [&](const char* text) { return showsSitePage(pane, QString::fromLatin1(text)); };
 
     pane->Navigate(site.url(QStringLiteral("/a.htm")));
@@ -651,8 +658,9 @@ TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
     WebEnginePane* arrived = host.pane(QStringLiteral("WebBrowser1"), {0, 0, 200, 200});
     WebEnginePane* silent = host.pane(QStringLiteral("WebBrowser2"), {200, 0, 200, 200});
     QStringList arrivedErrors, silentErrors;
-    QObject::connect(arrived, &WebPane::NavigateError, [&](const QString& url) { arrivedErrors << url; });
-    QObject::connect(silent, &WebPane::NavigateError, [&](const QString& url) { silentErrors << url; });
+    QObject heard;
+    QObject::connect(arrived, &WebPane::NavigateError, &heard, [&](const QString& url) { arrivedErrors << url; });
+    QObject::connect(silent, &WebPane::NavigateError, &heard, [&](const QString& url) { silentErrors << url; });
 
     // The page that arrives starts first, so its time is up first.
     arrived->Navigate(site.url(QStringLiteral("/slow.htm")));
@@ -691,7 +699,11 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
     WebEnginePane* pane = treePaneOn(page, factory, host, QSize(180, 300));
     ASSERT_TRUE(pane);
     int downloads = 0;
-    QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested,
+    int asked = 0;
+    // The profile is every pane's and outlives the test: what it tells
+    // goes to the test only while the test lives.
+    QObject heard;
+    QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested, &heard,
                      [&](QWebEngineDownloadRequest*) { ++downloads; });
     const auto windows = [] {
         int n = 0;
@@ -733,8 +745,7 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
     // A window the page asks for after them reaches the pane's handler once
     // the engine got to it: a window or a save asked for before it would
     // have reached the pane or the profile by then.
-    int asked = 0;
-    QObject::connect(pane, &WebPane::NewWindow2, [&](NewWindowRequest& r) {
+    QObject::connect(pane, &WebPane::NewWindow2, &heard, [&](NewWindowRequest& r) {
         ++asked;
         r.answer = NewWindowRequest::Answer::Cancel;
     });
