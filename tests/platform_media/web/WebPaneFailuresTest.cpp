@@ -709,16 +709,21 @@ TEST(WebPaneFailures, APaneDeletedWhileTheEngineOwesItAnswersHearsNothing)
     pane->Navigate(site.page('a'));
     ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
     // The engine's page of the failure, once loaded, opens a window and
-    // keeps its renderer busy, so that neither the window's question nor the
-    // own page's write can be answered for a while.
+    // keeps its renderer busy waiting for a site that never answers, so
+    // that neither the window's question nor the own page's write can be
+    // answered while the pane goes.
+    SiteFixture silent;
+    ASSERT_TRUE(silent.running());
+    const QString never = silent.stall();
     QWebEngineScript busy;
     busy.setInjectionPoint(QWebEngineScript::Deferred);
     busy.setWorldId(QWebEngineScript::MainWorld);
     busy.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') {"
                                       "  window.open('%1');"
-                                      "  var t = Date.now(); while (Date.now() - t < 6000) {}"
+                                      "  var r = new XMLHttpRequest(); r.open('GET', '%2', false);"
+                                      "  try { r.send(); } catch (e) {}"
                                       "}")
-                           .arg(site.page('c')));
+                           .arg(site.page('c'), never));
     pane->view()->page()->scripts().insert(busy);
     QObject heard;
     int windows = 0;
@@ -727,9 +732,13 @@ TEST(WebPaneFailures, APaneDeletedWhileTheEngineOwesItAnswersHearsNothing)
     QObject::connect(pane, &WebPane::NavigateError, &heard, [&] { ++told; });
     site.fail(Failing::Refuses);
     pane->Navigate(site.page('b'));
-    // The failure told, and the engine's page for the window asked for.
+    // The failure told, the engine's page for the window asked for, and the
+    // renderer waiting.
     ASSERT_TRUE(waitUntil(
-        [&] { return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2; },
+        [&] {
+            return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2
+                && silent.requestCount("GET", never) == 1;
+        },
         45000));
     delete pane;
     EXPECT_EQ(windows, 0);
