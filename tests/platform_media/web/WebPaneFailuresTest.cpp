@@ -298,7 +298,8 @@ void loginFailsThenGoesOn(Failing f, LoginNext next)
         }
         break;
     case LoginNext::Button:
-        ASSERT_TRUE(clickOffer(user));
+        // The band offers its way back beside.
+        ASSERT_TRUE(clickOwnButton(user, OwnButton::Offer));
         ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
         break;
     case LoginNext::Keys: {
