@@ -134,6 +134,13 @@ bool PaneFailures::moveAsked(int entry)
 
 void PaneFailures::offerTaken(Pressed pressed)
 {
+    // A pane that is not browsed offers its way back on every own page; it
+    // leads out of whatever is on its way, as the pane's menu's does.
+    if (pressed == Pressed::Back && !browsable_) {
+        if (own_)
+            goBack();
+        return;
+    }
     // A press while what it asked for is on its way asks for nothing more.
     if (!own_ || under_)
         return;

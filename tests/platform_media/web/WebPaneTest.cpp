@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -259,6 +260,7 @@ public:
                                  site_.reply(200, std::nullopt, {}, QStringLiteral("answered.htm")) + QStringLiteral("&store=0"))
                             .toUtf8());
         site_.writeFile(QStringLiteral("/answered.htm"), "<html><body>answered</body></html>");
+        site_.writeFile(QStringLiteral("/empty.htm"), "");
     }
 
     bool ready() const { return site_.running(); }
@@ -273,6 +275,8 @@ public:
     QString away(const QString& path) const { return away_.url(path); }
     QString closing(const QString& path) const { return site_.closingRoot() + path; }
     QString resetting(const QString& path) const { return site_.stallingRoot(0) + path; }
+    // The site's error, with no page of its own to show.
+    QString erring() const { return site_.reply(502, std::nullopt, {}, QStringLiteral("empty.htm")); }
 
     // Asks as the case says; true once the pane got as far as asking.
     bool ask(WebEnginePane* pane, const Case& c) const
@@ -437,6 +441,83 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
             EXPECT_EQ(runScript(pane, QStringLiteral("document.querySelector('h1').textContent")).toString(), heading);
             delete pane;
         }
+    }
+}
+
+// The user band's own pages, in the band as the online page lays it out:
+// whatever failed, the heading, what happens now and every button lie whole
+// in the part of the band the user sees, one of them is 返回上一页 and leads
+// back to the empty page the band started from, and none speaks of a
+// reload, which the band does not have.
+TEST(WebPane, EveryOwnPageOfTheUserBandFitsWhereItIsSeenAndLeadsBack)
+{
+    Failures failures;
+    ASSERT_TRUE(failures.ready());
+    using Ask = Failures::Ask;
+    const QString login = QStringLiteral("/user/mmuser.asp?act=login");
+    const struct {
+        Failures::Case c;
+        OwnButton back;
+    } cases[] = {
+        {{"comes back", Ask::Page, failures.away(QStringLiteral("/user/mmfav.asp")), "comes-back"}, OwnButton::Only},
+        {{"resending", Ask::Form, failures.away(login), "resending"}, OwnButton::Beside},
+        {{"send again", Ask::Form, failures.closing(login), "send-again"}, OwnButton::Beside},
+        {{"go back", Ask::PagesPostForm, {}, "go-back"}, OwnButton::Only},
+        {{"not sent", Ask::PagesFormToAwaySite, {}, "not-sent"}, OwnButton::Only},
+        {{"site error", Ask::Page, failures.erring(), "site-error"}, OwnButton::Only},
+    };
+    PaneHost host({800, 100});
+    for (const auto& [c, back] : cases) {
+        SCOPED_TRACE(c.what);
+        WebEnginePane* band = host.band();
+        const QRect seen = PaneHost::seen(band);
+        ASSERT_EQ(seen, QRect(2, 2, 516, 44));
+        ASSERT_TRUE(failures.ask(band, c));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return ownOffer(band) == QLatin1String(c.offer)
+                    && runScript(band, QStringLiteral("[window.innerWidth, window.innerHeight]")).toList()
+                    == QVariantList{band->width(), band->height()};
+            },
+            45000));
+        // What shows of the page: each part's text, its box, and whether its text fits in it.
+        const QVariantList parts =
+            runScript(band,
+                      QStringLiteral("[].filter.call(document.querySelectorAll('h1, p.what, .again'),"
+                                     "                function(e) { return e.offsetParent !== null; })"
+                                     "  .map(function(e) {"
+                                     "    var r = e.getBoundingClientRect();"
+                                     "    return [e.tagName, e.textContent, r.left, r.top, r.right, r.bottom,"
+                                     "            e.scrollWidth <= e.clientWidth];"
+                                     "  })"))
+                .toList();
+        QStringList shown;
+        for (const QVariant& part : parts) {
+            const QVariantList p = part.toList();
+            ASSERT_EQ(p.size(), 7);
+            const QString what = p[1].toString();
+            shown << p[0].toString() + QLatin1Char(' ') + what;
+            EXPECT_GE(p[2].toDouble(), seen.left()) << what.toStdString();
+            EXPECT_GE(p[3].toDouble(), seen.top()) << what.toStdString();
+            EXPECT_LE(p[4].toDouble(), seen.left() + seen.width()) << what.toStdString();
+            EXPECT_LE(p[5].toDouble(), seen.top() + seen.height()) << what.toStdString();
+            EXPECT_TRUE(p[6].toBool()) << what.toStdString() << " is cut in its own box";
+        }
+        EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral("^H1 "))).size(), 1)
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral("^P "))).size(), 1)
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("BUTTON 返回上一页"))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(shownText(band).contains(QStringLiteral("重新加载")));
+
+        bool left = false;
+        QObject heard;
+        QObject::connect(band, &WebPane::NavigateComplete, &heard,
+                         [&](const QString& url, bool ok) { left = left || (ok && url == QLatin1String("about:blank")); });
+        const bool pressed = clickOwnButton(band, back);
+        EXPECT_TRUE(pressed) << "no 返回上一页 to press";
+        EXPECT_TRUE(pressed && waitUntil([&] { return left; }, 45000)) << "返回上一页 did not lead back";
+        delete band->parentWidget();
     }
 }
 
