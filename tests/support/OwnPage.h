@@ -16,13 +16,17 @@ inline QString ownOffer(mipo::platform::WebEnginePane* pane)
     return runScript(pane, QStringLiteral("document.documentElement.dataset.offer || ''")).toString();
 }
 
-// A button of the own page on the screen, clicked with the mouse; false
-// when there is not exactly one: its offer (重新提交, or 返回上一页 where that
-// is what it offers), or the way back offered beside a form's offer.
-enum class OwnButton { Offer, Beside };
-inline bool clickOwnButton(mipo::platform::WebEnginePane* pane, OwnButton which)
+// A button of the own page on the screen, clicked with the mouse: the
+// page's one button (false when it shows none or more than one), or, on a
+// page that shows two, its offer (重新提交) or the way back offered beside
+// it (false when that one is not there exactly once). clicks: that many
+// clicks in a row at the same place, as a hasty user makes them.
+enum class OwnButton { Only, Offer, Beside };
+inline bool clickOwnButton(mipo::platform::WebEnginePane* pane, OwnButton which, int clicks = 1)
 {
-    const QString selector = which == OwnButton::Offer ? QStringLiteral(".again:not(.beside)") : QStringLiteral(".again.beside");
+    const QString selector = which == OwnButton::Only ? QStringLiteral(".again")
+        : which == OwnButton::Offer                   ? QStringLiteral(".again:not(.beside)")
+                                                      : QStringLiteral(".again.beside");
     const QVariantList at =
         runScript(pane,
                   QStringLiteral("(function() {"
@@ -39,12 +43,15 @@ inline bool clickOwnButton(mipo::platform::WebEnginePane* pane, OwnButton which)
         return false;
     const QPoint point(at[0].toInt(), at[1].toInt());
     QTest::mouseMove(surface, point);
-    QTest::mousePress(surface, Qt::LeftButton, {}, point);
-    QTest::mouseRelease(surface, Qt::LeftButton, {}, point);
+    for (int i = 0; i < clicks; ++i) {
+        QTest::mousePress(surface, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, point);
+    }
     return true;
 }
 
+// The own page's one button; false when it shows none or more than one.
 inline bool clickOffer(mipo::platform::WebEnginePane* pane)
 {
-    return clickOwnButton(pane, OwnButton::Offer);
+    return clickOwnButton(pane, OwnButton::Only);
 }

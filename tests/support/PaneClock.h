@@ -32,6 +32,7 @@ public:
     }
 
 private:
-    std::unique_ptr<mipo::platform::WebEnginePane> pane_;
+    // Before the pane: its page still tells as it goes.
     int failures_ = 0;
+    std::unique_ptr<mipo::platform::WebEnginePane> pane_;
 };

@@ -28,13 +28,22 @@ namespace {
 const QString kActiveHref =
     QStringLiteral("(function(){var e=document.activeElement;return e&&typeof e.href==='string'?'href:'+e.href:'none';})()");
 
+// A text nobody guesses, for one thing the pane's scripts say.
+QString saying()
+{
+    QRandomGenerator* random = QRandomGenerator::system();
+    return QStringLiteral("mipoview-%1%2")
+        .arg(random->generate64(), 16, 16, QLatin1Char('0'))
+        .arg(random->generate64(), 16, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 WebEnginePane::WebEnginePane(const QString& name, QWidget* parent, std::function<double()> draw, int answerMs)
     : WebPane(parent)
     , name_(name)
     , draw_(draw ? std::move(draw) : [] { return QRandomGenerator::global()->generateDouble(); })
-    , says_(QStringLiteral("mipoview-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
+    , says_{saying(), saying(), saying(), saying(), saying()}
 {
     setObjectName(name);
     // To the millisecond: what a test checks against another pane's timer
@@ -94,7 +103,7 @@ void WebEnginePane::makeView()
     // engine's page there; that page is never seen (see hideEnginePages).
     view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
     view_->page()->scripts().insert(hideEnginePages());
-    view_->page()->scripts().insert(errorPageReady(says_ + QStringLiteral(" error-page")));
+    view_->page()->scripts().insert(mainFramePages(says_));
     placeBrowsingScripts();
     // Every pane hears of every download of the profile; its own are those of its page.
     connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEnginePane::downloadRequested);
@@ -151,7 +160,7 @@ void WebEnginePane::placeBrowsingScripts()
     for (const QWebEngineScript& script : scripts.find(QStringLiteral("mipoview-page-back")))
         scripts.remove(script);
     if (!failures_.browsable())
-        scripts.insert(pageBackToPane(says_ + QStringLiteral(" page-back")));
+        scripts.insert(pageBackToPane(says_.pageBack));
 }
 
 WebEnginePane::HistoryMark WebEnginePane::historyMark() const
@@ -286,14 +295,15 @@ void WebEnginePane::writeOwnPage(OwnPage page, bool canGoBack, int status, int w
     if (!view_)
         return;
     QPointer<WebEnginePane> self(this);
-    view_->page()->runJavaScript(writeOverEnginePage(ownPageHtml(page, canGoBack, status), says_, write),
-                                 [self, write](const QVariant& wrote) {
-                                     // An empty answer: the page has gone (the pane with it, maybe).
-                                     if (!self || !self->view_ || !wrote.isValid() || !wrote.toBool())
-                                         return;
-                                     const QWebEngineHistory* history = self->view_->page()->history();
-                                     self->failures_.written(write, int(history->currentItemIndex()), int(history->count()));
-                                 });
+    view_->page()->runJavaScript(
+        writeOverEnginePage(ownPageHtml(page, canGoBack, failures_.browsable(), status), says_, write), kPaneWorld,
+        [self, write](const QVariant& wrote) {
+            // An empty answer: the page has gone (the pane with it, maybe).
+            if (!self || !self->view_ || !wrote.isValid() || !wrote.toBool())
+                return;
+            const QWebEngineHistory* history = self->view_->page()->history();
+            self->failures_.written(write, int(history->currentItemIndex()), int(history->count()));
+        });
 }
 
 void WebEnginePane::tellLoaded(const QUrl& asked)
@@ -330,27 +340,38 @@ void WebEnginePane::tellFile(const QUrl& asked)
 
 WebEnginePane::Said WebEnginePane::said(const QString& message) const
 {
-    if (!message.startsWith(says_ + QLatin1Char(' ')))
-        return Said::Nothing;
-    const QStringView what = QStringView(message).mid(says_.size() + 1);
-    if (what == QLatin1String("offer"))
+    if (message == says_.offer)
         return Said::Offer;
-    if (what == QLatin1String("back"))
+    if (message == says_.back)
         return Said::Back;
-    if (what == QLatin1String("error-page"))
+    if (message == says_.errorPage)
         return Said::ErrorPageReady;
-    if (what == QLatin1String("page-back"))
+    if (message == says_.otherPage)
+        return Said::OtherPage;
+    if (message == says_.pageBack)
         return Said::PageBack;
     return Said::Nothing;
 }
 
 void WebEnginePane::hear(Said said)
 {
+    // In the order the engine's pages said it: a press on the own page
+    // counts while that page is still the one in the main frame.
     switch (said) {
     case Said::Nothing: break;
-    case Said::Offer: failures_.offerTaken(Pressed::Offer); break;
-    case Said::Back: failures_.offerTaken(Pressed::Back); break;
-    case Said::ErrorPageReady: failures_.errorPageReady(endNow(view_->page()->url())); break;
+    case Said::Offer:
+        if (errorPageShown_)
+            failures_.offerTaken(Pressed::Offer);
+        break;
+    case Said::Back:
+        if (errorPageShown_)
+            failures_.offerTaken(Pressed::Back);
+        break;
+    case Said::ErrorPageReady:
+        errorPageShown_ = true;
+        failures_.errorPageReady(endNow(view_->page()->url()));
+        break;
+    case Said::OtherPage: errorPageShown_ = false; break;
     case Said::PageBack: failures_.wayBackAsked(); break;
     }
 }

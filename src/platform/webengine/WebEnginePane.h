@@ -2,6 +2,7 @@
 
 #include "platform/PaneFailures.h"
 #include "platform/media/WebPane.h"
+#include "platform/webengine/OwnPageHtml.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -80,9 +81,9 @@ private:
     PaneFailures::Leaving requestLeaves(const QUrl& url, bool post);
     bool actionAllowed(QWebEnginePage::WebAction action);
     // What the pane's own scripts say on a page's console, told apart from
-    // anything a page of the site says by a text of this pane's own, which
-    // no site's page says by chance.
-    enum class Said { Nothing, Offer, Back, ErrorPageReady, PageBack };
+    // anything a page of the site says by a text of this pane's own for
+    // each (see PaneSays).
+    enum class Said { Nothing, Offer, Back, ErrorPageReady, OtherPage, PageBack };
     Said said(const QString& message) const;
     void hear(Said said);
     // The menu's way back of a pane that is not browsed.
@@ -111,8 +112,11 @@ private:
 
     QString name_;
     std::function<double()> draw_;
-    // Starts what the pane's own scripts say on a page's console (see said()).
-    QString says_;
+    // What the pane's own scripts say on a page's console (see said()).
+    PaneSays says_;
+    // The engine's page of a failure is in the main frame (the own page
+    // over it): only then are its buttons heard.
+    bool errorPageShown_ = false;
     QString location_ = QStringLiteral("about:blank");
     QWebEngineView* view_ = nullptr;
     PaneFailures failures_{*this};

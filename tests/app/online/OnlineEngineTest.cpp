@@ -508,7 +508,7 @@ TEST_F(OnlineEngine, ASiteThatLeavesEveryRequestUnansweredGetsTheLoginOnce)
     EXPECT_TRUE(pane("WebBrowser3")->isVisible());
     ASSERT_EQ(ownOffer(pane("WebBrowser3")), QStringLiteral("send-again"));
 
-    ASSERT_TRUE(clickOffer(pane("WebBrowser3")));
+    ASSERT_TRUE(clickOwnButton(pane("WebBrowser3"), OwnButton::Offer));
     EXPECT_TRUE(waitUntil([&] { return server.requestCount("POST", login) == 2; }, 45000));
 }
 
@@ -797,7 +797,7 @@ TEST_F(OnlineEngine, ALoginOnItsWaySaysSoUntilTheSiteAnswersOrTheOwnPageComes)
     server.stallEveryRequest(false);
 
     // Answered: gone as soon as the site's page is there.
-    clickOffer(pane("WebBrowser3"));
+    ASSERT_TRUE(clickOwnButton(pane("WebBrowser3"), OwnButton::Offer));
     ASSERT_TRUE(loads("WebBrowser3", QStringLiteral("/user/mmuser.asp?act=login")));
     EXPECT_FALSE(wait->isVisible());
     logIn();

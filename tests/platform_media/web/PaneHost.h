@@ -7,6 +7,7 @@
 #include "support/PaneClock.h"
 
 #include <QWidget>
+#include <algorithm>
 
 inline QString shownText(mipo::platform::WebEnginePane* pane)
 {
@@ -33,6 +34,39 @@ public:
         pane->setGeometry(place);
         pane->show();
         return pane;
+    }
+    // The user band as the online page lays it out, not browsed: the pane,
+    // 557 x 57, lies 2 px up and left in a band 44 px high that cuts it off,
+    // and a picture over the band covers the pane's right end.
+    mipo::platform::WebEnginePane* band()
+    {
+        auto* strip = new QWidget(&host_);
+        strip->setGeometry(5, 5, 700, 44);
+        strip->show();
+        auto* pane = static_cast<mipo::platform::WebEnginePane*>(factory_.create(QStringLiteral("WebBrowser3"), strip));
+        pane->setGeometry(-2, -2, 557, 57);
+        pane->setBrowsable(false);
+        pane->show();
+        auto* picture = new QWidget(strip);
+        picture->setGeometry(516, 0, 41, 57);
+        picture->setAutoFillBackground(true);
+        picture->show();
+        return pane;
+    }
+    // The part of a pane that the user sees, in its own coordinates: what
+    // its parents leave of it, up to the first widget laid over its right end.
+    static QRect seen(const QWidget* pane)
+    {
+        QRect part = pane->rect();
+        for (const QWidget* w = pane; w->parentWidget(); w = w->parentWidget())
+            part &= QRect(pane->mapFrom(w->parentWidget(), QPoint(0, 0)), w->parentWidget()->size());
+        const QObjectList& siblings = pane->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(pane) + 1; i < siblings.size(); ++i) {
+            auto* over = qobject_cast<QWidget*>(siblings[i]);
+            if (over && over->isVisible() && over->geometry().intersects(pane->geometry()))
+                part.setRight(std::min(part.right(), pane->mapFromParent(over->pos()).x() - 1));
+        }
+        return part;
     }
 
 private:

@@ -10,6 +10,8 @@
 #include "platform/webengine/WebEngineModule.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWebEngineHistory>
@@ -105,11 +107,12 @@ void failThenGoOn(Failing f, Next next)
     PaneHost host({500, 300}, kAnswerMs);
     WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
     QList<QPair<QString, int>> told;
-    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url, int status) { told.append({url, status}); });
     int refusedTries = 0;
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url, int status) { told.append({url, status}); });
     pane->Navigate(site.page('a'));
     ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
-    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& i) {
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, &heard, [&](const QWebEngineLoadingInfo& i) {
         refusedTries += i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.errorCode() == -102;
     });
     QWebEngineHistory* history = pane->view()->history();
@@ -297,7 +300,8 @@ void loginFailsThenGoesOn(Failing f, LoginNext next)
         }
         break;
     case LoginNext::Button:
-        ASSERT_TRUE(clickOffer(user));
+        // The band offers its way back beside.
+        ASSERT_TRUE(clickOwnButton(user, OwnButton::Offer));
         ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
         break;
     case LoginNext::Keys: {
@@ -341,12 +345,13 @@ TEST(WebPaneFailures, ALoginWithEachFailureAndEachNextStep)
 
 // The user band's one way back, to the empty page it started from (where
 // the login row is): the way back its page asks for, by a link or a
-// script, and the one its own page offers beside a login's offer. Nothing
-// more is sent, and the band's tries end.
+// script, and the one its own page offers beside a login's offer, also
+// while the login that 重新提交 sent is on its way. Nothing more is sent,
+// and the band's tries end.
 TEST(WebPaneFailures, TheUserBandsWayBackLeadsToTheEmptyPageItStartedFrom)
 {
-    enum class Way { PagesLink, PagesScript, BesideTheOffer };
-    for (Way way : {Way::PagesLink, Way::PagesScript, Way::BesideTheOffer}) {
+    enum class Way { PagesLink, PagesScript, BesideTheOffer, BesideTheOfferOnItsWay };
+    for (Way way : {Way::PagesLink, Way::PagesScript, Way::BesideTheOffer, Way::BesideTheOfferOnItsWay}) {
         SCOPED_TRACE(int(way));
         FailingSite site;
         ASSERT_TRUE(site.ready());
@@ -358,9 +363,10 @@ TEST(WebPaneFailures, TheUserBandsWayBackLeadsToTheEmptyPageItStartedFrom)
         WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
         user->setBrowsable(false);
         QStringList went;
-        QObject::connect(user, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { went << url; });
         bool blank = false;
-        QObject::connect(user, &WebPane::NavigateComplete,
+        QObject heard;
+        QObject::connect(user, &WebPane::BeforeNavigate2, &heard, [&](const QString& url, bool&) { went << url; });
+        QObject::connect(user, &WebPane::NavigateComplete, &heard,
                          [&](const QString& url, bool ok) { blank = blank || (ok && url == QLatin1String("about:blank")); });
         const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
         if (way == Way::BesideTheOffer) {
@@ -368,6 +374,15 @@ TEST(WebPaneFailures, TheUserBandsWayBackLeadsToTheEmptyPageItStartedFrom)
             user->NavigatePost(login, kLoginBody, kFormHeaders);
             ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QLatin1String("resending"); }, 45000));
             ASSERT_TRUE(site.restore(Failing::Refuses));
+            ASSERT_TRUE(clickOwnButton(user, OwnButton::Beside));
+        } else if (way == Way::BesideTheOfferOnItsWay) {
+            site.fail(Failing::Closes);
+            user->NavigatePost(login, kLoginBody, kFormHeaders);
+            ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QLatin1String("send-again"); }, 45000));
+            site.restore(Failing::Closes);
+            site.fail(Failing::Stalls);
+            ASSERT_TRUE(clickOwnButton(user, OwnButton::Offer));
+            ASSERT_TRUE(waitUntil([&] { return site.site().requestCount("POST", login) == 2; }, 45000));
             ASSERT_TRUE(clickOwnButton(user, OwnButton::Beside));
         } else {
             user->NavigatePost(login, kLoginBody, kFormHeaders);
@@ -435,7 +450,8 @@ TEST(WebPaneFailures, AnUnansweredRequestIsOneRequestHoweverItsAddressIsSpelled)
         SCOPED_TRACE(spelling.toStdString());
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { told << url; });
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url) { told << url; });
         site.site().clearRequests();
         site.fail(Failing::Stalls);
         pane->Navigate(site.url(spelling));
@@ -500,10 +516,13 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
         site.site().clearRequests();
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateError,
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard,
                          [&](const QString& url, int status) { told << QStringLiteral("error %1 %2").arg(url).arg(status); });
-        QObject::connect(pane, &WebPane::NavigateEnded, [&](const QString& url) { told << QStringLiteral("ended ") + url; });
-        QObject::connect(pane, &WebPane::FileNotShown, [&](const QString& url) { told << QStringLiteral("file ") + url; });
+        QObject::connect(pane, &WebPane::NavigateEnded, &heard,
+                         [&](const QString& url) { told << QStringLiteral("ended ") + url; });
+        QObject::connect(pane, &WebPane::FileNotShown, &heard,
+                         [&](const QString& url) { told << QStringLiteral("file ") + url; });
         pane->Navigate(site.url(QStringLiteral("/links.htm")));
         ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
         runScript(pane, QStringLiteral("document.getElementById('l').click()"));
@@ -629,6 +648,152 @@ TEST(WebPaneFailures, TheFormSentAgainGoesOnceHoweverOftenItIsPressed)
     EXPECT_EQ(site.site().requestCount("POST", login), 2);
 }
 
+// A page of the site may learn what the pane's scripts in its documents
+// say on its console (it replaces console.log and asks for the way back),
+// in its main frame and in a frame of its own. Whatever it learns, said on
+// the pane's own page, presses none of its buttons and leads nowhere; the
+// buttons themselves still work.
+TEST(WebPaneFailures, WhatASitePageLearnsOfThePanesScriptsPressesNothing)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    const QByteArray learn = "<script>function learn() {"
+                             "  var heard = [], log = console.log;"
+                             "  console.log = function(m) { heard.push(String(m)); };"
+                             "  history.back(); history.go(-1);"
+                             "  console.log = log;"
+                             "  return heard;"
+                             "}</script>";
+    site.site().writeFile(QStringLiteral("/frame.htm"), "<html><body>frame" + learn + "</body></html>");
+    site.site().writeFile(QStringLiteral("/learns.htm"),
+                          "<html><body>learns<iframe id='f' src='/frame.htm'></iframe>" + learn + "</body></html>");
+    site.site().writeFile(QStringLiteral("/user/mmuser.asp"), "<html><body>welcome</body></html>");
+    PaneHost host({600, 100}, kAnswerMs);
+    WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
+    user->setBrowsable(false);
+    user->Navigate(site.url(QStringLiteral("/learns.htm")));
+    ASSERT_TRUE(showsSitePage(user, QStringLiteral("learns")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return runScript(user, QStringLiteral("!!document.getElementById('f').contentWindow.learn")).toBool(); }, 45000));
+    const QStringList heard =
+        runScript(user, QStringLiteral("learn().concat(document.getElementById('f').contentWindow.learn())")).toStringList();
+    // What it may say: each message it heard, and each with its last word
+    // replaced by, or followed by, each word the pane's scripts might say.
+    QStringList says;
+    for (const QString& message : heard) {
+        const QString stem = message.left(message.lastIndexOf(QLatin1Char(' ')) + 1);
+        for (const char* word : {"offer", "back", "error-page", "page-back"}) {
+            says << stem + QLatin1String(word) << message + QLatin1Char(' ') + QLatin1String(word);
+        }
+    }
+
+    // The way back the page asked for (it may have reached the band) is
+    // done by the next tick.
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
+
+    const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+    site.fail(Failing::Closes);
+    user->NavigatePost(login, kLoginBody, kFormHeaders);
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QLatin1String("send-again"); }, 45000));
+    site.restore(Failing::Closes);
+    const QByteArray sayAll = QJsonDocument(QJsonArray::fromStringList(says)).toJson(QJsonDocument::Compact);
+    runScript(user, QStringLiteral("%1.forEach(function(m) { console.log(m); }); true").arg(QString::fromUtf8(sayAll)));
+    ASSERT_TRUE(clock.tick());
+    EXPECT_EQ(site.site().requestCount("POST", login), 1) << says.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ownOffer(user), QStringLiteral("send-again"));
+    ASSERT_TRUE(clickOwnButton(user, OwnButton::Offer));
+    ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
+    EXPECT_EQ(site.site().requestCount("POST", login), 2);
+}
+
+// A button pressed on the own page says that what it asked for is on its
+// way: it greys out and the line says so until another page takes the
+// place. Pressed twice, it asks once: 重新提交 in the band sends the login
+// once, 返回上一页 in the main pane asks the site once for the page before,
+// and in the band leads back once.
+TEST(WebPaneFailures, AButtonPressedSaysItsRequestIsOnItsWayAndAsksOnce)
+{
+    enum class Press { SendAgainInTheBand, BackInTheMainPane, BackInTheBand };
+    for (Press press : {Press::SendAgainInTheBand, Press::BackInTheMainPane, Press::BackInTheBand}) {
+        SCOPED_TRACE(int(press));
+        FailingSite site;
+        ASSERT_TRUE(site.ready());
+        const QString registration =
+            site.site().reply(200, std::nullopt, {}, QStringLiteral("reg.htm")) + QStringLiteral("&store=0");
+        site.writeRegistrationPage();
+        PaneHost host({600, 300}, kAnswerMs);
+        const bool band = press != Press::BackInTheMainPane;
+        WebEnginePane* pane = band ? host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57})
+                                   : host.pane(QStringLiteral("WebBrowser2"), {0, 0, 500, 300});
+        pane->setBrowsable(!band);
+        int blanks = 0;
+        QObject heard;
+        QObject::connect(pane, &WebPane::BeforeNavigate2, &heard,
+                         [&](const QString& url, bool&) { blanks += url == QLatin1String("about:blank"); });
+        const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
+        const auto asked = [&] {
+            return press == Press::SendAgainInTheBand ? site.site().requestCount("POST", login)
+                : press == Press::BackInTheMainPane   ? site.site().requestCount("GET", registration)
+                                                      : blanks;
+        };
+        QString offer;
+        switch (press) {
+        case Press::SendAgainInTheBand:
+            site.fail(Failing::Closes);
+            pane->NavigatePost(login, kLoginBody, kFormHeaders);
+            offer = QStringLiteral("send-again");
+            break;
+        case Press::BackInTheMainPane:
+            pane->Navigate(registration);
+            ASSERT_TRUE(showsSitePage(pane, QStringLiteral("registration")));
+            site.fail(Failing::Closes);
+            submitForm(pane, "reg");
+            offer = QStringLiteral("go-back");
+            break;
+        case Press::BackInTheBand:
+            site.fail(Failing::Refuses);
+            pane->Navigate(site.page('b'));
+            offer = QStringLiteral("comes-back");
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == offer; }, 45000));
+        ASSERT_TRUE(site.restore(press == Press::BackInTheBand ? Failing::Refuses : Failing::Closes));
+        // What the press asks for stays on its way.
+        site.fail(Failing::Stalls);
+        const int before = asked();
+        ASSERT_TRUE(clickOwnButton(pane, press == Press::SendAgainInTheBand ? OwnButton::Offer : OwnButton::Only, 2));
+        ASSERT_TRUE(waitUntil([&] { return asked() == before + 1; }, 45000));
+        if (press == Press::BackInTheBand) {
+            // The way back of the band leads to the empty page at once.
+            ASSERT_TRUE(waitUntil([&] { return pane->LocationURL() == QLatin1String("about:blank"); }, 45000));
+            PaneClock clock;
+            ASSERT_TRUE(clock.tick());
+        } else {
+            // What the line says, and the buttons still to be pressed: in
+            // the band its way back, which leads out of what is on its way.
+            EXPECT_EQ(runScript(pane,
+                                QStringLiteral("[document.querySelector('p.what').textContent].concat("
+                                               "  [].filter.call(document.querySelectorAll('.again'),"
+                                               "                 function(b) { return !b.disabled; })"
+                                               "    .map(function(b) { return b.textContent; })).join(' ')"))
+                          .toString()
+                          .toStdString(),
+                      press == Press::SendAgainInTheBand ? "正在提交…… 返回上一页" : "正在返回……");
+            // Once the site has left it unanswered, the own page is new
+            // again: a second request would have been asked by then.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return runScript(pane, QStringLiteral("!document.querySelector('.again:disabled')")).toBool()
+                        && !ownOffer(pane).isEmpty();
+                },
+                45000));
+        }
+        EXPECT_EQ(asked(), before + 1);
+        delete pane;
+    }
+}
+
 // Each request of the program's is told once: when it fails, not for each
 // of the pane's tries while the site is away, and when it arrives at last;
 // a try the site answers with its error status is told with that status,
@@ -642,14 +807,15 @@ TEST(WebPaneFailures, ARequestIsToldOnceAndItsTriesOnlyWhenTheSiteAnswers)
         PaneHost host({500, 300}, kAnswerMs);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         QStringList told;
-        QObject::connect(pane, &WebPane::NavigateComplete,
-                         [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
-        QObject::connect(pane, &WebPane::NavigateError,
-                         [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
         int tries = 0;
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateComplete, &heard,
+                         [&](const QString&, bool ok) { told << (ok ? "arrived" : "not arrived"); });
+        QObject::connect(pane, &WebPane::NavigateError, &heard,
+                         [&](const QString&, int s) { told << QStringLiteral("error %1").arg(s); });
         site.fail(Failing::Refuses);
         pane->Navigate(site.page('b'));
-        QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& i) {
+        QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, &heard, [&](const QWebEngineLoadingInfo& i) {
             tries += i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.errorCode() == -102;
         });
         ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("comes-back"); }, 45000));
@@ -702,16 +868,21 @@ TEST(WebPaneFailures, APaneDeletedWhileTheEngineOwesItAnswersHearsNothing)
     pane->Navigate(site.page('a'));
     ASSERT_TRUE(showsSitePage(pane, QStringLiteral("page a")));
     // The engine's page of the failure, once loaded, opens a window and
-    // keeps its renderer busy, so that neither the window's question nor the
-    // own page's write can be answered for a while.
+    // keeps its renderer busy waiting for a site that never answers, so
+    // that neither the window's question nor the own page's write can be
+    // answered while the pane goes.
+    SiteFixture silent;
+    ASSERT_TRUE(silent.running());
+    const QString never = silent.stall();
     QWebEngineScript busy;
     busy.setInjectionPoint(QWebEngineScript::Deferred);
     busy.setWorldId(QWebEngineScript::MainWorld);
     busy.setSourceCode(QStringLiteral("if (location.protocol === 'chrome-error:') {"
                                       "  window.open('%1');"
-                                      "  var t = Date.now(); while (Date.now() - t < 6000) {}"
+                                      "  var r = new XMLHttpRequest(); r.open('GET', '%2', false);"
+                                      "  try { r.send(); } catch (e) {}"
                                       "}")
-                           .arg(site.page('c')));
+                           .arg(site.page('c'), never));
     pane->view()->page()->scripts().insert(busy);
     QObject heard;
     int windows = 0;
@@ -720,9 +891,13 @@ TEST(WebPaneFailures, APaneDeletedWhileTheEngineOwesItAnswersHearsNothing)
     QObject::connect(pane, &WebPane::NavigateError, &heard, [&] { ++told; });
     site.fail(Failing::Refuses);
     pane->Navigate(site.page('b'));
-    // The failure told, and the engine's page for the window asked for.
+    // The failure told, the engine's page for the window asked for, and the
+    // renderer waiting.
     ASSERT_TRUE(waitUntil(
-        [&] { return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2; },
+        [&] {
+            return told == 1 && pane->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly).size() == 2
+                && silent.requestCount("GET", never) == 1;
+        },
         45000));
     delete pane;
     EXPECT_EQ(windows, 0);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,7 +40,8 @@ TEST(WebPane, BlankPanesStartNoEngineAndRealAddressesLoad)
     EXPECT_EQ(pane->LocationURL(), QStringLiteral("about:blank"));
 
     std::vector<std::pair<QString, bool>> done;
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { done.emplace_back(url, ok); });
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateComplete, &heard, [&](const QString& url, bool ok) { done.emplace_back(url, ok); });
     pane->Navigate(QStringLiteral("about:blank"));
     auto* engine = static_cast<WebEnginePane*>(pane);
     EXPECT_EQ(engine->view(), nullptr);
@@ -102,7 +104,9 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
 
     std::vector<std::optional<QString>> hrefs;
     NewWindowRequest::Answer answer = NewWindowRequest::Answer::Open;
-    QObject::connect(pane, &WebPane::NewWindow2, [&](NewWindowRequest& r) {
+    QStringList intoBefore;
+    QObject heard;
+    QObject::connect(pane, &WebPane::NewWindow2, &heard, [&](NewWindowRequest& r) {
         hrefs.push_back(r.href);
         r.answer = answer;
         r.into = into;
@@ -121,8 +125,7 @@ TEST(WebPane, NewWindowsReadTheFocusedLinkAndDoWhatTheHandlerAnswers)
 
     // A script's window has no focused link; given to another pane, it loads there.
     answer = NewWindowRequest::Answer::Into;
-    QStringList intoBefore;
-    QObject::connect(into, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { intoBefore << url; });
+    QObject::connect(into, &WebPane::BeforeNavigate2, &heard, [&](const QString& url, bool&) { intoBefore << url; });
     ASSERT_TRUE(click("document.activeElement.blur(); window.open('target.html');"));
     EXPECT_EQ(hrefs.back(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return into->LocationURL() == target; }, 45000));
@@ -163,10 +166,13 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
     std::vector<std::pair<QString, bool>> completed;
     QStringList errors;
     int documents = 0;
-    QObject::connect(pane, &WebPane::BeforeNavigate2, [&](const QString& url, bool&) { before << url; });
-    QObject::connect(pane, &WebPane::NavigateComplete, [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
-    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
-    QObject::connect(pane, &WebPane::DownloadComplete, [&] { ++documents; });
+    int attempts = 0;
+    QObject heard;
+    QObject::connect(pane, &WebPane::BeforeNavigate2, &heard, [&](const QString& url, bool&) { before << url; });
+    QObject::connect(pane, &WebPane::NavigateComplete, &heard,
+                     [&](const QString& url, bool ok) { completed.emplace_back(url, ok); });
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url) { errors << url; });
+    QObject::connect(pane, &WebPane::DownloadComplete, &heard, [&] { ++documents; });
 
     const QString address = site.url(QStringLiteral("/zodirezo/mipotree.htm"));
     pane->Navigate(address);
@@ -181,8 +187,7 @@ TEST(WebPane, AnUnreachableSiteGetsTheProgramsOwnPageUntilItAnswers)
 
     // Refreshed, or reloaded from its menu, it asks the site again at once;
     // the outage was told already, so nothing more is.
-    int attempts = 0;
-    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+    QObject::connect(pane->view()->page(), &QWebEnginePage::loadingChanged, &heard, [&](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == QUrl(address))
             ++attempts;
     });
@@ -255,6 +260,7 @@ public:
                                  site_.reply(200, std::nullopt, {}, QStringLiteral("answered.htm")) + QStringLiteral("&store=0"))
                             .toUtf8());
         site_.writeFile(QStringLiteral("/answered.htm"), "<html><body>answered</body></html>");
+        site_.writeFile(QStringLiteral("/empty.htm"), "");
     }
 
     bool ready() const { return site_.running(); }
@@ -269,6 +275,8 @@ public:
     QString away(const QString& path) const { return away_.url(path); }
     QString closing(const QString& path) const { return site_.closingRoot() + path; }
     QString resetting(const QString& path) const { return site_.stallingRoot(0) + path; }
+    // The site's error, with no page of its own to show.
+    QString erring() const { return site_.reply(502, std::nullopt, {}, QStringLiteral("empty.htm")); }
 
     // Asks as the case says; true once the pane got as far as asking.
     bool ask(WebEnginePane* pane, const Case& c) const
@@ -336,7 +344,8 @@ TEST(WebPane, TheOwnPageOffersWhatSuitsTheFailure)
         SCOPED_TRACE(c.what);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
         int errors = 0;
-        QObject::connect(pane, &WebPane::NavigateError, [&] { ++errors; });
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard, [&] { ++errors; });
         ASSERT_TRUE(failures.ask(pane, c));
         QString offer;
         ASSERT_TRUE(waitUntil([&] { return !(offer = ownOffer(pane)).isEmpty(); }, 45000));
@@ -435,6 +444,83 @@ TEST(WebPane, TheOwnPageFitsEveryPane)
     }
 }
 
+// The user band's own pages, in the band as the online page lays it out:
+// whatever failed, the heading, what happens now and every button lie whole
+// in the part of the band the user sees, one of them is 返回上一页 and leads
+// back to the empty page the band started from, and none speaks of a
+// reload, which the band does not have.
+TEST(WebPane, EveryOwnPageOfTheUserBandFitsWhereItIsSeenAndLeadsBack)
+{
+    Failures failures;
+    ASSERT_TRUE(failures.ready());
+    using Ask = Failures::Ask;
+    const QString login = QStringLiteral("/user/mmuser.asp?act=login");
+    const struct {
+        Failures::Case c;
+        OwnButton back;
+    } cases[] = {
+        {{"comes back", Ask::Page, failures.away(QStringLiteral("/user/mmfav.asp")), "comes-back"}, OwnButton::Only},
+        {{"resending", Ask::Form, failures.away(login), "resending"}, OwnButton::Beside},
+        {{"send again", Ask::Form, failures.closing(login), "send-again"}, OwnButton::Beside},
+        {{"go back", Ask::PagesPostForm, {}, "go-back"}, OwnButton::Only},
+        {{"not sent", Ask::PagesFormToAwaySite, {}, "not-sent"}, OwnButton::Only},
+        {{"site error", Ask::Page, failures.erring(), "site-error"}, OwnButton::Only},
+    };
+    PaneHost host({800, 100});
+    for (const auto& [c, back] : cases) {
+        SCOPED_TRACE(c.what);
+        WebEnginePane* band = host.band();
+        const QRect seen = PaneHost::seen(band);
+        ASSERT_EQ(seen, QRect(2, 2, 516, 44));
+        ASSERT_TRUE(failures.ask(band, c));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return ownOffer(band) == QLatin1String(c.offer)
+                    && runScript(band, QStringLiteral("[window.innerWidth, window.innerHeight]")).toList()
+                    == QVariantList{band->width(), band->height()};
+            },
+            45000));
+        // What shows of the page: each part's text, its box, and whether its text fits in it.
+        const QVariantList parts =
+            runScript(band,
+                      QStringLiteral("[].filter.call(document.querySelectorAll('h1, p.what, .again'),"
+                                     "                function(e) { return e.offsetParent !== null; })"
+                                     "  .map(function(e) {"
+                                     "    var r = e.getBoundingClientRect();"
+                                     "    return [e.tagName, e.textContent, r.left, r.top, r.right, r.bottom,"
+                                     "            e.scrollWidth <= e.clientWidth];"
+                                     "  })"))
+                .toList();
+        QStringList shown;
+        for (const QVariant& part : parts) {
+            const QVariantList p = part.toList();
+            ASSERT_EQ(p.size(), 7);
+            const QString what = p[1].toString();
+            shown << p[0].toString() + QLatin1Char(' ') + what;
+            EXPECT_GE(p[2].toDouble(), seen.left()) << what.toStdString();
+            EXPECT_GE(p[3].toDouble(), seen.top()) << what.toStdString();
+            EXPECT_LE(p[4].toDouble(), seen.left() + seen.width()) << what.toStdString();
+            EXPECT_LE(p[5].toDouble(), seen.top() + seen.height()) << what.toStdString();
+            EXPECT_TRUE(p[6].toBool()) << what.toStdString() << " is cut in its own box";
+        }
+        EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral("^H1 "))).size(), 1)
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral("^P "))).size(), 1)
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("BUTTON 返回上一页"))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(shownText(band).contains(QStringLiteral("重新加载")));
+
+        bool left = false;
+        QObject heard;
+        QObject::connect(band, &WebPane::NavigateComplete, &heard,
+                         [&](const QString& url, bool ok) { left = left || (ok && url == QLatin1String("about:blank")); });
+        const bool pressed = clickOwnButton(band, back);
+        EXPECT_TRUE(pressed) << "no 返回上一页 to press";
+        EXPECT_TRUE(pressed && waitUntil([&] { return left; }, 45000)) << "返回上一页 did not lead back";
+        delete band->parentWidget();
+    }
+}
+
 // The waits between the tries of a page, as the site saw them, from the
 // second request on.
 QList<qint64> gaps(const QList<qint64>& times)
@@ -457,9 +543,10 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
     WebEnginePane* tree = host.pane(QStringLiteral("WebBrowser1"), {0, 0, 200, 200});
     WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {200, 0, 557, 57});
     int treeFailures = 0, userFailures = 0, userDocuments = 0;
-    QObject::connect(tree, &WebPane::NavigateError, [&] { ++treeFailures; });
-    QObject::connect(user, &WebPane::NavigateError, [&] { ++userFailures; });
-    QObject::connect(user, &WebPane::DownloadComplete, [&] { ++userDocuments; });
+    QObject heard;
+    QObject::connect(tree, &WebPane::NavigateError, &heard, [&] { ++treeFailures; });
+    QObject::connect(user, &WebPane::NavigateError, &heard, [&] { ++userFailures; });
+    QObject::connect(user, &WebPane::DownloadComplete, &heard, [&] { ++userDocuments; });
 
     const QString page = site.closingRoot() + QStringLiteral("/zodirezo/mipotree.htm");
     const QString login = site.closingRoot() + QStringLiteral("/user/mmuser.asp?act=login");
@@ -513,7 +600,8 @@ TEST(WebPane, AFailedRequestKeepsItsPlaceInTheHistoryAndNoOther)
     PaneHost host({400, 300});
     WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
     QStringList errors;
-    QObject::connect(pane, &WebPane::NavigateError, [&](const QString& url) { errors << url; });
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url) { errors << url; });
     const auto shows = [&](const char* text) { return showsSitePage(pane, QString::fromLatin1(text)); };
 
     pane->Navigate(site.url(QStringLiteral("/a.htm")));
@@ -651,8 +739,9 @@ TEST(WebPane, ASiteThatDoesNotAnswerGetsTheOwnPageAfterAWhile)
     WebEnginePane* arrived = host.pane(QStringLiteral("WebBrowser1"), {0, 0, 200, 200});
     WebEnginePane* silent = host.pane(QStringLiteral("WebBrowser2"), {200, 0, 200, 200});
     QStringList arrivedErrors, silentErrors;
-    QObject::connect(arrived, &WebPane::NavigateError, [&](const QString& url) { arrivedErrors << url; });
-    QObject::connect(silent, &WebPane::NavigateError, [&](const QString& url) { silentErrors << url; });
+    QObject heard;
+    QObject::connect(arrived, &WebPane::NavigateError, &heard, [&](const QString& url) { arrivedErrors << url; });
+    QObject::connect(silent, &WebPane::NavigateError, &heard, [&](const QString& url) { silentErrors << url; });
 
     // The page that arrives starts first, so its time is up first.
     arrived->Navigate(site.url(QStringLiteral("/slow.htm")));
@@ -691,7 +780,11 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
     WebEnginePane* pane = treePaneOn(page, factory, host, QSize(180, 300));
     ASSERT_TRUE(pane);
     int downloads = 0;
-    QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested,
+    int asked = 0;
+    // The profile is every pane's and outlives the test: what it tells
+    // goes to the test only while the test lives.
+    QObject heard;
+    QObject::connect(pane->view()->page()->profile(), &QWebEngineProfile::downloadRequested, &heard,
                      [&](QWebEngineDownloadRequest*) { ++downloads; });
     const auto windows = [] {
         int n = 0;
@@ -733,8 +826,7 @@ TEST(WebPane, NoMenuEntryOpensAWindowOrSavesAPage)
     // A window the page asks for after them reaches the pane's handler once
     // the engine got to it: a window or a save asked for before it would
     // have reached the pane or the profile by then.
-    int asked = 0;
-    QObject::connect(pane, &WebPane::NewWindow2, [&](NewWindowRequest& r) {
+    QObject::connect(pane, &WebPane::NewWindow2, &heard, [&](NewWindowRequest& r) {
         ++asked;
         r.answer = NewWindowRequest::Answer::Cancel;
     });
