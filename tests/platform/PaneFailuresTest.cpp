@@ -67,7 +67,7 @@ TEST(PaneFailures, SpellingsOfOneAddressAreOneRequest)
 TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
 {
     enum class Asked { Page, Login, PagesForm, BackToAPage, ReloadOfAPage, ReloadOfAFormsAnswer };
-    enum class How { Refused, Closed, NoAnswer, ErrorStatus, WithoutPage };
+    enum class How { Refused, Closed, NoAnswer, ErrorStatus, WithoutPage, RedirectLoop };
     struct Case {
         Asked asked;
         How how;
@@ -88,37 +88,45 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         {Asked::Page, How::NoAnswer, log({"tell /b 0", "load /b", "show comes-back with back", "retry in 5000"}), 1, 2},
         {Asked::Page, How::ErrorStatus, log({"tell /b 502", "show site-error with back"}), 1, 2},
         // Nothing to show (a file, no content, stopped): /a stays, nothing failed.
+        // A page that sends the browser to itself is the site's answer: as
+        // its error, told with the engine's code, and nothing asked again.
         {Asked::Page, How::WithoutPage, log({"ended /b"}), 0, 1},
+        {Asked::Page, How::RedirectLoop, log({"tell /b -310", "show site-error with back"}), 1, 2},
         // The pane's own form: it goes again by itself only when it never left.
         {Asked::Login, How::Refused, log({"tell /login 0", "show resending with back", "retry in 5000"}), 1, 2},
         {Asked::Login, How::Closed, log({"tell /login 0", "show send-again with back"}), 1, 2},
         {Asked::Login, How::NoAnswer, log({"tell /login 0", "load POST /login", "show send-again with back"}), 1, 2},
         {Asked::Login, How::ErrorStatus, log({"tell /login 502", "show site-error with back"}), 1, 2},
         {Asked::Login, How::WithoutPage, log({"ended /login"}), 0, 1},
+        {Asked::Login, How::RedirectLoop, log({"tell /login -310", "show site-error with back"}), 1, 2},
         // A page's form: never sent again but from its page.
         {Asked::PagesForm, How::Refused, log({"tell /reg 0", "show not-sent with back"}), 1, 2},
         {Asked::PagesForm, How::Closed, log({"tell /reg 0", "show go-back with back"}), 1, 2},
         {Asked::PagesForm, How::NoAnswer, log({"tell /reg 0", "load POST /reg", "show go-back with back"}), 1, 2},
         {Asked::PagesForm, How::ErrorStatus, log({"tell /reg 502", "show site-error with back"}), 1, 2},
         {Asked::PagesForm, How::WithoutPage, log({"ended /reg"}), 0, 1},
+        {Asked::PagesForm, How::RedirectLoop, log({"tell /reg -310", "show site-error with back"}), 1, 2},
         // Back from /b to /a: the failure stands at /a's entry, /b stays after it.
         {Asked::BackToAPage, How::Refused, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 2},
         {Asked::BackToAPage, How::Closed, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 2},
         {Asked::BackToAPage, How::NoAnswer, log({"tell /a 0", "go to 0", "show comes-back", "retry in 5000"}), 0, 2},
         {Asked::BackToAPage, How::ErrorStatus, log({"tell /a 502", "show site-error"}), 0, 2},
         {Asked::BackToAPage, How::WithoutPage, log({"ended /a"}), 1, 2},
+        {Asked::BackToAPage, How::RedirectLoop, log({"tell /a -310", "show site-error"}), 0, 2},
         // /a loaded again: in its own place.
         {Asked::ReloadOfAPage, How::Refused, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 1},
         {Asked::ReloadOfAPage, How::Closed, log({"tell /a 0", "show comes-back", "retry in 5000"}), 0, 1},
         {Asked::ReloadOfAPage, How::NoAnswer, log({"tell /a 0", "reload", "show comes-back", "retry in 5000"}), 0, 1},
         {Asked::ReloadOfAPage, How::ErrorStatus, log({"tell /a 502", "show site-error"}), 0, 1},
         {Asked::ReloadOfAPage, How::WithoutPage, log({"ended /a"}), 0, 1},
+        {Asked::ReloadOfAPage, How::RedirectLoop, log({"tell /a -310", "show site-error"}), 0, 1},
         // The answer to /a's form loaded again, once the user agreed to send it again.
         {Asked::ReloadOfAFormsAnswer, How::Refused, log({"tell /reg 0", "show not-sent with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::Closed, log({"tell /reg 0", "show go-back with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::NoAnswer, log({"tell /reg 0", "reload", "show go-back with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::ErrorStatus, log({"tell /reg 502", "show site-error with back"}), 1, 2},
         {Asked::ReloadOfAFormsAnswer, How::WithoutPage, log({"ended /reg"}), 1, 2},
+        {Asked::ReloadOfAFormsAnswer, How::RedirectLoop, log({"tell /reg -310", "show site-error with back"}), 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "asked " << int(c.asked) << ", failed " << int(c.how));
@@ -149,8 +157,12 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         case How::NoAnswer: pane.noAnswer(); break;
         case How::ErrorStatus: pane.errorStatus(502); break;
         case How::WithoutPage: pane.endsWithoutPage(); break;
+        case How::RedirectLoop: pane.failsWith(-310); break;
         }
         EXPECT_EQ(pane.engine.log, c.log);
+        // The pane holds its own form only where its page offers to send it.
+        EXPECT_EQ(pane.model->holdsForm(), c.log.contains(QStringLiteral("show resending with back"))
+                                               || c.log.contains(QStringLiteral("show send-again with back")));
         EXPECT_EQ(pane.current, c.entry);
         EXPECT_EQ(pane.history.size(), c.count);
         // The copy that takes an unanswered request's place never leaves.
@@ -982,6 +994,89 @@ TEST(PaneFailures, APaneThatIsNotBrowsedGoesBackOnlyToWhereItStarted)
     browsed.engine.log.clear();
     browsed.model->wayBackAsked();
     EXPECT_TRUE(browsed.engine.log.isEmpty());
+}
+
+// A form's body leaves only with a request that carries it: the program's
+// form, a page's own form, the user's agreed reload of a form's answer, a
+// try of the pane's own form. The engine's copy of a form started though the
+// program asked for another page since does not start at all; a reload of a
+// form's answer the user did not agree to does not start; a form's body
+// leaving with a navigation that carries none is kept from leaving, and the
+// pane says it was not sent.
+TEST(PaneFailures, AFormsBodyLeavesOnlyWithARequestThatCarriesIt)
+{
+    {
+        SCOPED_TRACE("the copy started after another request");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.askForm(QStringLiteral("/login"));
+        pane.sent();
+        pane.model->answerDue(std::nullopt);
+        const std::optional<LoggingEngine::Navigation> copy = std::exchange(pane.engine.asked, std::nullopt);
+        ASSERT_TRUE(copy);
+        pane.model->ask({at(QStringLiteral("/c")), std::nullopt, {}});
+        EXPECT_FALSE(pane.model->starts(engineSpelling(copy->request.url), PaneFailures::Start::Typed));
+        ASSERT_TRUE(pane.go());
+        EXPECT_EQ(pane.going(), at(QStringLiteral("/c")));
+    }
+    {
+        SCOPED_TRACE("a form's answer reloaded by the engine, not agreed to");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.pageNavigates(QStringLiteral("/reg"), true);
+        pane.arrives();
+        EXPECT_FALSE(pane.model->starts(at(QStringLiteral("/reg")), PaneFailures::Start::Reload, 1));
+    }
+    {
+        SCOPED_TRACE("a body leaving with a navigation that carries none");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.engine.log.clear();
+        const PaneFailures::Leaving leaving = pane.model->leaves(at(QStringLiteral("/b")), true);
+        EXPECT_TRUE(leaving.block);
+        pane.engine.runLater();
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")).toStdString(), "tell /b 0; show not-sent with back");
+    }
+}
+
+// The pane never stays on the engine's hidden page: a page of a failure the
+// pane heard nothing of (its navigation was replaced by one that then ended
+// with nothing to show) gets comes-back once it is written there, and a
+// check of the screen once all is told drops an own page that a page of the
+// site has taken the place of, with its tries.
+TEST(PaneFailures, WhatTheScreenShowsOnceAllIsToldIsWhatThePaneSays)
+{
+    {
+        SCOPED_TRACE("the engine's page of a failure nobody heard of");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.sent();
+        // The program asks for another before /b's failure is told; /b's
+        // page is there, and /c ends with no page.
+        pane.model->ask({at(QStringLiteral("/c")), std::nullopt, {}});
+        ASSERT_TRUE(pane.go());
+        pane.model->errorPageReady({at(QStringLiteral("/b")), 1, 2, true});
+        pane.engine.log.clear();
+        pane.model->endedWithoutPage({at(QStringLiteral("/c")), 1, 2, false});
+        EXPECT_FALSE(pane.model->ownPage()) << "not before it is written there";
+        pane.model->written(pane.engine.lastWrite, 1, 2);
+        EXPECT_EQ(pane.model->ownPage(), OwnPage::ComesBack);
+        EXPECT_EQ(pane.engine.log.join(QLatin1String("; ")).toStdString(), "ended /c; show comes-back with back; retry in 5000");
+    }
+    {
+        SCOPED_TRACE("a page of the site in the own page's place");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.refused();
+        ASSERT_EQ(pane.model->ownPage(), OwnPage::ComesBack);
+        ASSERT_TRUE(pane.engine.screenCheck);
+        pane.model->screenIs(*pane.engine.screenCheck, {at(QStringLiteral("/b")), 1, 2, false}, PaneFailures::Shows::Page, 0);
+        EXPECT_FALSE(pane.model->ownPage());
+        EXPECT_FALSE(pane.engine.retryArmed);
+    }
 }
 
 } // namespace

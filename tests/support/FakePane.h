@@ -85,8 +85,8 @@ public:
     }
     void later(std::function<void()> call) override { queued.push_back(std::move(call)); }
     void traced(const QString& line) override { traces << line; }
-    // The engine looks at its screen when asked; these tests leave it be.
-    void checkScreen(int) override { }
+    // The engine looks at its screen when asked; the tests answer it.
+    void checkScreen(int check) override { screenCheck = check; }
     // Runs what the decisions asked to be called back, in order.
     void runLater()
     {
@@ -104,6 +104,7 @@ public:
     double drawn = 0.5;
     bool agree = true;
     int lastWrite = 0;
+    std::optional<int> screenCheck;
     // The pane's timer before it asks again runs; its wait for an answer does.
     bool retryArmed = false;
     bool waiting = false;

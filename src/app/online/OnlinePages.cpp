@@ -280,18 +280,20 @@ void OnlinePages::follow(const web::UserBand::Steps& steps, int status)
     showUserPane(!band_.rowShown());
     if (steps.saidLoggedOut)
         showLoggedOut();
+    // The site's error status, or (negative) the engine's code of an answer
+    // it could not show, such as a page that sends the browser to itself.
+    const QString error = status > 0 ? QStringLiteral("网站出错了（错误 %1）").arg(status) : QStringLiteral("网站的回应无法显示");
     switch (steps.tell) {
     case Tell::Nothing: break;
     case Tell::LoginFailed:
-        tell(QStringLiteral("登录没有完成：网站出错了（错误 %1），请稍后再试。").arg(status), platform::MsgIcon::Exclamation);
+        tell(QStringLiteral("登录没有完成：%1，请稍后再试。").arg(error), platform::MsgIcon::Exclamation);
         break;
     case Tell::LoginGaveNoPage:
         tell(QStringLiteral("登录没有完成：网站没有给出页面，请稍后再试。"), platform::MsgIcon::Exclamation);
         break;
     case Tell::LogoutFailed:
         afterLogout_.clear();
-        tell(QStringLiteral("退出登录没有完成：网站出错了（错误 %1）。程序关闭时会再退出一次。").arg(status),
-             platform::MsgIcon::Exclamation);
+        tell(QStringLiteral("退出登录没有完成：%1。程序关闭时会再退出一次。").arg(error), platform::MsgIcon::Exclamation);
         break;
     }
     if (steps.sendLogout) {
