@@ -391,9 +391,12 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     }
     case Start::Redirect: break;
     }
-    // Any other navigation overtakes a copy still to come.
+    // Any other navigation overtakes a copy still to come, and a file named
+    // later is not for the request told before it (but for the pane's own
+    // way back from a try that found no page there).
     standIn_.reset();
-    endedTold_.reset();
+    if (!std::exchange(backFromNoPage_, false))
+        endedTold_.reset();
     begin(n);
     // A new navigation: the tries of the page on the screen stop, and go on
     // should it end with nothing to show.
@@ -724,8 +727,10 @@ void PaneFailures::endWithoutPage(bool file)
     // A handler of it sent the pane elsewhere.
     if (asks_ != asks)
         return;
-    if (!n.told)
+    if (!n.told) {
+        backFromNoPage_ = true;
         goBack();
+    }
     // The pane keeps what it shows. What that page says will happen still
     // happens: the tries of a page that comes back go on.
     else if (own_ && asksAgain(own_->page))

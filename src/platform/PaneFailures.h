@@ -438,6 +438,7 @@ private:
     // The last request told to have ended without a page, until the next
     // navigation starts: a file the engine names later is told for it.
     std::optional<QUrl> endedTold_;
+    bool backFromNoPage_ = false;
     // What the latest requests have been told.
     std::deque<Telling> tellings_;
     // A promise a past event broke (told more than it may be, say), which

@@ -161,8 +161,9 @@ TEST(PaneFailures, EveryRequestAndEveryWayItFailsHasOneOutcome)
         }
         EXPECT_EQ(pane.engine.log, c.log);
         // The pane holds its own form only where its page offers to send it.
-        EXPECT_EQ(pane.model->holdsForm(), c.log.contains(QStringLiteral("show resending with back"))
-                                               || c.log.contains(QStringLiteral("show send-again with back")));
+        EXPECT_EQ(pane.model->holdsForm(),
+                  c.log.contains(QStringLiteral("show resending with back"))
+                      || c.log.contains(QStringLiteral("show send-again with back")));
         EXPECT_EQ(pane.current, c.entry);
         EXPECT_EQ(pane.history.size(), c.count);
         // The copy that takes an unanswered request's place never leaves.

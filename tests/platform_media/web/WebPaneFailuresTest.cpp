@@ -552,6 +552,90 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
 
 // The answer to a page's form loaded again from the menu sends the form
 // again: the pane asks first, 否 is what Enter gives, and 否 sends nothing.
+// A page that sends the browser to itself, again and again, is the site's
+// answer: the pane says the site answered with nothing to show, tells it
+// once with the engine's code, and does not ask again; it is no outage.
+TEST(WebPaneFailures, APageThatSendsTheBrowserToItselfIsAnsweredNotAskedAgain)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    const QString loop = site.site().loop() + QStringLiteral("?x=1");
+    site.site().writeFile(QStringLiteral("/links.htm"),
+                          "<html><body>links<a id='l' href='" + loop.toUtf8() + "'>l</a></body></html>");
+    PaneHost host({500, 300}, kAnswerMs);
+    WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+    QList<int> told;
+    QObject heard;
+    QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString&, int status) { told << status; });
+    pane->Navigate(site.url(QStringLiteral("/links.htm")));
+    ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
+    runScript(pane, QStringLiteral("document.getElementById('l').click()"));
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("site-error"); }, 45000));
+    EXPECT_TRUE(shownText(pane).contains(QStringLiteral("网站的回应无法显示"))) << shownText(pane).toStdString();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_LT(told.front(), 0);
+    const int asked = site.site().requestCount("GET", loop);
+    EXPECT_GT(asked, 1);
+    // Past the time the pane would have asked again, twice.
+    PaneClock clock;
+    ASSERT_TRUE(clock.tick());
+    ASSERT_TRUE(clock.tick());
+    EXPECT_EQ(site.site().requestCount("GET", loop), asked);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(ownOffer(pane), QLatin1String("site-error"));
+}
+
+// A page the site could not give comes back by itself; should its try find
+// a file or no content at that address, what comes-back said cannot come:
+// the site-error page says there is no page there, the page before comes
+// back, and the request is told it ended with no page, its file named.
+TEST(WebPaneFailures, ATryThatFindsNoPageThereGivesThePageBeforeBack)
+{
+    FailingSite site;
+    ASSERT_TRUE(site.ready());
+    site.site().writeFile(QStringLiteral("/pack.zip"), "PK");
+    const QString file =
+        site.site().reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
+    const QString empty = site.site().reply(204);
+    PaneHost host({500, 300}, kAnswerMs);
+    for (const bool toFile : {true, false}) {
+        SCOPED_TRACE(toFile ? "a file" : "no content");
+        const QString target = toFile ? file : empty;
+        site.site().writeFile(QStringLiteral("/links.htm"),
+                              "<html><body>links<a id='l' href='" + target.toUtf8() + "'>l</a></body></html>");
+        WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
+        QStringList told;
+        QObject heard;
+        QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url, int status) {
+            told << QStringLiteral("error ") + url + QStringLiteral(" %1").arg(status);
+        });
+        QObject::connect(pane, &WebPane::NavigateEnded, &heard,
+                         [&](const QString& url) { told << QStringLiteral("ended ") + url; });
+        QObject::connect(pane, &WebPane::FileNotShown, &heard,
+                         [&](const QString& url) { told << QStringLiteral("file ") + url; });
+        pane->Navigate(site.url(QStringLiteral("/links.htm")));
+        ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
+        site.fail(Failing::Refuses);
+        runScript(pane, QStringLiteral("document.getElementById('l').click()"));
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane) == QLatin1String("comes-back"); }, 45000));
+        ASSERT_TRUE(site.restore(Failing::Refuses));
+        // The try, after the first wait.
+        ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
+        ASSERT_TRUE(waitUntil([&] { return told.size() == (toFile ? 3 : 2); }, 45000))
+            << told.join(QLatin1String("; ")).toStdString();
+        QStringList expected{QStringLiteral("error ") + target + QStringLiteral(" 0"), QStringLiteral("ended ") + target};
+        if (toFile)
+            expected << QStringLiteral("file ") + target;
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(pane->view()->history()->currentItemIndex(), 0);
+        // Nothing is asked again.
+        PaneClock clock;
+        ASSERT_TRUE(clock.tick());
+        EXPECT_EQ(site.site().requestCount("GET", target), 1);
+        delete pane;
+    }
+}
+
 TEST(WebPaneFailures, AFormsAnswerReloadedAsksFirstAndNoSendsNothing)
 {
     FailingSite site;
