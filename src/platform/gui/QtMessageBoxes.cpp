@@ -73,6 +73,45 @@ void setLeastWidth(QMessageBox& box, int width)
     grid->addItem(new WidthStrut(strutWidth), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Qt keeps a box to 800 pixels or so on a screen wider than 1024, however
+// wide the screen: names would be cut that the screen has room for. This box
+// takes the width its layout asks for (the strut the program set), as much
+// of it as its screen holds, each time Qt has sized it.
+class ScreenWideBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            widen();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        widen();
+    }
+
+private:
+    void widen()
+    {
+        QLayout* grid = layout();
+        if (!grid || !isVisible())
+            return;
+        const QSize room = roomOnScreen(*this);
+        int wanted = grid->totalMinimumSize().width();
+        if (room.isValid())
+            wanted = std::min(wanted, room.width());
+        if (wanted <= width())
+            return;
+        grid->activate();
+        setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+    }
+};
+
 // The box lays itself out now, so that its size is the one it shows.
 void layOut(QMessageBox& box)
 {
@@ -156,6 +195,13 @@ public:
         // Inside the screen, and no word of the text wider than the box:
         // the label would cut it off at its edge.
         const QSize room = roomOnScreen(box);
+        // A line of a list of names stays one line while the screen has
+        // room for it: names broken at their slashes would seem more names.
+        if (const int listed = widestListLine(label->fontMetrics()); listed > label->contentsRect().width() - 4) {
+            const int wanted = box.width() - label->contentsRect().width() + listed + 4;
+            setLeastWidth(box, std::max(least, room.isValid() ? std::min(wanted, room.width()) : wanted));
+            layOut(box);
+        }
         const auto fits = [&] {
             return (!room.isValid() || (box.width() <= room.width() && box.height() <= room.height()))
                 && label->minimumSizeHint().width() <= label->width();
@@ -207,6 +253,28 @@ public:
     }
 
 private:
+    // Where the line that holds a name starts and ends.
+    std::pair<qsizetype, qsizetype> lineAround(const NamedText::Span& s) const
+    {
+        const QString& text = text_.text();
+        const qsizetype end = text.indexOf(u'\n', s.at + s.length);
+        return {text.lastIndexOf(u'\n', s.at) + 1, end < 0 ? text.size() : end};
+    }
+
+    // The widest line of a list of names: a line that is more name than words.
+    int widestListLine(const QFontMetrics& metrics) const
+    {
+        int widest = 0;
+        for (const NamedText::Span& s : text_.names()) {
+            const auto [start, end] = lineAround(s);
+            const int line = metrics.horizontalAdvance(text_.text().mid(start, end - start));
+            const int name = metrics.horizontalAdvance(text_.text().mid(s.at, s.length));
+            if (line - name < name)
+                widest = std::max(widest, line);
+        }
+        return widest;
+    }
+
     // The names, and the words of the rest too wide for a line.
     QList<NamedText::Span> cuttable(const QFontMetrics& metrics, int line) const
     {
@@ -241,10 +309,8 @@ private:
             if (s.at < from)
                 continue;
             const QString name = text.mid(s.at, s.length);
-            const qsizetype start = text.lastIndexOf(u'\n', s.at) + 1;
-            const qsizetype end = text.indexOf(u'\n', s.at + s.length);
-            const int rest = metrics.horizontalAdvance(text.mid(start, (end < 0 ? text.size() : end) - start))
-                - metrics.horizontalAdvance(name);
+            const auto [start, end] = lineAround(s);
+            const int rest = metrics.horizontalAdvance(text.mid(start, end - start)) - metrics.horizontalAdvance(name);
             // A line longer than the box wraps anyway: its name takes one line at most.
             const int room = rest < line / 2 ? line - rest : line;
             out += QStringView(text).mid(from, s.at - from);
@@ -387,7 +453,7 @@ MsgResult QtMessageBoxes::ask(const MsgRequest& request)
     // The program is ending: nobody is there to answer.
     if (ShutDown::requested())
         return escapeAnswer(request.buttons);
-    QMessageBox box(ownerWindow(request.owner));
+    ScreenWideBox box(ownerWindow(request.owner));
     BoxOpener opener;
     box.installEventFilter(&opener);
     box.setWindowTitle(request.title.isEmpty() ? applicationTitle() : request.title);

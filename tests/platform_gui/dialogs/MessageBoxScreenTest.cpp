@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -147,6 +148,7 @@ struct SeenBox {
     QString shown;
     int unbroken = 0; // the widest piece of the text a line cannot break
     int line = 0;     // the width of the text's lines
+    QFont font;       // the text's
 };
 
 // Shows the box and notes what it showed before its first button closes it.
@@ -165,6 +167,7 @@ SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons
             if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
                 seen.unbroken = widestUnbroken(seen.shown, label->fontMetrics());
                 seen.line = label->contentsRect().width();
+                seen.font = label->font();
             }
             box->buttons().value(0)->click();
         }
@@ -245,6 +248,44 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole
         EXPECT_EQ(distinct.size(), shownNames.size()) << "names cut alike: " << seen.shown.toStdString();
         if (c.whole) {
             EXPECT_EQ(seen.shown.toStdString(), c.text.text().text().toStdString());
+        }
+    }
+}
+
+// A name that the screen has room for is shown whole and on one line,
+// however much wider than Qt's own boxes are that makes the box: on a large
+// screen too a box takes the whole screen before it cuts a name, and a list
+// of names broken at their slashes would seem to list more of them.
+TEST_F(MessageBoxOnTheScreen, ANameTheScreenHasRoomForIsShownWholeOnOneLine)
+{
+    const QFontMetrics metrics(QApplication::font());
+    // Wider than Qt's boxes are on a large screen, with room for the words
+    // around it, the box's icon, margins and frame.
+    QString name = QStringLiteral("/home/user/下载/");
+    while (metrics.horizontalAdvance(name + QStringLiteral("a.flv")) < screen.width() - 400)
+        name += u'a';
+    name += QStringLiteral(".flv");
+    const QString sentence = QStringLiteral("The rest of the text, in words that its lines break between. ");
+    const struct {
+        const char* what;
+        Composed text;
+    } cases[] = {
+        {"one name in a sentence", {{QStringLiteral("下载文件已经存在于“"), QStringLiteral("”目录下！")}, {name}}},
+        {"a list of names and a paragraph after it",
+         {{QStringLiteral("以下文件没有下载成功：\n"), QStringLiteral("\n"), QStringLiteral("\n") + sentence.repeated(8)},
+          {name, name.left(name.size() - 5) + QStringLiteral("b.flv")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeenBox seen = showBox(boxes, c.text.text(), MsgButtons::Ok, main);
+        expectFits(seen);
+        EXPECT_EQ(seen.shown.toStdString(), c.text.text().text().toStdString())
+            << "the box is " << seen.place.width() << " wide on a screen of " << screen.width();
+        for (const QString& line : seen.shown.split(u'\n')) {
+            if (line.contains(name.left(20))) {
+                EXPECT_LE(QFontMetrics(seen.font).horizontalAdvance(line), seen.line)
+                    << "a line that names a file breaks: " << line.toStdString();
+            }
         }
     }
 }
