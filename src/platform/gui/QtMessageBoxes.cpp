@@ -121,8 +121,20 @@ void layOut(QMessageBox& box)
 
 const QString Ellipsis = QStringLiteral("\u2026");
 
-// How many of the text's first (or last) characters fit `width` pixels,
-// a character never split in two.
+// `at`, or the nearest place before it (or after it, `later`) that lies
+// between two characters as the user sees them: a letter keeps its accents,
+// an emoji its two halves and whatever joins it to the next.
+qsizetype wholeCharacters(QStringView text, qsizetype at, bool later)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(at);
+    if (characters.isAtBoundary())
+        return at;
+    return later ? characters.toNextBoundary() : characters.toPreviousBoundary();
+}
+
+// How much of the text's start (or end) fits `width` pixels, a character
+// never split.
 qsizetype partThatFits(QStringView text, const QFontMetrics& metrics, int width, bool fromEnd = false)
 {
     const auto part = [&](qsizetype n) { return (fromEnd ? text.right(n) : text.left(n)).toString(); };
@@ -134,9 +146,7 @@ qsizetype partThatFits(QStringView text, const QFontMetrics& metrics, int width,
         else
             high = n - 1;
     }
-    if (low > 0 && low < text.size() && (fromEnd ? text[text.size() - low].isLowSurrogate() : text[low - 1].isHighSurrogate()))
-        --low;
-    return low;
+    return fromEnd ? text.size() - wholeCharacters(text, text.size() - low, true) : wholeCharacters(text, low, false);
 }
 
 // A name cut in its middle to `width` pixels, more of its end kept than of
@@ -351,12 +361,9 @@ private:
                 return fewer;
         }
         const auto keptCharacters = [&](qsizetype n) {
-            const qsizetype head = n / 2;
-            qsizetype tail = n - head;
-            if (tail > 0 && text[text.size() - tail].isLowSurrogate())
-                --tail;
-            return text.left(head > 0 && text[head - 1].isHighSurrogate() ? head - 1 : head) + u'\n' + gap + u'\n'
-                + text.right(tail);
+            const qsizetype head = wholeCharacters(text, n / 2, false);
+            const qsizetype tail = wholeCharacters(text, text.size() - (n - n / 2), true);
+            return text.left(head) + u'\n' + gap + u'\n' + text.mid(tail);
         };
         return most(text.size(), keptCharacters);
     }

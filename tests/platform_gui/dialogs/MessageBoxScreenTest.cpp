@@ -314,4 +314,76 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
     }
 }
 
+// Whether `text` may be cut at `at` and show no piece of a character as
+// the user sees it: a letter keeps its accents, an emoji its halves and
+// what joins it to the next.
+bool wholeCharactersAt(const QString& text, qsizetype at)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(at);
+    return characters.isAtBoundary();
+}
+
+// Where the pieces of a name shown cut ("head…tail" or "…/head…tail") were
+// taken from it; empty when it was shown whole.
+QList<qsizetype> cutsOf(const QString& shown, const QString& name)
+{
+    const QStringList pieces = shown.split(QStringLiteral("\u2026"));
+    if (pieces.size() == 2)
+        return {pieces[0].size(), name.size() - pieces[1].size()};
+    if (pieces.size() == 3) {
+        const qsizetype last = name.lastIndexOf(u'/', name.size() - 2);
+        return {last + pieces[1].size(), name.size() - pieces[2].size()};
+    }
+    return {};
+}
+
+// Names and texts too long for the box lose whole characters, as the user
+// sees them, never a piece of one: an accent left over would sit on the
+// "…", half an emoji shows as a box.
+TEST_F(MessageBoxOnTheScreen, NamesAndTextsAreCutOnWholeCharacters)
+{
+    const struct {
+        const char* what;
+        QString character; // as the user sees it, repeated to make the names
+        int count;         // so many in a name: enough to cut it, where lines may break between them enough to fill the screen
+        bool paragraph;    // also in a text that loses its middle
+    } cases[] = {
+        {"a letter and its combining accent", QStringLiteral("e\u0301"), 240, true},
+        {"an emoji, two UTF-16 units", QStringLiteral("\U0001F600"), 600, true},
+        {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), 500, false},
+        {"Chinese", QStringLiteral("汉"), 600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // File names cut in their middle, and folders cut before a short
+        // file name; the character at odd places too, so that a cut falls
+        // next to it.
+        const QString many = c.character.repeated(c.count / 2) + (c.character + u'd').repeated(c.count / 4);
+        for (const Composed& text :
+             {failures(many), failures(QStringLiteral("片"), QStringLiteral("/home/user/") + many + u'/')}) {
+            const SeenBox seen = showBox(boxes, text.text(), MsgButtons::Ok, main);
+            expectFits(seen);
+            QStringList shownNames;
+            EXPECT_EQ(howShownDiffers(seen.shown, text, &shownNames), "") << seen.shown.toStdString();
+            for (qsizetype i = 0; i < shownNames.size(); ++i) {
+                const QList<qsizetype> cuts = cutsOf(shownNames[i], text.names[i]);
+                EXPECT_FALSE(cuts.isEmpty()) << "not cut: " << shownNames[i].toStdString();
+                for (const qsizetype at : cuts)
+                    EXPECT_TRUE(wholeCharactersAt(text.names[i], at)) << "cut at " << at << ": " << shownNames[i].toStdString();
+            }
+        }
+        if (!c.paragraph)
+            continue;
+        // A text that even so is too long loses its middle.
+        const QString paragraph = (QStringLiteral("合集") + c.character).repeated(2500);
+        const SeenBox seen = showBox(boxes, paragraph, MsgButtons::Ok, main);
+        expectFits(seen);
+        const QStringList parts = seen.shown.split(QStringLiteral("\n……\n"));
+        ASSERT_EQ(parts.size(), 2) << seen.shown.toStdString();
+        EXPECT_TRUE(paragraph.startsWith(parts[0]) && wholeCharactersAt(paragraph, parts[0].size()));
+        EXPECT_TRUE(paragraph.endsWith(parts[1]) && wholeCharactersAt(paragraph, paragraph.size() - parts[1].size()));
+    }
+}
+
 } // namespace
