@@ -437,11 +437,13 @@ void CollectionPanel::PlayMipItem(const QString& path, int itemNumber)
     platform::trace(QStringLiteral("collection item not played: %1 #%2: %3").arg(path, QString::number(itemNumber), play.cause));
     emit itemNotPlayed();
     // A damaged or changed collection must not just leave the player blank.
-    // Its file's own refusal looks as it does wherever a collection is opened.
+    // Its file's own refusal looks as it does wherever a collection is
+    // opened, and so does an item that a cut has left out of it.
+    using Status = collections::MipItemPlay::Status;
+    const bool broken = play.status == Status::Damaged || play.status == Status::Incomplete;
     if (!play.message.isEmpty())
         platform::msgBox(this, play.message, platform::MsgButtons::Ok,
-                         play.status == collections::MipItemPlay::Status::Damaged ? platform::MsgIcon::Critical
-                                                                                  : platform::MsgIcon::None);
+                         broken ? platform::MsgIcon::Critical : platform::MsgIcon::None);
 }
 
 void CollectionPanel::qorURL_Click()

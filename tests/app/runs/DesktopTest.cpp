@@ -298,7 +298,8 @@ bool iconRed(QRgb c)
 // folder) or that it is damaged, and in the trace with the cause (as the
 // players say which file they could not play and why); it is not listed.
 // One whose items are cut off still opens: it is listed and nothing is
-// said, until one of its items is chosen.
+// said, until one of its items is chosen: a box with the error icon says
+// that item cannot be played.
 TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
 {
     // Outside the program folder, whose own collections the library lists anyway.
@@ -380,7 +381,16 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
             EXPECT_TRUE(waitUntil(
                 [&] { return program->trace().contains(item + QStringLiteral("cut short before the item's end")); }, 15000))
                 << program->err.toStdString();
-            EXPECT_TRUE(waitUntil([&] { return desktop->programWindows().size() == 2; }, 15000)) << "no box";
+            std::vector<Window> windows;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    windows = desktop->programWindows();
+                    return windows.size() == 2;
+                },
+                15000))
+                << "no box";
+            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(windows[1]), iconRed) > 100; }, 15000))
+                << "no error icon in the box";
         }
         EXPECT_TRUE(program->endBy(SIGTERM));
         program.reset();
