@@ -323,6 +323,7 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
         break;
     case platform::FileProblem::NotAFile: question = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？"); break;
     case platform::FileProblem::Unreadable: question = QStringLiteral("没有权限读取所选的文件，是否要从列表中移除？"); break;
+    case platform::FileProblem::OpenFailed: question = QStringLiteral("读取所选的文件时出错，是否要从列表中移除？"); break;
     }
     if (msgBox(this, question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
