@@ -367,6 +367,7 @@ void CollectionPanel::LoadMipInfo(const QString& path)
     qorListCSH(info.ok ? info.itemCount + 1 : 0);
     stripCollection_ = info.ok ? path : QString();
     if (!info.ok) {
+        platform::trace(QStringLiteral("collection not played: %1: %2").arg(path, info.cause));
         // A file that is no collection shows an empty panel, not the last collection's.
         for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})
             label->clear();

@@ -9,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
+#include "platform/Trace.h"
 #include "platform/Twips.h"
 #include "platform/gui/FileDialogs.h"
 
@@ -32,6 +33,17 @@ std::optional<LoadList> loadListOf(const AppSettings& settings)
     if (download.trimmed().isEmpty())
         return std::nullopt;
     return LoadList::inFolder(download);
+}
+
+// The trace's line for a file chosen that is no file to read, as the
+// player of its type says it of one named on the command line.
+void traceNotPlayed(const QString& path, platform::FileProblem problem)
+{
+    const QString type = path.right(4).toLower();
+    const QString what = type == QLatin1String(".mip") ? QStringLiteral("collection not played")
+        : type == QLatin1String(".swf")                ? QStringLiteral("game not played")
+                                                       : QStringLiteral("not played");
+    platform::trace(QStringLiteral("%1: %2: %3").arg(what, path, platform::fileProblemCause(problem)));
 }
 
 // A tip shows its text as it is: names come from file names and the load
@@ -137,9 +149,10 @@ void LibraryPanel::Picasa_ItemClick(qint32 Relative, qint32 Index)
     const int k = selection_.find({Relative, Index});
     if (k >= 0) {
         const QString path = selection_.lstMip[k];
-        if (platform::regularFileProblem(path) == platform::FileProblem::None) {
+        if (const platform::FileProblem problem = platform::regularFileProblem(path); problem == platform::FileProblem::None) {
             selectLibraryPosition(k);
         } else {
+            traceNotPlayed(path, problem);
             // The offer rebuilds the list: let the list finish with this mouse press first,
             // and make sure the row still names the same entry by then.
             QTimer::singleShot(0, this, [this, Relative, Index, path] {
