@@ -119,6 +119,20 @@ protected:
     }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
+    // The program's one window besides its main window, a box, once it is
+    // there; 0 when none came.
+    Window boxOverTheWindow()
+    {
+        std::vector<Window> windows;
+        return waitUntil(
+                   [&] {
+                       windows = desktop->programWindows();
+                       return windows.size() == 2;
+                   },
+                   15000)
+            ? windows[1]
+            : Window(0);
+    }
     // The program's window of this title other than its main window and
     // `besides`; 0 while there is none.
     Window windowTitled(Display* display, const QString& title, Window besides = 0)
@@ -353,20 +367,13 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
         EXPECT_EQ(notPlayed, opens ? QStringList() : QStringList{head + QStringLiteral(": ") + c.why})
             << program->err.toStdString();
         if (!opens) {
-            std::vector<Window> windows;
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    windows = desktop->programWindows();
-                    return windows.size() == 2;
-                },
-                15000))
-                << "no box\n"
-                << desktop->describe();
+            const Window box = boxOverTheWindow();
+            ASSERT_NE(box, Window(0)) << "no box\n" << desktop->describe();
             const XConnection display = connectX(desktop->display().toLatin1().constData());
             ASSERT_NE(display, nullptr);
-            EXPECT_EQ(windowText(display.get(), windows[1], "_NET_WM_NAME"), QStringLiteral("mipoview"));
-            EXPECT_TRUE(where().contains(desktop->geometry(windows[1]).center())) << show(desktop->geometry(windows[1]));
-            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(windows[1]), iconRed) > 100; }, 15000))
+            EXPECT_EQ(windowText(display.get(), box, "_NET_WM_NAME"), QStringLiteral("mipoview"));
+            EXPECT_TRUE(where().contains(desktop->geometry(box).center())) << show(desktop->geometry(box));
+            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(box), iconRed) > 100; }, 15000))
                 << "no error icon in the box";
         }
         // The list is written as the offline page is built, before the page is traced.
@@ -387,15 +394,9 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
             EXPECT_TRUE(waitUntil(
                 [&] { return program->trace().contains(item + QStringLiteral("cut short before the item's end")); }, 15000))
                 << program->err.toStdString();
-            std::vector<Window> windows;
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    windows = desktop->programWindows();
-                    return windows.size() == 2;
-                },
-                15000))
-                << "no box";
-            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(windows[1]), iconRed) > 100; }, 15000))
+            const Window box = boxOverTheWindow();
+            ASSERT_NE(box, Window(0)) << "no box";
+            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(box), iconRed) > 100; }, 15000))
                 << "no error icon in the box";
         }
         EXPECT_TRUE(program->endBy(SIGTERM));
