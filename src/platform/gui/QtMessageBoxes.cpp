@@ -84,6 +84,15 @@ public:
 protected:
     bool event(QEvent* event) override
     {
+        // Once wider than Qt would have it, the box is not sized by Qt
+        // again when its layout asks (its buttons settle after it is shown):
+        // Qt would shrink it to its limit before it grew again, and a window
+        // manager may move a shown box that shrinks and grows.
+        if (event->type() == QEvent::LayoutRequest && widened_) {
+            const bool handled = QDialog::event(event);
+            widen();
+            return handled;
+        }
         const bool handled = QMessageBox::event(event);
         if (event->type() == QEvent::LayoutRequest)
             widen();
@@ -109,7 +118,10 @@ private:
             return;
         grid->activate();
         setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+        widened_ = true;
     }
+
+    bool widened_ = false;
 };
 
 // The box lays itself out now, so that its size is the one it shows.
