@@ -48,8 +48,8 @@ inline QStringList splitFlvInput(const QByteArray& input, const QString& folder)
 // run of tags.
 inline void checkBeforePlaying(const QString& file)
 {
-    platform::checkMediaFile(file);
-    platform::flvHoldsPictures(file);
+    bool pictures = false;
+    platform::checkMediaFile(file, &pictures);
 }
 
 // Every reader over each file, then the join of them all.

@@ -23,8 +23,9 @@ CollectionFile::Failure failureOf(platform::FileProblem problem)
     case P::Folder: return CollectionFile::Failure::Folder;
     case P::NotAFile: return CollectionFile::Failure::NotAFile;
     case P::Unreadable: return CollectionFile::Failure::Unreadable;
+    case P::OpenFailed: return CollectionFile::Failure::OpenFailed;
     }
-    return CollectionFile::Failure::Unreadable;
+    return CollectionFile::Failure::OpenFailed;
 }
 
 } // namespace
@@ -37,6 +38,7 @@ bool CollectionFile::refused(Failure failure)
     case Failure::Folder: error_ = FolderMessage; break;
     case Failure::NotAFile: error_ = NotAFileMessage; break;
     case Failure::Unreadable: error_ = UnreadableMessage; break;
+    case Failure::OpenFailed: error_ = OpenFailedMessage; break;
     default: error_ = DamagedMessage; break;
     }
     index_.reset();
@@ -52,6 +54,7 @@ QString CollectionFile::causeText(Failure failure)
     case Failure::Folder: return platform::fileProblemCause(platform::FileProblem::Folder);
     case Failure::NotAFile: return platform::fileProblemCause(platform::FileProblem::NotAFile);
     case Failure::Unreadable: return platform::fileProblemCause(platform::FileProblem::Unreadable);
+    case Failure::OpenFailed: return platform::fileProblemCause(platform::FileProblem::OpenFailed);
     case Failure::ReadFailed: return QStringLiteral("read failed");
     case Failure::Empty: return QStringLiteral("empty");
     case Failure::IndexUnreadable: return QStringLiteral("index unreadable");

@@ -22,6 +22,7 @@ public:
     static inline const QString FolderMessage = QStringLiteral("所选的是文件夹，不是合集文件！");
     static inline const QString NotAFileMessage = QStringLiteral("所选的不是普通文件，无法打开！");
     static inline const QString UnreadableMessage = QStringLiteral("没有权限读取所选的文件，无法打开！");
+    static inline const QString OpenFailedMessage = QStringLiteral("读取所选的文件时出错，无法打开！");
 
     // Why a file did not open, from what stands at its path to what its bytes say.
     enum class Failure {
@@ -30,6 +31,7 @@ public:
         Folder,          // a folder
         NotAFile,        // a pipe, a device or another entry that is no regular file
         Unreadable,      // the system does not let us read it (no permission)
+        OpenFailed,      // the system failed to open it for a reason of its own (a failing disk, too many files open)
         ReadFailed,      // reading it failed part-way (it shrank meanwhile, or the disk failed)
         Empty,           // a file without a byte
         IndexUnreadable, // the index is cut short, lies about its sizes or does not decipher

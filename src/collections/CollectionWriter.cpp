@@ -81,6 +81,7 @@ QString itemRefusal(platform::FileProblem problem)
     case platform::FileProblem::Folder: return QStringLiteral("单项文件是文件夹，请检查！");
     case platform::FileProblem::NotAFile: return QStringLiteral("单项文件不是普通文件，请检查！");
     case platform::FileProblem::Unreadable: return QStringLiteral("没有权限读取单项文件，请检查！");
+    case platform::FileProblem::OpenFailed: return QStringLiteral("读取单项文件时出错，请检查！");
     case platform::FileProblem::None:
     case platform::FileProblem::Missing: break;
     }

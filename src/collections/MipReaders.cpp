@@ -40,6 +40,7 @@ MipInfo LoadMipInfo(const QString& path)
     CollectionFile file;
     if (!file.open(path)) {
         info.message = file.errorText();
+        info.cause = CollectionFile::causeText(file.failure());
         return info;
     }
     const CollectionIndex& index = file.index();

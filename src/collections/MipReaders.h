@@ -21,6 +21,7 @@ struct MipStripItem {
 struct MipInfo {
     bool ok = false;
     QString message; // why the collection cannot be shown, when !ok
+    QString cause;   // the same in plain words for the trace
     int itemCount = 0;
     // The pictures' bytes, empty when the collection has none.
     QByteArray avatar;

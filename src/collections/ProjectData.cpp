@@ -45,6 +45,7 @@ ProjectData::OpenResult ProjectData::Open(const QString& path)
         case platform::FileProblem::NotAFile: result.message = CollectionFile::NotAFileMessage; break;
         case platform::FileProblem::None:
         case platform::FileProblem::Unreadable: result.message = CollectionFile::UnreadableMessage; break;
+        case platform::FileProblem::OpenFailed: result.message = CollectionFile::OpenFailedMessage; break;
         }
         return result;
     }

@@ -92,8 +92,9 @@ MediaFileState stateOf(FileProblem problem)
     case FileProblem::Folder: return MediaFileState::Folder;
     case FileProblem::NotAFile: return MediaFileState::NotAFile;
     case FileProblem::Unreadable: return MediaFileState::Unreadable;
+    case FileProblem::OpenFailed: return MediaFileState::OpenFailed;
     }
-    return MediaFileState::Unreadable;
+    return MediaFileState::OpenFailed;
 }
 
 // As checkMediaFile, the file left open at its start when it is Ok.
@@ -116,22 +117,19 @@ MediaFileState openMediaFile(QFile& file, const QString& path)
 
 } // namespace
 
-MediaFileState checkMediaFile(const QString& path)
+MediaFileState checkMediaFile(const QString& path, bool* picturesHeld)
 {
     QFile file;
-    return openMediaFile(file, path);
-}
-
-bool flvHoldsPictures(const QString& path)
-{
-    // Interleaved by time, a video's first picture comes within its first
-    // second or so, long before this many tags.
-    constexpr int MaxTags = 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = flvHeader(file);
-    return walkTags(file, header, MaxTags, [](const FlvTag& tag) { return tag.type == Picture; }) == Walk::Stopped;
+    const MediaFileState state = openMediaFile(file, path);
+    if (picturesHeld) {
+        // Interleaved by time, a video's first picture comes within its
+        // first second or so, long before this many tags.
+        constexpr int MaxTags = 1024;
+        const QByteArray header = state == MediaFileState::Ok ? flvHeader(file) : QByteArray();
+        *picturesHeld = !header.isEmpty()
+            && walkTags(file, header, MaxTags, [](const FlvTag& tag) { return tag.type == Picture; }) == Walk::Stopped;
+    }
+    return state;
 }
 
 MediaFileState checkGameFile(const QString& path)
@@ -153,6 +151,7 @@ QString fileProblemText(FileProblem problem)
     case FileProblem::Folder: return QStringLiteral("这是一个文件夹，不是文件。");
     case FileProblem::NotAFile: return QStringLiteral("这不是普通文件。");
     case FileProblem::Unreadable: return QStringLiteral("没有权限读取这个文件。");
+    case FileProblem::OpenFailed: return QStringLiteral("读取这个文件时出错。");
     }
     return {};
 }
@@ -180,6 +179,7 @@ QString mediaFileText(MediaFileState state)
     case MediaFileState::Folder: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Folder);
     case MediaFileState::NotAFile: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::NotAFile);
     case MediaFileState::Unreadable: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Unreadable);
+    case MediaFileState::OpenFailed: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::OpenFailed);
     case MediaFileState::Empty:
     case MediaFileState::NotAGame:
     case MediaFileState::Cut: return unplayableFileText();
@@ -195,6 +195,7 @@ QString mediaFileCause(MediaFileState state)
     case MediaFileState::Folder: return fileProblemCause(FileProblem::Folder);
     case MediaFileState::NotAFile: return fileProblemCause(FileProblem::NotAFile);
     case MediaFileState::Unreadable: return fileProblemCause(FileProblem::Unreadable);
+    case MediaFileState::OpenFailed: return fileProblemCause(FileProblem::OpenFailed);
     case MediaFileState::Empty: return QStringLiteral("empty");
     case MediaFileState::NotAGame: return QStringLiteral("not a Flash movie");
     case MediaFileState::Cut: return QStringLiteral("cut short before its first whole frame");

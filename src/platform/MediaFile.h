@@ -15,6 +15,7 @@ enum class MediaFileState {
     Folder,     // a folder
     NotAFile,   // a pipe, a device or another entry that is no regular file
     Unreadable, // a file the system does not let us read
+    OpenFailed, // a file the system failed to open for a reason of its own
     Empty,      // a regular file without a byte
     NotAGame,   // a regular file that does not start as a Flash movie does
     Cut,        // an FLV video that ends before its first whole frame of sound or picture
@@ -23,13 +24,14 @@ enum class MediaFileState {
 // Exists, is a regular file (a link to one counts) that can be read and holds
 // something; an FLV video (by its signature) also holds one whole frame of
 // sound or picture.
-MediaFileState checkMediaFile(const QString& path);
-// Whether the file is an FLV video with pictures, read from its tags: a
-// picture tag among its first ones, whole or the one the file ends in. Its
-// header's flags do not count: some encoders (and joiners) announce sound and
-// pictures whatever the file holds. A video whose first picture comes later
-// than the tags read is left to the media player to judge.
-bool flvHoldsPictures(const QString& path);
+//
+// *picturesHeld (when given) says, from the same open of the file, whether
+// it is an FLV video with pictures, read from its tags: a picture tag among
+// its first ones, whole or the one the file ends in. Its header's flags do
+// not count: some encoders (and joiners) announce sound and pictures whatever
+// the file holds. A video whose first picture comes later than the tags read
+// is left to the media player to judge.
+MediaFileState checkMediaFile(const QString& path, bool* picturesHeld = nullptr);
 // As checkMediaFile, and the file starts with a Flash movie's signature:
 // "FWS" (plain), "CWS" (zlib) or "ZWS" (LZMA).
 MediaFileState checkGameFile(const QString& path);

@@ -17,18 +17,6 @@ FileProblem problemOf(mode_t mode)
     return S_ISDIR(mode) ? FileProblem::Folder : FileProblem::NotAFile;
 }
 
-// What the error of a failed stat or open says.
-FileProblem problemOf(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG: return FileProblem::Missing;
-    default: return FileProblem::Unreadable;
-    }
-}
-
 bool refuse(FileProblem* problem, FileProblem why)
 {
     if (problem)
@@ -46,18 +34,19 @@ bool openRegularFile(QFile& file, const QString& path, struct stat* info, FilePr
     // Looked at before it is opened, so that only a regular file ever is.
     struct stat st { };
     if (::stat(name.constData(), &st) != 0)
-        return refuse(problem, problemOf(errno));
+        return refuse(problem, fileProblemOf(errno));
     if (const FileProblem kind = problemOf(st.st_mode); kind != FileProblem::None)
         return refuse(problem, kind);
     // Without waiting, and its status taken again from what was opened, in
-    // case a pipe took the file's place meanwhile. O_NONBLOCK has no effect
-    // on the reads of a regular file.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // case a pipe took the file's place meanwhile; nor does a terminal put
+    // there become the program's own. O_NONBLOCK has no effect on the reads
+    // of a regular file.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return refuse(problem, problemOf(errno));
-    FileProblem why = ::fstat(fd, &st) == 0 ? problemOf(st.st_mode) : FileProblem::Unreadable;
+        return refuse(problem, fileProblemOf(errno));
+    FileProblem why = ::fstat(fd, &st) == 0 ? problemOf(st.st_mode) : fileProblemOf(errno);
     if (why == FileProblem::None && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        why = FileProblem::Unreadable;
+        why = FileProblem::OpenFailed;
     if (why != FileProblem::None) {
         ::close(fd);
         return refuse(problem, why);
@@ -67,6 +56,19 @@ bool openRegularFile(QFile& file, const QString& path, struct stat* info, FilePr
     if (problem)
         *problem = FileProblem::None;
     return true;
+}
+
+FileProblem fileProblemOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return FileProblem::Missing;
+    case EACCES:
+    case EPERM: return FileProblem::Unreadable;
+    default: return FileProblem::OpenFailed;
+    }
 }
 
 FileProblem regularFileProblem(const QString& path)
@@ -85,6 +87,7 @@ QString fileProblemCause(FileProblem problem)
     case FileProblem::Folder: return QStringLiteral("a folder");
     case FileProblem::NotAFile: return QStringLiteral("not a regular file");
     case FileProblem::Unreadable: return QStringLiteral("unreadable");
+    case FileProblem::OpenFailed: return QStringLiteral("open failed");
     }
     return {};
 }

@@ -18,6 +18,8 @@ enum class FileProblem {
     NotAFile,   // a pipe, a device, a socket: anything else that is no regular file
     Unreadable, // the system refuses to let us read it (no permission), also when a folder on
                 // the way cannot be searched, so that whether it is there is not known
+    OpenFailed, // the system could not open it for a reason of its own (a failing disk, too
+                // many files open): nobody's permission, and the file may well be fine
 };
 
 // Opens `path` for reading only when it is a regular file; false, and
@@ -28,6 +30,8 @@ enum class FileProblem {
 bool openRegularFile(QFile& file, const QString& path, struct stat* info = nullptr, FileProblem* problem = nullptr);
 // The same, the file closed again: None for a regular file that can be read.
 FileProblem regularFileProblem(const QString& path);
+// What the error of a failed look at a path, or of a failed open, says.
+FileProblem fileProblemOf(int error);
 // The cause in plain words for the trace.
 QString fileProblemCause(FileProblem problem);
 

@@ -381,6 +381,26 @@ TEST_F(DamagedCollectionTest, EveryReaderSaysWhatStandsAtThePath)
         else
             EXPECT_EQ(opened.message, row.damaged ? damaged : QString());
     }
+
+    // A file the system fails to open (here: too many files open) is not
+    // called damaged, nor one without permission.
+    const QString mip = mips.rows().back().path;
+    const QString pmi = projects.rows().back().path;
+    CollectionFile reader;
+    ProjectData::OpenResult opened;
+    bool full = false;
+    {
+        const NoDescriptorLeft none;
+        full = none.full();
+        reader.open(mip);
+        opened = ProjectData::Open(pmi);
+    }
+    ASSERT_TRUE(full);
+    const QString failed = QStringLiteral("读取所选的文件时出错，无法打开！");
+    EXPECT_EQ(reader.errorText(), failed);
+    EXPECT_EQ(CollectionFile::causeText(reader.failure()), QStringLiteral("open failed"));
+    EXPECT_EQ(opened.message, failed);
+    EXPECT_TRUE(reader.open(mip) && ProjectData::Open(pmi).ok);
 }
 
 TEST_F(DamagedCollectionTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)

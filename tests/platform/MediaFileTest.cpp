@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 using namespace mipo::platform;
 
@@ -23,6 +24,17 @@ const QByteArray kAvcSetUp = tag(9, QByteArray("\x17\x00", 2) + QByteArray(40, '
 const QByteArray kAvcPicture = tag(9, QByteArray("\x17\x01", 2) + QByteArray(400, 'p'));
 const QByteArray kAacSetUp = tag(8, QByteArray("\xaf\x00", 2) + QByteArray(3, 'c'));
 const QByteArray kAacSound = tag(8, QByteArray("\xaf\x01", 2) + QByteArray(100, 's'));
+
+// The state of a path that is no file to read.
+MediaFileState said(FileProblem problem)
+{
+    switch (problem) {
+    case FileProblem::Missing: return MediaFileState::Missing;
+    case FileProblem::Folder: return MediaFileState::Folder;
+    case FileProblem::NotAFile: return MediaFileState::NotAFile;
+    default: return MediaFileState::Unreadable;
+    }
+}
 
 } // namespace
 
@@ -112,7 +124,9 @@ TEST(MediaFile, TheTagsTellWhetherAnFlvHoldsPictures)
         SCOPED_TRACE(c.what);
         const QString file = dir.filePath("v.flv");
         ASSERT_TRUE(write(file, c.bytes));
-        EXPECT_EQ(flvHoldsPictures(file), c.pictures);
+        bool pictures = !c.pictures;
+        checkMediaFile(file, &pictures);
+        EXPECT_EQ(pictures, c.pictures);
     }
 }
 
@@ -137,7 +151,8 @@ TEST(MediaFile, APathThatIsNoFileToPlayIsSaidForWhatItIs)
         QByteArray damaged;
         MediaFileState damagedState;
     } types[] = {
-        {".flv", checkMediaFile, header() + kSorensonPicture, header() + kScript, MediaFileState::Cut},
+        {".flv", [](const QString& path) { return checkMediaFile(path); }, header() + kSorensonPicture, header() + kScript,
+         MediaFileState::Cut},
         {".swf", checkGameFile, "FWS\x0a", "<html>", MediaFileState::NotAGame},
     };
     for (const auto& type : types) {
@@ -159,4 +174,59 @@ TEST(MediaFile, APathThatIsNoFileToPlayIsSaidForWhatItIs)
             }
         }
     }
+}
+
+// The check of a video and the reading of whether it holds pictures share
+// one open of the file, made as every check makes it: a FIFO is never
+// waited on, and none can take the file's place between them.
+TEST(MediaFile, AVideoIsOpenedOnceAndAFifoNeverWaitedOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray good = header() + kScript + kMp3Sound + kSorensonPicture;
+    const FileCases files(dir.path(), QStringLiteral(".flv"), good, header() + kScript);
+    for (const FileCases::Row& row : files.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        const bool opens = row.problem == FileProblem::None;
+        std::optional<FileOpens> seen;
+        if (opens)
+            seen.emplace(row.path);
+        FifoWriterLater writer(row.path);
+        MediaFileState state;
+        bool pictures = false;
+        {
+            const PermissionsApply modes;
+            state = checkMediaFile(row.path, &pictures);
+        }
+        EXPECT_FALSE(writer.stop()) << "the check waited for a writer";
+        EXPECT_EQ(state, opens ? (row.damaged ? MediaFileState::Cut : MediaFileState::Ok) : said(row.problem));
+        EXPECT_EQ(pictures, opens && !row.damaged);
+        if (seen) {
+            ASSERT_TRUE(seen->watching());
+            EXPECT_EQ(seen->opens(), 1);
+        }
+    }
+}
+
+// The system may fail to open a file for reasons that are nobody's
+// permission (too many files open, a failing disk): the player says it could
+// not read the file, not that it may not.
+TEST(MediaFile, AFileTheSystemFailsToOpenIsNotOneWithoutPermission)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("v.flv"));
+    ASSERT_TRUE(write(file, header() + kSorensonPicture));
+    MediaFileState state;
+    bool full = false;
+    {
+        const NoDescriptorLeft none;
+        full = none.full();
+        state = checkMediaFile(file);
+    }
+    ASSERT_TRUE(full);
+    EXPECT_EQ(mediaFileText(state), QStringLiteral("无法播放：读取这个文件时出错。"));
+    EXPECT_EQ(mediaFileCause(state), QStringLiteral("open failed"));
+    EXPECT_EQ(checkMediaFile(file), MediaFileState::Ok);
 }

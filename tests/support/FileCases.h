@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -22,6 +24,8 @@
 #include <string>
 #include <poll.h>
 #include <thread>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -101,6 +105,85 @@ private:
     bool stop_ = false;
     bool came_ = false;
     std::thread thread_;
+};
+
+// Counts the times a file is opened, by anyone, while one lives: a check
+// that opens a path and a reader that opens it again leave a moment in
+// which a FIFO can take the file's place. (The system merges two equal
+// events in a row, so closes are watched too: opens in turn with closes
+// count each.)
+class FileOpens {
+public:
+    explicit FileOpens(const QString& path)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_NOWRITE) >= 0;
+    }
+    ~FileOpens()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    bool watching() const { return watching_; }
+    // The opens since the last call.
+    int opens()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+// While one lives, the process has no file descriptor left: every open
+// fails with EMFILE, as it does in a program that has too many files open.
+// Nothing else may run meanwhile.
+class NoDescriptorLeft {
+public:
+    NoDescriptorLeft()
+    {
+        int ends[2];
+        if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0 || ::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        taken_ = {ends[0], ends[1]};
+        // A low limit, so that few have to be taken.
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        lowered_ = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+        for (int fd; (fd = ::fcntl(ends[0], F_DUPFD_CLOEXEC, 0)) >= 0;)
+            taken_.push_back(fd);
+        full_ = errno == EMFILE;
+    }
+    ~NoDescriptorLeft()
+    {
+        for (int fd : taken_)
+            ::close(fd);
+        if (lowered_)
+            ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+    bool full() const { return full_; }
+
+private:
+    rlimit saved_{};
+    bool lowered_ = false;
+    bool full_ = false;
+    std::vector<int> taken_;
 };
 
 // One of each thing a user may give where a file is wanted, made in a

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <linux/capability.h>
 #include <optional>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
         // removed (MIPO_SITE_ROOT removed: the program's own site root).
         std::vector<std::pair<QString, std::optional<QString>>> environment = {};
         QStringList arguments = {}; // the command line after the program's name (a start file)
+        // The program is refused what the files' modes refuse, also when the
+        // tests run as root (as on the build machines).
+        bool modesApply = false;
     };
 
     explicit RealProgram(const Options& options)
@@ -62,6 +67,14 @@ public:
                 env.remove(name);
         }
         process.setProcessEnvironment(env);
+        if (options.modesApply) {
+            // Root reads and searches past any mode by these two powers; out
+            // of the bounding set, the program it starts has neither.
+            process.setChildProcessModifier([] {
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            });
+        }
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(exe, options.arguments);
     }

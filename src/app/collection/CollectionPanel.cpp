@@ -367,6 +367,7 @@ void CollectionPanel::LoadMipInfo(const QString& path)
     qorListCSH(info.ok ? info.itemCount + 1 : 0);
     stripCollection_ = info.ok ? path : QString();
     if (!info.ok) {
+        platform::trace(QStringLiteral("collection not played: %1: %2").arg(path, info.cause));
         // A file that is no collection shows an empty panel, not the last collection's.
         for (QLabel* label : {qorZJMC_, qorZZNC_, static_cast<QLabel*>(qorURL_), qorLabel_})
             label->clear();
@@ -437,11 +438,13 @@ void CollectionPanel::PlayMipItem(const QString& path, int itemNumber)
     platform::trace(QStringLiteral("collection item not played: %1 #%2: %3").arg(path, QString::number(itemNumber), play.cause));
     emit itemNotPlayed();
     // A damaged or changed collection must not just leave the player blank.
-    // Its file's own refusal looks as it does wherever a collection is opened.
+    // Its file's own refusal looks as it does wherever a collection is
+    // opened, and so does an item that a cut has left out of it.
+    using Status = collections::MipItemPlay::Status;
+    const bool broken = play.status == Status::Damaged || play.status == Status::Incomplete;
     if (!play.message.isEmpty())
         platform::msgBox(this, play.message, platform::MsgButtons::Ok,
-                         play.status == collections::MipItemPlay::Status::Damaged ? platform::MsgIcon::Critical
-                                                                                  : platform::MsgIcon::None);
+                         broken ? platform::MsgIcon::Critical : platform::MsgIcon::None);
 }
 
 void CollectionPanel::qorURL_Click()

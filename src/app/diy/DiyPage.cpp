@@ -137,6 +137,7 @@ QString pictureProblem(const QString& path)
     case platform::FileProblem::Folder: return QStringLiteral("所选的是文件夹，不是图片文件！");
     case platform::FileProblem::NotAFile: return collections::CollectionFile::NotAFileMessage;
     case platform::FileProblem::Unreadable: return collections::CollectionFile::UnreadableMessage;
+    case platform::FileProblem::OpenFailed: return collections::CollectionFile::OpenFailedMessage;
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
+#include "platform/Trace.h"
 #include "platform/Twips.h"
 #include "platform/gui/FileDialogs.h"
 
@@ -41,6 +42,17 @@ platform::NamedText loadListFailure(const QString& notDone, const LoadList& list
     return platform::NamedText(QStringLiteral("无法写入加载列表，%1：\n").arg(notDone))
         .name(list.path())
         .say(QStringLiteral("（%1）").arg(platform::writeFailureText(failure)));
+}
+
+// The trace's line for a file chosen that is no file to read, as the
+// player of its type says it of one named on the command line.
+void traceNotPlayed(const QString& path, platform::FileProblem problem)
+{
+    const QString type = path.right(4).toLower();
+    const QString what = type == QLatin1String(".mip") ? QStringLiteral("collection not played")
+        : type == QLatin1String(".swf")                ? QStringLiteral("game not played")
+                                                       : QStringLiteral("not played");
+    platform::trace(QStringLiteral("%1: %2: %3").arg(what, path, platform::fileProblemCause(problem)));
 }
 
 // A tip shows its text as it is: names come from file names and the load
@@ -146,9 +158,10 @@ void LibraryPanel::Picasa_ItemClick(qint32 Relative, qint32 Index)
     const int k = selection_.find({Relative, Index});
     if (k >= 0) {
         const QString path = selection_.lstMip[k];
-        if (platform::regularFileProblem(path) == platform::FileProblem::None) {
+        if (const platform::FileProblem problem = platform::regularFileProblem(path); problem == platform::FileProblem::None) {
             selectLibraryPosition(k);
         } else {
+            traceNotPlayed(path, problem);
             // The offer rebuilds the list: let the list finish with this mouse press first,
             // and make sure the row still names the same entry by then.
             QTimer::singleShot(0, this, [this, Relative, Index, path] {
@@ -336,6 +349,7 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
         break;
     case platform::FileProblem::NotAFile: question = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？"); break;
     case platform::FileProblem::Unreadable: question = QStringLiteral("没有权限读取所选的文件，是否要从列表中移除？"); break;
+    case platform::FileProblem::OpenFailed: question = QStringLiteral("读取所选的文件时出错，是否要从列表中移除？"); break;
     }
     if (msgBox(this, question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)

@@ -73,6 +73,57 @@ void setLeastWidth(QMessageBox& box, int width)
     grid->addItem(new WidthStrut(strutWidth), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Qt keeps a box to 800 pixels or so on a screen wider than 1024, however
+// wide the screen: names would be cut that the screen has room for. This box
+// takes the width its layout asks for (the strut the program set), as much
+// of it as its screen holds, each time Qt has sized it.
+class ScreenWideBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // Once wider than Qt would have it, the box is not sized by Qt
+        // again when its layout asks (its buttons settle after it is shown):
+        // Qt would shrink it to its limit before it grew again, and a window
+        // manager may move a shown box that shrinks and grows.
+        if (event->type() == QEvent::LayoutRequest && widened_) {
+            const bool handled = QDialog::event(event);
+            widen();
+            return handled;
+        }
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            widen();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        widen();
+    }
+
+private:
+    void widen()
+    {
+        QLayout* grid = layout();
+        if (!grid || !isVisible())
+            return;
+        const QSize room = roomOnScreen(*this);
+        int wanted = grid->totalMinimumSize().width();
+        if (room.isValid())
+            wanted = std::min(wanted, room.width());
+        if (wanted <= width())
+            return;
+        grid->activate();
+        setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+        widened_ = true;
+    }
+
+    bool widened_ = false;
+};
+
 // The box lays itself out now, so that its size is the one it shows.
 void layOut(QMessageBox& box)
 {
@@ -82,8 +133,20 @@ void layOut(QMessageBox& box)
 
 const QString Ellipsis = QStringLiteral("\u2026");
 
-// How many of the text's first (or last) characters fit `width` pixels,
-// a character never split in two.
+// `at`, or the nearest place before it (or after it, `later`) that lies
+// between two characters as the user sees them: a letter keeps its accents,
+// an emoji its two halves and whatever joins it to the next.
+qsizetype wholeCharacters(QStringView text, qsizetype at, bool later)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(at);
+    if (characters.isAtBoundary())
+        return at;
+    return later ? characters.toNextBoundary() : characters.toPreviousBoundary();
+}
+
+// How much of the text's start (or end) fits `width` pixels, a character
+// never split.
 qsizetype partThatFits(QStringView text, const QFontMetrics& metrics, int width, bool fromEnd = false)
 {
     const auto part = [&](qsizetype n) { return (fromEnd ? text.right(n) : text.left(n)).toString(); };
@@ -95,9 +158,7 @@ qsizetype partThatFits(QStringView text, const QFontMetrics& metrics, int width,
         else
             high = n - 1;
     }
-    if (low > 0 && low < text.size() && (fromEnd ? text[text.size() - low].isLowSurrogate() : text[low - 1].isHighSurrogate()))
-        --low;
-    return low;
+    return fromEnd ? text.size() - wholeCharacters(text, text.size() - low, true) : wholeCharacters(text, low, false);
 }
 
 // A name cut in its middle to `width` pixels, more of its end kept than of
@@ -156,6 +217,13 @@ public:
         // Inside the screen, and no word of the text wider than the box:
         // the label would cut it off at its edge.
         const QSize room = roomOnScreen(box);
+        // A line of a list of names stays one line while the screen has
+        // room for it: names broken at their slashes would seem more names.
+        if (const int listed = widestListLine(label->fontMetrics()); listed > label->contentsRect().width() - 4) {
+            const int wanted = box.width() - label->contentsRect().width() + listed + 4;
+            setLeastWidth(box, std::max(least, room.isValid() ? std::min(wanted, room.width()) : wanted));
+            layOut(box);
+        }
         const auto fits = [&] {
             return (!room.isValid() || (box.width() <= room.width() && box.height() <= room.height()))
                 && label->minimumSizeHint().width() <= label->width();
@@ -207,6 +275,28 @@ public:
     }
 
 private:
+    // Where the line that holds a name starts and ends.
+    std::pair<qsizetype, qsizetype> lineAround(const NamedText::Span& s) const
+    {
+        const QString& text = text_.text();
+        const qsizetype end = text.indexOf(u'\n', s.at + s.length);
+        return {text.lastIndexOf(u'\n', s.at) + 1, end < 0 ? text.size() : end};
+    }
+
+    // The widest line of a list of names: a line that is more name than words.
+    int widestListLine(const QFontMetrics& metrics) const
+    {
+        int widest = 0;
+        for (const NamedText::Span& s : text_.names()) {
+            const auto [start, end] = lineAround(s);
+            const int line = metrics.horizontalAdvance(text_.text().mid(start, end - start));
+            const int name = metrics.horizontalAdvance(text_.text().mid(s.at, s.length));
+            if (line - name < name)
+                widest = std::max(widest, line);
+        }
+        return widest;
+    }
+
     // The names, and the words of the rest too wide for a line.
     QList<NamedText::Span> cuttable(const QFontMetrics& metrics, int line) const
     {
@@ -241,10 +331,8 @@ private:
             if (s.at < from)
                 continue;
             const QString name = text.mid(s.at, s.length);
-            const qsizetype start = text.lastIndexOf(u'\n', s.at) + 1;
-            const qsizetype end = text.indexOf(u'\n', s.at + s.length);
-            const int rest = metrics.horizontalAdvance(text.mid(start, (end < 0 ? text.size() : end) - start))
-                - metrics.horizontalAdvance(name);
+            const auto [start, end] = lineAround(s);
+            const int rest = metrics.horizontalAdvance(text.mid(start, end - start)) - metrics.horizontalAdvance(name);
             // A line longer than the box wraps anyway: its name takes one line at most.
             const int room = rest < line / 2 ? line - rest : line;
             out += QStringView(text).mid(from, s.at - from);
@@ -285,12 +373,9 @@ private:
                 return fewer;
         }
         const auto keptCharacters = [&](qsizetype n) {
-            const qsizetype head = n / 2;
-            qsizetype tail = n - head;
-            if (tail > 0 && text[text.size() - tail].isLowSurrogate())
-                --tail;
-            return text.left(head > 0 && text[head - 1].isHighSurrogate() ? head - 1 : head) + u'\n' + gap + u'\n'
-                + text.right(tail);
+            const qsizetype head = wholeCharacters(text, n / 2, false);
+            const qsizetype tail = wholeCharacters(text, text.size() - (n - n / 2), true);
+            return text.left(head) + u'\n' + gap + u'\n' + text.mid(tail);
         };
         return most(text.size(), keptCharacters);
     }
@@ -387,7 +472,7 @@ MsgResult QtMessageBoxes::ask(const MsgRequest& request)
     // The program is ending: nobody is there to answer.
     if (ShutDown::requested())
         return escapeAnswer(request.buttons);
-    QMessageBox box(ownerWindow(request.owner));
+    ScreenWideBox box(ownerWindow(request.owner));
     BoxOpener opener;
     box.installEventFilter(&opener);
     box.setWindowTitle(request.title.isEmpty() ? applicationTitle() : request.title);

@@ -133,6 +133,7 @@ void PlayerMovieControl::stop()
         movie_->stop();
         movie_.reset();
     }
+    picture_.close();
     if (media_) {
         media_->disconnect(this);
         media_->stop();
@@ -176,24 +177,28 @@ void PlayerMovieControl::playItem(int index)
     if (kindOf(item.source) == Kind::Picture) {
         const int ms = int((item.duration > 0 ? item.duration : PictureSeconds) * 1000);
         pictureTimer_.setInterval(ms);
-        // The picture readers open what they are given and wait on a pipe.
-        if (const FileProblem problem = regularFileProblem(item.source); problem != FileProblem::None) {
+        // The picture readers would open a path as they are given it and
+        // wait on a pipe: they read the file looked at, opened once, so
+        // that nothing can take its place between the look and the reading.
+        if (FileProblem problem = FileProblem::None; !openRegularFile(picture_, item.source, nullptr, &problem)) {
             trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, fileProblemCause(problem)));
             showFailure(pictureFailureText(problem));
             return;
         }
-        movie_ = std::make_unique<QMovie>(item.source);
+        movie_ = std::make_unique<QMovie>(&picture_);
         if (movie_->isValid() && movie_->frameCount() != 1) {
             connect(movie_.get(), &QMovie::frameChanged, this, [this] { view_->setPicture(movie_->currentImage()); });
             movie_->start();
         } else {
             movie_.reset();
-            QImageReader reader(item.source);
+            picture_.seek(0);
+            QImageReader reader(&picture_);
             reader.setAutoTransform(true);
             const QImage image = reader.read();
+            picture_.close();
             if (image.isNull()) {
                 trace(QStringLiteral("picture not shown: %1: %2").arg(item.source, reader.errorString()));
-                showFailure(pictureFailureText(regularFileProblem(item.source)));
+                showFailure(pictureFailureText(FileProblem::None));
                 return;
             }
             view_->setPicture(image);
@@ -206,13 +211,12 @@ void PlayerMovieControl::playItem(int index)
 
     // A missing file, a folder, a pipe or an empty file never reaches the
     // media player, whose own (English) errors say less than ours.
-    if (const MediaFileState state = checkMediaFile(item.source); state != MediaFileState::Ok) {
+    if (const MediaFileState state = checkMediaFile(item.source, &picturesHeld_); state != MediaFileState::Ok) {
         trace(QStringLiteral("not played: %1: %2").arg(item.source, mediaFileCause(state)));
         showFailure(mediaFileText(state));
         return;
     }
 
-    picturesHeld_ = flvHoldsPictures(item.source);
     pictureShown_ = false;
     const QUrl url = QUrl::fromLocalFile(item.source);
     bool adopted = false;

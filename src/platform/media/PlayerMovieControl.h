@@ -3,6 +3,7 @@
 #include "platform/media/FlashControlBase.h"
 #include "platform/media/PlayerPlayList.h"
 
+#include <QFile>
 #include <QTimer>
 #include <memory>
 
@@ -83,6 +84,9 @@ private:
     std::unique_ptr<QMediaPlayer> media_;
     std::unique_ptr<QAudioOutput> audio_;
     std::unique_ptr<QVideoSink> sink_;
+    // The picture shown, opened once for all its readers; the movie reads
+    // it while it plays.
+    QFile picture_;
     std::unique_ptr<QMovie> movie_;
     QTimer pictureTimer_;
     PlayerPlayList list_;

@@ -386,6 +386,9 @@ TEST_F(JoinerWindow, RefusedInputsJoinNothingAndDeleteNothing)
             continue;
         }
         EXPECT_EQ(boxes->texts(), QStringList({c.message.arg(second)}));
+        // A failure, with the error icon.
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Critical);
         EXPECT_EQ(read(first), good);
         EXPECT_EQ(read(second), secondBefore);
         if (output != second) {

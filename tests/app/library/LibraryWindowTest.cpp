@@ -181,10 +181,10 @@ TEST_F(LibraryWindowTest, AnItemThatCannotBeReadIsReportedNotPlayed)
         const char* what;
         std::function<void()> spoil;
         QString message;
-        platform::MsgIcon icon; // the collection's own refusal looks as it does at start-up
+        platform::MsgIcon icon; // the error icon, as the collection's own refusal has at start-up
     } cases[] = {
         {"cut short after it was opened", [&] { QFile(trio).resize(QFileInfo(trio).size() - 2); },
-         collections::IncompleteItemMessage, platform::MsgIcon::None},
+         collections::IncompleteItemMessage, platform::MsgIcon::Critical},
         {"gone after it was opened", [&] { QFile::remove(trio); }, collections::CollectionFile::MissingMessage,
          platform::MsgIcon::Critical},
         {"damaged after it was opened", [&] { QFile(trio).resize(40); }, collections::CollectionFile::DamagedMessage,

@@ -275,6 +275,7 @@ TEST_F(PlayerPlayback, AnItemBeyondTheCutLeavesNoPictureOfTheItemBeforeBehindIts
     w.collection().imgList_Click(2);
     ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 5000));
     EXPECT_EQ(boxes->texts(), QStringList{mipo::collections::IncompleteItemMessage});
+    EXPECT_EQ(boxes->shown()[0].icon, mipo::platform::MsgIcon::Critical);
     ASSERT_FALSE(behind.isNull());
     EXPECT_LE(colourCount(behind), 2) << "a picture stays behind the message";
 }

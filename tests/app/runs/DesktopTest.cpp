@@ -16,10 +16,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include "UserDesktop.h"
@@ -82,6 +86,7 @@ protected:
             return false;
         }
         RealProgram::Options options{home(), {}, desktop->display(), !siteRoot.isEmpty()};
+        options.modesApply = modesApply;
         if (!siteRoot.isEmpty())
             options.environment.emplace_back(QStringLiteral("MIPO_SITE_ROOT"), siteRoot);
         options.arguments = arguments;
@@ -114,6 +119,20 @@ protected:
     }
     QRect where() { return desktop->geometry(main); }
     QPoint at(QPoint inWindow) { return where().topLeft() + inWindow; }
+    // The program's one window besides its main window, a box, once it is
+    // there; 0 when none came.
+    Window boxOverTheWindow()
+    {
+        std::vector<Window> windows;
+        return waitUntil(
+                   [&] {
+                       windows = desktop->programWindows();
+                       return windows.size() == 2;
+                   },
+                   15000)
+            ? windows[1]
+            : Window(0);
+    }
     // The program's window of this title other than its main window and
     // `besides`; 0 while there is none.
     Window windowTitled(Display* display, const QString& title, Window besides = 0)
@@ -125,6 +144,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    bool modesApply = false; // the program started is refused what the files' modes refuse, also as root
     std::unique_ptr<UserDesktop> desktop;
     std::unique_ptr<RealProgram> program;
     Window main = 0;
@@ -298,7 +318,8 @@ bool iconRed(QRgb c)
 // folder) or that it is damaged, and in the trace with the cause (as the
 // players say which file they could not play and why); it is not listed.
 // One whose items are cut off still opens: it is listed and nothing is
-// said, until one of its items is chosen.
+// said, until one of its items is chosen: a box with the error icon says
+// that item cannot be played.
 TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
 {
     // Outside the program folder, whose own collections the library lists anyway.
@@ -346,20 +367,13 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
         EXPECT_EQ(notPlayed, opens ? QStringList() : QStringList{head + QStringLiteral(": ") + c.why})
             << program->err.toStdString();
         if (!opens) {
-            std::vector<Window> windows;
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    windows = desktop->programWindows();
-                    return windows.size() == 2;
-                },
-                15000))
-                << "no box\n"
-                << desktop->describe();
+            const Window box = boxOverTheWindow();
+            ASSERT_NE(box, Window(0)) << "no box\n" << desktop->describe();
             const XConnection display = connectX(desktop->display().toLatin1().constData());
             ASSERT_NE(display, nullptr);
-            EXPECT_EQ(windowText(display.get(), windows[1], "_NET_WM_NAME"), QStringLiteral("mipoview"));
-            EXPECT_TRUE(where().contains(desktop->geometry(windows[1]).center())) << show(desktop->geometry(windows[1]));
-            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(windows[1]), iconRed) > 100; }, 15000))
+            EXPECT_EQ(windowText(display.get(), box, "_NET_WM_NAME"), QStringLiteral("mipoview"));
+            EXPECT_TRUE(where().contains(desktop->geometry(box).center())) << show(desktop->geometry(box));
+            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(box), iconRed) > 100; }, 15000))
                 << "no error icon in the box";
         }
         // The list is written as the offline page is built, before the page is traced.
@@ -380,7 +394,10 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
             EXPECT_TRUE(waitUntil(
                 [&] { return program->trace().contains(item + QStringLiteral("cut short before the item's end")); }, 15000))
                 << program->err.toStdString();
-            EXPECT_TRUE(waitUntil([&] { return desktop->programWindows().size() == 2; }, 15000)) << "no box";
+            const Window box = boxOverTheWindow();
+            ASSERT_NE(box, Window(0)) << "no box";
+            EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(box), iconRed) > 100; }, 15000))
+                << "no error icon in the box";
         }
         EXPECT_TRUE(program->endBy(SIGTERM));
         program.reset();
@@ -388,12 +405,15 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
     }
 }
 
-// A file chosen in the library that the player cannot play is traced as
-// the same file named on the command line is: one line, "not played:
-// <file>: <why>", whether the program refused it or the media player did. A
-// "|" in a name is the name's own, not a list's separator: such a file
-// plays, or is said not to. All sit in the program's own library folder,
-// the only entries there, so the library lists them in name order.
+// A file chosen in the library that cannot be played is traced as the
+// same file named on the command line is: one line, "not played: <file>:
+// <why>" ("game not played", "collection not played" for those), whether
+// the program refused it or the media player did, and whatever stands at
+// its path. A "|" in a name is the name's own, not a list's separator: such
+// a file plays, or is said not to. The files sit in the program's own
+// library folder, the only entries there, so the library lists them in name
+// order; what no folder lists (nothing, a folder, a FIFO, a device, a file
+// that may not be read) comes from the load list, alone in it, and so first.
 TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheCommandLine)
 {
     const QString folder = home() + QStringLiteral("/mip");
@@ -408,13 +428,24 @@ TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheComm
     const QString video = write(QStringLiteral("e-p||q.flv"), clipBytes);
     QByteArray noise(20000, '\0');
     QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    // What the load list names, outside the library's folders.
+    const QString loaded = dir.filePath(QStringLiteral("loaded"));
+    ASSERT_TRUE(QDir().mkpath(loaded + QStringLiteral("/folder.swf")));
+    const QString fifo = loaded + QStringLiteral("/fifo.mip");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A device node of the test's own (one like /dev/zero), where it may make one.
+    const QString device = loaded + QStringLiteral("/device.flv");
+    const bool deviceMade = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    const QString locked = writeFileIn(loaded, QStringLiteral("locked.mip"), noise);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     const QString plays;                        // the outcome of a file that shows its first frame
     const QString anyWhy = QStringLiteral("*"); // the media player's own words, whatever they are
     const struct {
         const char* what;
         QString file;
-        QPoint entry; // under "FLV文件", in name order
+        QPoint entry; // under "FLV文件", in name order, or alone in the load list
         QString why;
+        bool inLoadList = false;
     } cases[] = {
         {"an empty video", write(QStringLiteral("a-empty.flv"), {}), QPoint(64, 181), QStringLiteral("empty")},
         {"a game named as a video", write(QStringLiteral("b-game.flv"), mipo::fixtures::tinySwf(qRgb(30, 60, 200))),
@@ -425,14 +456,21 @@ TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheComm
         {"a video with \"||\" in its name", video, QPoint(64, 301), plays},
         {"an empty video with \"|*|\" in its name", write(QStringLiteral("f-x|*|y.flv"), {}), QPoint(64, 331),
          QStringLiteral("empty")},
+        {"a video no longer there", loaded + QStringLiteral("/gone.flv"), kFirstEntry, QStringLiteral("missing"), true},
+        {"a folder named as a game", loaded + QStringLiteral("/folder.swf"), kFirstEntry, QStringLiteral("a folder"), true},
+        {"a FIFO named as a collection", fifo, kFirstEntry, QStringLiteral("not a regular file"), true},
+        {"a device named as a video", deviceMade ? device : QString(), kFirstEntry, QStringLiteral("not a regular file"), true},
+        {"a collection that may not be read", locked, kFirstEntry, QStringLiteral("unreadable"), true},
+        {"a damaged collection", writeFileIn(loaded, QStringLiteral("damaged.mip"), noise), kFirstEntry,
+         QStringLiteral("index unreadable"), true},
     };
     // The lines that name the file.
     const auto notPlayed = [&](const QString& file) {
-        const QString head = QStringLiteral("not played: ") + file;
         QStringList lines;
         for (const QString& line : program->trace())
-            if (line.startsWith(head))
-                lines << line;
+            for (const char* kind : {"not played: ", "game not played: ", "collection not played: "})
+                if (line.startsWith(QLatin1String(kind) + file + QStringLiteral(": ")))
+                    lines << line;
         return lines;
     };
     const auto said = [&](const QString& file, const QString& why) {
@@ -441,13 +479,23 @@ TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheComm
         return !notPlayed(file).isEmpty();
     };
     // A file that plays from the command line is listed under its own heading above them: not here.
-    const QString loadList = mipo::app::LoadList::inFolder(home() + QStringLiteral("/download")).path();
+    const mipo::app::LoadList list = mipo::app::LoadList::inFolder(home() + QStringLiteral("/download"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.file.isEmpty()) {
+            std::cerr << c.what << ": left out, the test may not make one here\n";
+            continue;
+        }
+        // The program may read no more than the files' modes let it, also as root.
+        modesApply = c.file == locked;
         QStringList seen[2];
         for (const bool chosen : {false, true}) {
             SCOPED_TRACE(chosen ? "chosen in the library" : "on the command line");
-            QFile::remove(loadList);
+            QFile::remove(list.path());
+            if (chosen && c.inLoadList) {
+                ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/download")));
+                ASSERT_TRUE(list.append(QStringLiteral("entry"), c.file));
+            }
             ASSERT_TRUE(start(false, {}, chosen ? QStringList() : QStringList{c.file}));
             if (chosen)
                 desktop->click(at(c.entry));
@@ -459,7 +507,8 @@ TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheComm
                 EXPECT_EQ(seen[chosen], QStringList());
             } else {
                 EXPECT_EQ(seen[chosen].size(), 1) << seen[chosen].join(QLatin1Char('\n')).toStdString();
-                const QString why = seen[chosen].value(0).mid(QStringLiteral("not played: ").size() + c.file.size());
+                const QString line = seen[chosen].value(0);
+                const QString why = line.mid(line.indexOf(c.file) + c.file.size());
                 if (c.why == anyWhy)
                     EXPECT_GT(why.size(), 2) << "no reason";
                 else
@@ -471,6 +520,7 @@ TEST_F(DesktopTest, AFileChosenInTheLibraryThatCannotBePlayedIsTracedAsOnTheComm
         }
         EXPECT_EQ(seen[1], seen[0]);
     }
+    modesApply = false;
 }
 
 namespace {

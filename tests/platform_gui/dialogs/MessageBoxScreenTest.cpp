@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -147,6 +148,7 @@ struct SeenBox {
     QString shown;
     int unbroken = 0; // the widest piece of the text a line cannot break
     int line = 0;     // the width of the text's lines
+    QFont font;       // the text's
 };
 
 // Shows the box and notes what it showed before its first button closes it.
@@ -165,6 +167,7 @@ SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons
             if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
                 seen.unbroken = widestUnbroken(seen.shown, label->fontMetrics());
                 seen.line = label->contentsRect().width();
+                seen.font = label->font();
             }
             box->buttons().value(0)->click();
         }
@@ -249,6 +252,44 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithLongNamesFitsTheScreenAndShowsTheRestWhole
     }
 }
 
+// A name that the screen has room for is shown whole and on one line,
+// however much wider than Qt's own boxes are that makes the box: on a large
+// screen too a box takes the whole screen before it cuts a name, and a list
+// of names broken at their slashes would seem to list more of them.
+TEST_F(MessageBoxOnTheScreen, ANameTheScreenHasRoomForIsShownWholeOnOneLine)
+{
+    const QFontMetrics metrics(QApplication::font());
+    // Wider than Qt's boxes are on a large screen, with room for the words
+    // around it, the box's icon, margins and frame.
+    QString name = QStringLiteral("/home/user/下载/");
+    while (metrics.horizontalAdvance(name + QStringLiteral("a.flv")) < screen.width() - 400)
+        name += u'a';
+    name += QStringLiteral(".flv");
+    const QString sentence = QStringLiteral("The rest of the text, in words that its lines break between. ");
+    const struct {
+        const char* what;
+        Composed text;
+    } cases[] = {
+        {"one name in a sentence", {{QStringLiteral("下载文件已经存在于“"), QStringLiteral("”目录下！")}, {name}}},
+        {"a list of names and a paragraph after it",
+         {{QStringLiteral("以下文件没有下载成功：\n"), QStringLiteral("\n"), QStringLiteral("\n") + sentence.repeated(8)},
+          {name, name.left(name.size() - 5) + QStringLiteral("b.flv")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeenBox seen = showBox(boxes, c.text.text(), MsgButtons::Ok, main);
+        expectFits(seen);
+        EXPECT_EQ(seen.shown.toStdString(), c.text.text().text().toStdString())
+            << "the box is " << seen.place.width() << " wide on a screen of " << screen.width();
+        for (const QString& line : seen.shown.split(u'\n')) {
+            if (line.contains(name.left(20))) {
+                EXPECT_LE(QFontMetrics(seen.font).horizontalAdvance(line), seen.line)
+                    << "a line that names a file breaks: " << line.toStdString();
+            }
+        }
+    }
+}
+
 // A text too large for the screen even with its names cut, or one that says
 // no name at all, still leaves the box on the screen with its buttons.
 TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
@@ -270,6 +311,78 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectFits(showBox(boxes, c.text, c.buttons, main));
+    }
+}
+
+// Whether `text` may be cut at `at` and show no piece of a character as
+// the user sees it: a letter keeps its accents, an emoji its halves and
+// what joins it to the next.
+bool wholeCharactersAt(const QString& text, qsizetype at)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(at);
+    return characters.isAtBoundary();
+}
+
+// Where the pieces of a name shown cut ("head…tail" or "…/head…tail") were
+// taken from it; empty when it was shown whole.
+QList<qsizetype> cutsOf(const QString& shown, const QString& name)
+{
+    const QStringList pieces = shown.split(QStringLiteral("\u2026"));
+    if (pieces.size() == 2)
+        return {pieces[0].size(), name.size() - pieces[1].size()};
+    if (pieces.size() == 3) {
+        const qsizetype last = name.lastIndexOf(u'/', name.size() - 2);
+        return {last + pieces[1].size(), name.size() - pieces[2].size()};
+    }
+    return {};
+}
+
+// Names and texts too long for the box lose whole characters, as the user
+// sees them, never a piece of one: an accent left over would sit on the
+// "…", half an emoji shows as a box.
+TEST_F(MessageBoxOnTheScreen, NamesAndTextsAreCutOnWholeCharacters)
+{
+    const struct {
+        const char* what;
+        QString character; // as the user sees it, repeated to make the names
+        int count;         // so many in a name: enough to cut it, where lines may break between them enough to fill the screen
+        bool paragraph;    // also in a text that loses its middle
+    } cases[] = {
+        {"a letter and its combining accent", QStringLiteral("e\u0301"), 240, true},
+        {"an emoji, two UTF-16 units", QStringLiteral("\U0001F600"), 600, true},
+        {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), 500, false},
+        {"Chinese", QStringLiteral("汉"), 600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // File names cut in their middle, and folders cut before a short
+        // file name; the character at odd places too, so that a cut falls
+        // next to it.
+        const QString many = c.character.repeated(c.count / 2) + (c.character + u'd').repeated(c.count / 4);
+        for (const Composed& text :
+             {failures(many), failures(QStringLiteral("片"), QStringLiteral("/home/user/") + many + u'/')}) {
+            const SeenBox seen = showBox(boxes, text.text(), MsgButtons::Ok, main);
+            expectFits(seen);
+            QStringList shownNames;
+            EXPECT_EQ(howShownDiffers(seen.shown, text, &shownNames), "") << seen.shown.toStdString();
+            for (qsizetype i = 0; i < shownNames.size(); ++i) {
+                const QList<qsizetype> cuts = cutsOf(shownNames[i], text.names[i]);
+                EXPECT_FALSE(cuts.isEmpty()) << "not cut: " << shownNames[i].toStdString();
+                for (const qsizetype at : cuts)
+                    EXPECT_TRUE(wholeCharactersAt(text.names[i], at)) << "cut at " << at << ": " << shownNames[i].toStdString();
+            }
+        }
+        if (!c.paragraph)
+            continue;
+        // A text that even so is too long loses its middle.
+        const QString paragraph = (QStringLiteral("合集") + c.character).repeated(2500);
+        const SeenBox seen = showBox(boxes, paragraph, MsgButtons::Ok, main);
+        expectFits(seen);
+        const QStringList parts = seen.shown.split(QStringLiteral("\n……\n"));
+        ASSERT_EQ(parts.size(), 2) << seen.shown.toStdString();
+        EXPECT_TRUE(paragraph.startsWith(parts[0]) && wholeCharactersAt(paragraph, parts[0].size()));
+        EXPECT_TRUE(paragraph.endsWith(parts[1]) && wholeCharactersAt(paragraph, paragraph.size() - parts[1].size()));
     }
 }
 

@@ -372,6 +372,24 @@ TEST_F(PlayerMovie, APathThatIsNoFileToPlayIsSaidForWhatItIs)
     }
 }
 
+// A picture is read from the very file whose kind was looked at: it is
+// opened once, so that nothing (a FIFO that would hold the window) can take
+// its place between the look and the reading.
+TEST_F(PlayerMovie, APictureIsOpenedOnce)
+{
+    const QString still = TestMedia::jpg(dir.path(), "red.jpg", "0xff0000");
+    const QString moving = TestMedia::gif(dir.path(), "two.gif");
+    ASSERT_FALSE(still.isEmpty() || moving.isEmpty());
+    for (const QString& picture : {still, moving}) {
+        SCOPED_TRACE(picture.toStdString());
+        FileOpens opens(picture);
+        ASSERT_TRUE(opens.watching());
+        PlayerMovieControl* control = play(flashVars({picture}));
+        EXPECT_TRUE(waitUntil([&] { return control->movieView()->hasPicture(); }, 10000));
+        EXPECT_EQ(opens.opens(), 1);
+    }
+}
+
 using FlvTestFiles::FlvTag;
 using FlvTestFiles::flvTag;
 
