@@ -116,6 +116,7 @@ bool Registry::load(Store& store) const
         case FileProblem::Folder: failure_ = writeFailureText({WriteProblem::Folder}); break;
         case FileProblem::NotAFile: failure_ = writeFailureText({WriteProblem::NotAFile}); break;
         case FileProblem::Unreadable: failure_ = QStringLiteral("没有权限读取"); break;
+        case FileProblem::OpenFailed: failure_ = QStringLiteral("读取时出错"); break;
         }
         return false;
     }
