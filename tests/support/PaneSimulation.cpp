@@ -132,7 +132,12 @@ public:
             navigate({kBlank, std::nullopt, {}});
         });
     }
-    void reload() override { commands_.push_back({Command::Reload, {}, -1, byTimer_}); }
+    // The engine reloads the page on the screen as it is asked; one that a
+    // later navigation replaced before the engine came to it goes with it.
+    void reload() override
+    {
+        commands_.push_back({Command::Reload, {}, -1, byTimer_, index_ >= 0 ? docs_[size_t(index_)].serial : 0});
+    }
     void goTo(int entry) override { commands_.push_back({Command::GoTo, {}, entry, byTimer_}); }
     void writeOwnPage(OwnPage page, bool, int, int write) override
     {
