@@ -117,7 +117,7 @@ void PaneFailures::ask(const PaneRequest& request)
     // The program's request is the pane's next navigation: a try due
     // before it starts would take its place.
     tries_.stop();
-    asked_.push_back({request, newRequest()});
+    asked_.push_back({request, requests_.open()});
     engine_.load(request);
 }
 
@@ -274,7 +274,7 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
         // The navigation under way gives way to this one: the program or
         // the user asked for another.
         if (under_ && under_->told && under_->id != n.id)
-            settle(under_->id);
+            requests_.settle(under_->id);
         under_ = std::move(n);
         under_->number = history_.lastStart() + 1;
         standingIn_.reset();
@@ -338,7 +338,7 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
             dropAsked(mine);
             asked_.pop_front();
         } else {
-            n.id = newRequest();
+            n.id = requests_.open();
         }
         n.request.url = asAsked(url);
         n.asked = n.request.body ? Asked::Form : Asked::Page;
@@ -347,7 +347,7 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     }
     case Start::PageNavigation:
         // A link or a form of the page's, which the user or the page sends.
-        n.id = newRequest();
+        n.id = requests_.open();
         n.mayPost = true;
         break;
     case Start::Reload:
@@ -373,13 +373,13 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
                 n.asked = Asked::PageForm;
                 n.mayPost = true;
             }
-            n.id = newRequest();
+            n.id = requests_.open();
             n.entry = movingTo.value_or(history_.current());
         }
         n.way = Way::Reload;
         break;
     case Start::Move: {
-        n.id = newRequest();
+        n.id = requests_.open();
         n.way = Way::Move;
         n.entry = moveTo_ ? *moveTo_ : movingTo.value_or(history_.current() - 1);
         if (const PaneHistory::Entry* there = history_.at(n.entry))
@@ -531,7 +531,7 @@ void PaneFailures::loaded(const End& end)
         return;
     const std::optional<Navigation> n = siteAnswered(end.entry, end.count);
     engine_.tellLoaded(end.url);
-    told(n->id);
+    requests_.told(n->id);
 }
 
 bool PaneFailures::endedUnseen(const End& end)
@@ -550,9 +550,9 @@ bool PaneFailures::endedUnseen(const End& end)
     dropAsked(mine);
     asked_.pop_front();
     if (const std::optional<Navigation> before = siteAnswered(end.entry, end.count); before && before->told)
-        settle(before->id);
+        requests_.settle(before->id);
     engine_.tellLoaded(end.url);
-    told(id);
+    requests_.told(id);
     return true;
 }
 
@@ -661,7 +661,7 @@ void PaneFailures::failed(const End& end, int engineError)
         // nobody asked the site anything. A failure there is told as it was.
         Navigation n = *std::exchange(under_, std::nullopt);
         // Nothing to tell: the engine showed what it had of the entry.
-        settle(n.id);
+        requests_.settle(n.id);
         n.told = false;
         const PaneHistory::Entry* there = history_.at(entryOf(n));
         if (there && there->failure) {
@@ -721,7 +721,7 @@ void PaneFailures::endWithoutPage(bool file)
     const int asks = asks_;
     endedTold_ = url;
     engine_.tellEnded(url);
-    told(n.id);
+    requests_.told(n.id);
     if (file && endedTold_)
         engine_.tellFile(*std::exchange(endedTold_, std::nullopt));
     // A handler of it sent the pane elsewhere.
@@ -784,7 +784,7 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
         // Its end, should the engine tell of it at all, is not told again.
         const std::optional<Navigation> n = siteAnswered(arrived->entry, arrived->count);
         engine_.tellLoaded(arrived->url);
-        told(n->id);
+        requests_.told(n->id);
         return;
     }
     Navigation n = *std::exchange(under_, std::nullopt);
@@ -1055,23 +1055,12 @@ bool PaneFailures::canGoBackFrom(int entry) const
     return entry > 0 || !browsable_;
 }
 
-int PaneFailures::newRequest()
-{
-    open_.push_back(++requests_);
-    return requests_;
-}
-
-void PaneFailures::settle(int id)
-{
-    open_.erase(std::remove(open_.begin(), open_.end(), id), open_.end());
-}
-
 void PaneFailures::dropAsked(std::deque<Load>::iterator through)
 {
     // The engine starts the newest of its loads: those asked before it are
     // replaced, and nobody waits to hear of them.
     for (auto it = asked_.begin(); it != through; ++it)
-        settle(it->id);
+        requests_.settle(it->id);
     asked_.erase(asked_.begin(), through);
 }
 
@@ -1079,27 +1068,9 @@ bool PaneFailures::tell(const Navigation& navigation, int status, bool triesFoll
 {
     const int asks = asks_;
     engine_.tellFailed(navigation.request.url, status);
-    told(navigation.id, triesFollow);
+    requests_.told(navigation.id, triesFollow);
     // A handler of the failure sent the pane elsewhere.
     return asks_ == asks;
-}
-
-void PaneFailures::told(int id, bool triesFollow)
-{
-    if (id == 0)
-        return;
-    settle(id);
-    auto it = std::find_if(tellings_.begin(), tellings_.end(), [id](const Telling& t) { return t.id == id; });
-    if (it == tellings_.end()) {
-        // A request told it failed while its own page tries again is told
-        // once more, when a try settles it.
-        tellings_.push_back({id, 0, triesFollow ? 2 : 1});
-        if (tellings_.size() > 32)
-            tellings_.pop_front();
-        it = tellings_.end() - 1;
-    }
-    if (++it->told > it->mayBeTold && !broken_)
-        broken_ = QStringLiteral("told: request %1 was told %2 times").arg(id).arg(it->told);
 }
 
 void PaneFailures::trace(const QString& what, const QUrl& url) const
@@ -1145,8 +1116,8 @@ bool PaneFailures::settled() const
 
 std::optional<QString> PaneFailures::brokenPromise() const
 {
-    if (broken_)
-        return broken_;
+    if (requests_.broken())
+        return requests_.broken();
     // What the screen says will happen does happen.
     const bool onItsWay = tries_.planned() || tries_.pending() || under_ || !asked_.empty() || standIn_ || leaving_ || moveTo_;
     if (own_ && asksAgain(own_->page) && !onItsWay)

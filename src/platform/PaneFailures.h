@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PaneHistory.h"
+#include "platform/PaneRequests.h"
 #include "platform/PaneTries.h"
 #include "platform/SameAddress.h"
 
@@ -244,7 +245,7 @@ public:
     bool settled() const;
     // Every request of the program's or the user's has been told how it
     // ended, or another took its place.
-    bool allTold() const { return open_.empty(); }
+    bool allTold() const { return requests_.allTold(); }
     // The first promise of the pane's (docs/online-pages.md, "What a pane
     // promises") that its state breaks now, in a line; none when it keeps
     // them all. The tests ask after every event.
@@ -305,12 +306,6 @@ private:
         enum { Loaded, SiteError, Failed, WithoutPage } kind;
         End end;
         int code = 0;
-    };
-    // What a request of the program's or the user's has been told.
-    struct Telling {
-        int id;
-        int told = 0;
-        int mayBeTold = 1;
     };
 
     // The site answered the navigation under way, at an entry of a history
@@ -385,16 +380,11 @@ private:
     void pageBefore(const End& end, bool siteError = false);
     // The end kept is no longer the navigation under way's to count.
     void dropKept();
-    // A new request of the program's or the user's, which is told how it
-    // ends unless another takes its place; one that needs no more telling.
-    int newRequest();
-    void settle(int id);
     // The program's requests before `through` are replaced by a later one.
     void dropAsked(std::deque<Load>::iterator through);
     // Tells the navigation's request that it failed: false when a handler
     // of it sent the pane elsewhere.
     bool tell(const Navigation& navigation, int status, bool triesFollow = false);
-    void told(int id, bool triesFollow = false);
     void trace(const QString& what, const QUrl& url) const;
 
     PaneEngine& engine_;
@@ -407,9 +397,7 @@ private:
     // Every request the program asked for, to see whether a handler of a
     // failure asked for one.
     int asks_ = 0;
-    int requests_ = 0;
-    // The requests not told yet.
-    std::vector<int> open_;
+    PaneRequests requests_;
     std::optional<Navigation> under_;
     std::optional<Shown> own_;
     int writes_ = 0;
@@ -439,11 +427,6 @@ private:
     // navigation starts: a file the engine names later is told for it.
     std::optional<QUrl> endedTold_;
     bool backFromNoPage_ = false;
-    // What the latest requests have been told.
-    std::deque<Telling> tellings_;
-    // A promise a past event broke (told more than it may be, say), which
-    // the state alone no longer shows.
-    std::optional<QString> broken_;
 };
 
 } // namespace mipo::platform
