@@ -64,6 +64,7 @@ struct Nav {
     bool left = false;
     bool stalled = false;
     bool byTimer = false; // the pane started it on its own, as its wait ran out
+    bool tried = false;   // counted among the pane's tries
 };
 
 // What the pane asked the engine to do, in the order it asked.
@@ -457,7 +458,8 @@ private:
         log << QStringLiteral("  sent: %1%2").arg(n.post ? QStringLiteral("POST ") : QString(), n.url.path());
         if (n.post && --postsAllowed_ < 0 && !broken_)
             broken_ = QStringLiteral("forms: a form's body went that nobody asked to send");
-        if (n.byTimer)
+        // A try is one navigation, however often the site sends it elsewhere.
+        if (n.byTimer && !std::exchange(n.tried, true))
             triedAt(n);
     }
 
