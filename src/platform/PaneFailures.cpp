@@ -351,6 +351,8 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
         n.mayPost = true;
         break;
     case Start::Reload:
+        if (std::exchange(staleReload_, false))
+            return false;
         // A try of the own page reloads its entry and address; the engine's
         // reload of another (the user moved meanwhile) is a reload like any.
         if (own_ && triesAgain(own_->page) && (tries_.pending() || ownPageStandsIn()) && (!movingTo || own_->entry == *movingTo)
@@ -391,9 +393,15 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
     }
     case Start::Redirect: break;
     }
-    // Any other navigation overtakes a copy still to come, and a file named
-    // later is not for the request told before it (but for the pane's own
-    // way back from a try that found no page there).
+    // Any other navigation overtakes a copy still to come (a reload the
+    // engine starts for it after all goes nowhere), and a file named later
+    // is not for the request told before it (but for the pane's own way back
+    // from a try that found no page there).
+    if (standIn_ && standIn_->start == Start::Reload) {
+        staleReload_ = true;
+        // Not waited for once the engine's queue comes back.
+        engine_.later([this] { staleReload_ = false; });
+    }
     standIn_.reset();
     if (!std::exchange(backFromNoPage_, false))
         endedTold_.reset();

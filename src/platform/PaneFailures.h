@@ -427,6 +427,9 @@ private:
     // navigation starts: a file the engine names later is told for it.
     std::optional<QUrl> endedTold_;
     bool backFromNoPage_ = false;
+    // The reload asked for as the copy of a request left unanswered, which
+    // another navigation overtook before the engine started it.
+    bool staleReload_ = false;
 };
 
 } // namespace mipo::platform
