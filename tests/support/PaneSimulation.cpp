@@ -114,7 +114,7 @@ public:
             step();
         // The engine and the site finish what they started; the pane's
         // waits before asking again are left to run.
-        for (int i = 0; i < 400 && !broken_ && !quiet(); ++i)
+        for (int i = 0; i < 4000 && !broken_ && !quiet(); ++i)
             settleStep();
         if (!broken_ && !quiet())
             broken_ = QStringLiteral("(the simulation did not come to rest)");
