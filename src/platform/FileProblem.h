@@ -44,7 +44,7 @@ struct ReadProblemWords {
 
 // The words of a place that says every cause, a writer's too.
 struct FileProblemWords {
-    ReadProblemWords read;
+    ReadProblemWords read; // a writer's folder and no regular file are said as a reader's
     QString linkToNothing;
     QString taken;
     QString noFolder;
@@ -54,7 +54,8 @@ struct FileProblemWords {
     QString of(FileProblem problem) const;
 };
 
-// The cause in plain words for the trace.
+// The cause in plain words for the trace (writeFailureCause adds the
+// system's error number to a failed write).
 QString fileProblemCause(FileProblem problem);
 
 // What a reader made of a file: nothing to say (a file it takes), what
