@@ -12,35 +12,22 @@
 
 namespace mipo::collections {
 
-namespace {
-
-CollectionFile::Failure failureOf(platform::FileProblem problem)
+const platform::ReadProblemWords& CollectionFile::refusalWords()
 {
-    using P = platform::FileProblem;
-    switch (problem) {
-    case P::None: break;
-    case P::Missing: return CollectionFile::Failure::Missing;
-    case P::Folder: return CollectionFile::Failure::Folder;
-    case P::NotAFile: return CollectionFile::Failure::NotAFile;
-    case P::Unreadable: return CollectionFile::Failure::Unreadable;
-    case P::OpenFailed: return CollectionFile::Failure::OpenFailed;
-    }
-    return CollectionFile::Failure::OpenFailed;
+    static const platform::ReadProblemWords words{
+        .missing = MissingMessage,
+        .folder = FolderMessage,
+        .notAFile = NotAFileMessage,
+        .unreadable = UnreadableMessage,
+        .openFailed = OpenFailedMessage,
+    };
+    return words;
 }
-
-} // namespace
 
 bool CollectionFile::refused(Failure failure)
 {
     failure_ = failure;
-    switch (failure) {
-    case Failure::Missing: error_ = MissingMessage; break;
-    case Failure::Folder: error_ = FolderMessage; break;
-    case Failure::NotAFile: error_ = NotAFileMessage; break;
-    case Failure::Unreadable: error_ = UnreadableMessage; break;
-    case Failure::OpenFailed: error_ = OpenFailedMessage; break;
-    default: error_ = DamagedMessage; break;
-    }
+    error_ = failure.problem() != platform::FileProblem::None ? refusalWords().of(failure.problem()) : DamagedMessage;
     index_.reset();
     albumInfoText_.clear();
     return false;
@@ -48,17 +35,12 @@ bool CollectionFile::refused(Failure failure)
 
 QString CollectionFile::causeText(Failure failure)
 {
-    switch (failure) {
-    case Failure::None: break;
-    case Failure::Missing: return platform::fileProblemCause(platform::FileProblem::Missing);
-    case Failure::Folder: return platform::fileProblemCause(platform::FileProblem::Folder);
-    case Failure::NotAFile: return platform::fileProblemCause(platform::FileProblem::NotAFile);
-    case Failure::Unreadable: return platform::fileProblemCause(platform::FileProblem::Unreadable);
-    case Failure::OpenFailed: return platform::fileProblemCause(platform::FileProblem::OpenFailed);
-    case Failure::ReadFailed: return QStringLiteral("read failed");
-    case Failure::Empty: return QStringLiteral("empty");
-    case Failure::IndexUnreadable: return QStringLiteral("index unreadable");
-    case Failure::AlbumTextCut: return QStringLiteral("cut short inside its album text");
+    switch (failure.own()) {
+    case Damage::None: return platform::fileProblemCause(failure.problem());
+    case Damage::ReadFailed: return QStringLiteral("read failed");
+    case Damage::Empty: return QStringLiteral("empty");
+    case Damage::IndexUnreadable: return QStringLiteral("index unreadable");
+    case Damage::AlbumTextCut: return QStringLiteral("cut short inside its album text");
     }
     return {};
 }
@@ -79,16 +61,16 @@ bool CollectionFile::open(const QString& path)
     struct stat st { };
     platform::FileProblem problem = platform::FileProblem::None;
     if (!platform::openRegularFile(file_, path, &st, &problem))
-        return refused(failureOf(problem));
+        return refused(problem);
     size_ = st.st_size;
     inode_ = static_cast<int64_t>(st.st_ino);
     modifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 
     if (size_ == 0)
-        return refused(Failure::Empty);
+        return refused(Damage::Empty);
     QByteArray prefix;
     if (!readExactly(0, CollectionIndex::PrefixSize, prefix))
-        return refused(size_ < CollectionIndex::PrefixSize ? Failure::IndexUnreadable : Failure::ReadFailed);
+        return refused(size_ < CollectionIndex::PrefixSize ? Damage::IndexUnreadable : Damage::ReadFailed);
     const int64_t plainSize = BytesToLong(prefix, 0);
     const int64_t blockSize = BytesToLong(prefix, 4);
     // The index block is the hex text of the plain index enciphered as it
@@ -97,28 +79,28 @@ bool CollectionFile::open(const QString& path)
     // more than a collection can hold.
     if (plainSize < 64 || plainSize > CollectionIndex::MaxPlainSize || blockSize != 3 * plainSize
         || CollectionIndex::PrefixSize + blockSize > size_)
-        return refused(Failure::IndexUnreadable);
+        return refused(Damage::IndexUnreadable);
 
     QByteArray block;
     if (!readExactly(CollectionIndex::PrefixSize, blockSize, block))
-        return refused(Failure::ReadFailed);
+        return refused(Damage::ReadFailed);
     QByteArray indexText;
     qorCLS().qorDecode(block, IndexBlockKey, indexText);
     index_ = CollectionIndex::fromIndexText(indexText);
     if (!index_ || index_->plainSize() != plainSize)
-        return refused(Failure::IndexUnreadable);
+        return refused(Damage::IndexUnreadable);
 
     // A file cut short, or one whose last ranges run past its end, still
     // shows what lies inside it; only without its album text is nothing of
     // it left to show. The index bounds the album text's size.
     QByteArray albumBytes;
     if (index_->albumInfoOffset() + index_->albumInfoSize() > size_)
-        return refused(Failure::AlbumTextCut);
+        return refused(Damage::AlbumTextCut);
     if (!readExactly(index_->albumInfoOffset(), index_->albumInfoSize(), albumBytes))
-        return refused(Failure::ReadFailed);
+        return refused(Damage::ReadFailed);
     albumInfoText_ = decipherText(albumBytes, AlbumInfoKey);
     error_.clear();
-    failure_ = Failure::None;
+    failure_ = {};
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collections/CollectionIndex.h"
+#include "platform/FileProblem.h"
 
 #include <QFile>
 #include <QString>
@@ -24,19 +25,19 @@ public:
     static inline const QString UnreadableMessage = QStringLiteral("没有权限读取所选的文件，无法打开！");
     static inline const QString OpenFailedMessage = QStringLiteral("读取所选的文件时出错，无法打开！");
 
-    // Why a file did not open, from what stands at its path to what its bytes say.
-    enum class Failure {
+    // What a file's bytes hold that keeps it from opening, apart from what
+    // stands at its path: each is damage to the user.
+    enum class Damage {
         None,
-        Missing,         // nothing at the path (a link to nothing too)
-        Folder,          // a folder
-        NotAFile,        // a pipe, a device or another entry that is no regular file
-        Unreadable,      // the system does not let us read it (no permission)
-        OpenFailed,      // the system failed to open it for a reason of its own (a failing disk, too many files open)
         ReadFailed,      // reading it failed part-way (it shrank meanwhile, or the disk failed)
         Empty,           // a file without a byte
         IndexUnreadable, // the index is cut short, lies about its sizes or does not decipher
         AlbumTextCut,    // the file ends inside its album text
     };
+    // Why a file did not open: what stands at its path, or its damage.
+    using Failure = platform::FileVerdict<Damage>;
+    // The box's words for what stands at a path that is no collection to read.
+    static const platform::ReadProblemWords& refusalWords();
 
     // False when the file cannot be opened or is damaged; failure() says
     // why, errorText() says it to the user.
@@ -77,7 +78,7 @@ private:
     std::optional<CollectionIndex> index_;
     QString albumInfoText_;
     QString error_;
-    Failure failure_ = Failure::None;
+    Failure failure_;
     int64_t size_ = 0;
     int64_t inode_ = 0;
     int64_t modifiedNs_ = 0;

@@ -77,15 +77,14 @@ CollectionWriter::Result failure(const QString& message)
 // Why an item's file cannot go into the collection, by what stands at its path.
 QString itemRefusal(platform::FileProblem problem)
 {
-    switch (problem) {
-    case platform::FileProblem::Folder: return QStringLiteral("单项文件是文件夹，请检查！");
-    case platform::FileProblem::NotAFile: return QStringLiteral("单项文件不是普通文件，请检查！");
-    case platform::FileProblem::Unreadable: return QStringLiteral("没有权限读取单项文件，请检查！");
-    case platform::FileProblem::OpenFailed: return QStringLiteral("读取单项文件时出错，请检查！");
-    case platform::FileProblem::None:
-    case platform::FileProblem::Missing: break;
-    }
-    return QStringLiteral("单项文件不存在，请检查！");
+    static const platform::ReadProblemWords words{
+        .missing = QStringLiteral("单项文件不存在，请检查！"),
+        .folder = QStringLiteral("单项文件是文件夹，请检查！"),
+        .notAFile = QStringLiteral("单项文件不是普通文件，请检查！"),
+        .unreadable = QStringLiteral("没有权限读取单项文件，请检查！"),
+        .openFailed = QStringLiteral("读取单项文件时出错，请检查！"),
+    };
+    return words.of(problem);
 }
 
 class ProgressSteps {

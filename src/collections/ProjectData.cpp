@@ -39,17 +39,12 @@ ProjectData::OpenResult ProjectData::Open(const QString& path)
     OpenResult result;
     QFile file;
     if (!platform::openRegularFile(file, path, nullptr, &result.problem)) {
-        switch (result.problem) {
-        case platform::FileProblem::Missing: result.message = MissingMessage; break;
-        case platform::FileProblem::Folder: result.message = CollectionFile::FolderMessage; break;
-        case platform::FileProblem::NotAFile: result.message = CollectionFile::NotAFileMessage; break;
-        case platform::FileProblem::None:
-        case platform::FileProblem::Unreadable: result.message = CollectionFile::UnreadableMessage; break;
-        case platform::FileProblem::OpenFailed: result.message = CollectionFile::OpenFailedMessage; break;
-        }
+        // As a collection's box says it, but a project that is gone in the page's own words.
+        result.message =
+            result.problem == platform::FileProblem::Missing ? MissingMessage : CollectionFile::refusalWords().of(result.problem);
         return result;
     }
-    result.message = DamagedMessage;
+    result.message = CollectionFile::DamagedMessage;
     if (file.size() > MaxFileSize)
         return result;
     const std::optional<AlbumInfo> album = decode(file.readAll());

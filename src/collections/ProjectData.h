@@ -11,7 +11,6 @@ namespace mipo::collections {
 // The project file (.pmi): the album text enciphered whole, nothing else.
 class ProjectData {
 public:
-    static inline const QString DamagedMessage = QStringLiteral("合集文件已经破坏，无法打开！");
     static inline const QString MissingMessage = QStringLiteral("所选合集文件已经不存在！");
     static inline const QString SavedMessage = QStringLiteral("保存成功！");
     static inline const QString SaveFailedMessage = QStringLiteral("保存失败！");
@@ -30,7 +29,7 @@ public:
     };
     // Replaces the file only once the new content is completely written; a
     // text the file cannot hold (AlbumInfo::codePageProblem) writes nothing,
-    // and so does a path where no file may be written (platform::WriteProblem).
+    // and so does a path where no file may be written (platform::WriteFailure).
     static SaveResult Save(const QString& path, const AlbumInfo& album);
 
     struct OpenResult {
@@ -38,8 +37,8 @@ public:
         // What stands at the path when it is no file to read; None for one
         // that was read, damaged or not.
         platform::FileProblem problem = platform::FileProblem::None;
-        // Says the problem (as a collection's box does, a missing project in
-        // the page's own words), else DamagedMessage; empty when ok.
+        // Says the problem as a collection's box does (a missing project in
+        // the page's own words), a damaged one too; empty when ok.
         QString message;
         AlbumInfo album;
     };

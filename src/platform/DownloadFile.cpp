@@ -181,7 +181,7 @@ FileMaking MakeEmptyFile(const QString& path, WriteFailure* failure)
 {
     if (path.isEmpty() || path.contains(QChar(0))) {
         if (failure)
-            *failure = {WriteProblem::NoFolder, ENOENT};
+            *failure = {FileProblem::NoFolder, ENOENT};
         return FileMaking::Refused;
     }
     WriteFailure why;
@@ -193,11 +193,11 @@ FileMaking MakeEmptyFile(const QString& path, WriteFailure* failure)
         return FileMaking::Made;
     }
     switch (why.problem) {
-    case WriteProblem::NoFolder: return FileMaking::FolderRefused;
+    case FileProblem::NoFolder: return FileMaking::FolderRefused;
     // A file already there that may not be written is refused alone; where
     // there is none, the folder refused to take it.
-    case WriteProblem::NoPermission: return writeTarget(path).exists ? FileMaking::Refused : FileMaking::FolderRefused;
-    case WriteProblem::Failed:
+    case FileProblem::Unwritable: return writeTarget(path).exists ? FileMaking::Refused : FileMaking::FolderRefused;
+    case FileProblem::WriteFailed:
         return why.error == EROFS || why.error == ENOSPC || why.error == EDQUOT ? FileMaking::FolderRefused : FileMaking::Refused;
     // What stands there, or the name, is refused alone.
     default: return FileMaking::Refused;

@@ -84,35 +84,22 @@ bool holdsWholeFrame(QFile& file, const QByteArray& header)
     return walk != Walk::FileEnded;
 }
 
-MediaFileState stateOf(FileProblem problem)
-{
-    switch (problem) {
-    case FileProblem::None: return MediaFileState::Ok;
-    case FileProblem::Missing: return MediaFileState::Missing;
-    case FileProblem::Folder: return MediaFileState::Folder;
-    case FileProblem::NotAFile: return MediaFileState::NotAFile;
-    case FileProblem::Unreadable: return MediaFileState::Unreadable;
-    case FileProblem::OpenFailed: return MediaFileState::OpenFailed;
-    }
-    return MediaFileState::OpenFailed;
-}
-
-// As checkMediaFile, the file left open at its start when it is Ok.
+// As checkMediaFile, the file left open at its start when it can be played.
 MediaFileState openMediaFile(QFile& file, const QString& path)
 {
     struct stat st { };
     FileProblem problem = FileProblem::None;
     if (!openRegularFile(file, path, &st, &problem))
-        return stateOf(problem);
+        return problem;
     if (st.st_size == 0)
-        return MediaFileState::Empty;
+        return MediaFault::Empty;
     // The media player's demuxer fails at once on an FLV video without a
     // single frame, and the player now and then loses that failure (it comes
     // while the player is still starting the demuxer): it would neither play
     // nor say a word. Such a file never reaches it.
     if (const QByteArray header = flvHeader(file); !header.isEmpty() && !holdsWholeFrame(file, header))
-        return MediaFileState::Cut;
-    return file.seek(0) ? MediaFileState::Ok : MediaFileState::Unreadable;
+        return MediaFault::Cut;
+    return file.seek(0) ? MediaFileState() : FileProblem::Unreadable;
 }
 
 } // namespace
@@ -125,7 +112,7 @@ MediaFileState checkMediaFile(const QString& path, bool* picturesHeld)
         // Interleaved by time, a video's first picture comes within its
         // first second or so, long before this many tags.
         constexpr int MaxTags = 1024;
-        const QByteArray header = state == MediaFileState::Ok ? flvHeader(file) : QByteArray();
+        const QByteArray header = state.ok() ? flvHeader(file) : QByteArray();
         *picturesHeld = !header.isEmpty()
             && walkTags(file, header, MaxTags, [](const FlvTag& tag) { return tag.type == Picture; }) == Walk::Stopped;
     }
@@ -135,25 +122,24 @@ MediaFileState checkMediaFile(const QString& path, bool* picturesHeld)
 MediaFileState checkGameFile(const QString& path)
 {
     QFile file;
-    if (const MediaFileState state = openMediaFile(file, path); state != MediaFileState::Ok)
+    if (const MediaFileState state = openMediaFile(file, path); !state.ok())
         return state;
     const QByteArray head = file.read(3);
     if (head == "FWS" || head == "CWS" || head == "ZWS")
-        return MediaFileState::Ok;
-    return MediaFileState::NotAGame;
+        return {};
+    return MediaFault::NotAGame;
 }
 
 QString fileProblemText(FileProblem problem)
 {
-    switch (problem) {
-    case FileProblem::None: return {};
-    case FileProblem::Missing: return QStringLiteral("找不到这个文件。");
-    case FileProblem::Folder: return QStringLiteral("这是一个文件夹，不是文件。");
-    case FileProblem::NotAFile: return QStringLiteral("这不是普通文件。");
-    case FileProblem::Unreadable: return QStringLiteral("没有权限读取这个文件。");
-    case FileProblem::OpenFailed: return QStringLiteral("读取这个文件时出错。");
-    }
-    return {};
+    static const ReadProblemWords words{
+        .missing = QStringLiteral("找不到这个文件。"),
+        .folder = QStringLiteral("这是一个文件夹，不是文件。"),
+        .notAFile = QStringLiteral("这不是普通文件。"),
+        .unreadable = QStringLiteral("没有权限读取这个文件。"),
+        .openFailed = QStringLiteral("读取这个文件时出错。"),
+    };
+    return words.of(problem);
 }
 
 QString missingFileText()
@@ -173,32 +159,18 @@ QString missingGamePlayerText()
 
 QString mediaFileText(MediaFileState state)
 {
-    switch (state) {
-    case MediaFileState::Ok: return {};
-    case MediaFileState::Missing: return missingFileText();
-    case MediaFileState::Folder: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Folder);
-    case MediaFileState::NotAFile: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::NotAFile);
-    case MediaFileState::Unreadable: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::Unreadable);
-    case MediaFileState::OpenFailed: return QStringLiteral("无法播放：") + fileProblemText(FileProblem::OpenFailed);
-    case MediaFileState::Empty:
-    case MediaFileState::NotAGame:
-    case MediaFileState::Cut: return unplayableFileText();
-    }
-    return unplayableFileText();
+    if (state.problem() != FileProblem::None)
+        return QStringLiteral("无法播放：") + fileProblemText(state.problem());
+    return state.ok() ? QString() : unplayableFileText();
 }
 
 QString mediaFileCause(MediaFileState state)
 {
-    switch (state) {
-    case MediaFileState::Ok: return {};
-    case MediaFileState::Missing: return fileProblemCause(FileProblem::Missing);
-    case MediaFileState::Folder: return fileProblemCause(FileProblem::Folder);
-    case MediaFileState::NotAFile: return fileProblemCause(FileProblem::NotAFile);
-    case MediaFileState::Unreadable: return fileProblemCause(FileProblem::Unreadable);
-    case MediaFileState::OpenFailed: return fileProblemCause(FileProblem::OpenFailed);
-    case MediaFileState::Empty: return QStringLiteral("empty");
-    case MediaFileState::NotAGame: return QStringLiteral("not a Flash movie");
-    case MediaFileState::Cut: return QStringLiteral("cut short before its first whole frame");
+    switch (state.own()) {
+    case MediaFault::None: return fileProblemCause(state.problem());
+    case MediaFault::Empty: return QStringLiteral("empty");
+    case MediaFault::NotAGame: return QStringLiteral("not a Flash movie");
+    case MediaFault::Cut: return QStringLiteral("cut short before its first whole frame");
     }
     return {};
 }

@@ -6,20 +6,19 @@
 
 namespace mipo::platform {
 
-// What stands at a path handed over for playing, looked at before a player
-// gets it: players given a folder, an empty file or a text file answer with
-// panels and texts of their own, so such files are caught here.
-enum class MediaFileState {
-    Ok,
-    Missing,    // nothing there
-    Folder,     // a folder
-    NotAFile,   // a pipe, a device or another entry that is no regular file
-    Unreadable, // a file the system does not let us read
-    OpenFailed, // a file the system failed to open for a reason of its own
-    Empty,      // a regular file without a byte
-    NotAGame,   // a regular file that does not start as a Flash movie does
-    Cut,        // an FLV video that ends before its first whole frame of sound or picture
+// What keeps a regular file that was read from being played.
+enum class MediaFault {
+    None,
+    Empty,    // a regular file without a byte
+    NotAGame, // a regular file that does not start as a Flash movie does
+    Cut,      // an FLV video that ends before its first whole frame of sound or picture
 };
+
+// What stands at a path handed over for playing, or what the file there
+// holds, looked at before a player gets it: players given a folder, an empty
+// file or a text file answer with panels and texts of their own, so such
+// files are caught here.
+using MediaFileState = FileVerdict<MediaFault>;
 
 // Exists, is a regular file (a link to one counts) that can be read and holds
 // something; an FLV video (by its signature) also holds one whole frame of
@@ -42,7 +41,7 @@ QString fileProblemText(FileProblem problem);
 // The player area's texts for a file that cannot be played.
 QString missingFileText();
 QString unplayableFileText();
-// The text for a state other than Ok.
+// The text for a file that cannot be played; empty for one that can.
 QString mediaFileText(MediaFileState state);
 // The same in plain words for the trace.
 QString mediaFileCause(MediaFileState state);

@@ -110,14 +110,10 @@ bool Registry::load(Store& store) const
     QFile file;
     FileProblem problem = FileProblem::None;
     if (!openRegularFile(file, fileName_, nullptr, &problem)) {
-        switch (problem) {
-        case FileProblem::None:
-        case FileProblem::Missing: return true; // nothing stored yet
-        case FileProblem::Folder: failure_ = writeFailureText({WriteProblem::Folder}); break;
-        case FileProblem::NotAFile: failure_ = writeFailureText({WriteProblem::NotAFile}); break;
-        case FileProblem::Unreadable: failure_ = QStringLiteral("没有权限读取"); break;
-        case FileProblem::OpenFailed: failure_ = QStringLiteral("读取时出错"); break;
-        }
+        if (problem == FileProblem::Missing)
+            return true; // nothing stored yet
+        // Said where a setting was not kept, as a file not written is.
+        failure_ = writeFailureText({problem});
         return false;
     }
     const QByteArray header = file.readLine().trimmed();

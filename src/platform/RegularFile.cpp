@@ -79,17 +79,4 @@ FileProblem regularFileProblem(const QString& path)
     return problem;
 }
 
-QString fileProblemCause(FileProblem problem)
-{
-    switch (problem) {
-    case FileProblem::None: return {};
-    case FileProblem::Missing: return QStringLiteral("missing");
-    case FileProblem::Folder: return QStringLiteral("a folder");
-    case FileProblem::NotAFile: return QStringLiteral("not a regular file");
-    case FileProblem::Unreadable: return QStringLiteral("unreadable");
-    case FileProblem::OpenFailed: return QStringLiteral("open failed");
-    }
-    return {};
-}
-
 } // namespace mipo::platform

@@ -19,7 +19,7 @@ std::atomic<bool> namedOnly{false};
 
 const char* const LeftoverMark = ".mipowrite-";
 
-WriteFailure failureOf(WriteProblem problem, int error = 0)
+WriteFailure failureOf(FileProblem problem, int error = 0)
 {
     return {problem, error};
 }
@@ -29,22 +29,22 @@ WriteFailure failureOfError(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return failureOf(WriteProblem::NoPermission, error);
+    case EPERM: return failureOf(FileProblem::Unwritable, error);
     case ENOENT:
-    case ENOTDIR: return failureOf(WriteProblem::NoFolder, error);
-    case EISDIR: return failureOf(WriteProblem::Folder, error);
-    case ELOOP: return failureOf(WriteProblem::LinkToNothing, error);
+    case ENOTDIR: return failureOf(FileProblem::NoFolder, error);
+    case EISDIR: return failureOf(FileProblem::Folder, error);
+    case ELOOP: return failureOf(FileProblem::LinkToNothing, error);
     case ENXIO:
-    case ENODEV: return failureOf(WriteProblem::NotAFile, error);
-    case EEXIST: return failureOf(WriteProblem::Taken, error);
-    default: return failureOf(WriteProblem::Failed, error);
+    case ENODEV: return failureOf(FileProblem::NotAFile, error);
+    case EEXIST: return failureOf(FileProblem::Taken, error);
+    default: return failureOf(FileProblem::WriteFailed, error);
     }
 }
 
 // What an entry that is no regular file is to a writer.
 WriteFailure failureOfMode(mode_t mode)
 {
-    return failureOf(S_ISDIR(mode) ? WriteProblem::Folder : WriteProblem::NotAFile);
+    return failureOf(S_ISDIR(mode) ? FileProblem::Folder : FileProblem::NotAFile);
 }
 
 bool refuse(WriteFailure* failure, const WriteFailure& why)
@@ -111,32 +111,33 @@ QString systemErrorText(int error)
 
 QString writeFailureText(const WriteFailure& failure)
 {
-    switch (failure.problem) {
-    case WriteProblem::None: return {};
-    case WriteProblem::Folder: return QStringLiteral("这是一个文件夹");
-    case WriteProblem::NotAFile: return QStringLiteral("这不是普通文件");
-    case WriteProblem::LinkToNothing: return QStringLiteral("这是一个链接，它指向的文件不存在");
-    case WriteProblem::Taken: return QStringLiteral("这个名称已经被占用");
-    case WriteProblem::NoFolder: return QStringLiteral("所在的文件夹不存在");
-    case WriteProblem::NoPermission: return QStringLiteral("没有权限写入");
-    case WriteProblem::Failed: return systemErrorText(failure.error);
-    }
-    return {};
+    static const FileProblemWords words{
+        .read =
+            {
+                // A file read before it is written anew that is not there holds nothing yet: no failure.
+                .missing = {},
+                .folder = QStringLiteral("这是一个文件夹"),
+                .notAFile = QStringLiteral("这不是普通文件"),
+                .unreadable = QStringLiteral("没有权限读取"),
+                .openFailed = QStringLiteral("读取时出错"),
+            },
+        .linkToNothing = QStringLiteral("这是一个链接，它指向的文件不存在"),
+        .taken = QStringLiteral("这个名称已经被占用"),
+        .noFolder = QStringLiteral("所在的文件夹不存在"),
+        .unwritable = QStringLiteral("没有权限写入"),
+        .writeFailed = QStringLiteral("系统错误"),
+    };
+    if (failure.problem == FileProblem::WriteFailed && failure.error != 0)
+        return systemErrorText(failure.error);
+    return words.of(failure.problem);
 }
 
 QString writeFailureCause(const WriteFailure& failure)
 {
-    switch (failure.problem) {
-    case WriteProblem::None: return {};
-    case WriteProblem::Folder: return QStringLiteral("a folder");
-    case WriteProblem::NotAFile: return QStringLiteral("not a regular file");
-    case WriteProblem::LinkToNothing: return QStringLiteral("a link to nothing");
-    case WriteProblem::Taken: return QStringLiteral("taken");
-    case WriteProblem::NoFolder: return QStringLiteral("no folder");
-    case WriteProblem::NoPermission: return QStringLiteral("not writable");
-    case WriteProblem::Failed: return QStringLiteral("error %1").arg(failure.error);
-    }
-    return {};
+    const QString cause = fileProblemCause(failure.problem);
+    if (failure.problem == FileProblem::WriteFailed && failure.error != 0)
+        return QStringLiteral("%1 %2").arg(cause).arg(failure.error);
+    return cause;
 }
 
 WriteTarget writeTarget(const QString& path)
@@ -145,7 +146,7 @@ WriteTarget writeTarget(const QString& path)
     target.path = path;
     // A NUL would end the name the system sees early: another file.
     if (path.isEmpty() || path.contains(QChar(0))) {
-        target.failure = failureOf(WriteProblem::NoFolder, ENOENT);
+        target.failure = failureOf(FileProblem::NoFolder, ENOENT);
         return target;
     }
     const QByteArray name = QFile::encodeName(path);
@@ -160,13 +161,13 @@ WriteTarget writeTarget(const QString& path)
         if (::stat(folder.constData(), &st) != 0)
             target.failure = failureOfError(errno);
         else if (!S_ISDIR(st.st_mode))
-            target.failure = failureOf(WriteProblem::NoFolder, ENOTDIR);
+            target.failure = failureOf(FileProblem::NoFolder, ENOTDIR);
         return target;
     }
     if (S_ISLNK(st.st_mode)) {
         if (::stat(name.constData(), &st) != 0) {
             const int error = errno;
-            target.failure = error == ENOENT || error == ENOTDIR || error == ELOOP ? failureOf(WriteProblem::LinkToNothing, error)
+            target.failure = error == ENOENT || error == ENOTDIR || error == ELOOP ? failureOf(FileProblem::LinkToNothing, error)
                                                                                    : failureOfError(error);
             return target;
         }
@@ -197,7 +198,7 @@ int openForWriting(const QString& path, WriteMode mode, WriteFailure* failure, m
     constexpr int Flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     if (mode == WriteMode::New) {
         if (path.isEmpty() || path.contains(QChar(0)))
-            return refuseDescriptor(failure, failureOf(WriteProblem::NoFolder, ENOENT));
+            return refuseDescriptor(failure, failureOf(FileProblem::NoFolder, ENOENT));
         // O_EXCL makes the file or fails: it never follows a link, never opens what stands there.
         const int fd = ::open(QFile::encodeName(path).constData(), Flags | O_CREAT | O_EXCL, newMode);
         if (fd < 0)
@@ -212,7 +213,7 @@ int openForWriting(const QString& path, WriteMode mode, WriteFailure* failure, m
         if (!target.ok())
             return refuseDescriptor(failure, target.failure);
         if (mode == WriteMode::OwnEmpty && target.path != path)
-            return refuseDescriptor(failure, failureOf(WriteProblem::NotAFile));
+            return refuseDescriptor(failure, failureOf(FileProblem::NotAFile));
         const QByteArray name = QFile::encodeName(target.path);
         const int flags = Flags | O_NONBLOCK | (mode == WriteMode::Append ? O_APPEND : 0);
         const int fd =
@@ -241,7 +242,7 @@ int openForWriting(const QString& path, WriteMode mode, WriteFailure* failure, m
             *failure = {};
         return fd;
     }
-    return refuseDescriptor(failure, failureOf(WriteProblem::Taken, EEXIST));
+    return refuseDescriptor(failure, failureOf(FileProblem::Taken, EEXIST));
 }
 
 bool openFileForWriting(QFile& file, const QString& path, WriteMode mode, WriteFailure* failure, mode_t newMode)
@@ -254,7 +255,7 @@ bool openFileForWriting(QFile& file, const QString& path, WriteMode mode, WriteF
     const QIODevice::OpenMode how = QIODevice::WriteOnly | (mode == WriteMode::Append ? QIODevice::Append : QIODevice::NotOpen);
     if (!file.open(fd, how, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(failure, failureOf(WriteProblem::Failed, EBADF));
+        return refuse(failure, failureOf(FileProblem::WriteFailed, EBADF));
     }
     return true;
 }
@@ -269,7 +270,7 @@ bool putInPlace(const QString& finished, const WriteTarget& target, WriteFailure
             return refuse(failure, now.failure);
         // A link that came meanwhile would be replaced itself, not what it leads to.
         if (now.path != target.path)
-            return refuse(failure, failureOf(WriteProblem::Taken, EEXIST));
+            return refuse(failure, failureOf(FileProblem::Taken, EEXIST));
         if (now.exists) {
             if (::rename(from.constData(), to.constData()) == 0)
                 return true;
@@ -287,7 +288,7 @@ bool putInPlace(const QString& finished, const WriteTarget& target, WriteFailure
         }
         return refuse(failure, failureOfError(errno));
     }
-    return refuse(failure, failureOf(WriteProblem::Taken, EEXIST));
+    return refuse(failure, failureOf(FileProblem::Taken, EEXIST));
 }
 
 void ReplacingFile::setNamedOnly(bool only)
@@ -369,7 +370,7 @@ bool ReplacingFile::openNamed(mode_t mode)
         ::close(fd);
         ::unlink(temporary_.constData());
         temporary_.clear();
-        return fail(QStringLiteral("无法创建临时文件："), failureOf(WriteProblem::Failed, EBADF));
+        return fail(QStringLiteral("无法创建临时文件："), failureOf(FileProblem::WriteFailed, EBADF));
     }
     return true;
 }
@@ -396,7 +397,7 @@ bool ReplacingFile::commit()
     if (!file_.isOpen())
         return false;
     if (!file_.flush())
-        return fail(QStringLiteral("无法写入文件："), failureOf(WriteProblem::Failed, errno != 0 ? errno : EIO));
+        return fail(QStringLiteral("无法写入文件："), failureOf(FileProblem::WriteFailed, errno != 0 ? errno : EIO));
     if (flush_ == Flush::ToDisk && ::fsync(file_.handle()) != 0)
         return fail(QStringLiteral("无法写入文件："), failureOfError(errno));
     if (temporary_.isEmpty() && !nameUnnamed())

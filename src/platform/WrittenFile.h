@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileProblem.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -17,28 +19,20 @@ namespace mipo::platform {
 // the machine, and opening a FIFO to write holds the program until someone
 // reads it.
 
-// Why nothing was written.
-enum class WriteProblem {
-    None,
-    Folder,        // a folder, at the path or where its link leads
-    NotAFile,      // a FIFO, a device or a socket, at the path or where its link leads
-    LinkToNothing, // a link that leads to nothing
-    Taken,         // something stands there already, where only a new file may go
-    NoFolder,      // the folder it goes in is missing, or is no folder
-    NoPermission,  // the system does not let us write the file, or into its folder
-    Failed,        // the system refused otherwise: a full or read-only disk, a name too long...
-};
-
+// Why nothing was written: a writer's cause, or one of what stands there that
+// a reader meets too (a folder, no regular file).
 struct WriteFailure {
-    WriteProblem problem = WriteProblem::None;
+    FileProblem problem = FileProblem::None;
     int error = 0; // the system's error number, where it gave one
-    bool failed() const { return problem != WriteProblem::None; }
+    bool failed() const { return problem != FileProblem::None; }
 };
 
-// The cause in the user's words ("这是一个文件夹"), without a full stop: each
-// place says it in its own sentence.
+// The cause in the words of the boxes that tell of a file not written or
+// not kept ("这是一个文件夹"), without a full stop: each place says it in its
+// own sentence. A reader's cause is said there too, for a file that is read
+// before it is written anew (the settings).
 QString writeFailureText(const WriteFailure& failure);
-// The cause in plain words for the trace.
+// The cause in plain words for the trace, with the system's error number.
 QString writeFailureCause(const WriteFailure& failure);
 // A system error number in the user's words.
 QString systemErrorText(int error);

@@ -249,8 +249,8 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
         stepEnded(Step::Skipped, triple, DownloadResult::Done);
         return;
     }
-    if (!target.ok() && target.failure.problem != platform::WriteProblem::NoFolder
-        && target.failure.problem != platform::WriteProblem::NoPermission) {
+    if (!target.ok() && target.failure.problem != platform::FileProblem::NoFolder
+        && target.failure.problem != platform::FileProblem::Unwritable) {
         stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, target.failure);
         return;
     }

@@ -288,25 +288,26 @@ TEST_F(DamagedCollectionTest, ARefusalSaysWhatStandsAtThePathAndTheTraceSaysWhy)
     ASSERT_EQ(
         ::symlink(QFile::encodeName(path(QStringLiteral("nowhere.mip"))).constData(), QFile::encodeName(dangling).constData()),
         0);
-    using F = CollectionFile::Failure;
+    using D = CollectionFile::Damage;
+    using P = mipo::platform::FileProblem;
     const struct {
         const char* what;
         QString file;
-        F failure;
+        CollectionFile::Failure failure;
         QString message;
         QString cause;
     } cases[] = {
-        {"missing", path(QStringLiteral("missing.mip")), F::Missing, CollectionFile::MissingMessage, "missing"},
-        {"a link to nothing", dangling, F::Missing, CollectionFile::MissingMessage, "missing"},
-        {"a folder", folder, F::Folder, CollectionFile::FolderMessage, "a folder"},
-        {"empty", write(QStringLiteral("empty.mip"), {}), F::Empty, CollectionFile::DamagedMessage, "empty"},
-        {"shorter than the index's sizes", write(QStringLiteral("short.mip"), file.left(4)), F::IndexUnreadable,
+        {"missing", path(QStringLiteral("missing.mip")), P::Missing, CollectionFile::MissingMessage, "missing"},
+        {"a link to nothing", dangling, P::Missing, CollectionFile::MissingMessage, "missing"},
+        {"a folder", folder, P::Folder, CollectionFile::FolderMessage, "a folder"},
+        {"empty", write(QStringLiteral("empty.mip"), {}), D::Empty, CollectionFile::DamagedMessage, "empty"},
+        {"shorter than the index's sizes", write(QStringLiteral("short.mip"), file.left(4)), D::IndexUnreadable,
          CollectionFile::DamagedMessage, "index unreadable"},
-        {"cut inside the index", write(QStringLiteral("index.mip"), file.left(albumStart - 1)), F::IndexUnreadable,
+        {"cut inside the index", write(QStringLiteral("index.mip"), file.left(albumStart - 1)), D::IndexUnreadable,
          CollectionFile::DamagedMessage, "index unreadable"},
-        {"random bytes", write(QStringLiteral("random.mip"), pattern(5000, 8)), F::IndexUnreadable,
+        {"random bytes", write(QStringLiteral("random.mip"), pattern(5000, 8)), D::IndexUnreadable,
          CollectionFile::DamagedMessage, "index unreadable"},
-        {"cut inside the album text", write(QStringLiteral("album.mip"), file.left(albumStart + 8)), F::AlbumTextCut,
+        {"cut inside the album text", write(QStringLiteral("album.mip"), file.left(albumStart + 8)), D::AlbumTextCut,
          CollectionFile::DamagedMessage, "cut short inside its album text"},
     };
     for (const auto& c : cases) {
@@ -337,10 +338,10 @@ TEST_F(DamagedCollectionTest, EveryReaderSaysWhatStandsAtThePath)
     using P = mipo::platform::FileProblem;
     using F = CollectionFile::Failure;
     const std::map<P, std::pair<F, QString>> refusals = {
-        {P::Missing, {F::Missing, QStringLiteral("所选的文件已经不存在！")}},
-        {P::Folder, {F::Folder, QStringLiteral("所选的是文件夹，不是合集文件！")}},
-        {P::NotAFile, {F::NotAFile, QStringLiteral("所选的不是普通文件，无法打开！")}},
-        {P::Unreadable, {F::Unreadable, QStringLiteral("没有权限读取所选的文件，无法打开！")}},
+        {P::Missing, {P::Missing, QStringLiteral("所选的文件已经不存在！")}},
+        {P::Folder, {P::Folder, QStringLiteral("所选的是文件夹，不是合集文件！")}},
+        {P::NotAFile, {P::NotAFile, QStringLiteral("所选的不是普通文件，无法打开！")}},
+        {P::Unreadable, {P::Unreadable, QStringLiteral("没有权限读取所选的文件，无法打开！")}},
     };
     const QString damaged = QStringLiteral("合集文件已经破坏，无法打开！");
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("mip"))) && QDir().mkpath(path(QStringLiteral("pmi"))));
@@ -350,7 +351,8 @@ TEST_F(DamagedCollectionTest, EveryReaderSaysWhatStandsAtThePath)
         SCOPED_TRACE(row.what);
         ASSERT_FALSE(row.path.isEmpty()) << "not made";
         const bool opens = row.problem == P::None && !row.damaged;
-        const F failure = row.problem == P::None ? (opens ? F::None : F::IndexUnreadable) : refusals.at(row.problem).first;
+        const F failure =
+            row.problem == P::None ? (opens ? F() : CollectionFile::Damage::IndexUnreadable) : refusals.at(row.problem).first;
         const QString message = row.problem == P::None ? (opens ? QString() : damaged) : refusals.at(row.problem).second;
         CollectionFile reader;
         EXPECT_EQ(reader.open(row.path), opens);

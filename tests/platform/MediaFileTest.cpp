@@ -25,17 +25,6 @@ const QByteArray kAvcPicture = tag(9, QByteArray("\x17\x01", 2) + QByteArray(400
 const QByteArray kAacSetUp = tag(8, QByteArray("\xaf\x00", 2) + QByteArray(3, 'c'));
 const QByteArray kAacSound = tag(8, QByteArray("\xaf\x01", 2) + QByteArray(100, 's'));
 
-// The state of a path that is no file to read.
-MediaFileState said(FileProblem problem)
-{
-    switch (problem) {
-    case FileProblem::Missing: return MediaFileState::Missing;
-    case FileProblem::Folder: return MediaFileState::Folder;
-    case FileProblem::NotAFile: return MediaFileState::NotAFile;
-    default: return MediaFileState::Unreadable;
-    }
-}
-
 } // namespace
 
 // An FLV video is playable once it holds one whole frame of sound or
@@ -51,26 +40,24 @@ TEST(MediaFile, AnFlvVideoCutBeforeItsFirstWholeFrameIsCut)
         QByteArray bytes;
         MediaFileState state;
     } cases[] = {
-        {"the signature alone", "FLV", MediaFileState::Cut},
-        {"inside the header", header().left(7), MediaFileState::Cut},
-        {"the header alone", header().left(9), MediaFileState::Cut},
-        {"the header and its back pointer", header(), MediaFileState::Cut},
-        {"inside the script tag", header() + kScript.left(100), MediaFileState::Cut},
-        {"after the script tag", header() + kScript, MediaFileState::Cut},
-        {"inside the first picture", header() + kScript + kSorensonPicture.left(150), MediaFileState::Cut},
-        {"a whole picture", header() + kScript + kSorensonPicture, MediaFileState::Ok},
-        {"a whole sound frame and a cut picture", header() + kScript + kMp3Sound + kSorensonPicture.left(20), MediaFileState::Ok},
+        {"the signature alone", "FLV", MediaFault::Cut},
+        {"inside the header", header().left(7), MediaFault::Cut},
+        {"the header alone", header().left(9), MediaFault::Cut},
+        {"the header and its back pointer", header(), MediaFault::Cut},
+        {"inside the script tag", header() + kScript.left(100), MediaFault::Cut},
+        {"after the script tag", header() + kScript, MediaFault::Cut},
+        {"inside the first picture", header() + kScript + kSorensonPicture.left(150), MediaFault::Cut},
+        {"a whole picture", header() + kScript + kSorensonPicture, MediaFileState()},
+        {"a whole sound frame and a cut picture", header() + kScript + kMp3Sound + kSorensonPicture.left(20), MediaFileState()},
         {"a whole picture without its back pointer", header() + kSorensonPicture.left(kSorensonPicture.size() - 4),
-         MediaFileState::Ok},
-        {"a header longer than nine bytes", header(0x05, 13) + kSorensonPicture, MediaFileState::Ok},
-        {"empty tags", header() + tag(9, {}) + tag(8, {}), MediaFileState::Cut},
-        {"H.264 and AAC set up, no frame", header() + kScript + kAvcSetUp + kAacSetUp + kAvcPicture.left(100),
-         MediaFileState::Cut},
-        {"an H.264 picture", header() + kAvcSetUp + kAvcPicture, MediaFileState::Ok},
-        {"an AAC sound frame", header(0x04) + kAacSetUp + kAacSound, MediaFileState::Ok},
-        {"a tag longer than the file", header() + tag(9, QByteArray(50, 'p')).left(30) + QByteArray(20, 'x'),
-         MediaFileState::Cut},
-        {"an MP3 file", QByteArray("ID3\x03", 4) + QByteArray(20, 0), MediaFileState::Ok},
+         MediaFileState()},
+        {"a header longer than nine bytes", header(0x05, 13) + kSorensonPicture, MediaFileState()},
+        {"empty tags", header() + tag(9, {}) + tag(8, {}), MediaFault::Cut},
+        {"H.264 and AAC set up, no frame", header() + kScript + kAvcSetUp + kAacSetUp + kAvcPicture.left(100), MediaFault::Cut},
+        {"an H.264 picture", header() + kAvcSetUp + kAvcPicture, MediaFileState()},
+        {"an AAC sound frame", header(0x04) + kAacSetUp + kAacSound, MediaFileState()},
+        {"a tag longer than the file", header() + tag(9, QByteArray(50, 'p')).left(30) + QByteArray(20, 'x'), MediaFault::Cut},
+        {"an MP3 file", QByteArray("ID3\x03", 4) + QByteArray(20, 0), MediaFileState()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,7 +65,7 @@ TEST(MediaFile, AnFlvVideoCutBeforeItsFirstWholeFrameIsCut)
         ASSERT_TRUE(write(file, c.bytes));
         EXPECT_EQ(checkMediaFile(file), c.state);
     }
-    EXPECT_EQ(mediaFileText(MediaFileState::Cut), unplayableFileText());
+    EXPECT_EQ(mediaFileText(MediaFault::Cut), unplayableFileText());
 }
 
 // Whether an FLV video holds pictures comes from its tags: its header's
@@ -139,10 +126,10 @@ TEST(MediaFile, APathThatIsNoFileToPlayIsSaidForWhatItIs)
     ASSERT_TRUE(dir.isValid());
     using P = FileProblem;
     const std::map<P, std::pair<MediaFileState, QString>> said = {
-        {P::Missing, {MediaFileState::Missing, "无法播放：找不到这个文件。"}},
-        {P::Folder, {MediaFileState::Folder, "无法播放：这是一个文件夹，不是文件。"}},
-        {P::NotAFile, {MediaFileState::NotAFile, "无法播放：这不是普通文件。"}},
-        {P::Unreadable, {MediaFileState::Unreadable, "无法播放：没有权限读取这个文件。"}},
+        {P::Missing, {P::Missing, "无法播放：找不到这个文件。"}},
+        {P::Folder, {P::Folder, "无法播放：这是一个文件夹，不是文件。"}},
+        {P::NotAFile, {P::NotAFile, "无法播放：这不是普通文件。"}},
+        {P::Unreadable, {P::Unreadable, "无法播放：没有权限读取这个文件。"}},
     };
     const struct {
         const char* type;
@@ -152,8 +139,8 @@ TEST(MediaFile, APathThatIsNoFileToPlayIsSaidForWhatItIs)
         MediaFileState damagedState;
     } types[] = {
         {".flv", [](const QString& path) { return checkMediaFile(path); }, header() + kSorensonPicture, header() + kScript,
-         MediaFileState::Cut},
-        {".swf", checkGameFile, "FWS\x0a", "<html>", MediaFileState::NotAGame},
+         MediaFault::Cut},
+        {".swf", checkGameFile, "FWS\x0a", "<html>", MediaFault::NotAGame},
     };
     for (const auto& type : types) {
         QDir(dir.path()).mkdir(type.type);
@@ -168,7 +155,7 @@ TEST(MediaFile, APathThatIsNoFileToPlayIsSaidForWhatItIs)
                 EXPECT_EQ(mediaFileText(state), said.at(row.problem).second);
                 EXPECT_EQ(mediaFileCause(state), fileProblemCause(row.problem));
             } else {
-                EXPECT_EQ(state, row.damaged ? type.damagedState : MediaFileState::Ok);
+                EXPECT_EQ(state, row.damaged ? type.damagedState : MediaFileState());
                 EXPECT_EQ(mediaFileText(state),
                           row.damaged ? QStringLiteral("无法播放：文件已损坏，或者不是能播放的格式。") : QString());
             }
@@ -200,7 +187,7 @@ TEST(MediaFile, AVideoIsOpenedOnceAndAFifoNeverWaitedOn)
             state = checkMediaFile(row.path, &pictures);
         }
         EXPECT_FALSE(writer.stop()) << "the check waited for a writer";
-        EXPECT_EQ(state, opens ? (row.damaged ? MediaFileState::Cut : MediaFileState::Ok) : said(row.problem));
+        EXPECT_EQ(state, opens ? (row.damaged ? MediaFault::Cut : MediaFileState()) : MediaFileState(row.problem));
         EXPECT_EQ(pictures, opens && !row.damaged);
         if (seen) {
             ASSERT_TRUE(seen->watching());
@@ -228,5 +215,5 @@ TEST(MediaFile, AFileTheSystemFailsToOpenIsNotOneWithoutPermission)
     ASSERT_TRUE(full);
     EXPECT_EQ(mediaFileText(state), QStringLiteral("无法播放：读取这个文件时出错。"));
     EXPECT_EQ(mediaFileCause(state), QStringLiteral("open failed"));
-    EXPECT_EQ(checkMediaFile(file), MediaFileState::Ok);
+    EXPECT_EQ(checkMediaFile(file), MediaFileState());
 }

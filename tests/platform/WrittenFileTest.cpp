@@ -31,7 +31,7 @@ struct Way {
     std::function<WriteFailure(const QString& path)> write;
     std::function<QByteArray(const QByteArray& old)> result;
     // What it says of a row in place of the row's own cause; nothing to keep the row's.
-    std::function<std::optional<WriteProblem>(const WriteCases::Row& row)> refuses = [](const WriteCases::Row&) {
+    std::function<std::optional<FileProblem>(const WriteCases::Row& row)> refuses = [](const WriteCases::Row&) {
         return std::nullopt;
     };
 };
@@ -51,10 +51,10 @@ const QByteArray Old = "old bytes";
 
 std::vector<Way> ways()
 {
-    const auto takesOnlyANewPlace = [](const WriteCases::Row& row) -> std::optional<WriteProblem> {
-        if (row.problem == WriteProblem::NoPermission || (row.written == row.path && !QFileInfo::exists(row.path)))
+    const auto takesOnlyANewPlace = [](const WriteCases::Row& row) -> std::optional<FileProblem> {
+        if (row.problem == FileProblem::Unwritable || (row.written == row.path && !QFileInfo::exists(row.path)))
             return std::nullopt;
-        return WriteProblem::Taken;
+        return FileProblem::Taken;
     };
     return {
         {"a whole file",
@@ -72,9 +72,9 @@ std::vector<Way> ways()
          [](const QByteArray&) { return QByteArray("new"); }, takesOnlyANewPlace},
         {"a work file of the program's own", [](const QString& path) { return byDescriptor(path, WriteMode::OwnEmpty); },
          [](const QByteArray&) { return QByteArray("new"); },
-         [](const WriteCases::Row& row) -> std::optional<WriteProblem> {
+         [](const WriteCases::Row& row) -> std::optional<FileProblem> {
              if (!row.written.isEmpty() && row.written != row.path)
-                 return WriteProblem::NotAFile; // a link, even to a regular file
+                 return FileProblem::NotAFile; // a link, even to a regular file
              return std::nullopt;
          }},
     };
@@ -98,8 +98,8 @@ TEST(WrittenFile, EachWayWritesOnlyWhereNothingOrARegularFileStands)
                 continue;
             }
             const QString folder = WriteCases::rowFolder(row, QStringLiteral("file.txt"));
-            const std::optional<WriteProblem> refused = way.refuses(row);
-            const WriteProblem expected = refused.value_or(row.problem);
+            const std::optional<FileProblem> refused = way.refuses(row);
+            const FileProblem expected = refused.value_or(row.problem);
             const bool hadOld = QFileInfo::exists(row.written);
             std::map<std::string, std::string> before = folderState(folder);
             WriteFailure failure;
@@ -118,7 +118,7 @@ TEST(WrittenFile, EachWayWritesOnlyWhereNothingOrARegularFileStands)
             EXPECT_FALSE(waited) << "the FIFO was opened";
             EXPECT_EQ(failure.problem, expected) << writeFailureText(failure).toStdString();
             std::map<std::string, std::string> after = folderState(folder);
-            if (expected == WriteProblem::None) {
+            if (expected == FileProblem::None) {
                 EXPECT_EQ(bytesOf(row.written), way.result(hadOld ? Old : QByteArray()));
                 const std::string key = row.written.mid(folder.size()).toStdString();
                 before.erase(key);
@@ -139,15 +139,15 @@ TEST(WrittenFile, TheTargetIsWhatStandsThereOrTheFileALinkLeadsTo)
             continue;
         const WriteTarget target = writeTarget(row.path);
         // Only the locked folder's refusal waits for the write itself.
-        const WriteProblem found = row.problem == WriteProblem::NoPermission ? WriteProblem::None : row.problem;
+        const FileProblem found = row.problem == FileProblem::Unwritable ? FileProblem::None : row.problem;
         EXPECT_EQ(target.failure.problem, found);
         EXPECT_EQ(target.exists, !row.written.isEmpty() && QFileInfo::exists(row.written));
         if (!row.written.isEmpty()) {
             EXPECT_EQ(target.path, row.written == row.path ? row.path : QFileInfo(row.written).canonicalFilePath());
         }
     }
-    EXPECT_EQ(writeTarget(dir.filePath(QStringLiteral("no/such/folder/x"))).failure.problem, WriteProblem::NoFolder);
-    EXPECT_EQ(writeTarget(QString()).failure.problem, WriteProblem::NoFolder);
+    EXPECT_EQ(writeTarget(dir.filePath(QStringLiteral("no/such/folder/x"))).failure.problem, FileProblem::NoFolder);
+    EXPECT_EQ(writeTarget(QString()).failure.problem, FileProblem::NoFolder);
 }
 
 // A file the user may not write is not replaced, though its folder would
@@ -166,7 +166,7 @@ TEST(WrittenFile, AReplacedFileKeepsItsModeAndOneThatMayNotBeWrittenStays)
     const PermissionsApply modes;
     WriteFailure failure;
     EXPECT_FALSE(writeWholeFile(readOnly, "new", &failure));
-    EXPECT_EQ(failure.problem, WriteProblem::NoPermission);
+    EXPECT_EQ(failure.problem, FileProblem::Unwritable);
     EXPECT_EQ(bytesOf(readOnly), Old);
     EXPECT_TRUE(writeWholeFile(shared, "new", &failure));
     EXPECT_EQ(bytesOf(shared), "new");
@@ -186,23 +186,23 @@ TEST(WrittenFile, WhatCameWhileTheFileWasWrittenIsNotReplaced)
         const char* what;
         bool oldFile; // a file stood there when the write began
         std::function<bool(const QString& path)> comes;
-        WriteProblem problem;
+        FileProblem problem;
         std::string after;
     } cases[] = {
         {"a FIFO in place of nothing", false,
-         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; }, WriteProblem::NotAFile,
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; }, FileProblem::NotAFile,
          "FIFO"},
         {"a FIFO in place of the file", true,
          [](const QString& path) { return QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; },
-         WriteProblem::NotAFile, "FIFO"},
+         FileProblem::NotAFile, "FIFO"},
         {"a folder in place of the file", true, [](const QString& path) { return QFile::remove(path) && QDir().mkdir(path); },
-         WriteProblem::Folder, "folder"},
+         FileProblem::Folder, "folder"},
         {"a link to a file in place of nothing", false,
          [](const QString& path) {
              QFile other(path + QStringLiteral(".other"));
              return other.open(QIODevice::WriteOnly) && QFile::link(other.fileName(), path);
          },
-         WriteProblem::Taken, ""},
+         FileProblem::Taken, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -362,12 +362,12 @@ public:
         const char* what;
         QString path;    // where the writer is told to write; empty when the row could not be made
         QString written; // the regular file that holds the new bytes afterwards; empty when nothing may be written
-        mipo::platform::WriteProblem problem; // why nothing may be written; None where it may
+        mipo::platform::FileProblem problem; // why nothing may be written; None where it may
     };
 
     WriteCases(const QString& folder, const QString& name, const QByteArray& old)
     {
-        using P = mipo::platform::WriteProblem;
+        using P = mipo::platform::FileProblem;
         int n = 0;
         const auto place = [&](const char* slug) {
             const QString rowFolder = QStringLiteral("%1/%2-%3").arg(folder).arg(++n).arg(QLatin1String(slug));
@@ -414,7 +414,7 @@ public:
         const QString locked = place("locked");
         locked_ = QFileInfo(locked).path();
         const bool lockedMade = ::chmod(QFile::encodeName(locked_).constData(), 0555) == 0;
-        rows_.push_back({"a folder that may not be written", lockedMade ? locked : QString(), {}, P::NoPermission});
+        rows_.push_back({"a folder that may not be written", lockedMade ? locked : QString(), {}, P::Unwritable});
     }
     // The locked folder opens again, or it could not be removed.
     ~WriteCases() { ::chmod(QFile::encodeName(locked_).constData(), 0755); }

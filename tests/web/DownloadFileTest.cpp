@@ -109,7 +109,7 @@ TEST_F(DownloadFileTest, NothingButARegularFileIsWrittenInto)
     const WriteCases cases(dir.filePath(QStringLiteral("cases")), QStringLiteral("a.flv"), "old");
     for (const WriteCases::Row& row : cases.rows()) {
         SCOPED_TRACE(row.what);
-        if (row.path.isEmpty() || row.problem == WriteProblem::NoPermission)
+        if (row.path.isEmpty() || row.problem == FileProblem::Unwritable)
             continue;
         const QString folder = WriteCases::rowFolder(row, QStringLiteral("a.flv"));
         std::map<std::string, std::string> before = folderState(folder);

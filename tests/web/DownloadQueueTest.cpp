@@ -371,7 +371,7 @@ TEST_F(DownloadQueueTest, OnlyNothingOrARegularFileIsDownloadedOver)
         for (const WriteCases::Row& row : cases.rows()) {
             SCOPED_TRACE(row.what);
             // A folder that takes no file stops the whole queue: a test of its own.
-            if (row.path.isEmpty() || row.problem == mipo::platform::WriteProblem::NoPermission)
+            if (row.path.isEmpty() || row.problem == mipo::platform::FileProblem::Unwritable)
                 continue;
             const QString folder = WriteCases::rowFolder(row, QStringLiteral("clip.flv"));
             std::map<std::string, std::string> before = folderState(folder);

@@ -128,18 +128,14 @@ bool loadPicture(QLabel* image, const QString& path)
 }
 
 // Why a picture the user chose cannot be read, in the words the collection
-// box uses for the same causes; empty for one that can.
+// box uses for the same causes but for a folder, which is no picture either;
+// empty for one that can.
 QString pictureProblem(const QString& path)
 {
-    switch (platform::regularFileProblem(path)) {
-    case platform::FileProblem::None: return {};
-    case platform::FileProblem::Missing: return collections::CollectionFile::MissingMessage;
-    case platform::FileProblem::Folder: return QStringLiteral("所选的是文件夹，不是图片文件！");
-    case platform::FileProblem::NotAFile: return collections::CollectionFile::NotAFileMessage;
-    case platform::FileProblem::Unreadable: return collections::CollectionFile::UnreadableMessage;
-    case platform::FileProblem::OpenFailed: return collections::CollectionFile::OpenFailedMessage;
-    }
-    return {};
+    const platform::FileProblem problem = platform::regularFileProblem(path);
+    if (problem == platform::FileProblem::Folder)
+        return QStringLiteral("所选的是文件夹，不是图片文件！");
+    return collections::CollectionFile::refusalWords().of(problem);
 }
 
 QStringList listTexts(const QListWidget* list)

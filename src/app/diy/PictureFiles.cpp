@@ -71,7 +71,7 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         platform::WriteFailure failure;
         const int fd = platform::openForWriting(path, platform::WriteMode::New, &failure);
         if (fd < 0) {
-            if (failure.problem == platform::WriteProblem::Taken)
+            if (failure.problem == platform::FileProblem::Taken)
                 continue;
             return fail(cannotWrite(path, failure));
         }
@@ -80,7 +80,7 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         if (file.write(bytes) != bytes.size() || !file.flush()) {
             file.close();
             ::unlink(QFile::encodeName(path).constData());
-            return fail(cannotWrite(path, {platform::WriteProblem::Failed, errno != 0 ? errno : EIO}));
+            return fail(cannotWrite(path, {platform::FileProblem::WriteFailed, errno != 0 ? errno : EIO}));
         }
         return path;
     }
@@ -92,7 +92,7 @@ bool saveBmpAs(const QImage& picture, const QString& target, platform::WriteFail
     const QByteArray bytes = bmpBytes(picture);
     if (bytes.isEmpty()) {
         if (failure)
-            *failure = {platform::WriteProblem::Failed, EINVAL};
+            *failure = {platform::FileProblem::WriteFailed, EINVAL};
         return false;
     }
     return platform::writeWholeFile(target, bytes, failure);

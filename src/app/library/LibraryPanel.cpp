@@ -340,17 +340,16 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
     // but a regular file is ever opened. A file that cannot be read is not
     // called gone, but is still offered: a row that does not open is never
     // chosen, so the remove command cannot reach it.
-    QString question;
-    switch (platform::regularFileProblem(path)) {
-    case platform::FileProblem::None: return;
-    case platform::FileProblem::Missing: question = QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"); break;
-    case platform::FileProblem::Folder:
-        question = QStringLiteral("所选的是文件夹，不是可以播放的文件，是否要从列表中移除？");
-        break;
-    case platform::FileProblem::NotAFile: question = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？"); break;
-    case platform::FileProblem::Unreadable: question = QStringLiteral("没有权限读取所选的文件，是否要从列表中移除？"); break;
-    case platform::FileProblem::OpenFailed: question = QStringLiteral("读取所选的文件时出错，是否要从列表中移除？"); break;
-    }
+    static const platform::ReadProblemWords questions{
+        .missing = QStringLiteral("所选的文件已经不存在，是否要从列表中移除？"),
+        .folder = QStringLiteral("所选的是文件夹，不是可以播放的文件，是否要从列表中移除？"),
+        .notAFile = QStringLiteral("所选的项目不是可以播放的文件，是否要从列表中移除？"),
+        .unreadable = QStringLiteral("没有权限读取所选的文件，是否要从列表中移除？"),
+        .openFailed = QStringLiteral("读取所选的文件时出错，是否要从列表中移除？"),
+    };
+    const QString question = questions.of(platform::regularFileProblem(path));
+    if (question.isEmpty())
+        return;
     if (msgBox(this, question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("询问"), MsgDefault::Button2)
         != MsgResult::Yes)
         return;

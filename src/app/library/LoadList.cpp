@@ -101,7 +101,7 @@ bool LoadList::append(const QString& name, const QString& path, platform::WriteF
     if (file.write(bytes) == bytes.size() && file.flush())
         return true;
     if (failure)
-        *failure = {platform::WriteProblem::Failed, errno != 0 ? errno : EIO};
+        *failure = {platform::FileProblem::WriteFailed, errno != 0 ? errno : EIO};
     return false;
 }
 
@@ -152,7 +152,7 @@ bool LoadList::isRecordableStartFile(const QString& path)
         return false;
     // A game must be one the player takes; the other types only have to be files.
     if (path.right(4).toLower() == QLatin1String(".swf"))
-        return platform::checkGameFile(path) == platform::MediaFileState::Ok;
+        return platform::checkGameFile(path).ok();
     return QFileInfo(path).isFile();
 }
 

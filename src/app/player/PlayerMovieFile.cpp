@@ -25,7 +25,7 @@ std::unique_ptr<PlayerMovieFile> PlayerMovieFile::create(const QString& tempFold
         platform::WriteFailure failure;
         const int fd = platform::openForWriting(path, platform::WriteMode::New, &failure, 0600);
         if (fd < 0) {
-            if (failure.problem == platform::WriteProblem::Taken)
+            if (failure.problem == platform::FileProblem::Taken)
                 continue;
             return nullptr;
         }

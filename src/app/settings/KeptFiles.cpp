@@ -13,9 +13,9 @@ platform::WriteFailure standing(const QString& path)
         return {};
     const platform::WriteFailure failure = platform::writeTarget(path).failure;
     switch (failure.problem) {
-    case platform::WriteProblem::Folder:
-    case platform::WriteProblem::NotAFile:
-    case platform::WriteProblem::LinkToNothing: return failure;
+    case platform::FileProblem::Folder:
+    case platform::FileProblem::NotAFile:
+    case platform::FileProblem::LinkToNothing: return failure;
     default: return {};
     }
 }

@@ -78,7 +78,7 @@ PlayerMovieControl::~PlayerMovieControl()
 
 void PlayerMovieControl::preload(const QString& path)
 {
-    if (preloaded().media || checkMediaFile(path) != MediaFileState::Ok || !QCoreApplication::instance())
+    if (preloaded().media || !checkMediaFile(path).ok() || !QCoreApplication::instance())
         return;
     // Owned by the application until a control takes it over, so one nobody
     // took goes before the application does.
@@ -211,7 +211,7 @@ void PlayerMovieControl::playItem(int index)
 
     // A missing file, a folder, a pipe or an empty file never reaches the
     // media player, whose own (English) errors say less than ours.
-    if (const MediaFileState state = checkMediaFile(item.source, &picturesHeld_); state != MediaFileState::Ok) {
+    if (const MediaFileState state = checkMediaFile(item.source, &picturesHeld_); !state.ok()) {
         trace(QStringLiteral("not played: %1: %2").arg(item.source, mediaFileCause(state)));
         showFailure(mediaFileText(state));
         return;
@@ -333,7 +333,7 @@ void PlayerMovieControl::mediaFailed(const QString& why)
     const QString source = media_->source().toLocalFile();
     trace(QStringLiteral("not played: %1: %2").arg(source, why.isEmpty() ? QStringLiteral("refused by the media player") : why));
     const MediaFileState state = checkMediaFile(source);
-    showFailure(state == MediaFileState::Ok ? unplayableFileText() : mediaFileText(state));
+    showFailure(state.ok() ? unplayableFileText() : mediaFileText(state));
 }
 
 void PlayerMovieControl::itemEnded()

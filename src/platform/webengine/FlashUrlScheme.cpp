@@ -79,6 +79,18 @@ bool isCodeName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+// Opens a file to serve. One on the disk (a game, the emulator's) is opened
+// once, as it is looked at, and only when it is a regular file: a FIFO that
+// took a game's place after the player looked at it would hold the window
+// until someone wrote to it.
+bool served(QFile& device, const QString& file, FileProblem& problem)
+{
+    if (!file.startsWith(QLatin1String(":/")))
+        return openRegularFile(device, file, nullptr, &problem);
+    device.setFileName(file);
+    return device.open(QIODevice::ReadOnly);
+}
+
 bool g_registered = false;
 FlashUrlScheme* g_instance = nullptr;
 QWebEngineProfile* g_profile = nullptr;
@@ -218,13 +230,15 @@ void FlashUrlScheme::requestStarted(QWebEngineUrlRequestJob* job)
         if (parts.size() >= 2)
             file = movies_.value(parts[1]);
     }
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    if (file.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto* device = new QFile(file, job);
-    if (!device->open(QIODevice::ReadOnly)) {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    auto* device = new QFile(job);
+    FileProblem problem = FileProblem::Missing;
+    if (!served(*device, file, problem)) {
+        const bool refused = problem == FileProblem::Unreadable || problem == FileProblem::OpenFailed;
+        job->fail(refused ? QWebEngineUrlRequestJob::RequestDenied : QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     job->reply(path.startsWith(QLatin1String("/movie/")) ? QByteArray("application/x-shockwave-flash") : mimeOf(file), device);

@@ -224,7 +224,7 @@ void RuffleFlashControl::setMenu(bool fullMenu)
 void RuffleFlashControl::LoadMovie(int, const QString& path)
 {
     moviePath_ = path;
-    if (const MediaFileState state = checkGameFile(path); state != MediaFileState::Ok) {
+    if (const MediaFileState state = checkGameFile(path); !state.ok()) {
         pendingMovie_.clear();
         trace(QStringLiteral("game not played: %1: %2").arg(path, mediaFileCause(state)));
         showMessage(mediaFileText(state));

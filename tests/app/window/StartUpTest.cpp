@@ -149,7 +149,7 @@ TEST_F(StartUp, AnUnreadableRegistryKeepsTheDesignTexts)
 // file that cannot be written only for now is not.
 TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
 {
-    using P = platform::WriteProblem;
+    using P = platform::FileProblem;
     const app::LoadList list = app::LoadList::inFolder(dir.filePath(QStringLiteral("download")));
     for (const bool settings : {true, false}) {
         SCOPED_TRACE(settings ? "the settings file" : "the load list");
@@ -447,10 +447,9 @@ TEST_F(StartUp, WithTheRealPlayersOnlyAStartFileThatShowsAFrameIsListed)
         {"a game that is no Flash movie", write(QStringLiteral("x.swf"), junk), false},
     };
     // The player's own texts for a file it could not play.
-    const QStringList failures{platform::unplayableFileText(), platform::missingFileText(),
-                               platform::mediaFileText(platform::MediaFileState::NotAFile),
-                               platform::mediaFileText(platform::MediaFileState::Empty),
-                               platform::mediaFileText(platform::MediaFileState::NotAGame)};
+    const QStringList failures{
+        platform::unplayableFileText(), platform::missingFileText(), platform::mediaFileText(platform::FileProblem::NotAFile),
+        platform::mediaFileText(platform::MediaFault::Empty), platform::mediaFileText(platform::MediaFault::NotAGame)};
     const auto failed = [&](platform::FlashControl* control) {
         if (auto* game = qobject_cast<platform::RuffleFlashControl*>(control))
             return !game->message().isEmpty();

@@ -287,7 +287,7 @@ TEST(WrittenFiles, APictureTakesTheFirstNameWhereNothingStands)
         if (row.path.isEmpty())
             continue;
         const QString name = row.path.mid(pictures.size() + 1);
-        if (row.problem == platform::WriteProblem::NoPermission)
+        if (row.problem == platform::FileProblem::Unwritable)
             locked = name;
         else if (!QFileInfo::exists(row.path) && !QFileInfo(row.path).isSymLink())
             free = name;
@@ -318,6 +318,6 @@ TEST(WrittenFiles, APictureTakesTheFirstNameWhereNothingStands)
     EXPECT_TRUE(app::PictureFiles::saveBmp(
                     picture, [&](int) { return locked; }, &error)
                     .isEmpty());
-    EXPECT_TRUE(error.text().contains(platform::writeFailureText({platform::WriteProblem::NoPermission})))
+    EXPECT_TRUE(error.text().contains(platform::writeFailureText({platform::FileProblem::Unwritable})))
         << error.text().toStdString();
 }

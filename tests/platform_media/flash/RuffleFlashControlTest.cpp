@@ -1,6 +1,7 @@
 #include "FlashTestSupport.h"
 #include "TinySwf.h"
 #include "platform/media/MissingGameControl.h"
+#include "support/FileCases.h"
 #include "support/WaitUntil.h"
 
 #include "platform/webengine/FlashUrlScheme.h"
@@ -19,8 +20,11 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 using mipo::platform::RuffleFlashControl;
@@ -408,6 +412,104 @@ TEST(RuffleFlashControl, TheEmulatorsCodeIsCompiledFromThePagesStartWhenItsFileI
         qunsetenv("XDG_CACHE_HOME");
     else
         qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+namespace {
+
+// What a page got for an address: its status and size, or "failed"; empty
+// when no answer came within the time.
+QString fetchedBy(QWebEnginePage* page, const QString& url)
+{
+    page->runJavaScript(QStringLiteral("window.answer = '';"
+                                       "{"
+                                       "const x = new XMLHttpRequest();"
+                                       "x.open('GET', '%1');"
+                                       "x.responseType = 'arraybuffer';"
+                                       "x.onload = () => { window.answer = x.status + ' ' + x.response.byteLength; };"
+                                       "x.onerror = () => { window.answer = 'failed'; };"
+                                       "x.send();"
+                                       "}")
+                            .arg(url));
+    auto answer = std::make_shared<QString>();
+    auto asking = std::make_shared<bool>(false);
+    (void)waitUntil(
+        [&] {
+            if (!std::exchange(*asking, true))
+                page->runJavaScript(QStringLiteral("window.answer"), [answer, asking](const QVariant& v) {
+                    *answer = v.toString();
+                    *asking = false;
+                });
+            return !answer->isEmpty();
+        },
+        30000);
+    return *answer;
+}
+
+} // namespace
+
+// A game's page asks for the file the player looked at some time after the
+// look. Only a regular file is served, whole; anything else that stands
+// there is no such file, at once: a FIFO that takes the file's place, even
+// between the handler's own look and its reading, never holds the window
+// waiting for a writer.
+TEST(FlashUrlScheme, OnlyARegularFileIsServedAndAFifoIsNeverWaitedOn)
+{
+    using mipo::platform::FlashUrlScheme;
+    FlashUrlScheme::registerScheme();
+    QTemporaryDir dir;
+    const QByteArray game = TinySwf().bytes();
+    const FileCases files(dir.path(), QStringLiteral(".swf"), game, junkBytes());
+    FlashStage stage;
+    stage.create(RuffleFlashControl::ProgId);
+    QWebEnginePage* page = static_cast<RuffleFlashControl*>(stage.control())->webView()->page();
+    auto* bridge = page->findChild<mipo::platform::RuffleBridge*>();
+    ASSERT_TRUE(waitUntil([&] { return bridge->isReady(); }, 20000));
+    const QString whole = QStringLiteral("200 %1").arg(game.size());
+    for (const FileCases::Row& row : files.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        const QString url = FlashUrlScheme::instance()->addMovie(row.path);
+        FifoWriterLater writer(row.path);
+        QString answer;
+        {
+            const PermissionsApply modes;
+            answer = fetchedBy(page, url);
+        }
+        EXPECT_FALSE(writer.stop()) << "the answer waited for a writer";
+        const bool served = row.problem == mipo::platform::FileProblem::None;
+        const QString size = QStringLiteral("200 %1").arg(row.damaged ? junkBytes().size() : game.size());
+        EXPECT_EQ(answer.toStdString(), served ? size.toStdString() : "failed");
+        FlashUrlScheme::instance()->removeMovie(url);
+    }
+
+    // The game and a FIFO trade places again and again while the page asks
+    // for the game: each answer is the whole game or none.
+    const QString path = dir.filePath(QStringLiteral("trading.swf"));
+    const QString fifo = dir.filePath(QStringLiteral("trading-fifo.swf"));
+    ASSERT_EQ(writeTestFile(dir.path(), QStringLiteral("trading.swf"), game), path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    std::atomic<bool> trading = true;
+    std::thread trader([&] {
+        const QByteArray a = QFile::encodeName(path), b = QFile::encodeName(fifo);
+        while (trading)
+            ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+    });
+    const QString url = FlashUrlScheme::instance()->addMovie(path);
+    int served = 0, refused = 0;
+    bool waited = false;
+    for (int i = 0; i < 200 && !waited; ++i) {
+        FifoWriterLater writer(path), otherWriter(fifo);
+        const QString answer = fetchedBy(page, url);
+        (answer == whole ? served : refused)++;
+        EXPECT_TRUE(answer == whole || answer == QLatin1String("failed")) << answer.toStdString();
+        waited = writer.stop() | otherWriter.stop();
+    }
+    trading = false;
+    trader.join();
+    EXPECT_FALSE(waited) << "an answer waited for a writer";
+    EXPECT_GT(served, 0);
+    EXPECT_GT(refused, 0);
+    FlashUrlScheme::instance()->removeMovie(url);
 }
 
 // Without the web engine's module beside the program no game can play: the
