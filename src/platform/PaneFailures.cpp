@@ -110,7 +110,7 @@ void PaneFailures::ask(const PaneRequest& request)
     // The address the own page stands for, asked for again (the connection
     // poll, say): the same request, tried now in its place.
     if (own_ && own_->page == OwnPage::ComesBack && !request.body && sameAddress(request.url, own_->navigation.request.url)) {
-        if (!under_ && !tries_.pending())
+        if (tryMayGo())
             askAgain();
         return;
     }
@@ -127,7 +127,7 @@ void PaneFailures::refresh()
     // asked for now; a form waits for the user. The site's error is a page
     // like any other.
     if (ownPageStandsIn()) {
-        if (asksAgain(own_->page) && !under_ && !tries_.pending())
+        if (asksAgain(own_->page) && tryMayGo())
             askAgain();
         return;
     }
@@ -148,7 +148,7 @@ bool PaneFailures::reloadAsked()
         case OwnPage::ComesBack:
         case OwnPage::Resending:
         case OwnPage::SendAgain:
-            if (!under_ && !tries_.pending())
+            if (tryMayGo())
                 askAgain(true);
             return false;
         // A page's form is sent from its page, by the user.
@@ -184,7 +184,7 @@ void PaneFailures::awaitMove()
         if (!moveTo_ || history_.lastStart() != start)
             return;
         moveTo_.reset();
-        if (own_ && asksAgain(own_->page) && !tries_.planned() && !under_ && !tries_.pending())
+        if (own_ && asksAgain(own_->page) && !tries_.planned() && tryMayGo())
             tries_.plan();
     });
 }
@@ -276,7 +276,6 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
         if (under_ && under_->told && under_->id != n.id)
             requests_.settle(under_->id);
         under_ = std::move(n);
-        under_->number = history_.lastStart() + 1;
         standingIn_.reset();
         dropKept();
         moveTo_.reset();
@@ -538,7 +537,7 @@ void PaneFailures::loaded(const End& end)
     if (endedEarlier({KeptEnd::Loaded, end}))
         return;
     const std::optional<Navigation> n = siteAnswered(end.entry, end.count);
-    engine_.tellLoaded(end.url);
+    engine_.tellLoaded(asAsked(end.url));
     requests_.told(n->id);
 }
 
@@ -559,7 +558,7 @@ bool PaneFailures::endedUnseen(const End& end)
     asked_.pop_front();
     if (const std::optional<Navigation> before = siteAnswered(end.entry, end.count); before && before->told)
         requests_.settle(before->id);
-    engine_.tellLoaded(end.url);
+    engine_.tellLoaded(asAsked(end.url));
     requests_.told(id);
     return true;
 }
@@ -728,10 +727,10 @@ void PaneFailures::endWithoutPage(bool file)
     // The request is told what became of it, its file named.
     const int asks = asks_;
     endedTold_ = url;
-    engine_.tellEnded(url);
+    engine_.tellEnded(asAsked(url));
     requests_.told(n.id);
     if (file && endedTold_)
-        engine_.tellFile(*std::exchange(endedTold_, std::nullopt));
+        engine_.tellFile(asAsked(*std::exchange(endedTold_, std::nullopt)));
     // A handler of it sent the pane elsewhere.
     if (asks_ != asks)
         return;
@@ -760,7 +759,7 @@ void PaneFailures::fileArrived(const QUrl& url)
         return;
     }
     if (endedTold_ && sameAddress(url, *endedTold_))
-        engine_.tellFile(*std::exchange(endedTold_, std::nullopt));
+        engine_.tellFile(asAsked(*std::exchange(endedTold_, std::nullopt)));
 }
 
 void PaneFailures::copyBlocked()
@@ -791,7 +790,7 @@ void PaneFailures::answerDue(const std::optional<End>& arrived)
         // The site's page is there, still loading its parts: it answered.
         // Its end, should the engine tell of it at all, is not told again.
         const std::optional<Navigation> n = siteAnswered(arrived->entry, arrived->count);
-        engine_.tellLoaded(arrived->url);
+        engine_.tellLoaded(asAsked(arrived->url));
         requests_.told(n->id);
         return;
     }
@@ -1075,7 +1074,7 @@ void PaneFailures::dropAsked(std::deque<Load>::iterator through)
 bool PaneFailures::tell(const Navigation& navigation, int status, bool triesFollow)
 {
     const int asks = asks_;
-    engine_.tellFailed(navigation.request.url, status);
+    engine_.tellFailed(asAsked(navigation.request.url), status);
     requests_.told(navigation.id, triesFollow);
     // A handler of the failure sent the pane elsewhere.
     return asks_ == asks;

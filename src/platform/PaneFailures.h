@@ -103,7 +103,8 @@ public:
     // cannot show (SiteError). Answers through PaneFailures::written()
     // with the write's number, once it has written it.
     virtual void writeOwnPage(OwnPage page, bool canGoBack, int status, int write) = 0;
-    // A request of the program's or the user's arrived.
+    // A request of the program's or the user's arrived. Every address told
+    // is as the program asked for it, never with the mark of a copy.
     virtual void tellLoaded(const QUrl& url) = 0;
     // A request of the program's or the user's failed: status is the site's
     // error status, the engine's (negative) code of an answer it cannot
@@ -269,14 +270,13 @@ private:
         Asked asked = Asked::Page;
         Way way = Way::New;
         Start start = Start::Typed;
-        int entry = -1;       // Reload, Move: the entry it goes to
+        int entry = -1;       // the entry it goes to (a new page's: after the one it starts from)
         int id = 0;           // the request of the program's or the user's it carries out, or tries again
         bool told = true;     // the program's or the user's request, not the pane's try
         bool standIn = false; // the blocked copy of a request the site left unanswered
         bool blocked = false; // that copy was kept from leaving
         bool mayPost = false; // a form's body may leave with it
         bool refused = false; // it carried a form's body nobody asked to send
-        int number = 0;       // its start's
     };
     // The page shown for a navigation; the pane's own form (Asked::Form) is
     // held in it, body, header lines and password, and nowhere else.
@@ -321,9 +321,12 @@ private:
     // The end is not the navigation under way's: it is kept when it may be.
     bool endedEarlier(const KeptEnd& end);
     void caughtUp(int start);
-    // The engine told nothing of the copy that stands in for a request the
-    // site left unanswered, or told it as another's: it failed, as it had to.
+    // The navigation under way was kept from leaving (the copy that stands
+    // in for a request the site left unanswered, or a form's body nobody
+    // asked to send): it failed, as it had to, whatever the engine tells.
     void copyBlocked();
+    // Nothing of the pane's own is on its way that a try would overtake.
+    bool tryMayGo() const { return !under_ && !tries_.pending(); }
     void goBack();
     // A move asked for that the engine does not start is no longer waited for.
     void awaitMove();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <linux/capability.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <poll.h>
@@ -62,31 +63,17 @@ private:
     bool changed_ = false;
 };
 
-// Code that opens a FIFO to read waits until someone writes to it: should a
-// reader still wait when this much time has passed, writers come and go
-// (a reader may open it again and again) until the test stops them, so that
-// the test ends and says so instead of hanging.
-class FifoWriterLater {
+// The other end of a FIFO that code under test may wait on: should it still
+// wait when `after` has passed, the partner comes (`each` every 20 ms until
+// the test stops it, then `leave`), so that the test ends and says so
+// instead of hanging.
+class FifoPartnerLater {
 public:
-    explicit FifoWriterLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
-        : thread_([this, name = QFile::encodeName(fifo), after] {
-            std::unique_lock lock(mutex_);
-            if (stopped_.wait_for(lock, after, [this] { return stop_; }))
-                return;
-            came_ = true;
-            do {
-                const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    ::close(writer);
-            } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
-        })
-    {
-    }
-    ~FifoWriterLater() { stop(); }
-    FifoWriterLater(const FifoWriterLater&) = delete;
-    FifoWriterLater& operator=(const FifoWriterLater&) = delete;
+    ~FifoPartnerLater() { stop(); }
+    FifoPartnerLater(const FifoPartnerLater&) = delete;
+    FifoPartnerLater& operator=(const FifoPartnerLater&) = delete;
 
-    // Whether the writer had to come; no writer comes after this.
+    // Whether the partner had to come; it does not come after this.
     bool stop()
     {
         {
@@ -99,12 +86,44 @@ public:
         return came_;
     }
 
+protected:
+    FifoPartnerLater(std::chrono::seconds after, std::function<void()> each, std::function<void()> leave)
+        : thread_([this, after, each = std::move(each), leave = std::move(leave)] {
+            std::unique_lock lock(mutex_);
+            if (stopped_.wait_for(lock, after, [this] { return stop_; }))
+                return;
+            came_ = true;
+            do {
+                each();
+            } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
+            leave();
+        })
+    {
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable stopped_;
     bool stop_ = false;
     bool came_ = false;
     std::thread thread_;
+};
+
+// Code that opens a FIFO to read waits until someone writes to it: writers
+// come and go (a reader may open it again and again).
+class FifoWriterLater : public FifoPartnerLater {
+public:
+    explicit FifoWriterLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
+        : FifoPartnerLater(
+            after,
+            [name = QFile::encodeName(fifo)] {
+                const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            },
+            [] {})
+    {
+    }
 };
 
 // Counts the times a file is opened, by anyone, while one lives: a check
@@ -241,55 +260,33 @@ private:
     std::vector<Row> rows_;
 };
 
-
-// Code that opens a FIFO to write waits until someone reads it: should a
-// writer still wait when this much time has passed, a reader comes and
-// takes whatever is written until the test stops it, so that the test ends
-// and says so instead of hanging. With FifoWriterLater beside it on the same
-// FIFO, code that reads before it writes ends too.
-class FifoReaderLater {
+// Code that opens a FIFO to write waits until someone reads it: a reader
+// comes and takes whatever is written. With FifoWriterLater beside it on the
+// same FIFO, code that reads before it writes ends too.
+class FifoReaderLater : public FifoPartnerLater {
 public:
     explicit FifoReaderLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
-        : thread_([this, name = QFile::encodeName(fifo), after] {
-            std::unique_lock lock(mutex_);
-            if (stopped_.wait_for(lock, after, [this] { return stop_; }))
-                return;
-            came_ = true;
-            // Held open to the end: a writer that found no reader would die of SIGPIPE.
-            const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
-            do {
-                char drain[4096];
-                while (reader >= 0 && ::read(reader, drain, sizeof drain) > 0) {
-                }
-            } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
-            if (reader >= 0)
-                ::close(reader);
-        })
+        : FifoReaderLater(QFile::encodeName(fifo), after, std::make_shared<int>(-1))
     {
-    }
-    ~FifoReaderLater() { stop(); }
-    FifoReaderLater(const FifoReaderLater&) = delete;
-    FifoReaderLater& operator=(const FifoReaderLater&) = delete;
-
-    // Whether the reader had to come; no reader comes after this.
-    bool stop()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        stopped_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-        return came_;
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable stopped_;
-    bool stop_ = false;
-    bool came_ = false;
-    std::thread thread_;
+    // Held open to the end: a writer that found no reader would die of SIGPIPE.
+    FifoReaderLater(const QByteArray& name, std::chrono::seconds after, const std::shared_ptr<int>& reader)
+        : FifoPartnerLater(
+            after,
+            [name, reader] {
+                if (*reader < 0)
+                    *reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+                char drain[4096];
+                while (*reader >= 0 && ::read(*reader, drain, sizeof drain) > 0) { }
+            },
+            [reader] {
+                if (*reader >= 0)
+                    ::close(*reader);
+            })
+    {
+    }
 };
 
 // What a folder holds, all the way down, without opening anything but its
@@ -300,8 +297,7 @@ private:
 inline std::map<std::string, std::string> folderState(const QString& folder)
 {
     std::map<std::string, std::string> state;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QByteArray name = QFile::encodeName(path);
@@ -424,10 +420,7 @@ public:
     // Each row's path is empty when it could not be made (the device nodes, for another user than root).
     const std::vector<Row>& rows() const { return rows_; }
     // The folder of a row, which holds everything that row made.
-    static QString rowFolder(const Row& row, const QString& name)
-    {
-        return row.path.left(row.path.size() - name.size() - 1);
-    }
+    static QString rowFolder(const Row& row, const QString& name) { return row.path.left(row.path.size() - name.size() - 1); }
 
 private:
     QString locked_;

@@ -295,29 +295,26 @@ void WebEnginePane::writeOwnPage(OwnPage page, bool canGoBack, int status, int w
     if (!view_)
         return;
     QPointer<WebEnginePane> self(this);
-    view_->page()->runJavaScript(
-        writeOverEnginePage(ownPageHtml(page, canGoBack, failures_.browsable(), status), says_, write), kPaneWorld,
-        [self, write](const QVariant& wrote) {
-            // An empty answer: the page has gone (the pane with it, maybe).
-            if (!self || !self->view_ || !wrote.isValid() || !wrote.toBool())
-                return;
-            const QWebEngineHistory* history = self->view_->page()->history();
-            self->failures_.written(write, int(history->currentItemIndex()), int(history->count()));
-        });
+    view_->page()->runJavaScript(writeOverEnginePage(ownPageHtml(page, canGoBack, failures_.browsable(), status), says_, write),
+                                 kPaneWorld, [self, write](const QVariant& wrote) {
+                                     // An empty answer: the page has gone (the pane with it, maybe).
+                                     if (!self || !self->view_ || !wrote.isValid() || !wrote.toBool())
+                                         return;
+                                     const QWebEngineHistory* history = self->view_->page()->history();
+                                     self->failures_.written(write, int(history->currentItemIndex()), int(history->count()));
+                                 });
 }
 
-void WebEnginePane::tellLoaded(const QUrl& asked)
+void WebEnginePane::tellLoaded(const QUrl& url)
 {
-    const QUrl url = PaneFailures::asAsked(asked);
     if (!url.isEmpty())
         location_ = url.toString();
     emit NavigateComplete(location_, true);
     emit DownloadComplete();
 }
 
-void WebEnginePane::tellFailed(const QUrl& asked, int status)
+void WebEnginePane::tellFailed(const QUrl& url, int status)
 {
-    const QUrl url = PaneFailures::asAsked(asked);
     if (!url.isEmpty())
         location_ = url.toString();
     emit NavigateComplete(location_, false);
@@ -325,16 +322,14 @@ void WebEnginePane::tellFailed(const QUrl& asked, int status)
     emit DownloadComplete();
 }
 
-void WebEnginePane::tellEnded(const QUrl& asked)
+void WebEnginePane::tellEnded(const QUrl& url)
 {
-    const QUrl url = PaneFailures::asAsked(asked);
     emit NavigateEnded(url.toString());
     emit DownloadComplete();
 }
 
-void WebEnginePane::tellFile(const QUrl& asked)
+void WebEnginePane::tellFile(const QUrl& url)
 {
-    const QUrl url = PaneFailures::asAsked(asked);
     emit FileNotShown(url.toString());
 }
 
