@@ -85,6 +85,19 @@ public:
                         "<html><body>registration<form id='reg' method='post' action='/user/mmreg.asp'>"
                         "<input name='u' value='me'></form></body></html>");
     }
+    // A link's targets that give no page: a file, and no content.
+    QString fileReply() const
+    {
+        site_.writeFile(QStringLiteral("/pack.zip"), "PK");
+        return site_.reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
+    }
+    QString emptyReply() const { return site_.reply(204); }
+    // The page /links.htm, with one link (id "l") to target, and more.
+    void writeLinkPage(const QString& target, const QByteArray& more = {}) const
+    {
+        site_.writeFile(QStringLiteral("/links.htm"),
+                        "<html><body>links<a id='l' href='" + target.toUtf8() + "'>l</a>" + more + "</body></html>");
+    }
     // The requests for a page that reached the site.
     int reached(char name) const { return site_.requestCount("GET", page(name)); }
     QString url(const QString& path) const { return site_.url(path); }
@@ -92,6 +105,26 @@ public:
 
 private:
     SiteFixture site_;
+};
+
+// What a pane told of the ends of its requests, a line each: "error <url>
+// <status>", "ended <url>", "file <url>".
+class ToldEnds {
+public:
+    explicit ToldEnds(WebPane* pane)
+    {
+        QObject::connect(pane, &WebPane::NavigateError, &context_, [this](const QString& url, int status) {
+            lines << QStringLiteral("error ") + url + QLatin1Char(' ') + QString::number(status);
+        });
+        QObject::connect(pane, &WebPane::NavigateEnded, &context_,
+                         [this](const QString& url) { lines << QStringLiteral("ended ") + url; });
+        QObject::connect(pane, &WebPane::FileNotShown, &context_,
+                         [this](const QString& url) { lines << QStringLiteral("file ") + url; });
+    }
+    QStringList lines;
+
+private:
+    QObject context_;
 };
 
 // A page in the main pane, asked for from page a, fails; then the next step.
@@ -497,10 +530,8 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
     enum class To { File, FileWhileLoading, NoContent, Stopped };
     FailingSite site;
     ASSERT_TRUE(site.ready());
-    site.site().writeFile(QStringLiteral("/pack.zip"), "PK");
-    const QString file =
-        site.site().reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
-    const QString empty = site.site().reply(204);
+    const QString file = site.fileReply();
+    const QString empty = site.emptyReply();
     const QString stalled = site.site().stall();
     PaneHost host({500, 300}, kAnswerMs);
     const QString downloads = QWebEngineProfile::defaultProfile()->downloadPath();
@@ -511,18 +542,11 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
         // A picture that never comes keeps the page loading.
         const QByteArray picture =
             to == To::FileWhileLoading ? "<img src='" + site.site().stallingRoot(600000).toUtf8() + "/p.png'>" : "";
-        site.site().writeFile(QStringLiteral("/links.htm"),
-                              "<html><body>links<a id='l' href='" + target.toUtf8() + "'>l</a>" + picture + "</body></html>");
+        site.writeLinkPage(target, picture);
         site.site().clearRequests();
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
-        QStringList told;
-        QObject heard;
-        QObject::connect(pane, &WebPane::NavigateError, &heard,
-                         [&](const QString& url, int status) { told << QStringLiteral("error %1 %2").arg(url).arg(status); });
-        QObject::connect(pane, &WebPane::NavigateEnded, &heard,
-                         [&](const QString& url) { told << QStringLiteral("ended ") + url; });
-        QObject::connect(pane, &WebPane::FileNotShown, &heard,
-                         [&](const QString& url) { told << QStringLiteral("file ") + url; });
+        ToldEnds ends(pane);
+        QStringList& told = ends.lines;
         pane->Navigate(site.url(QStringLiteral("/links.htm")));
         ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
         runScript(pane, QStringLiteral("document.getElementById('l').click()"));
@@ -560,8 +584,7 @@ TEST(WebPaneFailures, APageThatSendsTheBrowserToItselfIsAnsweredNotAskedAgain)
     FailingSite site;
     ASSERT_TRUE(site.ready());
     const QString loop = site.site().loop() + QStringLiteral("?x=1");
-    site.site().writeFile(QStringLiteral("/links.htm"),
-                          "<html><body>links<a id='l' href='" + loop.toUtf8() + "'>l</a></body></html>");
+    site.writeLinkPage(loop);
     PaneHost host({500, 300}, kAnswerMs);
     WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
     QList<int> told;
@@ -593,26 +616,16 @@ TEST(WebPaneFailures, ATryThatFindsNoPageThereGivesThePageBeforeBack)
 {
     FailingSite site;
     ASSERT_TRUE(site.ready());
-    site.site().writeFile(QStringLiteral("/pack.zip"), "PK");
-    const QString file =
-        site.site().reply(200, std::nullopt, QStringLiteral("application/octet-stream"), QStringLiteral("pack.zip"));
-    const QString empty = site.site().reply(204);
+    const QString file = site.fileReply();
+    const QString empty = site.emptyReply();
     PaneHost host({500, 300}, kAnswerMs);
     for (const bool toFile : {true, false}) {
         SCOPED_TRACE(toFile ? "a file" : "no content");
         const QString target = toFile ? file : empty;
-        site.site().writeFile(QStringLiteral("/links.htm"),
-                              "<html><body>links<a id='l' href='" + target.toUtf8() + "'>l</a></body></html>");
+        site.writeLinkPage(target);
         WebEnginePane* pane = host.pane(QStringLiteral("WebBrowser2"), {0, 0, 400, 300});
-        QStringList told;
-        QObject heard;
-        QObject::connect(pane, &WebPane::NavigateError, &heard, [&](const QString& url, int status) {
-            told << QStringLiteral("error ") + url + QStringLiteral(" %1").arg(status);
-        });
-        QObject::connect(pane, &WebPane::NavigateEnded, &heard,
-                         [&](const QString& url) { told << QStringLiteral("ended ") + url; });
-        QObject::connect(pane, &WebPane::FileNotShown, &heard,
-                         [&](const QString& url) { told << QStringLiteral("file ") + url; });
+        ToldEnds ends(pane);
+        QStringList& told = ends.lines;
         pane->Navigate(site.url(QStringLiteral("/links.htm")));
         ASSERT_TRUE(showsSitePage(pane, QStringLiteral("links")));
         site.fail(Failing::Refuses);
