@@ -74,6 +74,7 @@ struct Command {
     int entry = -1;
     bool byTimer = false;
     int ofPage = 0; // a reload of that page only
+    int seq = 0;
 };
 
 // The site's state of the moment.
@@ -124,7 +125,7 @@ public:
     QStringList log;
 
     // PaneEngine: what the decisions ask of the engine.
-    void load(const PaneRequest& request) override { commands_.push_back({Command::Load, request, -1, byTimer_}); }
+    void load(const PaneRequest& request) override { command({Command::Load, request, -1, byTimer_}); }
     void leavePages() override
     {
         // As the pane does it: once the handlers of what asked have returned.
@@ -135,11 +136,8 @@ public:
     }
     // The engine reloads the page on the screen as it is asked; one that a
     // later navigation replaced before the engine came to it goes with it.
-    void reload() override
-    {
-        commands_.push_back({Command::Reload, {}, -1, byTimer_, index_ >= 0 ? docs_[size_t(index_)].serial : 0});
-    }
-    void goTo(int entry) override { commands_.push_back({Command::GoTo, {}, entry, byTimer_}); }
+    void reload() override { command({Command::Reload, {}, -1, byTimer_, index_ >= 0 ? docs_[size_t(index_)].serial : 0}); }
+    void goTo(int entry) override { command({Command::GoTo, {}, entry, byTimer_}); }
     void writeOwnPage(OwnPage page, bool, int, int write) override
     {
         // The engine runs the pane's script in the page on the screen when
@@ -273,11 +271,11 @@ private:
             add(2, QStringLiteral("the user follows a link"), [this] {
                 const QString path = kPaths[choices_.pick(int(kPaths.size()))];
                 log << QStringLiteral("  %1").arg(path);
-                commands_.push_back({Command::Link, {page(path), std::nullopt, {}}, -1, false});
+                command({Command::Link, {page(path), std::nullopt, {}}, -1, false});
             });
             add(1, QStringLiteral("the user sends the page's form"), [this] {
                 ++postsAllowed_;
-                commands_.push_back({Command::Link, {page(QStringLiteral("/reg")), QByteArray("u=me"), {}}, -1, false});
+                command({Command::Link, {page(QStringLiteral("/reg")), QByteArray("u=me"), {}}, -1, false});
             });
             if (!browsable_)
                 add(1, QStringLiteral("the page goes back by its script"), [this] { model_.wayBackAsked(); });
@@ -304,7 +302,7 @@ private:
                     ++postsAllowed_;
                 // The engine reloads the page the user sees as they ask.
                 if (model_.reloadAsked())
-                    commands_.push_back({Command::Reload, {}, -1, false, docs_[size_t(index_)].serial});
+                    command({Command::Reload, {}, -1, false, docs_[size_t(index_)].serial});
             });
             if (index_ > 0)
                 add(1, QStringLiteral("the user goes back from the menu"), [this] { userMoves(index_ - 1); });
@@ -334,7 +332,7 @@ private:
     void userMoves(int entry)
     {
         if (model_.moveAsked(entry))
-            commands_.push_back({Command::GoTo, {}, entry, false});
+            command({Command::GoTo, {}, entry, false});
     }
 
     // The program's Navigate and NavigatePost.
@@ -639,7 +637,19 @@ private:
         reports_.push_back({std::move(deliver), lag, ++produced_, startsMade_});
     }
     void post(std::function<void()> call) { posted_.push_back({std::move(call), ++produced_}); }
-    bool postedMayCome() const { return !posted_.empty() && (reports_.empty() || reports_.front().seq > posted_.front().seq); }
+    // A call queued comes after what the engine told, and after the
+    // navigations it was asked for, before it was queued: the engine begins
+    // what it is asked for before the pane's queue comes back.
+    bool postedMayCome() const
+    {
+        return !posted_.empty() && (reports_.empty() || reports_.front().seq > posted_.front().seq)
+            && (commands_.empty() || commands_.front().seq > posted_.front().seq);
+    }
+    void command(Command c)
+    {
+        c.seq = ++produced_;
+        commands_.push_back(std::move(c));
+    }
     // Qt runs the calls it queued, and the engine tells of a failure, before
     // a wait of seconds runs out; a page's end may come later.
     bool onlyLateReports() const
