@@ -790,12 +790,15 @@ TEST_F(DesktopTest, ReloadingAFormsAnswerFromTheMenuAsksOverTheWindowFirst)
         << "box " << show(frame) << " over " << show(where());
     desktop->type({}, XK_Return); // 否, the default
     ASSERT_TRUE(waitUntil([&] { return !desktop->viewable(box); }, 15000)) << "the question stayed";
+    // What the menu and the box covered is painted again by the pane in its
+    // own time; until then the screen there holds whatever the server left.
+    EXPECT_TRUE(waitUntil([&] { return UserDesktop::near(desktop->pixel(inPage), answerColour); }, 15000))
+        << "after 否 the page shows #" << std::hex << desktop->pixel(inPage);
 
     // Asked again, the form has still gone once; 是 sends it again.
     box = reloadFromTheMenu();
     ASSERT_NE(box, Window(0));
     EXPECT_EQ(site.requestCount("POST", answer), 1) << "否 sent the form again";
-    EXPECT_TRUE(UserDesktop::near(desktop->pixel(inPage), answerColour));
     desktop->type({XK_Alt_L}, XK_y);
     EXPECT_TRUE(waitUntil([&] { return site.requestCount("POST", answer) == 2; }, 30000))
         << site.requestCount("POST", answer) << " times sent";
