@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 #include "platform/WrittenFile.h"
+#include "support/FileEvents.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -25,7 +26,6 @@
 #include <string>
 #include <poll.h>
 #include <thread>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -134,37 +134,22 @@ public:
 class FileOpens {
 public:
     explicit FileOpens(const QString& path)
-        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        : events_(path, IN_OPEN | IN_CLOSE_NOWRITE)
     {
-        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_NOWRITE) >= 0;
     }
-    ~FileOpens()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileOpens(const FileOpens&) = delete;
-    FileOpens& operator=(const FileOpens&) = delete;
 
-    bool watching() const { return watching_; }
+    bool watching() const { return events_.watching(); }
     // The opens since the last call.
     int opens()
     {
         int count = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                count += (event->mask & IN_OPEN) ? 1 : 0;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
+        for (const FileEvents::Event& event : events_.take())
+            count += (event.mask & IN_OPEN) ? 1 : 0;
         return count;
     }
 
 private:
-    int fd_;
-    bool watching_ = false;
+    FileEvents events_;
 };
 
 // While one lives, the process has no file descriptor left: every open

@@ -3,6 +3,7 @@
 // with MIPO_TRACE=1 it says what it did.
 #include "../../platform_media/flash/TestMedia.h"
 #include "../../platform_media/flash/TinySwf.h"
+#include "support/FileEvents.h"
 #include "support/WaitUntil.h"
 #include "support/XScreenColour.h"
 #include "support/XvfbServer.h"
@@ -17,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/inotify.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -46,36 +47,21 @@ public:
             if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
                 QFile::copy(from, to);
         }
-        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ready_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE) >= 0
-            && QFile::exists(folder + QStringLiteral("/ruffle.js"));
+        events_ = std::make_unique<FileEvents>(folder, IN_CLOSE_NOWRITE);
+        ready_ = events_->watching() && QFile::exists(folder + QStringLiteral("/ruffle.js"));
     }
-    ~EmulatorReads()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    EmulatorReads(const EmulatorReads&) = delete;
-    EmulatorReads& operator=(const EmulatorReads&) = delete;
 
     bool ready() const { return ready_; }
     // How often the compiled code has been read to its end so far.
     int codeReads()
     {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0 && QByteArray(event->name).endsWith(".wasm"))
-                    ++codeReads_;
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
+        for (const FileEvents::Event& event : events_->take())
+            codeReads_ += event.name.endsWith(".wasm") ? 1 : 0;
         return codeReads_;
     }
 
 private:
-    int fd_ = -1;
+    std::unique_ptr<FileEvents> events_; // once the folder is there
     bool ready_ = false;
     int codeReads_ = 0;
 };
