@@ -59,27 +59,20 @@ public:
         steps_ = {};
         saysLoggedOut_ = false;
         const bool rowBefore = band_.rowShown();
+        // What is done on the band's page needs the page, not the login row.
+        const bool onThePage =
+            e == Ev::Logout || e == Ev::WayBack || e == Ev::Page || e == Ev::LogoutElsewhere || e == Ev::WindowNoLink;
+        if (onThePage && rowBefore)
+            return false;
         switch (e) {
         case Ev::Login:
             // 登录 lies under the band; a hand-off page logs in at any time.
             start(Flight::Login, Goes::Login);
             knownOut_ = false;
             break;
-        case Ev::Logout:
-            if (band_.rowShown())
-                return false;
-            start(Flight::Logout, Goes::Logout);
-            break;
-        case Ev::WayBack:
-            if (band_.rowShown())
-                return false;
-            start(Flight::Blank, Goes::WayBack);
-            break;
-        case Ev::Page:
-            if (band_.rowShown())
-                return false;
-            start(Flight::Page, Goes::Page);
-            break;
+        case Ev::Logout: start(Flight::Logout, Goes::Logout); break;
+        case Ev::WayBack: start(Flight::Blank, Goes::WayBack); break;
+        case Ev::Page: start(Flight::Page, Goes::Page); break;
         case Ev::AnswerPage:
         case Ev::AnswerError:
         case Ev::AnswerNone:
@@ -103,17 +96,11 @@ public:
             start(Flight::Blank, Goes::WayBack);
             break;
         case Ev::LogoutElsewhere:
-            if (band_.rowShown())
-                return false;
             steps_ = band_.logoutElsewhere();
             if (coin())
                 holds_ = false;
             break;
-        case Ev::WindowNoLink:
-            if (band_.rowShown())
-                return false;
-            steps_ = band_.leaves();
-            break;
+        case Ev::WindowNoLink: steps_ = band_.leaves(); break;
         }
         if (steps_.sendLogout)
             queued_ = true;
