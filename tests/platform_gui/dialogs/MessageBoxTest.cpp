@@ -17,6 +17,7 @@ namespace {
 // Clicks the button with this caption in the box that opens next, noting its title and text.
 struct Clicker {
     QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
     QStringList captions;
     void clickNext(const QString& caption)
     {
@@ -27,6 +28,7 @@ struct Clicker {
                     continue;
                 title = box->windowTitle();
                 text = box->text();
+                format = box->textFormat();
                 captions.clear();
                 for (QAbstractButton* b : box->buttons())
                     captions << b->text();
@@ -72,6 +74,13 @@ TEST(QtMessageBoxes, ButtonsAnswerAndTheTitleDefaultsToTheApplications)
     c.clickNext(QStringLiteral("确定"));
     boxes.show(QStringLiteral("x"), QStringLiteral("警告"), MsgButtons::Ok, MsgIcon::Exclamation);
     EXPECT_EQ(c.title, QStringLiteral("警告"));
+
+    // A name from a file or an address is shown as it is, never as markup.
+    const QString named = QStringLiteral("“<b>x</b><img src=x>.zip”是一个文件，在线页面只显示网页，不保存文件。");
+    c.clickNext(QStringLiteral("确定"));
+    boxes.show(named, QString(), MsgButtons::Ok, MsgIcon::Information);
+    EXPECT_EQ(c.text, named);
+    EXPECT_EQ(c.format, Qt::PlainText);
 }
 
 // Presses Enter in the box that opens next.
