@@ -108,8 +108,12 @@ void PaneFailures::ask(const PaneRequest& request)
     ++asks_;
     leaving_ = false;
     // The address the own page stands for, asked for again (the connection
-    // poll, say): the same request, tried now in its place.
-    if (own_ && own_->page == OwnPage::ComesBack && !request.body && sameAddress(request.url, own_->navigation.request.url)) {
+    // poll, say): the same request, tried now in its place. Not while a
+    // request of the program's or the user's is on its way: that may take
+    // the own page away, and this request with it.
+    const bool othersOnTheirWay = (under_ && under_->told) || !asked_.empty();
+    if (own_ && own_->page == OwnPage::ComesBack && !request.body && sameAddress(request.url, own_->navigation.request.url)
+        && !othersOnTheirWay) {
         if (tryMayGo())
             askAgain();
         return;

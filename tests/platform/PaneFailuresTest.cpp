@@ -395,6 +395,31 @@ TEST(PaneFailures, EachOwnPageAndEachNextStepHaveOneOutcome)
     }
 }
 
+// The address comes-back stands for, asked for again while a request of the
+// user's or the program's is on its way: that one may take the own page
+// away, so this request goes as it is, and is told.
+TEST(PaneFailures, TheFailuresAddressAskedWhileAnotherRequestIsOnItsWayGoesItself)
+{
+    for (const bool userMoves : {true, false}) {
+        SCOPED_TRACE(userMoves ? "the user's move back" : "another page of the program's");
+        Pane pane;
+        pane.visit(QStringLiteral("/a"));
+        pane.ask(QStringLiteral("/b"));
+        pane.refused();
+        ASSERT_EQ(pane.model->ownPage(), OwnPage::ComesBack);
+        if (userMoves)
+            ASSERT_TRUE(pane.back());
+        else
+            pane.ask(QStringLiteral("/c"));
+        pane.model->ask({at(QStringLiteral("/b")), std::nullopt, {}});
+        ASSERT_TRUE(pane.go()) << "the request was dropped";
+        EXPECT_EQ(pane.going(), at(QStringLiteral("/b")));
+        pane.arrives();
+        EXPECT_FALSE(pane.model->ownPage());
+        EXPECT_TRUE(pane.model->allTold());
+    }
+}
+
 // The own form's body and header lines are held while its failure stands,
 // and dropped once the site answers: a reload of the answer then needs the
 // user's word, as it sends the form again.
