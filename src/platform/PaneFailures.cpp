@@ -324,7 +324,6 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
 
     Navigation n;
     n.request.url = asAsked(url);
-    n.start = how;
     // A new page takes the entry after the one on the screen.
     n.entry = (how == Start::Move ? history_.current() : movingTo.value_or(history_.current())) + 1;
     switch (how) {
@@ -364,7 +363,6 @@ bool PaneFailures::starts(const QUrl& url, Start how, std::optional<int> movingT
             // request once more, in its place, not a new one.
             n = own_->navigation;
             n.entry = own_->entry;
-            n.start = how;
             n.told = false;
             n.standIn = false;
             n.mayPost = n.asked == Asked::Form && n.request.body.has_value()
@@ -591,8 +589,7 @@ void PaneFailures::answeredWrongly(const End& end, int engineError)
     // page is written over it.
     Navigation n = *std::exchange(under_, std::nullopt);
     standIn_.reset();
-    own_.reset();
-    tries_.startOver();
+    dropOwnPage();
     trace(QStringLiteral("answered with nothing to show (%1): site-error, nothing asked again").arg(engineError), n.request.url);
     if (n.told && !tell(n, engineError))
         return;
@@ -631,8 +628,7 @@ std::optional<PaneFailures::Navigation> PaneFailures::siteAnswered(int entry, in
     standingIn_.reset();
     // The outage is over; whatever the pane held to ask again goes (a
     // form's body, a password in it, with it).
-    own_.reset();
-    tries_.startOver();
+    dropOwnPage();
     record(entry, count, {n ? n->asked : Asked::Page, std::nullopt});
     return n;
 }
@@ -865,8 +861,7 @@ void PaneFailures::settleBarePage()
         return;
     }
     if (own_) {
-        own_.reset();
-        tries_.startOver();
+        dropOwnPage();
     }
     standInForBarePage();
 }
@@ -895,8 +890,7 @@ void PaneFailures::screenIs(int check, const End& where, Shows shows, int write)
             const Event event(*this);
             trace(QStringLiteral("%1 is no longer on the screen").arg(QLatin1String(nameOf(own_->page))),
                   own_->navigation.request.url);
-            own_.reset();
-            tries_.startOver();
+            dropOwnPage();
         }
         return;
     }
@@ -1003,6 +997,12 @@ void PaneFailures::askAgain(bool byTheUser)
     engine_.reload();
 }
 
+void PaneFailures::dropOwnPage()
+{
+    own_.reset();
+    tries_.startOver();
+}
+
 bool PaneFailures::ownPageStandsIn() const
 {
     return own_ && own_->page != OwnPage::SiteError;
@@ -1039,8 +1039,7 @@ void PaneFailures::pageBefore(const End& end, bool siteError)
     // whatever that page said would happen is no longer on the screen to
     // say so.
     if (own_ && (!siteError || (end.entry >= 0 && end.entry != own_->entry))) {
-        own_.reset();
-        tries_.startOver();
+        dropOwnPage();
     }
     // A request left unanswered that arrives after all needs no copy.
     if (!siteError)

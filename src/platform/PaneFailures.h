@@ -140,8 +140,6 @@ public:
 // engine above, and with the values its calls return.
 class PaneFailures {
 public:
-    static constexpr int kFirstWaitMs = PaneTries::kFirstWaitMs;
-    static constexpr int kLongestWaitMs = PaneTries::kLongestWaitMs;
     static int plainWaitMs(int retry) { return PaneTries::plainWaitMs(retry); }
 
     explicit PaneFailures(PaneEngine& engine);
@@ -269,7 +267,6 @@ private:
         PaneRequest request; // its address as the engine spells it
         Asked asked = Asked::Page;
         Way way = Way::New;
-        Start start = Start::Typed;
         int entry = -1;       // the entry it goes to (a new page's: after the one it starts from)
         int id = 0;           // the request of the program's or the user's it carries out, or tries again
         bool told = true;     // the program's or the user's request, not the pane's try
@@ -371,6 +368,9 @@ private:
     // Once nothing else is on its way, the engine's page of a failure the
     // pane heard nothing of gets the own page standing there, or comes-back.
     void settleBarePage();
+    // The own page goes, with its tries and whatever it held (a form's
+    // body, a password in it).
+    void dropOwnPage();
     // The own page stands for a request the site did not answer (the
     // site's error is an answer: its page is one like any other).
     bool ownPageStandsIn() const;

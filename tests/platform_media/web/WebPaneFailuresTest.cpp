@@ -574,8 +574,6 @@ TEST(WebPaneFailures, ALinkToNoPageLeavesThePageAsItIs)
     EXPECT_EQ(QDir(downloads).entryList(QDir::Files), downloaded);
 }
 
-// The answer to a page's form loaded again from the menu sends the form
-// again: the pane asks first, 否 is what Enter gives, and 否 sends nothing.
 // A page that sends the browser to itself, again and again, is the site's
 // answer: the pane says the site answered with nothing to show, tells it
 // once with the engine's code, and does not ask again; it is no outage.
@@ -649,6 +647,8 @@ TEST(WebPaneFailures, ATryThatFindsNoPageThereGivesThePageBeforeBack)
     }
 }
 
+// The answer to a page's form loaded again from the menu sends the form
+// again: the pane asks first, 否 is what Enter gives, and 否 sends nothing.
 TEST(WebPaneFailures, AFormsAnswerReloadedAsksFirstAndNoSendsNothing)
 {
     FailingSite site;
