@@ -23,7 +23,7 @@ struct PaneActions {
     bool cancel = false;          // the pane's own navigation stops
     QStringList mainNavigations;  // addresses for the main pane, in order
     bool showOnlinePage = false;  // the online page comes forward
-    bool hideUserPane = false;    // the user pane (and its picture) hides
+    bool hideUserPane = false;    // the band's page is left: a logout, or a window with no link
     bool refreshPopup = false;    // the pop-up pane reloads
     Window window = Window::Open; // for new-window events only
 

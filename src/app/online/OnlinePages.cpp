@@ -158,7 +158,7 @@ void OnlinePages::connectPanes()
         WebBrowser3, &WebPane::NewWindow2, this,
         [this](NewWindowRequest& request) {
             web::PaneActions actions = web::userNewWindow(request.href);
-            const bool hides = std::exchange(actions.hideUserPane, false);
+            const bool hides = actions.hideUserPane;
             answerWindow(actions, request);
             // A logout link goes to the main pane, whose answer the band
             // never hears; a window with no link takes the band away.
@@ -216,7 +216,7 @@ void OnlinePages::userNavigates(const QString& url, bool& cancel)
 {
     using Goes = web::UserBand::Goes;
     web::PaneActions actions = web::userNavigation(platform::SiteRoot(), url);
-    const bool hides = std::exchange(actions.hideUserPane, false);
+    const bool hides = actions.hideUserPane;
     const bool logout = hides && !actions.cancel;
     if (logout) {
         // The user pane goes on to the site's logout itself, hidden: the
