@@ -97,6 +97,11 @@ bool PaneFailures::triesAgain(OwnPage page)
     return asksAgain(page) || page == OwnPage::SendAgain;
 }
 
+bool PaneFailures::offersForm(OwnPage page)
+{
+    return page == OwnPage::Resending || page == OwnPage::SendAgain;
+}
+
 PaneFailures::PaneFailures(PaneEngine& engine)
     : engine_(engine)
     , tries_(engine)
@@ -968,7 +973,7 @@ void PaneFailures::show(OwnPage page, const Navigation& navigation, int status, 
     own_->navigation.blocked = false;
     own_->entry = entry.value_or(entryOf(navigation));
     // The pane holds its own form only where its page offers to send it.
-    if (page != OwnPage::Resending && page != OwnPage::SendAgain) {
+    if (!offersForm(page)) {
         own_->navigation.request.body.reset();
         own_->navigation.request.headers.clear();
     }
@@ -1142,7 +1147,7 @@ std::optional<QString> PaneFailures::brokenPromise() const
     }
     // A form's body only while its failure is on the screen, where its page
     // offers to send it.
-    if (own_ && own_->navigation.request.body && own_->page != OwnPage::Resending && own_->page != OwnPage::SendAgain)
+    if (own_ && own_->navigation.request.body && !offersForm(own_->page))
         return QStringLiteral("forms: a form's body is held on %1").arg(QLatin1String(nameOf(own_->page)));
     return std::nullopt;
 }

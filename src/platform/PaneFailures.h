@@ -261,6 +261,9 @@ public:
     static bool asksAgain(OwnPage page);
     // Whether the request is asked for again from that page, in its place.
     static bool triesAgain(OwnPage page);
+    // Whether that page offers to send the pane's own form: the only place
+    // the pane holds a form's body.
+    static bool offersForm(OwnPage page);
 
 private:
     struct Navigation {

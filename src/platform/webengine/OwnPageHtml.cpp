@@ -81,8 +81,7 @@ QString ownPageHtml(OwnPage page, bool canGoBack, bool browsed, int status)
     // page), that way is offered beside it. A pane that is not browsed
     // offers it wherever its page offers no way back of its own: the user
     // is never left with a page of the band.
-    const bool formOffer = page == OwnPage::Resending || page == OwnPage::SendAgain;
-    if (!text.back && canGoBack && (formOffer || !browsed)) {
+    if (!text.back && canGoBack && (PaneFailures::offersForm(page) || !browsed)) {
         if (!buttons.isEmpty())
             buttons += QLatin1Char(' ');
         buttons += QStringLiteral("<button type=\"button\" class=\"again back beside\">返回上一页</button>");
