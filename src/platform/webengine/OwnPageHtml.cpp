@@ -166,6 +166,12 @@ QString writeOverEnginePage(const QString& html, const PaneSays& says, int write
         .arg(QString::fromUtf8(texts));
 }
 
+QString screenCheckScript()
+{
+    return QStringLiteral("(function(){if (location.protocol !== 'chrome-error:') return 'page';"
+                          "var e = document.documentElement; return 'failure:' + ((e && e.dataset.write) || '0');})()");
+}
+
 namespace {
 
 // A script of the pane's own, saying `says` (as its first argument,

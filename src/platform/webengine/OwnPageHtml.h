@@ -54,6 +54,11 @@ struct PaneSays {
 // page says what is on its way, until a page replaces it.
 QString writeOverEnginePage(const QString& html, const PaneSays& says, int write);
 
+// A script for kPaneWorld that says what the main frame shows: "page" for
+// any page but the engine's page of a failure, "failure:N" for that page,
+// N the number of the own page written over it (0: none).
+QString screenCheckScript();
+
 // Says says.errorPage on the console of every page of the engine's for a
 // failed request once its document is ready, and says.otherPage as any
 // other document is made (main frame only, in kPaneWorld).

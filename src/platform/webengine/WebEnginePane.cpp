@@ -392,21 +392,16 @@ void WebEnginePane::checkScreen(int check)
     if (!view_)
         return;
     QPointer<WebEnginePane> self(this);
-    // What the main frame shows: the engine's page of a failure (with the
-    // number of the own page written over it), or any other page.
-    view_->page()->runJavaScript(
-        QStringLiteral("(function(){if (location.protocol !== 'chrome-error:') return 'page';"
-                       "var e = document.documentElement; return 'failure:' + ((e && e.dataset.write) || '0');})()"),
-        [self, check](const QVariant& answer) {
-            // An empty answer: the page has gone (the pane with it, maybe).
-            if (!self || !self->view_ || !answer.isValid())
-                return;
-            const QString text = answer.toString();
-            const bool failure = text.startsWith(QLatin1String("failure:"));
-            self->failures_.screenIs(check, self->endNow(self->view_->page()->url()),
-                                     failure ? PaneFailures::Shows::FailurePage : PaneFailures::Shows::Page,
-                                     failure ? text.mid(8).toInt() : 0);
-        });
+    view_->page()->runJavaScript(screenCheckScript(), kPaneWorld, [self, check](const QVariant& answer) {
+        // An empty answer: the page has gone (the pane with it, maybe).
+        if (!self || !self->view_ || !answer.isValid())
+            return;
+        const QString text = answer.toString();
+        const bool failure = text.startsWith(QLatin1String("failure:"));
+        self->failures_.screenIs(check, self->endNow(self->view_->page()->url()),
+                                 failure ? PaneFailures::Shows::FailurePage : PaneFailures::Shows::Page,
+                                 failure ? text.mid(8).toInt() : 0);
+    });
 }
 
 void WebEnginePane::traced(const QString& line)

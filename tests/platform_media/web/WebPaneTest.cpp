@@ -3,6 +3,7 @@
 #include "support/OwnPage.h"
 #include "support/RecordingWebPane.h"
 #include "support/SiteFixture.h"
+#include "platform/webengine/OwnPageHtml.h"
 #include "platform/webengine/WebEnginePane.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -584,6 +586,51 @@ TEST(WebPane, AFormTheSiteMayHaveGoesAgainOnlyOnAClickAndPagesWaitLonger)
     }
     EXPECT_EQ(userFailures, 1);
     EXPECT_EQ(ownOffer(user), QStringLiteral("send-again"));
+}
+
+// The pane's check of what the main frame shows, on the real engine and in
+// the pane's own world: a page of a site is a page, whatever it writes into
+// its document; the engine's page of a failure is one, with the number of
+// the own page written over it.
+TEST(WebPane, TheScreenCheckTellsTheEnginesFailurePageFromAnyOther)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.running());
+    site.writeFile(QStringLiteral("/marked.htm"),
+                   "<html><body><script>document.documentElement.dataset.write = '9';</script>marked</body></html>");
+    QWebEngineView view;
+    view.resize(300, 200);
+    view.show();
+    const auto load = [&](const QUrl& url) {
+        bool ended = false;
+        const QMetaObject::Connection c = QObject::connect(view.page(), &QWebEnginePage::loadFinished, [&] { ended = true; });
+        view.load(url);
+        const bool done = waitUntil([&] { return ended; }, 45000);
+        QObject::disconnect(c);
+        return done;
+    };
+    const auto inPaneWorld = [&](const QString& script) {
+        QVariant result;
+        bool answered = false;
+        view.page()->runJavaScript(script, kPaneWorld, [&](const QVariant& v) {
+            result = v;
+            answered = true;
+        });
+        waitUntil([&] { return answered; }, 45000);
+        return result;
+    };
+
+    ASSERT_TRUE(load(QUrl(site.url(QStringLiteral("/marked.htm")))));
+    EXPECT_EQ(inPaneWorld(screenCheckScript()).toString(), QStringLiteral("page"));
+
+    QTcpServer probe; // a port nothing listens on once the probe is gone
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+    probe.close();
+    ASSERT_TRUE(load(refused));
+    EXPECT_EQ(inPaneWorld(screenCheckScript()).toString(), QStringLiteral("failure:0"));
+    ASSERT_EQ(inPaneWorld(writeOverEnginePage(QStringLiteral("<html><body>own</body></html>"), PaneSays{}, 7)), QVariant(true));
+    EXPECT_EQ(inPaneWorld(screenCheckScript()).toString(), QStringLiteral("failure:7"));
 }
 
 // The own page takes the place of the request that failed, not one of its
