@@ -11,19 +11,6 @@ using namespace mipo::platform;
 
 namespace {
 
-// A regular file's bytes; nothing else is opened.
-QByteArray bytesOf(const QString& path)
-{
-    QFile file;
-    return openRegularFile(file, path) ? file.readAll() : QByteArray();
-}
-
-bool isFifo(const QString& path)
-{
-    struct stat st { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 // One way of writing: what it makes of the row's old bytes, and what it
 // refuses beyond what every way refuses.
 struct Way {
