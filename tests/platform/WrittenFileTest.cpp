@@ -213,3 +213,41 @@ TEST(WrittenFile, WhatCameWhileTheFileWasWrittenIsNotReplaced)
         }
     }
 }
+
+// A whole-file write leaves nothing beside the file, written with or without
+// a name on the way: a name so long that the leftover's ending does not fit
+// is cut on whole characters, and a dead writer's leftover is removed.
+TEST(WrittenFile, AWholeFileWriteLeavesNothingBesideTheFile)
+{
+    // 250 bytes: a leftover's ending after the whole name would pass the file system's limit.
+    const QString longName = QString(82, QChar(u'长')) + QStringLiteral(".txt");
+    ASSERT_EQ(QFile::encodeName(longName).size(), 250);
+    const struct {
+        const char* what;
+        QString name;
+        QString leftover; // a dead writer's
+    } cases[] = {
+        {"a short name", QStringLiteral("file.txt"), QStringLiteral("file.txt.mipowrite-abc123")},
+        {"a long name", longName, QString(79, QChar(u'长')) + QStringLiteral(".mipowrite-abc123")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(named ? "file system without unnamed files" : "unnamed file");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(c.name);
+            QFile dead(dir.filePath(c.leftover));
+            ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
+            dead.close();
+            ReplacingFile::setNamedOnly(named);
+            WriteFailure failure;
+            const bool written = writeWholeFile(path, "new", &failure);
+            ReplacingFile::setNamedOnly(false);
+            EXPECT_TRUE(written) << writeFailureText(failure).toStdString();
+            EXPECT_EQ(bytesOf(path), "new");
+            const QStringList left =
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), c.name.toStdString());
+        }
+    }
+}
