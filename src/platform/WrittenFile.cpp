@@ -434,8 +434,8 @@ void ReplacingFile::removeDeadLeftovers() const
     const QFileInfo info(resolved_.path);
     const QString prefix = leftoverNamePrefix(info.fileName());
     const QDir folder(info.absolutePath());
-    const QStringList names =
-        folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Regular files only: a FIFO, device or socket of such a name is never opened.
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (name.size() != prefix.size() + LeftoverRandom)
             continue;

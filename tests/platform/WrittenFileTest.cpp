@@ -216,7 +216,8 @@ TEST(WrittenFile, WhatCameWhileTheFileWasWrittenIsNotReplaced)
 
 // A whole-file write leaves nothing beside the file, written with or without
 // a name on the way: a name so long that the leftover's ending does not fit
-// is cut on whole characters, and a dead writer's leftover is removed.
+// is cut on whole characters, and a dead writer's leftover is removed. What
+// is no regular file under a leftover's name is neither opened nor removed.
 TEST(WrittenFile, AWholeFileWriteLeavesNothingBesideTheFile)
 {
     // 250 bytes: a leftover's ending after the whole name would pass the file system's limit.
@@ -225,10 +226,12 @@ TEST(WrittenFile, AWholeFileWriteLeavesNothingBesideTheFile)
     const struct {
         const char* what;
         QString name;
-        QString leftover; // a dead writer's
+        QString leftover; // a dead writer's, or what stands under such a name
+        bool fifo;
     } cases[] = {
-        {"a short name", QStringLiteral("file.txt"), QStringLiteral("file.txt.mipowrite-abc123")},
-        {"a long name", longName, QString(79, QChar(u'长')) + QStringLiteral(".mipowrite-abc123")},
+        {"a short name", QStringLiteral("file.txt"), QStringLiteral("file.txt.mipowrite-abc123"), false},
+        {"a long name", longName, QString(79, QChar(u'长')) + QStringLiteral(".mipowrite-abc123"), false},
+        {"a FIFO named like a leftover", QStringLiteral("file.txt"), QStringLiteral("file.txt.mipowrite-abc123"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,9 +239,15 @@ TEST(WrittenFile, AWholeFileWriteLeavesNothingBesideTheFile)
             SCOPED_TRACE(named ? "file system without unnamed files" : "unnamed file");
             QTemporaryDir dir;
             const QString path = dir.filePath(c.name);
-            QFile dead(dir.filePath(c.leftover));
-            ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
-            dead.close();
+            const QString leftover = dir.filePath(c.leftover);
+            if (c.fifo) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(leftover).constData(), 0600), 0);
+            } else {
+                QFile dead(leftover);
+                ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
+            }
+            FileOpens opens(leftover);
+            ASSERT_TRUE(opens.watching());
             ReplacingFile::setNamedOnly(named);
             WriteFailure failure;
             const bool written = writeWholeFile(path, "new", &failure);
@@ -247,7 +256,12 @@ TEST(WrittenFile, AWholeFileWriteLeavesNothingBesideTheFile)
             EXPECT_EQ(bytesOf(path), "new");
             const QStringList left =
                 QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), c.name.toStdString());
+            const QStringList kept = c.fifo ? QStringList{c.name, c.leftover} : QStringList{c.name};
+            EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), kept.join(QLatin1Char(' ')).toStdString());
+            if (c.fifo) {
+                EXPECT_TRUE(isFifo(leftover));
+                EXPECT_EQ(opens.opens(), 0);
+            }
         }
     }
 }
