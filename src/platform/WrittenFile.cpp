@@ -269,6 +269,9 @@ bool openFileForWriting(QFile& file, const QString& path, WriteMode mode, WriteF
     const QIODevice::OpenMode how = QIODevice::WriteOnly | (mode == WriteMode::Append ? QIODevice::Append : QIODevice::NotOpen);
     if (!file.open(fd, how, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        // A new file was made here for this write alone: it goes with it.
+        if (mode == WriteMode::New)
+            ::unlink(QFile::encodeName(path).constData());
         return refuse(failure, failureOf(FileProblem::WriteFailed, EBADF));
     }
     return true;
