@@ -1,5 +1,7 @@
 #include "platform/WrittenFile.h"
 
+#include "platform/FileNameBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,6 +20,8 @@ namespace {
 std::atomic<bool> namedOnly{false};
 
 const char* const LeftoverMark = ".mipowrite-";
+// The characters mkostemp and the naming of an unnamed file put after the mark.
+constexpr qsizetype LeftoverRandom = 6;
 
 WriteFailure failureOf(FileProblem problem, int error = 0)
 {
@@ -60,9 +64,19 @@ int refuseDescriptor(WriteFailure* failure, const WriteFailure& why)
     return -1;
 }
 
+// The start of a leftover's name beside a file of this name: the name, cut
+// on whole characters where it is so long that the leftover's name would not
+// fit the file system, and the mark.
+QString leftoverNamePrefix(const QString& fileName)
+{
+    const qsizetype room = FileNameMax - FileNameBytes(QLatin1String(LeftoverMark)) - LeftoverRandom;
+    return CutFileName(fileName, room) + QLatin1String(LeftoverMark);
+}
+
 QByteArray leftoverPrefix(const QString& target)
 {
-    return QFile::encodeName(target) + LeftoverMark;
+    const qsizetype nameStart = target.lastIndexOf(QLatin1Char('/')) + 1;
+    return QFile::encodeName(target.left(nameStart) + leftoverNamePrefix(target.mid(nameStart)));
 }
 
 mode_t usualMode()
@@ -255,6 +269,9 @@ bool openFileForWriting(QFile& file, const QString& path, WriteMode mode, WriteF
     const QIODevice::OpenMode how = QIODevice::WriteOnly | (mode == WriteMode::Append ? QIODevice::Append : QIODevice::NotOpen);
     if (!file.open(fd, how, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        // A new file was made here for this write alone: it goes with it.
+        if (mode == WriteMode::New)
+            ::unlink(QFile::encodeName(path).constData());
         return refuse(failure, failureOf(FileProblem::WriteFailed, EBADF));
     }
     return true;
@@ -381,7 +398,7 @@ bool ReplacingFile::nameUnnamed()
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = leftoverPrefix(resolved_.path);
         const quint32 r = QRandomGenerator::system()->generate();
-        name += QByteArray::number(r, 36).rightJustified(6, '0').right(6);
+        name += QByteArray::number(r, 36).rightJustified(LeftoverRandom, '0').right(LeftoverRandom);
         if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = name;
             return true;
@@ -418,12 +435,12 @@ bool ReplacingFile::commit()
 void ReplacingFile::removeDeadLeftovers() const
 {
     const QFileInfo info(resolved_.path);
-    const QString prefix = info.fileName() + QLatin1String(LeftoverMark);
+    const QString prefix = leftoverNamePrefix(info.fileName());
     const QDir folder(info.absolutePath());
-    const QStringList names =
-        folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Regular files only: a FIFO, device or socket of such a name is never opened.
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
-        if (name.size() != prefix.size() + 6)
+        if (name.size() != prefix.size() + LeftoverRandom)
             continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

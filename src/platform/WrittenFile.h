@@ -79,8 +79,9 @@ bool putInPlace(const QString& finished, const WriteTarget& target, WriteFailure
 // without a name (O_TMPFILE) and named only for the rename, so a writer
 // killed part-way leaves nothing behind. Where the file system has no
 // unnamed files it is written under a name of the form
-// "<target>.mipowrite-XXXXXX", locked while its writer lives; the next write
-// to the same target removes such a file once no writer holds it.
+// "<target>.mipowrite-XXXXXX" (a target's name too long for that cut short),
+// locked while its writer lives; the next write to the same target removes
+// such a file once no writer holds it.
 class ReplacingFile {
 public:
     // A private file stays readable by its owner only (work files); a shared

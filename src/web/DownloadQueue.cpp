@@ -262,6 +262,13 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
     current_ = triple;
     target_ = target;
     temp_ = target.path + DownloadTempSuffix;
+    // The temporary name is the program's own: a link standing there is not
+    // followed, or the file it leads to would be emptied and the link itself
+    // would take the target's name.
+    if (platform::writeTarget(temp_).path != temp_) {
+        stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, {platform::FileProblem::NotAFile});
+        return;
+    }
     // Made before its server is asked: a file that cannot be written would
     // otherwise be fetched whole only to fail at its end, and a folder that
     // takes none would cost that for every file after it.

@@ -11,19 +11,6 @@ using namespace mipo::platform;
 
 namespace {
 
-// A regular file's bytes; nothing else is opened.
-QByteArray bytesOf(const QString& path)
-{
-    QFile file;
-    return openRegularFile(file, path) ? file.readAll() : QByteArray();
-}
-
-bool isFifo(const QString& path)
-{
-    struct stat st { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 // One way of writing: what it makes of the row's old bytes, and what it
 // refuses beyond what every way refuses.
 struct Way {
@@ -223,6 +210,58 @@ TEST(WrittenFile, WhatCameWhileTheFileWasWrittenIsNotReplaced)
         EXPECT_EQ(folderChanges(before, folderState(dir.path())), "");
         if (!c.after.empty()) {
             EXPECT_EQ(folderState(dir.path()).at("/file.txt").substr(0, c.after.size()), c.after);
+        }
+    }
+}
+
+// A whole-file write leaves nothing beside the file, written with or without
+// a name on the way: a name so long that the leftover's ending does not fit
+// is cut on whole characters, and a dead writer's leftover is removed. What
+// is no regular file under a leftover's name is neither opened nor removed.
+TEST(WrittenFile, AWholeFileWriteLeavesNothingBesideTheFile)
+{
+    // 250 bytes: a leftover's ending after the whole name would pass the file system's limit.
+    const QString longName = QString(82, QChar(u'长')) + QStringLiteral(".txt");
+    ASSERT_EQ(QFile::encodeName(longName).size(), 250);
+    const struct {
+        const char* what;
+        QString name;
+        QString leftover; // a dead writer's, or what stands under such a name
+        bool fifo;
+    } cases[] = {
+        {"a short name", QStringLiteral("file.txt"), QStringLiteral("file.txt.mipowrite-abc123"), false},
+        {"a long name", longName, QString(79, QChar(u'长')) + QStringLiteral(".mipowrite-abc123"), false},
+        {"a FIFO named like a leftover", QStringLiteral("file.txt"), QStringLiteral("file.txt.mipowrite-abc123"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(named ? "file system without unnamed files" : "unnamed file");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(c.name);
+            const QString leftover = dir.filePath(c.leftover);
+            if (c.fifo) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(leftover).constData(), 0600), 0);
+            } else {
+                QFile dead(leftover);
+                ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
+            }
+            FileOpens opens(leftover);
+            ASSERT_TRUE(opens.watching());
+            ReplacingFile::setNamedOnly(named);
+            WriteFailure failure;
+            const bool written = writeWholeFile(path, "new", &failure);
+            ReplacingFile::setNamedOnly(false);
+            EXPECT_TRUE(written) << writeFailureText(failure).toStdString();
+            EXPECT_EQ(bytesOf(path), "new");
+            const QStringList left =
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList kept = c.fifo ? QStringList{c.name, c.leftover} : QStringList{c.name};
+            EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), kept.join(QLatin1Char(' ')).toStdString());
+            if (c.fifo) {
+                EXPECT_TRUE(isFifo(leftover));
+                EXPECT_EQ(opens.opens(), 0);
+            }
         }
     }
 }

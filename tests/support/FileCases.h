@@ -274,6 +274,19 @@ private:
     }
 };
 
+// A regular file's bytes; nothing else is opened.
+inline QByteArray bytesOf(const QString& path)
+{
+    QFile file;
+    return mipo::platform::openRegularFile(file, path) ? file.readAll() : QByteArray();
+}
+
+inline bool isFifo(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 // What a folder holds, all the way down, without opening anything but its
 // regular files: each entry's kind, a link's text, a file's mode, size and a
 // digest of its bytes, a device's numbers. What changed between two of them

@@ -402,6 +402,34 @@ TEST_F(DownloadQueueTest, OnlyNothingOrARegularFileIsDownloadedOver)
     }
 }
 
+// A link left at the temporary name is not followed: the file it leads to
+// is not emptied, the target never becomes a link, and the file fails.
+TEST_F(DownloadQueueTest, ALinkAtTheTemporaryNameFailsTheFileAndIsNotFollowed)
+{
+    serve(QStringLiteral("u"), "new clip");
+    for (const bool oldTarget : {false, true}) {
+        SCOPED_TRACE(oldTarget ? "over an old file" : "a new file");
+        const QString folder = path(oldTarget ? QStringLiteral("old") : QStringLiteral("new"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/clip.flv");
+        const QString linked = folder + QStringLiteral("/other.flv");
+        if (oldTarget)
+            write(target, "old clip");
+        write(linked, "other bytes");
+        ASSERT_TRUE(QFile::link(linked, target + DownloadTempSuffix));
+        const std::map<std::string, std::string> before = folderState(folder);
+        fetcher.fetched.clear();
+        window.reports.clear();
+        queue.ShowDownLoad(QStringLiteral("u,%1,%2").arg(target, ReplaceFlag));
+        EXPECT_TRUE(fetcher.fetched.isEmpty());
+        EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+        EXPECT_EQ(window.reports,
+                  (QList<QList<FailedFile>>{{{target, DownloadResult::CannotWrite,
+                                              mipo::platform::writeFailureText({mipo::platform::FileProblem::NotAFile})}}}));
+        expectIdle();
+    }
+}
+
 TEST_F(DownloadQueueTest, InterruptStopsTheTransferTheBatchAndTheQueue)
 {
     const QString first = path(QStringLiteral("a_01.flv"));

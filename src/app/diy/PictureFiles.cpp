@@ -69,14 +69,12 @@ QString saveBmp(const QImage& picture, const std::function<QString(int attempt)>
         const QString path = dir + QLatin1Char('/') + name(attempt);
         // Only a new file: whatever stands at a name (a file, a link, a FIFO) is passed by, untouched.
         platform::WriteFailure failure;
-        const int fd = platform::openForWriting(path, platform::WriteMode::New, &failure);
-        if (fd < 0) {
+        QFile file;
+        if (!platform::openFileForWriting(file, path, platform::WriteMode::New, &failure)) {
             if (failure.problem == platform::FileProblem::Taken)
                 continue;
             return fail(cannotWrite(path, failure));
         }
-        QFile file;
-        file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
         if (file.write(bytes) != bytes.size() || !file.flush()) {
             file.close();
             ::unlink(QFile::encodeName(path).constData());

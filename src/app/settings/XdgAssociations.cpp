@@ -219,8 +219,7 @@ bool XdgAssociations::associate(const QString& extension, QString* error)
         return false;
     } else if (problem != platform::FileProblem::Missing) {
         if (error)
-            *error = QStringLiteral("无法写入 %1（%2）")
-                         .arg(mimeAppsFile(), platform::writeFailureText(platform::writeTarget(mimeAppsFile()).failure));
+            *error = QStringLiteral("无法写入 %1（%2）").arg(mimeAppsFile(), platform::writeFailureText({problem}));
         return false;
     }
     MimeAppsList list(text);

@@ -5,6 +5,7 @@
 #include "app/settings/XdgAssociations.h"
 #include "platform/AppPaths.h"
 
+#include "support/FileCases.h"
 #include "support/FlvTestFiles.h"
 #include "support/WaitUntil.h"
 
@@ -140,6 +141,21 @@ TEST_F(XdgTest, FailuresAreReportedNotSwallowed)
     EXPECT_FALSE(error.isEmpty());
 
     EXPECT_FALSE(xdg().associate(QStringLiteral(".txt"), &error));
+
+    // The list is there but cannot be read as it is (too many files open): said with that cause.
+    XdgAssociations files = xdg();
+    writeText(files.mimeAppsFile(), QStringLiteral("[Default Applications]\ntext/plain=gedit.desktop;\n"));
+    error.clear();
+    bool associated = true, full = false;
+    {
+        const NoDescriptorLeft none;
+        full = none.full();
+        associated = files.associate(QStringLiteral(".mip"), &error);
+    }
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(associated);
+    EXPECT_EQ(error.toStdString(), QStringLiteral("无法写入 %1（读取时出错）").arg(files.mimeAppsFile()).toStdString());
+    EXPECT_EQ(readText(files.mimeAppsFile()), QStringLiteral("[Default Applications]\ntext/plain=gedit.desktop;\n"));
 }
 
 class RegistryAssociationTest : public testing::Test {

@@ -34,13 +34,6 @@ QByteArray utf16le(const QString& text)
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-// A regular file's bytes; nothing else is opened.
-QByteArray bytesOf(const QString& path)
-{
-    QFile file;
-    return platform::openRegularFile(file, path) ? file.readAll() : QByteArray();
-}
-
 // What a writer did: whether it says it wrote, and what it tells the user
 // (the text its place shows, or hands on to be shown) when it did not.
 struct Outcome {
@@ -208,12 +201,6 @@ std::vector<Writer> writers(const Inputs& inputs)
          },
          [](const QByteArray& bytes) { return bytes == app::qorPlayer::resourceBytes(101); }, false, false},
     };
-}
-
-bool isFifo(const QString& path)
-{
-    struct stat st { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 } // namespace
