@@ -95,7 +95,7 @@ TEST(WrittenFile, EachWayWritesOnlyWhereNothingOrARegularFileStands)
                 const QString fifo = isFifo(row.path) ? QFileInfo(row.path).canonicalFilePath() : QString();
                 std::optional<FifoReaderLater> reader;
                 if (!fifo.isEmpty())
-                    reader.emplace(fifo, std::chrono::seconds(5));
+                    reader.emplace(fifo);
                 {
                     const PermissionsApply modes;
                     failure = way.write(row.path);

@@ -229,8 +229,8 @@ TEST(WrittenFiles, EveryWriterWritesOnlyWhereNothingOrARegularFileStands)
                 std::optional<FifoReaderLater> reader;
                 std::optional<FifoWriterLater> writerLater;
                 if (!fifo.isEmpty()) {
-                    reader.emplace(fifo, std::chrono::seconds(5));
-                    writerLater.emplace(fifo, std::chrono::seconds(5));
+                    reader.emplace(fifo);
+                    writerLater.emplace(fifo);
                 }
                 {
                     const PermissionsApply modes;
