@@ -424,9 +424,13 @@ inline std::string folderChanges(const std::map<std::string, std::string>& befor
 // files found there hold `old`. The device nodes are made here (never a
 // link to the machine's own: a faulty writer would replace those for every
 // program on the machine) and only by root: their rows' paths stay empty
-// otherwise. The unwritable folder refuses only under PermissionsApply.
+// otherwise. The unwritable folder refuses only under PermissionsApply; for
+// the writers that write a file there in place, a file the user may write in
+// such a folder and a link to one are rows too (`WithLockedFolderFiles`).
 class WriteCases {
 public:
+    enum Extra { Usual, WithLockedFolderFiles };
+
     struct Row {
         const char* what;
         QString path;    // where the writer is told to write; empty when the row could not be made
@@ -434,7 +438,7 @@ public:
         mipo::platform::FileProblem problem; // why nothing may be written; None where it may
     };
 
-    WriteCases(const QString& folder, const QString& name, const QByteArray& old)
+    WriteCases(const QString& folder, const QString& name, const QByteArray& old, Extra extra = Usual)
     {
         using P = mipo::platform::FileProblem;
         int n = 0;
@@ -480,13 +484,30 @@ public:
         rows_.push_back({"a link to a FIFO", linkElsewhere(place("fifolink"), fifo), {}, P::NotAFile});
         rows_.push_back({"a device node", device(place("device")), {}, P::NotAFile});
         rows_.push_back({"a link to a device node", linkElsewhere(place("devicelink"), device), {}, P::NotAFile});
-        const QString locked = place("locked");
-        locked_ = QFileInfo(locked).path();
-        const bool lockedMade = ::chmod(QFile::encodeName(locked_).constData(), 0555) == 0;
-        rows_.push_back({"a folder that may not be written", lockedMade ? locked : QString(), {}, P::Unwritable});
+        // The folder a row's file goes in may not be written.
+        const auto lock = [this](const QString& path) {
+            if (path.isEmpty())
+                return QString();
+            locked_ << QFileInfo(path).path();
+            return ::chmod(QFile::encodeName(locked_.last()).constData(), 0555) == 0 ? path : QString();
+        };
+        rows_.push_back({"a folder that may not be written", lock(place("locked")), {}, P::Unwritable});
+        if (extra == WithLockedFolderFiles) {
+            const QString inside = lock(file(place("lockedfile")));
+            rows_.push_back({"a file in a folder that may not be written", inside, inside, P::None});
+            const QString lockedLink = linkElsewhere(place("lockedlink"), file);
+            const QString target = QFileInfo(lockedLink).path() + QStringLiteral("/elsewhere/target");
+            const bool made = !lockedLink.isEmpty() && !lock(target).isEmpty();
+            rows_.push_back({"a link to a file in a folder that may not be written", made ? lockedLink : QString(),
+                             made ? target : QString(), P::None});
+        }
     }
-    // The locked folder opens again, or it could not be removed.
-    ~WriteCases() { ::chmod(QFile::encodeName(locked_).constData(), 0755); }
+    // The locked folders open again, or they could not be removed.
+    ~WriteCases()
+    {
+        for (const QString& folder : locked_)
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
     WriteCases(const WriteCases&) = delete;
     WriteCases& operator=(const WriteCases&) = delete;
 
@@ -496,6 +517,6 @@ public:
     static QString rowFolder(const Row& row, const QString& name) { return row.path.left(row.path.size() - name.size() - 1); }
 
 private:
-    QString locked_;
+    QStringList locked_;
     std::vector<Row> rows_;
 };
