@@ -214,10 +214,12 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     head += albumBytes;
     steps.advance();
 
-    platform::ReplacingFile replacing(target, platform::ReplacingFile::Access::Shared, platform::ReplacingFile::Flush::Later);
+    // The user may have no project to build it again from.
+    platform::ReplacingFile replacing(target, platform::ReplacingFile::Access::Shared, platform::ReplacingFile::Flush::Durable);
     // What stands at the target is said as it is: a folder, a FIFO or a device there is left alone.
     const auto cannotWrite = [&] {
-        return failure(QStringLiteral("无法写入合集文件：%1（%2）").arg(target, platform::writeFailureText(replacing.failure())));
+        return failure(QStringLiteral("无法写入合集文件：%1（%2）")
+                           .arg(replacing.failedPath(), platform::writeFailureText(replacing.failure())));
     };
     if (!replacing.open())
         return cannotWrite();

@@ -29,7 +29,7 @@ ProjectData::SaveResult ProjectData::Save(const QString& path, const AlbumInfo& 
     if (const QString refusal = album.codePageProblem(); !refusal.isEmpty())
         return {false, refusal, {}};
     platform::WriteFailure failure;
-    if (!platform::writeWholeFile(path, encode(album), &failure))
+    if (!platform::writeWholeFile(path, encode(album), &failure, platform::ReplacingFile::Flush::Durable))
         return {false, SaveFailedMessage, platform::writeFailureText(failure)};
     return {true, SavedMessage, {}};
 }

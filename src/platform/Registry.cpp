@@ -149,7 +149,7 @@ bool Registry::save(const Store& store) const
     for (const Entry& e : store)
         bytes += (escaped(e.key) + QLatin1Char('\t') + escaped(e.name) + QLatin1Char('\t') + escaped(e.value)).toUtf8() + '\n';
     WriteFailure failure;
-    if (writeWholeFile(fileName_, bytes, &failure))
+    if (writeWholeFile(fileName_, bytes, &failure, ReplacingFile::Flush::Durable))
         return true;
     failure_ = writeFailureText(failure);
     return false;

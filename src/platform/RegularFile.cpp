@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/RaceWindow.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +43,7 @@ bool openRegularFile(QFile& file, const QString& path, struct stat* info, FilePr
     // case a pipe took the file's place meanwhile; nor does a terminal put
     // there become the program's own. O_NONBLOCK has no effect on the reads
     // of a regular file.
+    raceWindow(name);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return refuse(problem, fileProblemOf(errno));

@@ -1,10 +1,12 @@
 #include "platform/WrittenFile.h"
 
 #include "platform/FileNameBytes.h"
+#include "platform/RaceWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +14,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mipo::platform {
 namespace {
@@ -99,6 +103,144 @@ bool writeAll(int fd, const char* data, qsizetype length, WriteFailure* failure)
         length -= written;
     }
     return true;
+}
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A file opened by looking at its path first.
+struct LookedOpen {
+    int fd = -1;
+    int error = 0; // the open's own error; 0 when what it opened was refused
+    WriteFailure failure;
+    struct stat status { };
+};
+
+// Opens name, looked at just before, only if a regular file stands there
+// still: a link put there meanwhile is not followed, a FIFO is not waited
+// on, and a terminal does not become the program's own. The file stays
+// non-blocking, which changes nothing for a regular file.
+LookedOpen openLooked(const QByteArray& name, int flags, mode_t newMode = 0)
+{
+    LookedOpen opened;
+    raceWindow(name);
+    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
+    if (fd < 0) {
+        opened.error = errno;
+        opened.failure = failureOfError(opened.error);
+        return opened;
+    }
+    if (::fstat(fd, &opened.status) != 0)
+        opened.failure = failureOfError(errno);
+    else if (!S_ISREG(opened.status.st_mode))
+        opened.failure = failureOfMode(opened.status.st_mode);
+    if (opened.failure.failed()) {
+        ::close(fd);
+        return opened;
+    }
+    opened.fd = fd;
+    return opened;
+}
+
+// What stands at name instead of the file open at fd; nothing when it is that file.
+WriteFailure standsInstead(int fd, const QByteArray& name)
+{
+    struct stat held { }, named{};
+    if (::fstat(fd, &held) != 0)
+        return failureOfError(errno);
+    if (::lstat(name.constData(), &named) != 0)
+        return failureOf(FileProblem::WriteFailed, errno);
+    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        return {};
+    if (S_ISREG(named.st_mode))
+        return failureOf(FileProblem::Taken, EEXIST);
+    return failureOfMode(named.st_mode); // a link is no regular file either
+}
+
+// Writes the count bytes at fd's offset from on to the same offset of `to`.
+bool copyBytes(int from, int to, off_t count, WriteFailure* failure)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    for (off_t at = 0; at < count;) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(std::min<off_t>(count - at, off_t(buffer.size()))), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return refuse(failure, failureOfError(got < 0 ? errno : EIO));
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t written = ::pwrite(to, buffer.data() + put, size_t(got - put), at + put);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return refuse(failure, failureOfError(written < 0 ? errno : ENOSPC));
+            put += written;
+        }
+        at += got;
+    }
+    return true;
+}
+
+const char* const AccessControlList = "system.posix_acl_access";
+
+// The user's extended attributes and the access control list of the file
+// at `from`, on the file open at `to`. Where one cannot be read or set
+// (another file system's rules, no room), the new file goes without it.
+void copyAttributes(const QByteArray& from, int to)
+{
+    QByteArray names;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::llistxattr(from.constData(), nullptr, 0);
+        if (size <= 0)
+            break;
+        names.resize(size);
+        const ssize_t got = ::llistxattr(from.constData(), names.data(), size_t(size));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        names.clear(); // the list grew meanwhile: asked again
+    }
+    bool hasList = false;
+    for (const QByteArray& name : names.split('\0')) {
+        if (!name.startsWith("user.") && name != AccessControlList)
+            continue;
+        hasList = hasList || name == AccessControlList;
+        const ssize_t size = ::lgetxattr(from.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::lgetxattr(from.constData(), name.constData(), value.data(), size_t(size));
+        if (got >= 0)
+            ::fsetxattr(to, name.constData(), value.constData(), size_t(got), 0);
+    }
+    // A list the new file took from its folder's default is not the old file's.
+    if (!hasList)
+        ::fremovexattr(to, AccessControlList);
+}
+
+// Gives the file open at fd to this owner and group; where the user may not
+// give it away, it keeps their own owner (as a new file would) and takes the
+// group if the user belongs to it.
+bool giveTo(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group) == 0 || ::fchown(fd, uid_t(-1), group) == 0;
 }
 
 } // namespace
@@ -204,17 +346,20 @@ WriteTarget writeTarget(const QString& path)
     }
     target.exists = true;
     target.mode = st.st_mode;
+    target.device = st.st_dev;
+    target.inode = st.st_ino;
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
     return target;
 }
 
 int openForWriting(const QString& path, WriteMode mode, WriteFailure* failure, mode_t newMode)
 {
-    constexpr int Flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     if (mode == WriteMode::New) {
         if (path.isEmpty() || path.contains(QChar(0)))
             return refuseDescriptor(failure, failureOf(FileProblem::NoFolder, ENOENT));
         // O_EXCL makes the file or fails: it never follows a link, never opens what stands there.
-        const int fd = ::open(QFile::encodeName(path).constData(), Flags | O_CREAT | O_EXCL, newMode);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode);
         if (fd < 0)
             return refuseDescriptor(failure, failureOfError(errno));
         if (failure)
@@ -229,32 +374,21 @@ int openForWriting(const QString& path, WriteMode mode, WriteFailure* failure, m
         if (mode == WriteMode::OwnEmpty && target.path != path)
             return refuseDescriptor(failure, failureOf(FileProblem::NotAFile));
         const QByteArray name = QFile::encodeName(target.path);
-        const int flags = Flags | O_NONBLOCK | (mode == WriteMode::Append ? O_APPEND : 0);
-        const int fd =
-            target.exists ? ::open(name.constData(), flags) : ::open(name.constData(), flags | O_CREAT | O_EXCL, newMode);
-        if (fd < 0) {
-            if (errno == EEXIST || errno == ELOOP)
-                continue;
-            return refuseDescriptor(failure, failureOfError(errno));
-        }
-        // Without waiting, and its status taken from what was opened, in
-        // case a FIFO took the file's place meanwhile.
-        struct stat st { };
-        WriteFailure why;
-        if (::fstat(fd, &st) != 0)
-            why = failureOfError(errno);
-        else if (!S_ISREG(st.st_mode))
-            why = failureOfMode(st.st_mode);
-        else if (::fcntl(fd, F_SETFL, mode == WriteMode::Append ? O_APPEND : 0) != 0
-                 || (mode != WriteMode::Append && target.exists && ::ftruncate(fd, 0) != 0))
-            why = failureOfError(errno);
-        if (why.failed()) {
-            ::close(fd);
-            return refuseDescriptor(failure, why);
+        const int flags = O_WRONLY | (mode == WriteMode::Append ? O_APPEND : 0);
+        const LookedOpen opened = target.exists ? openLooked(name, flags) : openLooked(name, flags | O_CREAT | O_EXCL, newMode);
+        if (opened.error == EEXIST || opened.error == ELOOP)
+            continue;
+        if (opened.fd < 0)
+            return refuseDescriptor(failure, opened.failure);
+        if (::fcntl(opened.fd, F_SETFL, mode == WriteMode::Append ? O_APPEND : 0) != 0
+            || (mode != WriteMode::Append && target.exists && ::ftruncate(opened.fd, 0) != 0)) {
+            const int error = errno;
+            ::close(opened.fd);
+            return refuseDescriptor(failure, failureOfError(error));
         }
         if (failure)
             *failure = {};
-        return fd;
+        return opened.fd;
     }
     return refuseDescriptor(failure, failureOf(FileProblem::Taken, EEXIST));
 }
@@ -308,6 +442,14 @@ bool putInPlace(const QString& finished, const WriteTarget& target, WriteFailure
     return refuse(failure, failureOf(FileProblem::Taken, EEXIST));
 }
 
+bool namesOpenFile(const QString& name, int fd, WriteFailure* failure)
+{
+    const WriteFailure instead = standsInstead(fd, QFile::encodeName(name));
+    if (failure)
+        *failure = instead;
+    return !instead.failed();
+}
+
 void ReplacingFile::setNamedOnly(bool only)
 {
     namedOnly = only;
@@ -323,16 +465,21 @@ ReplacingFile::ReplacingFile(const QString& target, Access access, Flush flush)
 ReplacingFile::~ReplacingFile()
 {
     if (!committed_ && file_.isOpen()) {
+        dropName();
         file_.close();
-        if (!temporary_.isEmpty())
-            ::unlink(temporary_.constData());
     }
 }
 
 bool ReplacingFile::fail(const QString& what, const WriteFailure& failure)
 {
+    return failAt(target_, what, failure);
+}
+
+bool ReplacingFile::failAt(const QString& path, const QString& what, const WriteFailure& failure)
+{
     failure_ = failure;
-    error_ = QStringLiteral("%1%2（%3）").arg(what, target_, writeFailureText(failure));
+    failedPath_ = path;
+    error_ = QStringLiteral("%1%2（%3）").arg(what, path, writeFailureText(failure));
     return false;
 }
 
@@ -347,48 +494,109 @@ bool ReplacingFile::open()
         return fail(QStringLiteral("无法写入文件："), failureOfError(errno));
     removeDeadLeftovers();
     mode_t mode = 0600;
+    // The set-user-ID and set-group-ID bits were given to the program that
+    // stood there, not to whatever is written in its place: a root program
+    // writing a file a user may lead it to through a link must not hand
+    // them a program that runs as someone else.
     if (access_ == Access::Shared)
-        mode = resolved_.exists ? resolved_.mode & 07777 : usualMode();
+        mode = resolved_.exists ? resolved_.mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : usualMode();
     const QByteArray folder = QFile::encodeName(QFileInfo(resolved_.path).absolutePath());
     // Naming the unnamed file at the end goes through /proc.
-    if (!namedOnly && ::access("/proc/self/fd", X_OK) == 0 && openUnnamed(folder, mode))
+    if (!namedOnly && ::access("/proc/self/fd", X_OK) == 0) {
+        switch (openUnnamed(folder, mode)) {
+        case Unnamed::Opened: return true;
+        case Unnamed::Refused: return false;
+        case Unnamed::Unsupported: break;
+        }
+    }
+    if (openNamed(mode))
         return true;
-    return openNamed(mode);
+    // A folder the user may not write, around a file they may: the file is written where it is.
+    if (resolved_.exists && (failure_.error == EACCES || failure_.error == EPERM))
+        return openCopy();
+    return false;
 }
 
-bool ReplacingFile::openUnnamed(const QByteArray& folder, mode_t mode)
+ReplacingFile::Unnamed ReplacingFile::openUnnamed(const QByteArray& folder, mode_t mode)
 {
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return Unnamed::Unsupported; // the named way says why, where it fails too
     // Locked like a named one, for the moment it carries a name before the rename.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode) != 0
-        || !file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    WriteFailure why;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode) != 0)
+        why = failureOfError(errno);
+    else if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        why = failureOf(FileProblem::WriteFailed, EBADF);
+    if (why.failed()) {
         ::close(fd);
-        return false;
+        fail(QStringLiteral("无法创建临时文件："), why);
+        return Unnamed::Refused;
     }
     temporary_.clear();
-    return true;
+    return Unnamed::Opened;
 }
 
 bool ReplacingFile::openNamed(mode_t mode)
 {
-    temporary_ = leftoverPrefix(resolved_.path) + "XXXXXX";
-    const int fd = ::mkostemp(temporary_.data(), O_CLOEXEC); // always mode 0600
-    if (fd < 0) {
-        const int saved = errno;
-        temporary_.clear();
-        return fail(QStringLiteral("无法创建临时文件："), failureOfError(saved));
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QByteArray name = leftoverPrefix(resolved_.path) + "XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC); // always mode 0600
+        if (fd < 0)
+            return fail(QStringLiteral("无法创建临时文件："), failureOfError(errno));
+        // Until it is locked, another copy's sweep of dead leftovers may take
+        // it for one: a file it holds locked, or removed before the lock, is
+        // left to it and another one made.
+        raceWindow(name);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && !standsInstead(fd, name).failed())
+                ::unlink(name.constData());
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                continue;
+            return fail(QStringLiteral("无法创建临时文件："), failureOfError(error));
+        }
+        if (standsInstead(fd, name).failed()) {
+            ::close(fd);
+            continue;
+        }
+        WriteFailure why;
+        if (::fchmod(fd, mode) != 0)
+            why = failureOfError(errno);
+        else if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            why = failureOf(FileProblem::WriteFailed, EBADF);
+        if (why.failed()) {
+            ::unlink(name.constData());
+            ::close(fd);
+            return fail(QStringLiteral("无法创建临时文件："), why);
+        }
+        temporary_ = name;
+        return true;
     }
-    // The lock tells the next writer that this file is still being written.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    ::fchmod(fd, mode);
+    return fail(QStringLiteral("无法创建临时文件："), failureOfError(EWOULDBLOCK));
+}
+
+bool ReplacingFile::openCopy()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        QByteArray name = folder + "/mipoview-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0)
+        return fail(QStringLiteral("无法创建临时文件："), failureOfError(errno));
     if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlink(temporary_.constData());
-        temporary_.clear();
         return fail(QStringLiteral("无法创建临时文件："), failureOf(FileProblem::WriteFailed, EBADF));
     }
+    failure_ = {};
+    error_.clear();
+    failedPath_.clear();
+    inPlace_ = true;
     return true;
 }
 
@@ -415,21 +623,89 @@ bool ReplacingFile::commit()
         return false;
     if (!file_.flush())
         return fail(QStringLiteral("无法写入文件："), failureOf(FileProblem::WriteFailed, errno != 0 ? errno : EIO));
-    if (flush_ == Flush::ToDisk && ::fsync(file_.handle()) != 0)
+    if (inPlace_)
+        return commitInPlace();
+    const int fd = file_.handle();
+    if (access_ == Access::Shared && resolved_.exists)
+        keepOwnerAndAttributes(fd);
+    if (flush_ != Flush::Later && ::fsync(fd) != 0)
         return fail(QStringLiteral("无法写入文件："), failureOfError(errno));
     if (temporary_.isEmpty() && !nameUnnamed())
         return false;
+    // Only the file written takes the target's name: whatever else stands
+    // at the temporary name now is not the program's, and stays there.
+    raceWindow(temporary_);
+    if (const WriteFailure instead = standsInstead(fd, temporary_); instead.failed()) {
+        const QString at = QFile::decodeName(temporary_);
+        temporary_.clear();
+        file_.close();
+        return failAt(at, QStringLiteral("无法保存文件："), instead);
+    }
     // The file stays open, and so locked, until it has the target's name.
     WriteFailure why;
     if (!putInPlace(QFile::decodeName(temporary_), resolved_, &why)) {
+        dropName();
         file_.close();
-        ::unlink(temporary_.constData());
-        temporary_.clear();
         return fail(QStringLiteral("无法替换文件："), why);
     }
     file_.close();
+    temporary_.clear();
+    committed_ = true;
+    if (flush_ == Flush::Durable) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(resolved_.path).absolutePath());
+        const Descriptor named(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (named.get() < 0 || ::fsync(named.get()) != 0)
+            return fail(QStringLiteral("无法保存文件："), failureOfError(errno));
+    }
+    return true;
+}
+
+bool ReplacingFile::commitInPlace()
+{
+    const int copy = file_.handle();
+    struct stat written { };
+    if (::fstat(copy, &written) != 0)
+        return fail(QStringLiteral("无法写入文件："), failureOfError(errno));
+    const LookedOpen opened = openLooked(QFile::encodeName(resolved_.path), O_WRONLY);
+    if (opened.fd < 0)
+        return fail(QStringLiteral("无法写入文件："), opened.failure);
+    const Descriptor target(opened.fd);
+    // Another file put in its place meanwhile is not the one the user chose.
+    if (opened.status.st_dev != resolved_.device || opened.status.st_ino != resolved_.inode)
+        return fail(QStringLiteral("无法写入文件："), failureOf(FileProblem::Taken, EEXIST));
+    // Room first, so that a full disk refuses before the file changes.
+    if (written.st_size > 0 && ::fallocate(target.get(), FALLOC_FL_KEEP_SIZE, 0, written.st_size) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS)
+        return fail(QStringLiteral("无法写入文件："), failureOfError(errno));
+    WriteFailure why;
+    if (!copyBytes(copy, target.get(), written.st_size, &why))
+        return fail(QStringLiteral("无法写入文件："), why);
+    if (::ftruncate(target.get(), written.st_size) != 0
+        || ((opened.status.st_mode & (S_ISUID | S_ISGID)) != 0
+            && ::fchmod(target.get(), opened.status.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0)
+        || (flush_ != Flush::Later && ::fsync(target.get()) != 0))
+        return fail(QStringLiteral("无法写入文件："), failureOfError(errno));
+    file_.close();
     committed_ = true;
     return true;
+}
+
+void ReplacingFile::keepOwnerAndAttributes(int fd) const
+{
+    const QByteArray old = QFile::encodeName(resolved_.path);
+    struct stat st { }, mine{};
+    if (::lstat(old.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return; // the rename looks at what stands there
+    copyAttributes(old, fd);
+    if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid))
+        giveTo(fd, st.st_uid, st.st_gid);
+}
+
+void ReplacingFile::dropName()
+{
+    if (!temporary_.isEmpty() && file_.isOpen() && !standsInstead(file_.handle(), temporary_).failed())
+        ::unlink(temporary_.constData());
+    temporary_.clear();
 }
 
 void ReplacingFile::removeDeadLeftovers() const
@@ -443,29 +719,63 @@ void ReplacingFile::removeDeadLeftovers() const
         if (name.size() != prefix.size() + LeftoverRandom)
             continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
+        const LookedOpen opened = openLooked(path, O_RDONLY);
+        if (opened.fd < 0)
             continue;
-        struct stat opened {
-        }, named{};
+        const Descriptor held(opened.fd);
         // Only a file no writer holds, and still the one that was opened.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
-            && named.st_ino == opened.st_ino)
+        if (opened.status.st_uid == ::geteuid() && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0
+            && !standsInstead(held.get(), path).failed())
             ::unlink(path.constData());
-        ::close(fd);
     }
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, WriteFailure* failure)
+bool writeWholeFile(const QString& path, const QByteArray& bytes, WriteFailure* failure, ReplacingFile::Flush flush)
 {
-    ReplacingFile file(path, ReplacingFile::Access::Shared);
+    ReplacingFile file(path, ReplacingFile::Access::Shared, flush);
     if (!file.open())
         return refuse(failure, file.failure());
     if (!writeAll(file.device().handle(), bytes.constData(), bytes.size(), failure))
         return false;
     if (!file.commit())
         return refuse(failure, file.failure());
+    if (failure)
+        *failure = {};
+    return true;
+}
+
+bool folderTakesNewFiles(const QString& folder, WriteFailure* failure)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    int fd = ::open(name.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: one named for the moment of the look.
+        QByteArray probe = name + "/.mipowrite-XXXXXX";
+        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(probe.constData());
+    }
+    if (fd < 0)
+        return refuse(failure, failureOfError(errno));
+    ::close(fd);
+    if (failure)
+        *failure = {};
+    return true;
+}
+
+bool letOwnerRun(const QString& path, WriteFailure* failure)
+{
+    const WriteTarget target = writeTarget(path);
+    if (!target.ok())
+        return refuse(failure, target.failure);
+    if (!target.exists)
+        return refuse(failure, failureOf(FileProblem::WriteFailed, ENOENT));
+    const LookedOpen opened = openLooked(QFile::encodeName(target.path), O_RDONLY);
+    if (opened.fd < 0)
+        return refuse(failure, opened.failure);
+    const Descriptor file(opened.fd);
+    if (::fchmod(file.get(), (opened.status.st_mode & 07777) | S_IXUSR) != 0)
+        return refuse(failure, failureOfError(errno));
     if (failure)
         *failure = {};
     return true;

@@ -1,18 +1,16 @@
 #include "web/qorFlv.h"
 
 #include "platform/AnsiCodec.h"
-#include "platform/FileNameBytes.h"
+#include "platform/RegularFile.h"
 #include "platform/WrittenFile.h"
 #include "web/SegmentName.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace mipo::web::qorFlv {
@@ -40,16 +38,19 @@ quint16 be16(const char* p)
     return qFromBigEndian<quint16>(p);
 }
 
-// Reads at given offsets, never past the end of the file.
+// Reads at given offsets, never past the end of the file. Only a regular
+// file is opened: a FIFO given as a segment would hold the join until
+// someone wrote to it.
 class ByteReader {
 public:
     explicit ByteReader(const QString& path)
-        : file_(path)
     {
-        if (file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (platform::openRegularFile(file_, path, nullptr, &problem_))
             length_ = file_.size();
     }
     bool isOpen() const { return file_.isOpen(); }
+    // Why it is not open.
+    platform::FileProblem problem() const { return problem_; }
     qint64 length() const { return length_; }
 
     // Exactly `count` bytes at `offset` into `out`, or false when they are not all there.
@@ -69,8 +70,22 @@ public:
 
 private:
     QFile file_;
+    platform::FileProblem problem_ = platform::FileProblem::None;
     qint64 length_ = -1;
 };
+
+// Why a file cannot be read, in the words of the join's message.
+QString readCause(platform::FileProblem problem)
+{
+    static const platform::ReadProblemWords words{
+        .missing = QStringLiteral("文件不存在"),
+        .folder = QStringLiteral("这是一个文件夹"),
+        .notAFile = QStringLiteral("这不是普通文件"),
+        .unreadable = QStringLiteral("没有权限读取"),
+        .openFailed = QStringLiteral("读取时出错"),
+    };
+    return words.of(problem);
+}
 
 // The walk of a joinable file: where its second tag starts, how far its tags
 // go, and the timestamp of its last tag.
@@ -86,9 +101,8 @@ quint32 timestampAt(const char* p)
     return (quint32(uchar(p[3])) << 24) | be24(p);
 }
 
-std::optional<TagWalk> walkTags(const QString& path)
+std::optional<TagWalk> walkTags(ByteReader& in)
 {
-    ByteReader in(path);
     if (!in.isOpen())
         return std::nullopt;
     char head[kFirstSlot];
@@ -147,81 +161,17 @@ QString canonical(const QString& path)
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
-// The output is written under a name of its own beside the target (the
-// file a link leads to) and takes the target's name only when the whole join
-// succeeded, as long as nothing or a regular file stands there still; until
-// then it is removed again on any way out.
-class PartFile {
-public:
-    explicit PartFile(const platform::WriteTarget& target)
-        : target_(target)
-    {
-        const QString& path = target.path;
-        // A joined name near the file system's limit leaves no room for the
-        // ending: the part file then takes as much of the name as fits.
-        const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-        for (int attempt = 0; attempt < 8 && !file_.isOpen(); ++attempt) {
-            const QString ending =
-                QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            const QString name = path.left(nameStart)
-                + platform::CutFileName(path.mid(nameStart), platform::FileNameMax - platform::FileNameBytes(ending)) + ending;
-            // A new file only, so a name that exists already is never written over.
-            const int fd = platform::openForWriting(name, platform::WriteMode::New, &failure_);
-            if (fd < 0)
-                continue;
-            name_ = name;
-            created_ = file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
-            if (!created_) {
-                ::close(fd);
-                ::unlink(QFile::encodeName(name).constData());
-            }
-        }
-    }
-    ~PartFile()
-    {
-        if (created_ && !committed_)
-            ::unlink(QFile::encodeName(name_).constData());
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    bool isOpen() const { return file_.isOpen(); }
-    // Why the part file could not be made or could not take the target's name.
-    const platform::WriteFailure& failure() const { return failure_; }
-    qint64 write(const char* data, qint64 count) { return file_.write(data, count); }
-    // Closes the file and gives it the target's name, replacing an older file.
-    bool commit()
-    {
-        if (!file_.flush())
-            return false;
-        file_.close();
-        if (file_.error() != QFileDevice::NoError)
-            return false;
-        committed_ = platform::putInPlace(name_, target_, &failure_);
-        return committed_;
-    }
-
-private:
-    platform::WriteTarget target_;
-    platform::WriteFailure failure_;
-    QString name_; // the part file's own
-    QFile file_;
-    bool created_ = false;
-    bool committed_ = false;
-};
-
 using Problem = JoinResult::Problem;
 
 // Copies one file's tags from its second tag on into the output, moving
 // each timestamp on by `base` as the bytes pass. Answers the last timestamp
 // written, or nothing when a read or write failed or a timestamp would pass
 // 32 bits, with `problem` saying which.
-std::optional<quint32> appendTags(const QString& path, const TagWalk& walk, quint32 base, PartFile& out,
-                                  std::vector<char>& buffer, Problem& problem)
+std::optional<quint32> appendTags(ByteReader& in, const TagWalk& walk, quint32 base, QFile& out, std::vector<char>& buffer,
+                                  Problem& problem)
 {
     problem = Problem::Unreadable;
-    ByteReader in(path);
-    if (!in.isOpen() || in.length() != walk.length)
+    if (in.length() != walk.length)
         return std::nullopt;
     constexpr qint64 kChunk = 1 << 20;
     if (buffer.size() < size_t(kChunk + kTagHeader))
@@ -435,7 +385,8 @@ std::optional<QString> JoinedTarget(const QString& segmentPath)
 
 bool isJoinable(const QString& path)
 {
-    return walkTags(path).has_value();
+    ByteReader in(path);
+    return walkTags(in).has_value();
 }
 
 platform::NamedText JoinProblemText(const JoinResult& result)
@@ -444,7 +395,11 @@ platform::NamedText JoinProblemText(const JoinResult& result)
     switch (result.problem) {
     case Problem::None: return {};
     case Problem::TooFew: return QStringLiteral("合并文件不得少于两个！");
-    case Problem::Unreadable: return naming(QStringLiteral("无法读取“%1”。"));
+    case Problem::Unreadable:
+        if (!result.detail.isEmpty())
+            return platform::NamedText::fill(QStringLiteral("无法读取“%1”"), {result.file})
+                .say(QStringLiteral("：%1。").arg(result.detail));
+        return naming(QStringLiteral("无法读取“%1”。"));
     case Problem::Damaged: return naming(QStringLiteral("“%1”已损坏或不完整。"));
     case Problem::IsOutput: return naming(QStringLiteral("“%1”既是要合并的视频，又是合并后的文件。"));
     case Problem::TooLong: return naming(QStringLiteral("“%1”接在前面的视频后，时长超出了FLV文件能记录的范围。"));
@@ -477,9 +432,10 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
     for (const QString& file : files) {
         if (canonical(file) == target)
             return {Problem::IsOutput, file, {}};
-        if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
-            return {Problem::Unreadable, file, {}};
-        const auto walk = walkTags(file);
+        ByteReader in(file);
+        if (!in.isOpen())
+            return {Problem::Unreadable, file, readCause(in.problem())};
+        const auto walk = walkTags(in);
         if (!walk)
             return {Problem::Damaged, file, {}};
         walks.push_back(*walk);
@@ -495,15 +451,17 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
     step();
 
     // Written only where nothing or a regular file stands: a folder, a FIFO
-    // or a device there is left as it is, and said.
-    const platform::WriteTarget place = platform::writeTarget(output);
-    if (!place.ok())
-        return {Problem::CannotWrite, output, platform::writeFailureText(place.failure)};
-    PartFile out(place);
-    if (!out.isOpen())
-        return {Problem::CannotWrite, output, platform::writeFailureText(out.failure())};
+    // or a device there is left as it is, and said. The segments may be
+    // deleted right after: the joined file reaches the disk first.
+    platform::ReplacingFile replacing(output, platform::ReplacingFile::Access::Shared);
+    const auto cannotWrite = [&replacing] {
+        return JoinResult{Problem::CannotWrite, replacing.failedPath(), platform::writeFailureText(replacing.failure())};
+    };
+    if (!replacing.open())
+        return cannotWrite();
+    QFile& out = replacing.device();
     const QByteArray header = joinedHeader(sum);
-    if (out.write(header.constData(), header.size()) != header.size())
+    if (out.write(header) != header.size())
         return {Problem::CannotWrite, output, {}};
     step();
 
@@ -515,8 +473,11 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
         const quint32 base = i == 0 ? 0 : last;
         if (i > 0)
             step();
+        ByteReader in(files[i]);
+        if (!in.isOpen())
+            return {Problem::Unreadable, files[i], readCause(in.problem())};
         Problem problem = Problem::None;
-        const auto appended = appendTags(files[i], walks[size_t(i)], base, out, buffer, problem);
+        const auto appended = appendTags(in, walks[size_t(i)], base, out, buffer, problem);
         if (!appended)
             return {problem, problem == Problem::CannotWrite ? output : files[i], {}};
         last = *appended;
@@ -525,8 +486,8 @@ JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const J
         if (i > 0)
             step();
     }
-    if (!out.commit())
-        return {Problem::CannotWrite, output, platform::writeFailureText(out.failure())};
+    if (!replacing.commit())
+        return cannotWrite();
     if (progress)
         progress(max, max);
     return {};

@@ -76,7 +76,7 @@ struct JoinResult {
     enum class Problem { None, TooFew, Unreadable, Damaged, IsOutput, TooLong, CannotWrite };
     Problem problem = Problem::None;
     QString file;
-    QString detail; // why the output cannot be written, where that is known ("这是一个文件夹")
+    QString detail; // why the file cannot be read or written, where that is known ("这是一个文件夹")
     explicit operator bool() const { return problem == Problem::None; }
 };
 
@@ -90,9 +90,9 @@ platform::NamedText JoinProblemText(const JoinResult& result);
 // the last tag written before them. Fewer than two files are refused
 // (TooFew). Nothing is written when a file is not joinable,
 // when the output is one of the files, or when a timestamp would pass 32 bits;
-// the result goes to a temporary file beside `output` that replaces it only
-// when the whole join succeeded, so an older file of that name survives a
-// failure.
+// the result is written through platform::ReplacingFile, so an older file
+// of that name survives a failure. Only regular files are read: a FIFO, a
+// folder or a device given as a file is named for what it is (Unreadable).
 JoinResult JoinFlvFiles(const QStringList& files, const QString& output, const JoinProgress& progress = {});
 
 } // namespace mipo::web::qorFlv

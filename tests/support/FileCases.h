@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <linux/capability.h>
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,10 +65,75 @@ private:
     bool changed_ = false;
 };
 
-// The other end of a FIFO that code under test may wait on: should it still
-// wait when `after` has passed, the partner comes (`each` every 20 ms until
+// Whether a thread of this process waits on the FIFO (its device and inode):
+// in an open of it, by whatever path, or in a call on a descriptor of it
+// (a read, a write). The system tells each thread's call and its arguments;
+// the path an open was given is read from the process's own memory.
+inline bool someoneWaitsOn(dev_t device, ino_t inode)
+{
+    const auto isTheFifo = [&](const QByteArray& path) {
+        struct stat st { };
+        return ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode) && st.st_dev == device && st.st_ino == inode;
+    };
+    const auto textAt = [](unsigned long long address) {
+        QByteArray text;
+        // Page by page, as far as the text goes: the next page may not be there.
+        while (text.size() < 4096) {
+            char part[256];
+            const size_t room = 4096 - (address % 4096);
+            iovec local{part, std::min(sizeof part, room)}, remote{reinterpret_cast<void*>(address), local.iov_len};
+            const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+            if (got <= 0)
+                return QByteArray();
+            const char* end = static_cast<const char*>(std::memchr(part, 0, size_t(got)));
+            text.append(part, end ? end - part : got);
+            if (end)
+                return text;
+            address += static_cast<unsigned long long>(got);
+        }
+        return QByteArray();
+    };
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/syscall"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "number arg1 ... arg6 stack pc", or "running" for a thread at work.
+        const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+        if (fields.size() < 4)
+            continue;
+        bool ok = false;
+        const long call = fields[0].toLong(&ok);
+        const auto arg = [&](int n) { return fields[n + 1].mid(2).toULongLong(nullptr, 16); };
+        if (!ok || call < 0)
+            continue;
+        QByteArray opened;
+        unsigned long long folder = static_cast<unsigned int>(AT_FDCWD);
+#ifdef SYS_open
+        if (call == SYS_open)
+            opened = textAt(arg(0));
+#endif
+        if (call == SYS_openat || call == SYS_openat2) {
+            folder = arg(0) & 0xFFFFFFFFu;
+            opened = textAt(arg(1));
+        }
+        if (!opened.isEmpty()) {
+            if (!opened.startsWith('/') && folder != static_cast<unsigned int>(AT_FDCWD))
+                opened = "/proc/self/fd/" + QByteArray::number(folder) + '/' + opened;
+            if (isTheFifo(opened))
+                return true;
+        } else if (arg(0) < (1u << 20) && isTheFifo("/proc/self/fd/" + QByteArray::number(arg(0)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The other end of a FIFO that code under test may wait on: once a thread
+// of this process waits on it, the partner comes (`each` every 20 ms until
 // the test stops it, then `leave`), so that the test ends and says so
-// instead of hanging.
+// instead of hanging. A wait it cannot see (another program's) ends too,
+// after a minute.
 class FifoPartnerLater {
 public:
     ~FifoPartnerLater() { stop(); }
@@ -87,12 +154,20 @@ public:
     }
 
 protected:
-    FifoPartnerLater(std::chrono::seconds after, std::function<void()> each, std::function<void()> leave)
-        : thread_([this, after, each = std::move(each), leave = std::move(leave)] {
+    FifoPartnerLater(const QString& fifo, std::function<void()> each, std::function<void()> leave)
+        : thread_([this, name = QFile::encodeName(fifo), each = std::move(each), leave = std::move(leave)] {
+            struct stat st { };
+            const bool known = ::stat(name.constData(), &st) == 0;
+            const auto lastResort = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             std::unique_lock lock(mutex_);
-            if (stopped_.wait_for(lock, after, [this] { return stop_; }))
+            do {
+                if ((known && someoneWaitsOn(st.st_dev, st.st_ino)) || std::chrono::steady_clock::now() > lastResort) {
+                    came_ = true;
+                    break;
+                }
+            } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
+            if (!came_)
                 return;
-            came_ = true;
             do {
                 each();
             } while (!stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; }));
@@ -113,9 +188,9 @@ private:
 // come and go (a reader may open it again and again).
 class FifoWriterLater : public FifoPartnerLater {
 public:
-    explicit FifoWriterLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
+    explicit FifoWriterLater(const QString& fifo)
         : FifoPartnerLater(
-            after,
+            fifo,
             [name = QFile::encodeName(fifo)] {
                 const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
                 if (writer >= 0)
@@ -250,16 +325,16 @@ private:
 // same FIFO, code that reads before it writes ends too.
 class FifoReaderLater : public FifoPartnerLater {
 public:
-    explicit FifoReaderLater(const QString& fifo, std::chrono::seconds after = std::chrono::seconds(10))
-        : FifoReaderLater(QFile::encodeName(fifo), after, std::make_shared<int>(-1))
+    explicit FifoReaderLater(const QString& fifo)
+        : FifoReaderLater(fifo, QFile::encodeName(fifo), std::make_shared<int>(-1))
     {
     }
 
 private:
     // Held open to the end: a writer that found no reader would die of SIGPIPE.
-    FifoReaderLater(const QByteArray& name, std::chrono::seconds after, const std::shared_ptr<int>& reader)
+    FifoReaderLater(const QString& fifo, const QByteArray& name, const std::shared_ptr<int>& reader)
         : FifoPartnerLater(
-            after,
+            fifo,
             [name, reader] {
                 if (*reader < 0)
                     *reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
@@ -349,9 +424,13 @@ inline std::string folderChanges(const std::map<std::string, std::string>& befor
 // files found there hold `old`. The device nodes are made here (never a
 // link to the machine's own: a faulty writer would replace those for every
 // program on the machine) and only by root: their rows' paths stay empty
-// otherwise. The unwritable folder refuses only under PermissionsApply.
+// otherwise. The unwritable folder refuses only under PermissionsApply; for
+// the writers that write a file there in place, a file the user may write in
+// such a folder and a link to one are rows too (`WithLockedFolderFiles`).
 class WriteCases {
 public:
+    enum Extra { Usual, WithLockedFolderFiles };
+
     struct Row {
         const char* what;
         QString path;    // where the writer is told to write; empty when the row could not be made
@@ -359,7 +438,7 @@ public:
         mipo::platform::FileProblem problem; // why nothing may be written; None where it may
     };
 
-    WriteCases(const QString& folder, const QString& name, const QByteArray& old)
+    WriteCases(const QString& folder, const QString& name, const QByteArray& old, Extra extra = Usual)
     {
         using P = mipo::platform::FileProblem;
         int n = 0;
@@ -405,13 +484,30 @@ public:
         rows_.push_back({"a link to a FIFO", linkElsewhere(place("fifolink"), fifo), {}, P::NotAFile});
         rows_.push_back({"a device node", device(place("device")), {}, P::NotAFile});
         rows_.push_back({"a link to a device node", linkElsewhere(place("devicelink"), device), {}, P::NotAFile});
-        const QString locked = place("locked");
-        locked_ = QFileInfo(locked).path();
-        const bool lockedMade = ::chmod(QFile::encodeName(locked_).constData(), 0555) == 0;
-        rows_.push_back({"a folder that may not be written", lockedMade ? locked : QString(), {}, P::Unwritable});
+        // The folder a row's file goes in may not be written.
+        const auto lock = [this](const QString& path) {
+            if (path.isEmpty())
+                return QString();
+            locked_ << QFileInfo(path).path();
+            return ::chmod(QFile::encodeName(locked_.last()).constData(), 0555) == 0 ? path : QString();
+        };
+        rows_.push_back({"a folder that may not be written", lock(place("locked")), {}, P::Unwritable});
+        if (extra == WithLockedFolderFiles) {
+            const QString inside = lock(file(place("lockedfile")));
+            rows_.push_back({"a file in a folder that may not be written", inside, inside, P::None});
+            const QString lockedLink = linkElsewhere(place("lockedlink"), file);
+            const QString target = QFileInfo(lockedLink).path() + QStringLiteral("/elsewhere/target");
+            const bool made = !lockedLink.isEmpty() && !lock(target).isEmpty();
+            rows_.push_back({"a link to a file in a folder that may not be written", made ? lockedLink : QString(),
+                             made ? target : QString(), P::None});
+        }
     }
-    // The locked folder opens again, or it could not be removed.
-    ~WriteCases() { ::chmod(QFile::encodeName(locked_).constData(), 0755); }
+    // The locked folders open again, or they could not be removed.
+    ~WriteCases()
+    {
+        for (const QString& folder : locked_)
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
     WriteCases(const WriteCases&) = delete;
     WriteCases& operator=(const WriteCases&) = delete;
 
@@ -421,6 +517,6 @@ public:
     static QString rowFolder(const Row& row, const QString& name) { return row.path.left(row.path.size() - name.size() - 1); }
 
 private:
-    QString locked_;
+    QStringList locked_;
     std::vector<Row> rows_;
 };

@@ -117,7 +117,7 @@ TEST_F(DownloadFileTest, NothingButARegularFileIsWrittenInto)
         struct stat st { };
         std::optional<FifoReaderLater> reader;
         if (::stat(QFile::encodeName(row.path).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
-            reader.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+            reader.emplace(QFileInfo(row.path).canonicalFilePath());
         const DownloadResult result = DownloadToFile(site().url(QStringLiteral("/v/a.flv")), row.path);
         EXPECT_FALSE(reader && reader->stop()) << "the FIFO was opened";
         std::map<std::string, std::string> after = folderState(folder);

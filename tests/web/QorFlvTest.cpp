@@ -1,3 +1,5 @@
+#include "platform/WrittenFile.h"
+#include "support/FileCases.h"
 #include "support/FlvTestFiles.h"
 #include "web/DownloadListBuilder.h"
 #include "web/qorFlv.h"
@@ -7,7 +9,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -232,7 +236,7 @@ TEST_F(QorFlv, AFailedJoinNamesTheFileItConcerns)
         QString file;
         const char* text;
     } cases[] = {
-        {{good, missing}, path("g.flv"), JoinResult::Problem::Unreadable, missing, "无法读取“%1”。"},
+        {{good, missing}, path("g.flv"), JoinResult::Problem::Unreadable, missing, "无法读取“%1”：文件不存在。"},
         {{good, cut}, path("g.flv"), JoinResult::Problem::Damaged, cut, "“%1”已损坏或不完整。"},
         {{good, good}, good, JoinResult::Problem::IsOutput, good, "“%1”既是要合并的视频，又是合并后的文件。"},
         {{good, good}, noFolder, JoinResult::Problem::CannotWrite, noFolder, "无法写入“%1”：所在的文件夹不存在。"},
@@ -246,7 +250,92 @@ TEST_F(QorFlv, AFailedJoinNamesTheFileItConcerns)
         EXPECT_EQ(JoinProblemText(result).text(), QString::fromUtf8(c.text).arg(c.file));
         EXPECT_EQ(JoinProblemText(result).nameTexts(), QStringList{c.file});
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(".part").size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".mipowrite-").size(), 0);
+}
+
+// A segment that is no regular file is named for what it is, as each
+// reader of the program says it, and a FIFO among them is never waited on.
+TEST_F(QorFlv, ASegmentThatIsNoFileIsNamedForWhatItIs)
+{
+    const QString good = file("g_01.flv", segment(1, {0, 40}));
+    const FileCases segments(dir.path(), QStringLiteral(".flv"), segment(1, {0, 40}), segment(1, {0, 40}).chopped(2));
+    using P = mipo::platform::FileProblem;
+    const std::map<P, const char*> texts = {
+        {P::Missing, "无法读取“%1”：文件不存在。"},         {P::Folder, "无法读取“%1”：这是一个文件夹。"},
+        {P::NotAFile, "无法读取“%1”：这不是普通文件。"},    {P::Unreadable, "无法读取“%1”：没有权限读取。"},
+    };
+    for (const FileCases::Row& row : segments.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty());
+        const QString output = path("joined.flv");
+        QFile::remove(output);
+        JoinResult result;
+        bool waited = false;
+        {
+            std::optional<FifoWriterLater> writer;
+            if (isFifo(row.path))
+                writer.emplace(row.path);
+            const PermissionsApply modes;
+            result = JoinFlvFiles({good, row.path}, output);
+            waited = writer && writer->stop();
+        }
+        EXPECT_FALSE(waited) << "the FIFO was waited on";
+        if (row.problem == P::None && !row.damaged) {
+            EXPECT_TRUE(result) << JoinProblemText(result).text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.file, row.path);
+        const QString text = row.damaged ? QStringLiteral("“%1”已损坏或不完整。") : QString::fromUtf8(texts.at(row.problem));
+        EXPECT_EQ(JoinProblemText(result).text().toStdString(), text.arg(row.path).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
+
+// The joined file takes its name only if it is what stands at its
+// temporary name at the end: a FIFO, a link or a folder put there while the
+// join ran is left where it is, said there, and the older joined file stays.
+TEST_F(QorFlv, OnlyTheJoinedFileTakesItsName)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray& name)> comes;
+        const char* cause;
+    } cases[] = {
+        {"a FIFO", [](const QByteArray& name) { return ::unlink(name) == 0 && ::mkfifo(name, 0644) == 0; }, "这不是普通文件"},
+        {"a link to another file",
+         [this](const QByteArray& name) { return ::unlink(name) == 0 && QFile::link(path("other.flv"), QFile::decodeName(name)); },
+         "这不是普通文件"},
+        {"a folder", [](const QByteArray& name) { return ::unlink(name) == 0 && ::mkdir(name, 0755) == 0; }, "这是一个文件夹"},
+    };
+    const QStringList segments = workedPair();
+    file("other.flv", "another video");
+    const QString output = file("s.flv", "older");
+    // A file system without unnamed files, so that the joined file has a name while it is written.
+    mipo::platform::ReplacingFile::setNamedOnly(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QString swapped;
+        std::map<std::string, std::string> state;
+        const JoinResult result = JoinFlvFiles(segments, output, [&](qint32, qint32) {
+            const QStringList now = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& name : now) {
+                if (!swapped.isEmpty() || before.contains(name))
+                    continue;
+                swapped = path(name);
+                ASSERT_TRUE(c.comes(QFile::encodeName(swapped)));
+                state = folderState(dir.path());
+            }
+        });
+        ASSERT_FALSE(swapped.isEmpty());
+        EXPECT_EQ(result.problem, JoinResult::Problem::CannotWrite);
+        EXPECT_EQ(JoinProblemText(result).text().toStdString(),
+                  QStringLiteral("无法写入“%1”：%2。").arg(swapped, QString::fromUtf8(c.cause)).toStdString());
+        EXPECT_EQ(folderChanges(state, folderState(dir.path())), "");
+        EXPECT_EQ(read(output), "older");
+        QFileInfo(swapped).isDir() ? QDir(swapped).removeRecursively() : QFile::remove(swapped);
+    }
+    mipo::platform::ReplacingFile::setNamedOnly(false);
 }
 
 TEST_F(QorFlv, TheJoinedOnMetaDataIsAWellFormedScriptTagThatOurReadersRead)
@@ -301,7 +390,8 @@ TEST_F(QorFlv, SegmentsUnderTheLongestSaveNameJoin)
         const JoinResult result = JoinFlvFiles(segments, *joined);
         EXPECT_TRUE(result) << JoinProblemText(result).text().toStdString();
         EXPECT_TRUE(QFile::exists(*joined));
-        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.part")}).isEmpty()) << "a part file is left";
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.mipowrite-*")}, QDir::Files | QDir::Hidden).isEmpty())
+            << "a temporary file is left";
     }
 }
 

@@ -1,10 +1,10 @@
 #include "app/settings/FolderSettings.h"
 
 #include "platform/AppPaths.h"
+#include "platform/WrittenFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <array>
 
 namespace mipo::app {
@@ -63,8 +63,7 @@ platform::NamedText FolderSettings::prepareFolder(Folder folder, const QString& 
             .say(QStringLiteral("”不是，原来的目录保持不变！"));
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
         return platform::NamedText::fill(QStringLiteral("无法创建目录“%1”，原来的目录保持不变！"), {path});
-    QTemporaryFile probe(path + QStringLiteral("/.mipoview-XXXXXX"));
-    if (!probe.open())
+    if (!platform::folderTakesNewFiles(path))
         return platform::NamedText::fill(QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！"), {path});
     return {};
 }

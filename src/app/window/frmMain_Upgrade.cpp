@@ -10,13 +10,13 @@
 #include "platform/BackgroundJob.h"
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
+#include "platform/WrittenFile.h"
 #include "web/DownloadList.h"
 #include "web/DownloadFailures.h"
 #include "web/ServiceReply.h"
 #include "web/Upgrade.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -144,9 +144,10 @@ void frmMain::versionReplied(const std::optional<web::ServiceRecords>& reply)
         if (!qorUpdate)
             return;
         // Started on its own, without arguments, as the user would start it;
-        // the program does not wait for it. Executable for its owner first.
-        QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner);
-        if (!services_.startProgram || !services_.startProgram(updater, {}, folder))
+        // the program does not wait for it. Executable for its owner first:
+        // only a regular file, so that a link put in its place never lends
+        // the mode to a device or a FIFO.
+        if (!platform::letOwnerRun(updater) || !services_.startProgram || !services_.startProgram(updater, {}, folder))
             msgBox(this,
                    platform::NamedText::fill(QStringLiteral("无法在本系统上运行升级程序，升级包已下载到文件夹：%1"),
                                              {QDir::toNativeSeparators(folder)}));

@@ -395,7 +395,7 @@ TEST_F(JoinerWindow, RefusedInputsJoinNothingAndDeleteNothing)
             EXPECT_EQ(read(output), "older");
         }
         EXPECT_EQ(j.entries(), QStringList({first, second}));
-        EXPECT_EQ(QDir(download).entryList(QDir::Files).filter(".part").size(), 0);
+        EXPECT_EQ(QDir(download).entryList(QDir::Files | QDir::Hidden).filter(".mipowrite-").size(), 0);
     }
 }
 

@@ -175,8 +175,8 @@ TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
                 std::optional<FifoReaderLater> reader;
                 std::optional<FifoWriterLater> writer;
                 if (::stat(QFile::encodeName(row.path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-                    reader.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
-                    writer.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+                    reader.emplace(QFileInfo(row.path).canonicalFilePath());
+                    writer.emplace(QFileInfo(row.path).canonicalFilePath());
                 }
                 const PermissionsApply modes;
                 auto& w = start();

@@ -5,6 +5,7 @@
 #include "app/diy/PictureFiles.h"
 #include "app/library/LoadList.h"
 #include "app/player/qorPlayer.h"
+#include "app/settings/FolderSettings.h"
 #include "app/settings/XdgAssociations.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ProjectData.h"
@@ -20,10 +21,55 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 using namespace mipo;
+
+namespace {
+
+// Each folder flushed to the disk, with the names it held at that moment.
+struct FolderSync {
+    QString folder;
+    QStringList names;
+};
+
+std::mutex& syncsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<FolderSync>& folderSyncs()
+{
+    static std::vector<FolderSync> syncs;
+    return syncs;
+}
+
+std::vector<FolderSync> takeFolderSyncs()
+{
+    const std::lock_guard lock(syncsMutex());
+    return std::exchange(folderSyncs(), {});
+}
+
+} // namespace
+
+// The program's own fsync goes through here (this definition comes before
+// the system library's): a flushed folder is noted with what it holds, so a
+// test sees whether a renamed file's new name reached the disk.
+extern "C" int fsync(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const QString folder = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const std::lock_guard lock(syncsMutex());
+        folderSyncs().push_back({folder, names});
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -51,6 +97,9 @@ struct Writer {
     bool tells = true; // a file of the program's own hint tells no one
     // A work file of the program's own refuses a link, even to a regular file.
     bool followsLinks = true;
+    // What the user keeps and nothing makes again: its new name reaches the
+    // disk with it, the folder flushed after the rename.
+    bool durable = false;
 };
 
 Outcome outcome(bool wrote, const platform::WriteFailure& failure)
@@ -132,7 +181,7 @@ std::vector<Writer> writers(const Inputs& inputs)
                  == platform::RegStatus::Ok;
              return Outcome{wrote, registry.failureText()};
          },
-         [](const QByteArray& bytes) { return bytes.contains(QStringLiteral("/下载").toUtf8()); }},
+         [](const QByteArray& bytes) { return bytes.contains(QStringLiteral("/下载").toUtf8()); }, true, true, true},
         {"a project", QStringLiteral("album.pmi"), collections::ProjectData::encode(album(QStringLiteral("旧合集"), inputs)),
          [&inputs](const QString& path) {
              const auto saved = collections::ProjectData::Save(path, album(QStringLiteral("新合集"), inputs));
@@ -141,13 +190,14 @@ std::vector<Writer> writers(const Inputs& inputs)
          [](const QByteArray& bytes) {
              const auto decoded = collections::ProjectData::decode(bytes);
              return decoded && decoded->name == QStringLiteral("新合集");
-         }},
+         },
+         true, true, true},
         {"a collection", QStringLiteral("album.mip"), "old collection",
          [&inputs](const QString& path) {
              const auto written = collections::CollectionWriter::Write(album(QStringLiteral("新合集"), inputs), path);
              return Outcome{written.ok, written.message};
          },
-         [](const QByteArray& bytes) { return bytes.contains("FWS game bytes"); }},
+         [](const QByteArray& bytes) { return bytes.contains("FWS game bytes"); }, true, true, true},
         {"the desktop's default applications", QStringLiteral("mimeapps.list"), "[Default Applications]\n",
          [&inputs](const QString& path) {
              app::XdgAssociations xdg(inputs.home() + QStringLiteral("/data"), folderOf(path, QStringLiteral("mimeapps.list")),
@@ -212,7 +262,9 @@ TEST(WrittenFiles, EveryWriterWritesOnlyWhereNothingOrARegularFileStands)
         SCOPED_TRACE(writer.what);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const WriteCases cases(dir.path(), writer.name, writer.old);
+        // The download's part file is not written through a locked folder.
+        const bool lockedFiles = writer.name != QStringLiteral("clip.flv_mipo");
+        const WriteCases cases(dir.path(), writer.name, writer.old, lockedFiles ? WriteCases::WithLockedFolderFiles : WriteCases::Usual);
         for (const WriteCases::Row& row : cases.rows()) {
             SCOPED_TRACE(row.what);
             if (row.path.isEmpty()) {
@@ -223,14 +275,15 @@ TEST(WrittenFiles, EveryWriterWritesOnlyWhereNothingOrARegularFileStands)
             std::map<std::string, std::string> before = folderState(folder);
             Outcome done;
             bool waited = false;
+            takeFolderSyncs();
             {
                 // A writer that opens the FIFO after all ends, late, and fails.
                 const QString fifo = isFifo(row.path) ? QFileInfo(row.path).canonicalFilePath() : QString();
                 std::optional<FifoReaderLater> reader;
                 std::optional<FifoWriterLater> writerLater;
                 if (!fifo.isEmpty()) {
-                    reader.emplace(fifo, std::chrono::seconds(5));
-                    writerLater.emplace(fifo, std::chrono::seconds(5));
+                    reader.emplace(fifo);
+                    writerLater.emplace(fifo);
                 }
                 {
                     const PermissionsApply modes;
@@ -251,6 +304,16 @@ TEST(WrittenFiles, EveryWriterWritesOnlyWhereNothingOrARegularFileStands)
             }
             EXPECT_TRUE(done.wrote) << done.told.toStdString();
             EXPECT_TRUE(writer.wrote(bytesOf(row.written)));
+            // Once renamed: the folder then holds the file under its name and nothing of the write.
+            const QFileInfo written(row.written);
+            const bool replaced = QFileInfo(written.path()).permissions() & QFile::WriteOwner; // else written in place
+            if (writer.durable && replaced) {
+                const std::vector<FolderSync> syncs = takeFolderSyncs();
+                EXPECT_TRUE(std::any_of(syncs.begin(), syncs.end(), [&](const FolderSync& sync) {
+                    return sync.folder == written.canonicalPath() && sync.names.contains(written.fileName())
+                        && sync.names.filter(QStringLiteral(".mipowrite-")).isEmpty();
+                })) << "the folder was not flushed after the rename";
+            }
             // Nothing else changed: a link stays the link it was, and nothing is left beside the file.
             const std::string key = row.written.mid(folder.size()).toStdString();
             before.erase(key);
@@ -307,4 +370,30 @@ TEST(WrittenFiles, APictureTakesTheFirstNameWhereNothingStands)
                     .isEmpty());
     EXPECT_TRUE(error.text().contains(platform::writeFailureText({platform::FileProblem::Unwritable})))
         << error.text().toStdString();
+}
+
+// Whether a folder chosen in the settings takes files is tried with a file
+// that never has a name there, so nothing is left behind even by a program
+// killed meanwhile; a folder that takes none keeps the old setting.
+TEST(WrittenFiles, AFolderIsTriedWithoutLeavingANameInIt)
+{
+    QTemporaryDir dir;
+    const QString open = dir.filePath(QStringLiteral("open"));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(open) && QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    for (const auto& [folder, takes] : {std::pair{open, true}, std::pair{locked, false}}) {
+        SCOPED_TRACE(folder.toStdString());
+        FileEvents events(folder, IN_CREATE | IN_MOVED_TO);
+        ASSERT_TRUE(events.watching());
+        platform::NamedText refusal;
+        {
+            const PermissionsApply modes;
+            refusal = app::FolderSettings::prepareFolder(app::FolderSettings::XZML, folder);
+        }
+        EXPECT_EQ(refusal.text().isEmpty(), takes) << refusal.text().toStdString();
+        EXPECT_TRUE(events.take().empty()) << "a file was named in the folder";
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
 }
