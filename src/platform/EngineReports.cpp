@@ -175,9 +175,7 @@ QString formatReport(const EngineReport& r, const QString& root, bool withTime)
               << QStringLiteral("errorpage=") + bit(r.errorPage);
         break;
     case Kind::Finished: parts << QStringLiteral("ok=") + bit(r.ok); break;
-    case Kind::Download:
-        parts << url << QStringLiteral("mime=") + r.mimeType << QStringLiteral("page=") + bit(r.ofPage);
-        break;
+    case Kind::Download: parts << url << QStringLiteral("mime=") + r.mimeType << QStringLiteral("page=") + bit(r.ofPage); break;
     case Kind::ErrorPageReady: break;
     case Kind::Queued: parts << QStringLiteral("of=") + nameOf(r.of) << url; break;
     case Kind::Screen:

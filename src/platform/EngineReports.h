@@ -26,9 +26,9 @@ struct EngineReport {
         Finished,       // loadFinished: ok
         Download,       // downloadRequested: url, mimeType, ofPage (the pane's own page asked for it)
         ErrorPageReady, // the pane's script on the engine's page of a failure says it is ready (again after each write into it)
-        Queued,         // a call the pane queued through the event loop comes back: url and `of`, the kind of report it was queued at
-        Screen,         // the answer of a check of what the main frame shows: shows, url, write
-        Act,            // not the engine's: what the pane asked of it, at this point (recordings only): act, url
+        Queued, // a call the pane queued through the event loop comes back: url and `of`, the kind of report it was queued at
+        Screen, // the answer of a check of what the main frame shows: shows, url, write
+        Act,    // not the engine's: what the pane asked of it, at this point (recordings only): act, url
     };
     // How a navigation came about, as acceptNavigationRequest names it.
     enum class Navigation { Typed, Link, Form, BackForward, Reload, Redirect, Other };

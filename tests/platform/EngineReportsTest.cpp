@@ -91,17 +91,17 @@ TEST(EngineReports, ALineThatIsNoReportIsRefused)
 {
     for (const char* line : {
              "",
-             "started url=/a",                                              // no context
-             "begun url=/a | hist=0/1 loading=0 page=",                     // no such kind
-             "started | hist=0/1 loading=0 page=",                          // its url missing
-             "started url=/a extra=1 | hist=0/1 loading=0 page=",           // a field of no kind
-             "started url=/a url=/b | hist=0/1 loading=0 page=",            // a field twice
+             "started url=/a",                                                                     // no context
+             "begun url=/a | hist=0/1 loading=0 page=",                                            // no such kind
+             "started | hist=0/1 loading=0 page=",                                                 // its url missing
+             "started url=/a extra=1 | hist=0/1 loading=0 page=",                                  // a field of no kind
+             "started url=/a url=/b | hist=0/1 loading=0 page=",                                   // a field twice
              "ended lost url=/a code=0 domain=none http=0 errorpage=0 | hist=0/1 loading=0 page=", // no such end
              "ended failed url=/a code=x domain=none http=0 errorpage=0 | hist=0/1 loading=0 page=",
              "asked url=/a type=typed main=2 accepted=1 | hist=0/1 loading=0 page=", // a flag is 0 or 1
-             "finished ok=1 | hist=0 loading=0 page=",                      // hist is index/count
-             "finished ok=1 | hist=0/1 loading=0",                          // the page missing
-             "finished ok=1 stray | hist=0/1 loading=0 page=",              // a word of no kind
+             "finished ok=1 | hist=0 loading=0 page=",                               // hist is index/count
+             "finished ok=1 | hist=0/1 loading=0",                                   // the page missing
+             "finished ok=1 stray | hist=0/1 loading=0 page=",                       // a word of no kind
          }) {
         EXPECT_FALSE(parseReport(QString::fromLatin1(line))) << line;
     }

@@ -54,8 +54,8 @@ TEST(SimEngine, EveryOrderItGivesWasRecorded)
         const Explored explored = exploreScenario(scenario, 20000, {false, false});
         EXPECT_TRUE(explored.complete) << qPrintable(scenario.name) << ": " << explored.runs << " runs";
         for (const QStringList& order : explored.orders) {
-            const bool recorded = std::any_of(kept->orders.begin(), kept->orders.end(),
-                                              [&](const KeptOrder& o) { return o.lines == order; });
+            const bool recorded =
+                std::any_of(kept->orders.begin(), kept->orders.end(), [&](const KeptOrder& o) { return o.lines == order; });
             EXPECT_TRUE(recorded) << qPrintable(scenario.name) << " gives an order never recorded\n"
                                   << qPrintable(besideNearest(order, *kept));
         }
@@ -70,9 +70,8 @@ namespace {
 // accepts everything; it steps until all has come that will.
 struct QuietPane {
     QStringList told;
-    mipo::testing::SimEngine engine{[](int) { return 0; }, [this](mipo::platform::EngineReport& r) {
-                                        told << mipo::platform::formatReport(r, {}, false);
-                                    }};
+    mipo::testing::SimEngine engine{
+        [](int) { return 0; }, [this](mipo::platform::EngineReport& r) { told << mipo::platform::formatReport(r, {}, false); }};
     void settle()
     {
         for (int i = 0; i < 1000 && !engine.quiet(); ++i)

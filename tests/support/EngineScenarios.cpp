@@ -72,14 +72,11 @@ QList<Scenario> makeScenarios()
          {load(a), load(b), load(QStringLiteral("/slow")), step(Do::Back, {}, When::After, 30)}},
         {QStringLiteral("reload-during-failure"), {load(refused), step(Do::Reload, {})}, true},
         {QStringLiteral("reload-form-answer"), {load(p), step(Do::Post, login), step(Do::Reload, {})}},
-        {QStringLiteral("back-to-form-answer"),
-         {load(p), step(Do::Post, login), load(a), step(Do::Back, {})}},
+        {QStringLiteral("back-to-form-answer"), {load(p), step(Do::Post, login), load(a), step(Do::Back, {})}},
         {QStringLiteral("stop-during-load"), {load(p), load(QStringLiteral("/stall")), step(Do::Stop, {}, When::After, 30)}},
-        {QStringLiteral("blank-during-load"),
-         {load(QStringLiteral("/stall")), step(Do::Blank, {}, When::After, 10)}},
+        {QStringLiteral("blank-during-load"), {load(QStringLiteral("/stall")), step(Do::Blank, {}, When::After, 10)}},
         // The own page written over the engine's page of a failure.
-        {QStringLiteral("own-page-written"),
-         {load(refused), step(Do::Write, {}, When::OnReport, 0, Kind::ErrorPageReady)}, true},
+        {QStringLiteral("own-page-written"), {load(refused), step(Do::Write, {}, When::OnReport, 0, Kind::ErrorPageReady)}, true},
         // A page's own navigation as it loads.
         {QStringLiteral("page-script-goes"), {load(p), load(QStringLiteral("/script"))}},
         {QStringLiteral("page-form-goes"), {load(p), load(QStringLiteral("/formgo"))}},

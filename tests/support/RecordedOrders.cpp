@@ -35,7 +35,11 @@ QString formatKept(const KeptOrders& kept)
                        .arg(kept.busyRuns);
     for (qsizetype i = 0; i < kept.orders.size(); ++i) {
         const KeptOrder& o = kept.orders[i];
-        text += QStringLiteral("\n# order %1: seen %2 times, %3 quiet, %4 busy\n").arg(i + 1).arg(o.idle + o.busy).arg(o.idle).arg(o.busy);
+        text += QStringLiteral("\n# order %1: seen %2 times, %3 quiet, %4 busy\n")
+                    .arg(i + 1)
+                    .arg(o.idle + o.busy)
+                    .arg(o.idle)
+                    .arg(o.busy);
         text += o.lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     return text;

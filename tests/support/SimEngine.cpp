@@ -148,8 +148,8 @@ public:
     void writeOwnPage(int write, std::function<void(bool)> answer)
     {
         schedule(Event::Script, 0, kQuick, QStringLiteral("the pane's script writes its own page"), [this, write, answer] {
-            const bool wrote = index_ >= 0 && entries_[size_t(index_)].kind == Entry::Error
-                && entries_[size_t(index_)].write != write;
+            const bool wrote =
+                index_ >= 0 && entries_[size_t(index_)].kind == Entry::Error && entries_[size_t(index_)].write != write;
             if (wrote) {
                 entries_[size_t(index_)].write = write;
                 // The written document says it is ready once the first load
@@ -178,7 +178,10 @@ public:
         });
     }
 
-    void later(std::function<void()> call) { schedule(Event::Posted, 0, kAtOnce, QStringLiteral("a queued call comes"), std::move(call)); }
+    void later(std::function<void()> call)
+    {
+        schedule(Event::Posted, 0, kAtOnce, QStringLiteral("a queued call comes"), std::move(call));
+    }
 
     int startTimer(qint64 ms, std::function<void()> fire)
     {
@@ -397,10 +400,9 @@ private:
     // Forgets what a navigation had still to do.
     void forget(int nav)
     {
-        events_.erase(std::remove_if(events_.begin(), events_.end(),
-                                     [nav](const Event& e) {
-                                         return (e.type == Event::Engine || e.type == Event::Site) && e.owner == nav;
-                                     }),
+        events_.erase(std::remove_if(
+                          events_.begin(), events_.end(),
+                          [nav](const Event& e) { return (e.type == Event::Engine || e.type == Event::Site) && e.owner == nav; }),
                       events_.end());
         if (moveNav_ == nav) {
             moveTarget_.reset();
@@ -653,9 +655,8 @@ private:
             const bool entry = index_ >= 0;
             if (entry)
                 revertVisible();
-            schedule(Event::Posted, 0, kAtOnce, QStringLiteral("the end is told"), [this, url, file, entry] {
-                endUnshown(url, file ? std::optional<QUrl>(url) : std::nullopt, entry);
-            });
+            schedule(Event::Posted, 0, kAtOnce, QStringLiteral("the end is told"),
+                     [this, url, file, entry] { endUnshown(url, file ? std::optional<QUrl>(url) : std::nullopt, entry); });
             return;
         }
         if (file)
@@ -743,8 +744,9 @@ private:
         if (answer == Answer::ScriptGoes || answer == Answer::FormGoes) {
             // Its script goes on as the page loads; its own load never ends.
             schedule(Event::Doc, n.id, kQuick, QStringLiteral("the page's script goes on"), [this, answer] {
-                Nav child = answer == Answer::ScriptGoes ? newNav(QUrl(QStringLiteral("/b")), Navigation::Redirect, Place::Replace)
-                                                         : newNav(QUrl(QStringLiteral("/login")), Navigation::Form, Place::Replace);
+                Nav child = answer == Answer::ScriptGoes
+                    ? newNav(QUrl(QStringLiteral("/b")), Navigation::Redirect, Place::Replace)
+                    : newNav(QUrl(QStringLiteral("/login")), Navigation::Form, Place::Replace);
                 if (answer == Answer::FormGoes) {
                     child.post = true;
                     child.body = "u=me";
@@ -860,9 +862,9 @@ private:
     std::optional<int> moveTarget_; // the entry a move under way goes to, as the history names it
     int moveNav_ = 0;
     QUrl visible_;
-    bool loading_ = false;        // isLoading()
-    QUrl lastUrl_;                // the address of the navigation that began last
-    bool errorPageInfo_ = false;  // what an end tells as its errorPage
+    bool loading_ = false;       // isLoading()
+    QUrl lastUrl_;               // the address of the navigation that began last
+    bool errorPageInfo_ = false; // what an end tells as its errorPage
     Doc doc_;
     std::optional<Answer> everyPath_;
     QHash<QString, Answer> answers_;
@@ -882,31 +884,106 @@ SimEngine::SimEngine(Choices& choices, Listener listener, Options options)
 
 SimEngine::~SimEngine() = default;
 
-void SimEngine::load(const QUrl& url) { engine_->load(url); }
-void SimEngine::post(const QUrl& url, const QByteArray& body) { engine_->post(url, body); }
-void SimEngine::reload() { engine_->reload(); }
-void SimEngine::goTo(int entry) { engine_->goTo(entry); }
-void SimEngine::stop() { engine_->stop(); }
-void SimEngine::pageLink(const QUrl& url) { engine_->pageLink(url); }
-void SimEngine::pageForm(const QUrl& url, const QByteArray& body) { engine_->pageForm(url, body); }
-void SimEngine::writeOwnPage(int write, std::function<void(bool)> answer) { engine_->writeOwnPage(write, std::move(answer)); }
-void SimEngine::checkScreen() { engine_->checkScreen(); }
-void SimEngine::later(std::function<void()> call) { engine_->later(std::move(call)); }
-int SimEngine::startTimer(qint64 ms, std::function<void()> fire) { return engine_->startTimer(ms, std::move(fire)); }
-void SimEngine::stopTimer(int id) { engine_->stopTimer(id); }
-bool SimEngine::step() { return engine_->step(); }
-bool SimEngine::quiet() const { return engine_->quiet(); }
-qint64 SimEngine::now() const { return engine_->now(); }
-int SimEngine::historyIndex() const { return engine_->historyIndex(); }
-int SimEngine::historyCount() const { return engine_->historyCount(); }
-bool SimEngine::isLoading() const { return engine_->isLoading(); }
-QUrl SimEngine::url() const { return engine_->url(); }
-void SimEngine::answerEveryRequestWith(std::optional<Answer> everyPath) { engine_->answerEveryRequestWith(everyPath); }
-void SimEngine::setAnswer(const QString& path, Answer answer) { engine_->setAnswer(path, answer); }
-const QList<SimEngine::SiteRequest>& SimEngine::siteRequests() const { return engine_->siteRequests(); }
-SimEngine::Screen SimEngine::screen() const { return engine_->screen(); }
-bool SimEngine::siteHoldsLogin() const { return engine_->siteHoldsLogin(); }
-const QStringList& SimEngine::log() const { return engine_->log_; }
+void SimEngine::load(const QUrl& url)
+{
+    engine_->load(url);
+}
+void SimEngine::post(const QUrl& url, const QByteArray& body)
+{
+    engine_->post(url, body);
+}
+void SimEngine::reload()
+{
+    engine_->reload();
+}
+void SimEngine::goTo(int entry)
+{
+    engine_->goTo(entry);
+}
+void SimEngine::stop()
+{
+    engine_->stop();
+}
+void SimEngine::pageLink(const QUrl& url)
+{
+    engine_->pageLink(url);
+}
+void SimEngine::pageForm(const QUrl& url, const QByteArray& body)
+{
+    engine_->pageForm(url, body);
+}
+void SimEngine::writeOwnPage(int write, std::function<void(bool)> answer)
+{
+    engine_->writeOwnPage(write, std::move(answer));
+}
+void SimEngine::checkScreen()
+{
+    engine_->checkScreen();
+}
+void SimEngine::later(std::function<void()> call)
+{
+    engine_->later(std::move(call));
+}
+int SimEngine::startTimer(qint64 ms, std::function<void()> fire)
+{
+    return engine_->startTimer(ms, std::move(fire));
+}
+void SimEngine::stopTimer(int id)
+{
+    engine_->stopTimer(id);
+}
+bool SimEngine::step()
+{
+    return engine_->step();
+}
+bool SimEngine::quiet() const
+{
+    return engine_->quiet();
+}
+qint64 SimEngine::now() const
+{
+    return engine_->now();
+}
+int SimEngine::historyIndex() const
+{
+    return engine_->historyIndex();
+}
+int SimEngine::historyCount() const
+{
+    return engine_->historyCount();
+}
+bool SimEngine::isLoading() const
+{
+    return engine_->isLoading();
+}
+QUrl SimEngine::url() const
+{
+    return engine_->url();
+}
+void SimEngine::answerEveryRequestWith(std::optional<Answer> everyPath)
+{
+    engine_->answerEveryRequestWith(everyPath);
+}
+void SimEngine::setAnswer(const QString& path, Answer answer)
+{
+    engine_->setAnswer(path, answer);
+}
+const QList<SimEngine::SiteRequest>& SimEngine::siteRequests() const
+{
+    return engine_->siteRequests();
+}
+SimEngine::Screen SimEngine::screen() const
+{
+    return engine_->screen();
+}
+bool SimEngine::siteHoldsLogin() const
+{
+    return engine_->siteHoldsLogin();
+}
+const QStringList& SimEngine::log() const
+{
+    return engine_->log_;
+}
 
 // --- Scenarios over the simulated engine -------------------------------------
 
@@ -921,7 +998,8 @@ public:
         const std::function<bool(const QList<EngineReport>&)>& goOn)
         : scenario_(scenario)
         , goOn_(goOn)
-        , engine_(choose, [this](EngineReport& r) { heard(r); }, options)
+        , engine_(
+              choose, [this](EngineReport& r) { heard(r); }, options)
     {
     }
 

@@ -199,7 +199,6 @@ struct Following {
     // The order with the place where the simulated engine left it marked.
     QString explain(const QStringList& order) const;
 };
-Following canProduce(const Scenario& scenario, const QStringList& order, SimEngine::Options options = {},
-                     int maxRuns = 200000);
+Following canProduce(const Scenario& scenario, const QStringList& order, SimEngine::Options options = {}, int maxRuns = 200000);
 
 } // namespace mipo::testing

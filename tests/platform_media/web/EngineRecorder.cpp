@@ -347,8 +347,8 @@ private:
             ++scripts_;
             ++writes_;
             using namespace mipo::platform;
-            page_->runJavaScript(writeOverEnginePage(ownPageHtml(OwnPage::ComesBack, false, true, 0), says_, writes_),
-                                 kPaneWorld, [self = QPointer<Run>(this)](const QVariant&) {
+            page_->runJavaScript(writeOverEnginePage(ownPageHtml(OwnPage::ComesBack, false, true, 0), says_, writes_), kPaneWorld,
+                                 [self = QPointer<Run>(this)](const QVariant&) {
                                      if (!self)
                                          return;
                                      --self->scripts_;
