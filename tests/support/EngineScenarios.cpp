@@ -154,4 +154,55 @@ QString actName(Step::Do what)
     return {};
 }
 
+ScenarioSteps::ScenarioSteps(const Scenario& scenario, Engine engine)
+    : scenario_(scenario)
+    , engine_(std::move(engine))
+{
+}
+
+void ScenarioSteps::heard(platform::EngineReport::Kind kind)
+{
+    if (!waitingFor_ || *waitingFor_ != kind || kind == platform::EngineReport::Kind::Act)
+        return;
+    waitingFor_.reset();
+    const Step& step = scenario_.steps[next_];
+    if (step.ms == 0)
+        take();
+    else
+        engine_.after(step.ms, [this] { take(); });
+}
+
+void ScenarioSteps::progress()
+{
+    while (next_ < scenario_.steps.size() && !waitingFor_ && !timed_) {
+        const Step& step = scenario_.steps[next_];
+        if (next_ > 0 && step.when == Step::When::Settled && !engine_.atRest())
+            return;
+        if (next_ > 0 && step.when != Step::When::Settled && step.when != Step::When::SameTurn)
+            return;
+        take();
+    }
+}
+
+bool ScenarioSteps::done() const
+{
+    return next_ >= scenario_.steps.size() && !waitingFor_ && !timed_;
+}
+
+void ScenarioSteps::take()
+{
+    const Step& step = scenario_.steps[next_++];
+    timed_ = false;
+    engine_.take(step);
+    if (next_ >= scenario_.steps.size())
+        return;
+    const Step& following = scenario_.steps[next_];
+    if (following.when == Step::When::After) {
+        timed_ = true;
+        engine_.after(following.ms, [this] { take(); });
+    } else if (following.when == Step::When::OnReport) {
+        waitingFor_ = following.on;
+    }
+}
+
 } // namespace mipo::testing

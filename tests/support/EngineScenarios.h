@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace mipo::testing {
@@ -84,5 +85,36 @@ const Scenario* findScenario(const QString& name);
 
 // The name of a step's act in the recordings ("load", "post", ...).
 QString actName(Step::Do what);
+
+// Takes a scenario's steps when their moments come, over the real engine
+// or the simulated one alike: the engine's side says when a report came,
+// when the page may be at rest, how a timer is set and how a step is done.
+class ScenarioSteps {
+public:
+    struct Engine {
+        std::function<bool()> atRest;                             // nothing more will come of what was asked
+        std::function<void(int ms, std::function<void()>)> after; // a timer
+        std::function<void(const Step&)> take;                    // does the step (its Act report first)
+    };
+    ScenarioSteps(const Scenario& scenario, Engine engine);
+    // A report of that kind came: a step waiting for it comes now, or its
+    // milliseconds later.
+    void heard(platform::EngineReport::Kind kind);
+    // Takes every step whose moment has come.
+    void progress();
+    // Every step is taken.
+    bool done() const;
+    // The next step, counted from 1.
+    qsizetype next() const { return next_ + 1; }
+
+private:
+    void take();
+
+    const Scenario& scenario_;
+    Engine engine_;
+    qsizetype next_ = 0;
+    std::optional<platform::EngineReport::Kind> waitingFor_;
+    bool timed_ = false;
+};
 
 } // namespace mipo::testing

@@ -996,10 +996,13 @@ class Run {
 public:
     Run(const Scenario& scenario, const SimEngine::Chooser& choose, SimEngine::Options options,
         const std::function<bool(const QList<EngineReport>&)>& goOn)
-        : scenario_(scenario)
-        , goOn_(goOn)
+        : goOn_(goOn)
         , engine_(
               choose, [this](EngineReport& r) { heard(r); }, options)
+        , steps_(scenario,
+                 {[this] { return engine_.quiet(); },
+                  [this](int ms, std::function<void()> fire) { engine_.startTimer(ms, std::move(fire)); },
+                  [this](const Step& step) { take(step); }})
     {
     }
 
@@ -1055,29 +1058,13 @@ private:
         add(r);
         if (r.kind == Kind::Screen)
             screenAnswered_ = true;
-        if (waitingFor_ && *waitingFor_ == r.kind) {
-            waitingFor_.reset();
-            const Step& step = scenario_.steps[next_];
-            if (step.ms == 0)
-                take();
-            else
-                engine_.startTimer(step.ms, [this] { take(); });
-        }
+        steps_.heard(r.kind);
     }
 
     void progress()
     {
-        while (next_ < scenario_.steps.size() && !waitingFor_ && !timed_) {
-            const Step& step = scenario_.steps[next_];
-            if (next_ > 0 && step.when == Step::When::Settled && !engine_.quiet())
-                return;
-            if (next_ == 0 || step.when == Step::When::Settled || step.when == Step::When::SameTurn) {
-                take();
-                continue;
-            }
-            return;
-        }
-        if (next_ < scenario_.steps.size() || waitingFor_ || timed_ || !engine_.quiet())
+        steps_.progress();
+        if (!steps_.done() || !engine_.quiet())
             return;
         if (!screenAsked_) {
             screenAsked_ = true;
@@ -1088,10 +1075,8 @@ private:
             done_ = true;
     }
 
-    void take()
+    void take(const Step& step)
     {
-        const Step& step = scenario_.steps[next_++];
-        timed_ = false;
         EngineReport act = sample(Kind::Act);
         act.act = actName(step.what);
         act.url = step.path.isEmpty() ? QUrl() : QUrl(step.path);
@@ -1108,24 +1093,12 @@ private:
         case Step::Do::Link: engine_.pageLink(url); break;
         case Step::Do::Form: engine_.pageForm(url, "u=me"); break;
         }
-        if (next_ >= scenario_.steps.size())
-            return;
-        const Step& following = scenario_.steps[next_];
-        if (following.when == Step::When::After) {
-            timed_ = true;
-            engine_.startTimer(following.ms, [this] { take(); });
-        } else if (following.when == Step::When::OnReport) {
-            waitingFor_ = following.on;
-        }
     }
 
-    const Scenario& scenario_;
     std::function<bool(const QList<EngineReport>&)> goOn_;
     SimEngine engine_;
+    ScenarioSteps steps_;
     QList<EngineReport> reports_;
-    qsizetype next_ = 0;
-    std::optional<Kind> waitingFor_;
-    bool timed_ = false;
     int writes_ = 0;
     bool screenAsked_ = false;
     bool screenAnswered_ = false;

@@ -81,6 +81,10 @@ public:
     Run(EngineRecorder& recorder, const Scenario& scenario)
         : recorder_(recorder)
         , scenario_(scenario)
+        , steps_(scenario,
+                 {[this] { return atRest(); },
+                  [this](int ms, std::function<void()> fire) { QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(fire)); },
+                  [this](const Step& step) { take(step); }})
         , says_{QStringLiteral("rec-offer"), QStringLiteral("rec-back"), QStringLiteral("rec-error-page-ready"),
                 QStringLiteral("rec-other-page"), QStringLiteral("rec-page-back")}
     {
@@ -136,7 +140,7 @@ public:
         if (!done_ && problem)
             *problem = QStringLiteral("the run did not come to rest in %1 ms (step %2 of %3 next)")
                            .arg(kRunLimitMs)
-                           .arg(next_ + 1)
+                           .arg(steps_.next())
                            .arg(scenario_.steps.size());
         return reports_;
     }
@@ -212,16 +216,7 @@ private:
             begunSinceAct_ = true;
         if (r.kind == Kind::ErrorPageReady)
             ++readiesSinceStart_;
-        // A step waiting for this kind of report comes now, or ms later.
-        if (waitingFor_ && *waitingFor_ == r.kind && r.kind != Kind::Act) {
-            waitingFor_.reset();
-            const Step& step = scenario_.steps[next_];
-            if (step.ms == 0) {
-                take();
-            } else {
-                QTimer::singleShot(step.ms, Qt::PreciseTimer, this, [this] { take(); });
-            }
-        }
+        steps_.heard(r.kind);
         if (r.kind != Kind::Act)
             QTimer::singleShot(0, this, [this] { progress(); });
     }
@@ -281,17 +276,8 @@ private:
     {
         if (done_)
             return;
-        while (next_ < scenario_.steps.size() && !waitingFor_ && !timed_) {
-            const Step& step = scenario_.steps[next_];
-            if (next_ > 0 && step.when == Step::When::Settled && !atRest())
-                return;
-            if (next_ == 0 || step.when == Step::When::Settled || step.when == Step::When::SameTurn) {
-                take();
-                continue;
-            }
-            return;
-        }
-        if (next_ < scenario_.steps.size() || waitingFor_ || timed_)
+        steps_.progress();
+        if (!steps_.done())
             return;
         if (!screenAsked_ && !sentinelLoading_ && atRest() && (!scenario_.endsOnFailure || readiesSinceStart_ > writes_)) {
             // Whatever the engine still had to tell of this page comes
@@ -318,12 +304,8 @@ private:
     // for, and all it began has ended.
     bool atRest() const { return begunSinceAct_ && !page_->isLoading() && queued_ == 0 && scripts_ == 0; }
 
-    // Takes the next step now, and plans the one after where it waits for
-    // a time or a report.
-    void take()
+    void take(const Step& step)
     {
-        const Step& step = scenario_.steps[next_++];
-        timed_ = false;
         EngineReport act = report(Kind::Act);
         act.act = mipo::testing::actName(step.what);
         act.url = step.path.isEmpty() ? QUrl() : QUrl(step.path);
@@ -372,15 +354,6 @@ private:
             break;
         }
         }
-        if (next_ >= scenario_.steps.size())
-            return;
-        const Step& following = scenario_.steps[next_];
-        if (following.when == Step::When::After) {
-            timed_ = true;
-            QTimer::singleShot(following.ms, Qt::PreciseTimer, this, [this] { take(); });
-        } else if (following.when == Step::When::OnReport) {
-            waitingFor_ = following.on;
-        }
     }
 
     void checkScreen()
@@ -405,6 +378,7 @@ private:
 
     EngineRecorder& recorder_;
     const Scenario& scenario_;
+    mipo::testing::ScenarioSteps steps_;
     mipo::platform::PaneSays says_;
     QWidget window_;
     QWebEngineView* view_ = nullptr;
@@ -416,9 +390,6 @@ private:
     QTimer limit_;
     QElapsedTimer clock_;
     QList<EngineReport> reports_;
-    qsizetype next_ = 0;
-    std::optional<Kind> waitingFor_;
-    bool timed_ = false;
     int queued_ = 0;
     int scripts_ = 0;
     int writes_ = 0;
