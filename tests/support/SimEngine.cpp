@@ -350,14 +350,17 @@ private:
             }
         }
         std::vector<size_t> next;
-        // A call queued comes before anything else but a timer already due.
-        if (firstTimed && std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.type == Event::Posted; })) {
+        // A call queued comes before anything else but a timer already due;
+        // on a busy machine, only before the engine's own next task.
+        const bool posted = std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.type == Event::Posted; });
+        if (posted && !options_.busy) {
             next.push_back(size_t(firstTimed - events_.data()));
             return next;
         }
         for (size_t i = 0; i < events_.size(); ++i) {
             const Event& e = events_[i];
-            if ((e.timed() && &e != firstTimed) || (e.queue() && e.seq != firstOf[e.queue()]) || waiting(e))
+            if ((e.timed() && &e != firstTimed) || (e.queue() && e.seq != firstOf[e.queue()]) || waiting(e)
+                || (posted && e.type == Event::Engine))
                 continue;
             if (earliest(e) <= latest)
                 next.push_back(i);

@@ -37,7 +37,9 @@
 //   reload of it sends the form again; back or forward to a page takes it
 //   from the engine's store.
 // - A call the pane queues comes back before anything else but a timer
-//   already due; so do the engine's start and end.
+//   already due; so do the engine's start and end. On a busy machine what
+//   was due a while (an answer, a commit) may still come first, but never
+//   the engine's own next task.
 // How long things take decides what may come first (Window in
 // SimEngine.cpp): the engine begins what the pane asked within 2 ms on a
 // quiet machine (30 ms busy) and its request leaves as fast; the site
