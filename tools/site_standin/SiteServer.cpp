@@ -182,6 +182,12 @@ private:
         if (path == QLatin1String("/_/loop"))
             return begin(302, "text/html", 0, "Location: " + target_ + "\r\n");
         if (path == QLatin1String("/_/reply")) {
+            if (const qint64 delay = number("delay", 0); delay > 0 && !delayed_) {
+                // The same answer, once the time has passed.
+                delayed_ = true;
+                QTimer::singleShot(int(std::min<qint64>(delay, 600000)), this, [this] { answer(); });
+                return;
+            }
             const int status = static_cast<int>(number("status", 200));
             QByteArray extra;
             if (query.hasQueryItem(QStringLiteral("location")))
@@ -307,6 +313,7 @@ private:
     QByteArray target_;
     QList<QPair<QByteArray, QByteArray>> headers_;
     bool answered_ = false;
+    bool delayed_ = false;
     bool finished_ = false;
     Source source_ = Source::Text;
     QByteArray text_;

@@ -7,11 +7,12 @@
 // first line. Serves DIR's files by path (GET, HEAD and POST answer with the
 // file's bytes as stored) and these built-in answers, N and M byte counts:
 //
-//   /_/reply?status=N[&location=L][&type=T][&file=P][&store=0]
+//   /_/reply?status=N[&location=L][&type=T][&file=P][&store=0][&delay=MS]
 //         status N (default 200) with a Location header L when given, the
 //         content type T (default text/html) and the file P of DIR as body
 //         (a short text without it); with store=0 the client is told to
-//         keep nothing of it (Cache-Control: no-store)
+//         keep nothing of it (Cache-Control: no-store); with delay, only
+//         MS milliseconds after the request was read
 //   /_/stall                          reads the request and never answers
 //   /_/stall/MS/...                   the same for any path below, but closes
 //                                     the connection after MS milliseconds

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Trace.h"
 #include "platform/webengine/OwnPageHtml.h"
+#include "platform/webengine/PaneEngineSetup.h"
 #include "platform/webengine/PanePages.h"
 
 #include <QPointer>
@@ -94,16 +95,10 @@ void WebEnginePane::makeView()
 {
     if (view_)
         return;
-    QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
     view_ = new PaneView(this);
-    view_->setPage(new EnginePage(QWebEngineProfile::defaultProfile(), this));
-    // Owned by the pane, which outlives the page.
-    view_->page()->setUrlRequestInterceptor(new MainFrameRequests(this));
-    // A failed request keeps its place in the history only with the
-    // engine's page there; that page is never seen (see hideEnginePages).
-    view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    view_->page()->scripts().insert(hideEnginePages());
-    view_->page()->scripts().insert(mainFramePages(says_));
+    view_->setPage(new EnginePage(paneProfile(), this));
+    // The interceptor is owned by the pane, which outlives the page.
+    setUpPanePage(*view_->page(), new MainFrameRequests(this), says_);
     placeBrowsingScripts();
     // Every pane hears of every download of the profile; its own are those of its page.
     connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, this, &WebEnginePane::downloadRequested);
