@@ -472,3 +472,12 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, WriteFailure* 
 }
 
 } // namespace mipo::platform
+
+namespace mipo::platform {
+
+WriteFailure writeFailureOfError(int error)
+{
+    return failureOfError(error);
+}
+
+} // namespace mipo::platform

@@ -132,3 +132,10 @@ private:
 bool writeWholeFile(const QString& path, const QByteArray& bytes, WriteFailure* failure = nullptr);
 
 } // namespace mipo::platform
+
+namespace mipo::platform {
+
+// What the error of a failed stat, open or rename says about a write.
+WriteFailure writeFailureOfError(int error);
+
+} // namespace mipo::platform
