@@ -433,6 +433,22 @@ TEST_F(DownloadQueueTest, ALinkAtTheTemporaryNameFailsTheFileAndIsNotFollowed)
     }
 }
 
+// One file asked for twice in a run (two pages of one title, an address
+// handed over again) that fails both times is named once.
+TEST_F(DownloadQueueTest, AFileThatFailsTwiceInARunIsNamedOnce)
+{
+    const QString missing = path(QStringLiteral("missing.flv"));
+    const QString later = path(QStringLiteral("later.flv"));
+    serve(QStringLiteral("u-first"), "first", DownloadResult::Done, [&] {
+        queue.ShowDownLoad(QStringLiteral("u-gone,%1,0,u-gone,%2,0").arg(missing, later));
+    });
+    queue.ShowDownLoad(QStringLiteral("u-gone,%1,0,u-first,%2,0").arg(missing, path(QStringLiteral("first.flv"))));
+    EXPECT_EQ(fetcher.fetched, (QStringList{QStringLiteral("u-gone"), QStringLiteral("u-first"), QStringLiteral("u-gone"),
+                                            QStringLiteral("u-gone")}));
+    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{missing, DownloadResult::NotFound, {}},
+                                                         {later, DownloadResult::NotFound, {}}}}));
+}
+
 TEST_F(DownloadQueueTest, InterruptStopsTheTransferTheBatchAndTheQueue)
 {
     const QString first = path(QStringLiteral("a_01.flv"));
