@@ -2,98 +2,67 @@
 // an address can be in when it is handed over once more.
 #include "app/download/AddressTakes.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using mipo::app::AddressTakes;
 using State = AddressTakes::State;
 using namespace std::chrono_literals;
 
+namespace {
+
+// What happened to an address, and when (from the moment asked about, back).
+struct Step {
+    enum { ParseBegins, ParseEnds, DownloadBegins, DownloadEnds } what;
+    std::chrono::milliseconds ago = 0ms;
+    const char* address = "http://v.test/a.htm";
+};
+
+} // namespace
+
 TEST(AddressTakes, TheSameAddressIsTakenAgainOnlyOnceItsParseAndDownloadHaveSettled)
 {
-    const QString a = QStringLiteral("http://v.test/a.htm");
-    const AddressTakes::Clock::time_point t0{};
     constexpr auto settle = AddressTakes::JustEndedFor;
+    constexpr auto justNow = settle - 1ms;
+    constexpr auto longAgo = settle * 10;
+    const auto begins = Step::ParseBegins;
+    const auto ends = Step::ParseEnds;
+    const auto fetches = Step::DownloadBegins;
+    const auto fetched = Step::DownloadEnds;
     const struct {
         const char* what;
-        std::function<void(AddressTakes&)> steps; // at t0
-        std::chrono::milliseconds asked;          // how long after t0 it comes again
+        std::vector<Step> steps;
         State state;
     } cases[] = {
-        {"never handed over", [](AddressTakes&) {}, 0ms, State::Settled},
-        {"its parse waits or runs", [&](AddressTakes& t) { t.parseBegins(a); }, settle * 10, State::Parsing},
-        {"the same with spaces around it", [&](AddressTakes& t) { t.parseBegins(QStringLiteral("  ") + a + u' '); }, 0ms,
-         State::Parsing},
-        {"its parse just ended",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.parseEnded(a, t0);
-         },
-         settle - 1ms, State::JustEnded},
-        {"its parse ended a while ago",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.parseEnded(a, t0);
-         },
-         settle, State::Settled},
-        {"the download its parse started runs",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.downloadBegins(a);
-             t.parseEnded(a, t0);
-         },
-         settle * 10, State::Downloading},
-        {"its download just ended",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.downloadBegins(a);
-             t.parseEnded(a, t0 - settle * 10);
-             t.downloadEnded(a, t0);
-         },
-         settle - 1ms, State::JustEnded},
-        {"its download ended a while ago",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.downloadBegins(a);
-             t.parseEnded(a, t0);
-             t.downloadEnded(a, t0);
-         },
-         settle, State::Settled},
-        {"a download refused at once, before the parse ended",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.downloadBegins(a);
-             t.downloadEnded(a, t0 - settle * 10);
-             t.parseEnded(a, t0);
-         },
-         settle - 1ms, State::JustEnded},
-        {"one of two downloads of its result still runs",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.downloadBegins(a);
-             t.parseEnded(a, t0);
-             t.downloadBegins(a);
-             t.downloadEnded(a, t0);
-         },
-         settle * 10, State::Downloading},
-        {"another address is parsed",
-         [&](AddressTakes& t) {
-             t.parseBegins(QStringLiteral("http://v.test/b.htm"));
-             t.downloadBegins(QStringLiteral("http://v.test/b.htm"));
-         },
-         0ms, State::Settled},
-        {"settled, and then parsed again",
-         [&](AddressTakes& t) {
-             t.parseBegins(a);
-             t.parseEnded(a, t0 - settle * 10);
-             t.parseBegins(a);
-         },
-         0ms, State::Parsing},
+        {"never handed over", {}, State::Settled},
+        {"its parse waits or runs", {{begins, longAgo}}, State::Parsing},
+        {"the same with spaces around it", {{begins, 0ms, "  http://v.test/a.htm "}}, State::Parsing},
+        {"its parse just ended", {{begins}, {ends, justNow}}, State::JustEnded},
+        {"its parse ended a while ago", {{begins}, {ends, settle}}, State::Settled},
+        {"the download its parse started runs", {{begins}, {fetches}, {ends, longAgo}}, State::Downloading},
+        {"its download just ended", {{begins}, {fetches}, {ends, longAgo}, {fetched, justNow}}, State::JustEnded},
+        {"its download ended a while ago", {{begins}, {fetches}, {ends, settle}, {fetched, settle}}, State::Settled},
+        {"a download refused before the parse ended", {{begins}, {fetches}, {fetched, longAgo}, {ends, justNow}},
+         State::JustEnded},
+        {"one of two downloads of its result still runs", {{begins}, {fetches}, {ends, longAgo}, {fetches}, {fetched, longAgo}},
+         State::Downloading},
+        {"another address is parsed", {{begins, 0ms, "http://v.test/b.htm"}, {fetches, 0ms, "http://v.test/b.htm"}},
+         State::Settled},
+        {"settled, then handed over anew", {{begins}, {ends, longAgo}, {begins}}, State::Parsing},
     };
+    const AddressTakes::Clock::time_point asked{std::chrono::hours(1)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AddressTakes takes;
-        c.steps(takes);
-        EXPECT_EQ(takes.state(a, t0 + c.asked), c.state);
+        for (const Step& step : c.steps) {
+            const QString address = QString::fromLatin1(step.address);
+            switch (step.what) {
+            case Step::ParseBegins: takes.parseBegins(address); break;
+            case Step::ParseEnds: takes.parseEnded(address, asked - step.ago); break;
+            case Step::DownloadBegins: takes.downloadBegins(address); break;
+            case Step::DownloadEnds: takes.downloadEnded(address, asked - step.ago); break;
+            }
+        }
+        EXPECT_EQ(takes.state(QStringLiteral("http://v.test/a.htm"), asked), c.state);
     }
 }
