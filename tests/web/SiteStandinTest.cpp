@@ -198,7 +198,7 @@ TEST_F(SiteStandin, NothingOutsideTheServedFolder)
 
 TEST_F(SiteStandin, LogsEachRequestOnOneLineWithItsBody)
 {
-    const QByteArray body("user=\xD0\xA1+a&x=%41\tb\r\nc", 23);
+    const QByteArray body = QByteArrayLiteral("user=\xD0\xA1+a&x=%41\tb\r\nc");
     const QByteArray request = "POST /user/login.asp?a=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Note: one\ttwo\r\n"
                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
