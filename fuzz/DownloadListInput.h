@@ -43,7 +43,7 @@ public:
             __builtin_trap();
     }
     // The work folder takes every file: a run stopped by it is a fault.
-    void reportUnwritableFolder(const QString&, const QList<web::FailedFile>&) override { __builtin_trap(); }
+    void reportUnwritableFolder(const QString&, const QString&, const QList<web::FailedFile>&) override { __builtin_trap(); }
 };
 
 // Answers from the address's bytes: its first byte picks the outcome and
@@ -53,15 +53,17 @@ class MemoryFetcher : public web::BlockingFetcher {
 public:
     std::function<void()> during;
     QString folder; // every file written must lie inside
-    platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) override
+    platform::DownloadResult fetch(const QString& url, platform::PartFile& part, const platform::DownloadProgress& progress) override
     {
-        if (!path.startsWith(folder + QLatin1Char('/')) || path.contains(QChar(0)))
+        const QString& path = part.path();
+        if (!path.startsWith(folder + QLatin1Char('/')) || path.contains(QChar(0)) || part.descriptor() < 0)
             __builtin_trap();
         const QByteArray bytes = url.toUtf8();
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QFile file;
+        if (!file.open(part.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             return platform::DownloadResult::CannotWrite;
         file.write(bytes);
+        file.flush();
         for (qsizetype i = 1; i + 4 < bytes.size() && i < 40; i += 5) {
             const int shift = static_cast<uint8_t>(bytes[i]) % 40;
             const qint64 now = qint64(static_cast<int16_t>((bytes[i + 1] << 8) | static_cast<uint8_t>(bytes[i + 2]))) << shift;

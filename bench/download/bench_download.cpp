@@ -34,7 +34,7 @@ public:
     void setProgress(qint32, qint32) override { ++reports; }
     void unload() override { }
     void reportFailures(const QList<mipo::web::FailedFile>&) override { }
-    void reportUnwritableFolder(const QString&, const QList<mipo::web::FailedFile>&) override { }
+    void reportUnwritableFolder(const QString&, const QString&, const QList<mipo::web::FailedFile>&) override { }
     long reports = 0;
 };
 

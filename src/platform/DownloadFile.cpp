@@ -3,11 +3,14 @@
 #include "platform/CurlEasy.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace mipo::platform {
 namespace {
@@ -17,47 +20,80 @@ using Clock = std::chrono::steady_clock;
 // How often the progress callback is told at most.
 constexpr auto ReportEvery = std::chrono::milliseconds(50);
 
-// The target file, closed on every way out.
-class OutFile {
+// Writes all of the bytes to the descriptor.
+bool writeAll(int fd, const char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Closing can report a late write error (a full disk on a network file
+// system); every close of a descriptor to the file does, so a copy's close
+// tells it while the file stays open for its owner.
+bool flushedOnClose(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return copy >= 0 && ::close(copy) == 0;
+}
+
+// A descriptor closed on every way out.
+class OwnedDescriptor {
 public:
-    explicit OutFile(const QString& path)
-        : fd_(openForWriting(path, WriteMode::Empty, nullptr, 0644))
+    explicit OwnedDescriptor(int fd)
+        : fd_(fd)
     {
     }
-    ~OutFile()
+    ~OwnedDescriptor()
     {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    OutFile(const OutFile&) = delete;
-    OutFile& operator=(const OutFile&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
-    bool write(const char* data, size_t length)
-    {
-        while (length > 0) {
-            const ssize_t written = ::write(fd_, data, length);
-            if (written < 0)
-                return false;
-            data += written;
-            length -= static_cast<size_t>(written);
-        }
-        return true;
-    }
-    // Closing can report a late write error (a full disk on a network file system).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
 
+// What stands at the name of a file of the program's own in its place: a
+// link (even to a regular file: the name is not the program's file), a
+// folder, anything else that is no regular file, or another file. Where
+// nothing stands, its folder may be gone; nothing is said when it is there.
+WriteFailure strangerAt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st { };
+    if (::lstat(name.constData(), &st) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return writeFailureOfError(error);
+        return ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 ? WriteFailure{}
+                                                                                               : writeFailureOfError(ENOENT);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        struct stat to { };
+        return {::stat(name.constData(), &to) == 0 ? FileProblem::NotAFile : FileProblem::LinkToNothing, ELOOP};
+    }
+    if (S_ISDIR(st.st_mode))
+        return {FileProblem::Folder, EISDIR};
+    if (!S_ISREG(st.st_mode))
+        return {FileProblem::NotAFile, 0};
+    return {FileProblem::Taken, EEXIST};
+}
+
 struct Transfer {
     CURL* handle = nullptr;
-    OutFile* file = nullptr;
+    int file = -1;
     const DownloadProgress* progress = nullptr;
     Clock::time_point lastReport{};
     bool cancelled = false;
@@ -81,7 +117,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     const size_t length = size * count;
-    if (t->file->write(data, length))
+    if (writeAll(t->file, data, length))
         return length;
     t->writeFailed = true;
     return 0;
@@ -105,7 +141,7 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t,
 
 } // namespace
 
-DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress,
+DownloadResult DownloadToFile(const QString& url, int descriptor, const DownloadProgress& progress,
                               const DownloadLimits& limits, const std::stop_token& stop)
 {
     const QByteArray encodedUrl = curl::webAddress(url);
@@ -114,16 +150,12 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     const curl::EasyHandle easy = curl::newWebGet(encodedUrl, "Mozilla/4.0 (compatible; mipoview)");
     if (!easy)
         return DownloadResult::NoAnswer;
-    // A NUL would end the name the system sees early: another file.
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return DownloadResult::CannotWrite;
-    OutFile file(path);
-    if (!file.isOpen())
+    if (descriptor < 0)
         return DownloadResult::CannotWrite;
 
     Transfer transfer;
     transfer.handle = easy.get();
-    transfer.file = &file;
+    transfer.file = descriptor;
     transfer.progress = &progress;
 
     CURL* h = easy.get();
@@ -169,7 +201,7 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
         return DownloadResult::NoAnswer;
     if (announced >= 0 && arrived != announced)
         return DownloadResult::CutShort;
-    if (!file.close())
+    if (!flushedOnClose(descriptor))
         return DownloadResult::CannotWrite;
     // The last word: the bar reaches its end.
     if (progress && announced > 0)
@@ -177,31 +209,140 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
     return DownloadResult::Done;
 }
 
-FileMaking MakeEmptyFile(const QString& path, WriteFailure* failure)
+DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress,
+                              const DownloadLimits& limits, const std::stop_token& stop)
 {
-    if (path.isEmpty() || path.contains(QChar(0))) {
-        if (failure)
-            *failure = {FileProblem::NoFolder, ENOENT};
-        return FileMaking::Refused;
-    }
+    if (curl::webAddress(url).isEmpty())
+        return DownloadResult::BadAddress;
+    const OwnedDescriptor file(openForWriting(path, WriteMode::Empty, nullptr, 0644));
+    if (file.get() < 0)
+        return DownloadResult::CannotWrite;
+    return DownloadToFile(url, file.get(), progress, limits, stop);
+}
+
+PartFile::PartFile(QString path)
+    : path_(std::move(path))
+{
+}
+
+PartFile::~PartFile()
+{
+    close();
+}
+
+void PartFile::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+FileMaking PartFile::open(WriteFailure* failure)
+{
+    close();
     WriteFailure why;
-    const int fd = openForWriting(path, WriteMode::Empty, &why, 0644);
+    const FileMaking made = make(why);
     if (failure)
         *failure = why;
-    if (fd >= 0) {
-        ::close(fd);
-        return FileMaking::Made;
+    return made;
+}
+
+FileMaking PartFile::make(WriteFailure& why)
+{
+    // A NUL would end the name the system sees early: another file.
+    if (path_.isEmpty() || path_.contains(QChar(0))) {
+        why = {FileProblem::NoFolder, ENOENT};
+        return FileMaking::Refused;
     }
-    switch (why.problem) {
-    case FileProblem::NoFolder: return FileMaking::FolderRefused;
-    // A file already there that may not be written is refused alone; where
-    // there is none, the folder refused to take it.
-    case FileProblem::Unwritable: return writeTarget(path).exists ? FileMaking::Refused : FileMaking::FolderRefused;
-    case FileProblem::WriteFailed:
-        return why.error == EROFS || why.error == ENOSPC || why.error == EDQUOT ? FileMaking::FolderRefused : FileMaking::Refused;
-    // What stands there, or the name, is refused alone.
-    default: return FileMaking::Refused;
+    const QByteArray name = QFile::encodeName(path_);
+    // One open, no look before it that something could slip in behind: a
+    // link there is refused, not followed (the file it leads to would be
+    // emptied, and the link itself take the final name); a FIFO without a
+    // reader is refused rather than waited on; a terminal never becomes the
+    // program's.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        switch (error) {
+        case ELOOP:
+        case EISDIR:
+        case ENXIO:
+        case ENODEV: {
+            why = strangerAt(path_);
+            if (!why.failed())
+                why = writeFailureOfError(error);
+            return FileMaking::Refused;
+        }
+        case ENOENT:
+        case ENOTDIR:
+        case EROFS:
+        case ENOSPC:
+        case EDQUOT: why = writeFailureOfError(error); return FileMaking::FolderRefused;
+        case EACCES:
+        case EPERM: {
+            // A file left there that may not be written is refused alone;
+            // where there is none, the folder refused to take it.
+            why = writeFailureOfError(error);
+            struct stat st { };
+            return ::lstat(name.constData(), &st) == 0 ? FileMaking::Refused : FileMaking::FolderRefused;
+        }
+        default: why = writeFailureOfError(error); return FileMaking::Refused;
+        }
     }
+    OwnedDescriptor opened(fd);
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        why = writeFailureOfError(errno);
+        return FileMaking::Refused;
+    }
+    // A FIFO with a reader, or a device: opened, but never written.
+    if (!S_ISREG(st.st_mode)) {
+        why = {S_ISDIR(st.st_mode) ? FileProblem::Folder : FileProblem::NotAFile, 0};
+        return FileMaking::Refused;
+    }
+    // What an earlier run left behind holds nothing of this one.
+    if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        why = writeFailureOfError(error);
+        return error == ENOSPC || error == EDQUOT || error == EROFS ? FileMaking::FolderRefused : FileMaking::Refused;
+    }
+    fd_ = opened.release();
+    why = {};
+    return FileMaking::Made;
+}
+
+bool PartFile::stillNamed(WriteFailure* stranger) const
+{
+    struct stat held { }, named{};
+    const QByteArray name = QFile::encodeName(path_);
+    if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(name.constData(), &named) == 0 && S_ISREG(named.st_mode)
+        && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (stranger)
+            *stranger = {};
+        return true;
+    }
+    if (stranger)
+        *stranger = strangerAt(path_);
+    return false;
+}
+
+bool PartFile::putInPlace(const WriteTarget& target, WriteFailure* failure, bool* atOwnName)
+{
+    WriteFailure why;
+    const bool strangerThere = !stillNamed(&why);
+    const bool placed = !strangerThere && platform::putInPlace(path_, target, &why);
+    if (failure)
+        *failure = why;
+    if (atOwnName)
+        *atOwnName = strangerThere;
+    return placed;
+}
+
+void PartFile::remove()
+{
+    if (stillNamed())
+        ::unlink(QFile::encodeName(path_).constData());
+    close();
 }
 
 bool DeleteDownloadCacheEntry(const QString&)

@@ -35,13 +35,17 @@ enum class DownloadResult {
     BadAddress,  // no http or https address
 };
 
-// Fetches url into the file at path, blocking until done; redirects are
-// followed. The file is made (or emptied) before the request goes out,
-// where nothing or a regular file stands (platform::openForWriting);
-// whatever arrived stays in it on a failure, for the caller to remove.
-// progress is told at most about every 50 ms, and at the end, while the
-// total is known; with no total announced it is only asked whether to stop.
-// A stop requested through stop ends the transfer at once (Cancelled).
+// Fetches url into the file open at descriptor, from where it stands,
+// blocking until done; redirects are followed. The descriptor stays open:
+// it is the caller's. Whatever arrived stays in the file on a failure, for
+// the caller to remove. progress is told at most about every 50 ms, and at
+// the end, while the total is known; with no total announced it is only
+// asked whether to stop. A stop requested through stop ends the transfer at
+// once (Cancelled).
+DownloadResult DownloadToFile(const QString& url, int descriptor, const DownloadProgress& progress = {},
+                              const DownloadLimits& limits = {}, const std::stop_token& stop = {});
+// The same into the file at path, made (or emptied) before the request goes
+// out where nothing or a regular file stands (platform::openForWriting).
 DownloadResult DownloadToFile(const QString& url, const QString& path, const DownloadProgress& progress = {},
                               const DownloadLimits& limits = {}, const std::stop_token& stop = {});
 
@@ -49,12 +53,48 @@ DownloadResult DownloadToFile(const QString& url, const QString& path, const Dow
 enum class FileMaking {
     Made,          // it is there, empty
     FolderRefused, // its folder takes no file: missing, no folder, read-only, full, or closed to the user
-    Refused,       // the folder is not at fault: the name (too long, a folder's) or a file there that cannot be written
+    Refused,       // the folder is not at fault: the name (too long) or something standing there
 };
 
-// Makes an empty file at path, or empties the regular file there (or the
-// one its link leads to); *failure says why it did not.
-FileMaking MakeEmptyFile(const QString& path, WriteFailure* failure = nullptr);
+// The file a download arrives in, under a name of the program's own beside
+// the one it is to have ("<name>_mipo"). It is made, or what an earlier run
+// left there emptied, by one open that follows no link, never waits on a
+// FIFO and never makes a terminal the program's; everything arriving is
+// written through that one descriptor. Whatever else stands at the name (a
+// link, a folder, a FIFO, a device), then or later, is never opened again,
+// written, moved or removed.
+class PartFile {
+public:
+    explicit PartFile(QString path);
+    // Closes the file; its name stays (remove() takes it away).
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // *failure says why it did not.
+    FileMaking open(WriteFailure* failure = nullptr);
+    const QString& path() const { return path_; }
+    // -1 until open() has made it.
+    int descriptor() const { return fd_; }
+    // Whether the name still is the file held open; when not, *stranger
+    // says what stands there in its place (nothing said when the name is
+    // gone).
+    bool stillNamed(WriteFailure* stranger = nullptr) const;
+    // Gives the file target's name (platform::putInPlace) while its own
+    // name still is the file held; false, and nothing moved, otherwise.
+    // *atOwnName tells whether the fault lies at the file's own name rather
+    // than at the target.
+    bool putInPlace(const WriteTarget& target, WriteFailure* failure, bool* atOwnName);
+    // Takes the name away while it still is the file held, and closes it.
+    void remove();
+
+private:
+    FileMaking make(WriteFailure& why);
+    void close();
+
+    QString path_;
+    int fd_ = -1;
+};
 
 // Removes the address's entry from the download cache; true when one was
 // there. This system keeps no download cache, so there is never one.

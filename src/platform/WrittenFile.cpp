@@ -782,3 +782,12 @@ bool letOwnerRun(const QString& path, WriteFailure* failure)
 }
 
 } // namespace mipo::platform
+
+namespace mipo::platform {
+
+WriteFailure writeFailureOfError(int error)
+{
+    return failureOfError(error);
+}
+
+} // namespace mipo::platform

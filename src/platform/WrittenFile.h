@@ -180,3 +180,10 @@ bool folderTakesNewFiles(const QString& folder, WriteFailure* failure = nullptr)
 bool letOwnerRun(const QString& path, WriteFailure* failure = nullptr);
 
 } // namespace mipo::platform
+
+namespace mipo::platform {
+
+// What the error of a failed stat, open or rename says about a write.
+WriteFailure writeFailureOfError(int error);
+
+} // namespace mipo::platform

@@ -1,6 +1,7 @@
 #include "web/DownloadFailures.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace mipo::web {
 
@@ -36,15 +37,24 @@ platform::NamedText FailureMessage(const QList<FailedFile>& failed)
     return platform::NamedText(QStringLiteral("以下文件没有下载成功：\n")).add(FailureLines(failed));
 }
 
-platform::NamedText UnwritableFolderMessage(const QString& folder, const QList<FailedFile>& failed)
+platform::NamedText UnwritableFolderMessage(const QString& folder, const QString& cause, const QList<FailedFile>& failed)
 {
     platform::NamedText text = platform::NamedText(QStringLiteral("无法在“"))
                                    .name(folder)
-                                   .say(QStringLiteral("”目录下创建文件，下载已停止，其余文件都没有下载！\n"
-                                                       "请确认这个目录存在并且可以写入。"));
+                                   .say(QStringLiteral("”目录下创建文件%1，下载已停止，其余文件都没有下载！\n"
+                                                       "请确认这个目录存在并且可以写入。")
+                                            .arg(cause.isEmpty() ? QString() : QStringLiteral("（%1）").arg(cause)));
     if (!failed.isEmpty())
         text.say(QStringLiteral("\n")).add(FailureMessage(failed));
     return text;
+}
+
+void AddFailures(QList<FailedFile>& failed, const QList<FailedFile>& more)
+{
+    for (const FailedFile& file : more) {
+        if (std::none_of(failed.cbegin(), failed.cend(), [&file](const FailedFile& f) { return f.path == file.path; }))
+            failed.append(file);
+    }
 }
 
 } // namespace mipo::web

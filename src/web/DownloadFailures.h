@@ -25,8 +25,11 @@ QString FailureCause(platform::DownloadResult cause);
 platform::NamedText FailureLines(const QList<FailedFile>& failed);
 // What the end of a queue run with failures says.
 platform::NamedText FailureMessage(const QList<FailedFile>& failed);
-// What a queue run stopped by a folder that takes no file says: the folder,
-// then the files that failed before, as FailureMessage names them.
-platform::NamedText UnwritableFolderMessage(const QString& folder, const QList<FailedFile>& failed);
+// What a queue run stopped by a folder that takes no file says: the folder
+// and why (a write cause, or empty), then the files that failed before, as
+// FailureMessage names them.
+platform::NamedText UnwritableFolderMessage(const QString& folder, const QString& cause, const QList<FailedFile>& failed);
+// Adds the files of more that failed is not naming yet: each file is named once.
+void AddFailures(QList<FailedFile>& failed, const QList<FailedFile>& more);
 
 } // namespace mipo::web

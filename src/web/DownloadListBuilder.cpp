@@ -5,6 +5,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/FileNameBytes.h"
+#include "platform/WrittenFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -176,7 +177,7 @@ QString SegmentTarget(const QString& firstTarget, int index)
 bool AllSegmentsExist(const QString& firstTarget, int count)
 {
     for (int i = 1; i <= count; ++i) {
-        if (!QFileInfo::exists(SegmentTarget(firstTarget, i)))
+        if (!platform::writeTarget(SegmentTarget(firstTarget, i)).exists)
             return false;
     }
     return true;

@@ -73,7 +73,7 @@ QString ChosenTarget(const QString& chosen, const QString& extension);
 // "…/ab_01.flv", "…/ab_02.flv" and so on.
 QString SegmentTarget(const QString& firstTarget, int index);
 
-// Every segment of a set of count files is on disk.
+// Every segment of a set of count files is on disk: a regular file (or a link to one) at each name.
 bool AllSegmentsExist(const QString& firstTarget, int count);
 
 // The list of one file: address, target, flag, no trailing ",". The flag is

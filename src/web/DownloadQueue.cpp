@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace mipo::web {
@@ -13,17 +12,16 @@ namespace {
 
 using platform::DownloadResult;
 
+// Something stands at a name, rather than the system refusing the write.
+bool standsThere(const platform::WriteFailure& failure)
+{
+    using platform::FileProblem;
+    return failure.problem == FileProblem::Folder || failure.problem == FileProblem::NotAFile
+        || failure.problem == FileProblem::LinkToNothing || failure.problem == FileProblem::Taken;
+}
+
 const QString BatchEnd = QStringLiteral("|#|");
 const QString CrLf = QStringLiteral("\r\n");
-
-// The file on its way goes; anything else that took its name meanwhile stays.
-void removeArrival(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st { };
-    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        ::unlink(name.constData());
-}
 
 } // namespace
 
@@ -46,7 +44,8 @@ void DownloadQueue::abandonTransfer()
     fetching_ = false;
     ++fetchId_;
     fetcher_.abandon();
-    removeArrival(temp_);
+    if (part_)
+        std::exchange(part_, nullptr)->remove();
 }
 
 QString DownloadQueue::cacheRemovedLine()
@@ -77,8 +76,8 @@ QString DownloadQueue::progressErrorLine(qint64 now, qint32 barValue, qint64 tot
 QString DownloadQueue::DownQueue() const
 {
     QString text;
-    for (const QString& batch : batches_)
-        text += batch + BatchEnd;
+    for (const Batch& batch : batches_)
+        text += batch.list + BatchEnd;
     return text;
 }
 
@@ -88,14 +87,17 @@ void DownloadQueue::log(const QString& line) const
         log_(line);
 }
 
-void DownloadQueue::ShowDownLoad(const QString& list)
+void DownloadQueue::ShowDownLoad(const QString& list, std::function<void()> ended)
 {
-    if (IsBlank(list) || !flags_.netOnline())
+    if (IsBlank(list) || !flags_.netOnline()) {
+        if (ended)
+            ended();
         return;
+    }
     // Requests that arrive during a run go behind its batches; only the
     // head is cut off once it is done. During the upgrade's direct run they
     // wait for its end.
-    batches_.append(list);
+    batches_.append({list, std::move(ended)});
     if (flags_.downBusy() || flags_.oldDownBusy() || running())
         return;
     beginQueueRun();
@@ -107,7 +109,7 @@ void DownloadQueue::beginQueueRun()
     flags_.setDownBusy(true);
     run_ = Run::Queue;
     failed_.clear();
-    beginList(batches_.first());
+    beginList(batches_.first().list);
 }
 
 void DownloadQueue::ShowDownLoadOld(const QString& list, DirectDone done)
@@ -150,9 +152,10 @@ void DownloadQueue::advance()
             continue;
         }
         if (run_ == Run::Queue) {
-            batches_.removeFirst();
+            if (const std::function<void()> ended = batches_.takeFirst().ended)
+                ended();
             if (!batches_.isEmpty()) {
-                beginList(batches_.first());
+                beginList(batches_.first().list);
                 continue;
             }
         }
@@ -177,11 +180,12 @@ void DownloadQueue::endRun()
     next_ = 0;
     const QList<FailedFile> failed = std::exchange(failed_, {});
     const QString folder = std::exchange(unwritableFolder_, {});
+    const QString cause = std::exchange(folderCause_, {});
     window_.unload();
     if (run == Run::Queue) {
         flags_.setDownBusy(false);
         if (!folder.isEmpty())
-            afterRun_.append([this, folder, failed] { window_.reportUnwritableFolder(folder, failed); });
+            afterRun_.append([this, folder, cause, failed] { window_.reportUnwritableFolder(folder, cause, failed); });
         else if (!failed.isEmpty())
             afterRun_.append([this, failed] { window_.reportFailures(failed); });
     } else {
@@ -198,11 +202,7 @@ void DownloadQueue::interrupt()
         return;
     interrupted_ = true;
     next_ = triples_.size();
-    // A queue run's own batch stays at the head until its end; a direct
-    // run's list is not among the batches.
-    const qsizetype kept = run_ == Run::Queue ? 1 : 0;
-    while (batches_.size() > kept)
-        batches_.removeLast();
+    dropQueuedBatches();
     if (fetching_)
         fetcher_.cancel();
 }
@@ -216,9 +216,23 @@ void DownloadQueue::stop()
     abandonTransfer();
     failed_.clear();
     unwritableFolder_.clear();
+    folderCause_.clear();
     directDone_ = nullptr;
     endRun();
     afterRun_.clear();
+}
+
+void DownloadQueue::dropQueuedBatches()
+{
+    // A queue run's own batch stays at the head until its end; a direct
+    // run's list is not among the batches.
+    const qsizetype kept = run_ == Run::Queue ? 1 : 0;
+    const QList<Batch> dropped = batches_.mid(kept);
+    batches_.resize(std::min(kept, batches_.size()));
+    for (const Batch& batch : dropped) {
+        if (batch.ended)
+            batch.ended();
+    }
 }
 
 void DownloadQueue::clearCache(const DownloadTriple& triple)
@@ -258,35 +272,31 @@ void DownloadQueue::startFile(const DownloadTriple& triple)
     // The file arrives under a temporary name and takes its own only when
     // whole, so a failure never leaves a truncated file at the path nor
     // loses the one that was there. Through a link, both lie beside the
-    // file it leads to.
-    current_ = triple;
-    target_ = target;
-    temp_ = target.path + DownloadTempSuffix;
-    // The temporary name is the program's own: a link standing there is not
-    // followed, or the file it leads to would be emptied and the link itself
-    // would take the target's name.
-    if (platform::writeTarget(temp_).path != temp_) {
-        stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, {platform::FileProblem::NotAFile});
-        return;
-    }
-    // Made before its server is asked: a file that cannot be written would
-    // otherwise be fetched whole only to fail at its end, and a folder that
-    // takes none would cost that for every file after it.
+    // file it leads to. Made before its server is asked: a file that cannot
+    // be written would otherwise be fetched whole only to fail at its end,
+    // and a folder that takes none would cost that for every file after it.
+    auto part = std::make_unique<platform::PartFile>(target.path + DownloadTempSuffix);
     platform::WriteFailure failure;
-    switch (platform::MakeEmptyFile(temp_, &failure)) {
+    switch (part->open(&failure)) {
     case platform::FileMaking::Made: break;
     case platform::FileMaking::FolderRefused:
         if (run_ == Run::Queue) {
-            stopAtFolder(triple.path);
+            stopAtFolder(triple.path, failure);
             return;
         }
         [[fallthrough]];
-    case platform::FileMaking::Refused: stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, failure); return;
+    case platform::FileMaking::Refused:
+        // Something standing at the temporary name is said there, where the user finds it.
+        stepEnded(Step::Failed, triple, DownloadResult::CannotWrite, failure, standsThere(failure) ? part->path() : QString());
+        return;
     }
+    current_ = triple;
+    target_ = target;
+    part_ = std::move(part);
     fetching_ = true;
     const quint64 id = ++fetchId_;
     fetcher_.start(
-        triple.address, temp_, [this](qint64 now, qint64 total) { return onProgress(now, total); },
+        triple.address, *part_, [this](qint64 now, qint64 total) { return onProgress(now, total); },
         [this, id](DownloadResult result) { fetched(id, result); });
 }
 
@@ -295,20 +305,24 @@ void DownloadQueue::fetched(quint64 id, DownloadResult result)
     if (id != fetchId_ || !fetching_)
         return; // a transfer the run no longer waits for
     fetching_ = false;
+    const std::unique_ptr<platform::PartFile> part = std::exchange(part_, nullptr);
     platform::WriteFailure failure;
-    if (result == DownloadResult::Done && !interrupted_ && platform::putInPlace(temp_, target_, &failure)) {
+    bool atPartName = false;
+    if (result == DownloadResult::Done && !interrupted_ && part->putInPlace(target_, &failure, &atPartName)) {
         stepEnded(Step::Fetched, current_, result);
     } else {
-        removeArrival(temp_);
+        part->remove();
         if (interrupted_ || result == DownloadResult::Cancelled) {
             // A transfer that stopped by itself stops the run as the user would.
             if (!interrupted_)
                 interrupt();
             stepEnded(Step::Interrupted, current_, result);
         } else {
-            // Arrived but not renamed: something took the name meanwhile.
+            // Arrived but not renamed: something took its name, or the one it
+            // was to have, meanwhile.
             if (result == DownloadResult::Done)
-                stepEnded(Step::Failed, current_, DownloadResult::CannotWrite, failure);
+                stepEnded(Step::Failed, current_, DownloadResult::CannotWrite, failure,
+                          atPartName && standsThere(failure) ? part->path() : QString());
             else
                 stepEnded(Step::Failed, current_, result);
         }
@@ -317,11 +331,13 @@ void DownloadQueue::fetched(quint64 id, DownloadResult result)
 }
 
 void DownloadQueue::stepEnded(Step step, const DownloadTriple& triple, DownloadResult cause,
-                              const platform::WriteFailure& unwritten)
+                              const platform::WriteFailure& unwritten, const QString& at)
 {
     if (step == Step::Failed) {
         log(failedLine());
-        failed_.append({triple.path, cause, platform::writeFailureText(unwritten)});
+        // A file asked for twice in a run (two pages of one name, an address
+        // taken again) is named once.
+        AddFailures(failed_, {{at.isEmpty() ? triple.path : at, cause, platform::writeFailureText(unwritten)}});
     }
     if (run_ != Run::Direct)
         return;
@@ -330,16 +346,16 @@ void DownloadQueue::stepEnded(Step step, const DownloadTriple& triple, DownloadR
     last_ = step == Step::Fetched;
 }
 
-void DownloadQueue::stopAtFolder(const QString& path)
+void DownloadQueue::stopAtFolder(const QString& path, const platform::WriteFailure& why)
 {
     log(failedLine());
     unwritableFolder_ = QDir::toNativeSeparators(QFileInfo(path).path());
+    folderCause_ = platform::writeFailureText(why);
     // What the user's stop drops: the rest of the batch and the batches
     // queued behind it, which went to the same folder or were asked for
     // together with it.
     next_ = triples_.size();
-    while (batches_.size() > 1)
-        batches_.removeLast();
+    dropQueuedBatches();
 }
 
 bool DownloadQueue::onProgress(qint64 now, qint64 total)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mipo::web {
@@ -28,9 +29,10 @@ public:
     // A queue run ended with files that did not arrive: said once, after
     // the window is down.
     virtual void reportFailures(const QList<FailedFile>& failed) = 0;
-    // A queue run stopped because a folder took none of its files: said in
-    // place of reportFailures, with the files that failed before.
-    virtual void reportUnwritableFolder(const QString& folder, const QList<FailedFile>& failed) = 0;
+    // A queue run stopped because a folder took none of its files (why:
+    // cause, in the words of the write causes): said in place of
+    // reportFailures, with the files that failed before.
+    virtual void reportUnwritableFolder(const QString& folder, const QString& cause, const QList<FailedFile>& failed) = 0;
 };
 
 // Fetches one file at a time. Its progress and its end are reported on the
@@ -39,10 +41,11 @@ class Fetcher {
 public:
     using Done = std::function<void(platform::DownloadResult)>;
     virtual ~Fetcher() = default;
-    // Starts fetching url into path. progress is told how far it has come
-    // and answers false to stop it; done is told the outcome exactly once,
-    // at once or later, unless the transfer is abandoned.
-    virtual void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) = 0;
+    // Starts fetching url into file, through its descriptor alone. progress
+    // is told how far it has come and answers false to stop it; done is told
+    // the outcome exactly once, at once or later, unless the transfer is
+    // abandoned. The file stays open until then.
+    virtual void start(const QString& url, platform::PartFile& file, platform::DownloadProgress progress, Done done) = 0;
     // Asks the running transfer to end soon; its done still follows.
     virtual void cancel() { }
     // Ends the running transfer and waits until it has; its done never follows.
@@ -53,10 +56,10 @@ public:
 // A fetcher whose transfer holds the calling thread until it has ended.
 class BlockingFetcher : public Fetcher {
 public:
-    virtual platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) = 0;
-    void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) override
+    virtual platform::DownloadResult fetch(const QString& url, platform::PartFile& file, const platform::DownloadProgress& progress) = 0;
+    void start(const QString& url, platform::PartFile& file, platform::DownloadProgress progress, Done done) override
     {
-        done(fetch(url, path, progress));
+        done(fetch(url, file, progress));
     }
 };
 
@@ -99,7 +102,11 @@ public:
     // folder, read-only or full) stops there, as an interrupt does, and its
     // window names the folder: each file after it would be refused too. A
     // file refused on its own, and any refused in a direct run, fails alone.
-    void ShowDownLoad(const QString& list);
+    // ended is told once the batch is done with: its files fetched or
+    // failed, or the batch dropped (refused, interrupted, stopped by a
+    // folder), but not when the program ends (stop()). It must not call
+    // back into the queue.
+    void ShowDownLoad(const QString& list, std::function<void()> ended = {});
 
     // What a direct run tells its caller at its end: whether the last file
     // arrived (false when the run was interrupted, nothing for a list
@@ -139,9 +146,13 @@ private:
     void advance();
     void startFile(const DownloadTriple& triple);
     void fetched(quint64 id, platform::DownloadResult result);
+    // A failure is named at `at` when given (what stands at the part file's
+    // name is said there), at the triple's path otherwise.
     void stepEnded(Step step, const DownloadTriple& triple, platform::DownloadResult cause,
-                   const platform::WriteFailure& unwritten = {});
-    void stopAtFolder(const QString& path);
+                   const platform::WriteFailure& unwritten = {}, const QString& at = {});
+    void stopAtFolder(const QString& path, const platform::WriteFailure& why);
+    // The batches after the running one go, each told so.
+    void dropQueuedBatches();
     void endRun();
     void beginQueueRun();
     // The running transfer ends now, waited for, and its partial file goes;
@@ -158,7 +169,11 @@ private:
     // Kept apart rather than found again at "|#|" in one text, so that a
     // list holding "|#|" (in an address from a web page) cannot shift the
     // fields of the batches after it.
-    QStringList batches_;
+    struct Batch {
+        QString list;
+        std::function<void()> ended;
+    };
+    QList<Batch> batches_;
 
     Run run_ = Run::None;
     QList<DownloadTriple> triples_; // of the batch or direct list
@@ -167,10 +182,11 @@ private:
     quint64 fetchId_ = 0; // the transfer whose end counts
     DownloadTriple current_;
     platform::WriteTarget target_; // where current_ goes: its path, or the file its link leads to
-    QString temp_;
+    std::unique_ptr<platform::PartFile> part_; // what current_ arrives in
     bool interrupted_ = false;
     QList<FailedFile> failed_;
     QString unwritableFolder_; // the folder that stopped the queue run
+    QString folderCause_;      // and why
     std::optional<bool> last_;
     DirectDone directDone_;
     // The steps run one after another in advance(), never inside each other,

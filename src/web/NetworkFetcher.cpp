@@ -2,10 +2,12 @@
 
 namespace mipo::web {
 
-void NetworkFetcher::start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done)
+void NetworkFetcher::start(const QString& url, platform::PartFile& file, platform::DownloadProgress progress, Done done)
 {
+    // The file stays open until done is told or the transfer is abandoned,
+    // which waits for this thread: its descriptor outlives the transfer.
     job_.start(
-        [this, url, path, progress = std::move(progress), done = std::move(done)](const platform::BackgroundJob::Context& c) {
+        [this, url, descriptor = file.descriptor(), progress = std::move(progress), done = std::move(done)](const platform::BackgroundJob::Context& c) {
             // Progress is answered on the starting thread; a "stop" from there
             // reaches the transfer through the job's stop token.
             const platform::DownloadProgress report = [this, &c, progress](qint64 now, qint64 total) {
@@ -17,7 +19,7 @@ void NetworkFetcher::start(const QString& url, const QString& path, platform::Do
                 }
                 return true;
             };
-            const platform::DownloadResult result = platform::DownloadToFile(url, path, report, {}, c.stop);
+            const platform::DownloadResult result = platform::DownloadToFile(url, descriptor, report, {}, c.stop);
             c.deliver([done, result] { done(result); });
         });
 }

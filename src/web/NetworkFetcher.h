@@ -10,7 +10,7 @@ namespace mipo::web {
 // end arrive there.
 class NetworkFetcher : public Fetcher {
 public:
-    void start(const QString& url, const QString& path, platform::DownloadProgress progress, Done done) override;
+    void start(const QString& url, platform::PartFile& file, platform::DownloadProgress progress, Done done) override;
     void cancel() override;
     void abandon() override;
     bool deleteCacheEntry(const QString& url) override;

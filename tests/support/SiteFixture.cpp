@@ -138,6 +138,21 @@ QString SiteFixture::cut(qint64 announced, qint64 sent, bool hold) const
         QStringLiteral("/_/cut?length=%1&send=%2%3").arg(announced).arg(sent).arg(hold ? QStringLiteral("&hold=1") : QString()));
 }
 
+QString SiteFixture::gated(qint64 announced, qint64 sent, const QString& gate) const
+{
+    return url(QStringLiteral("/_/gate?length=%1&send=%2&gate=%3").arg(announced).arg(sent).arg(gate));
+}
+
+QString SiteFixture::gatedFile(const QString& path, qint64 sent, const QString& gate) const
+{
+    return url(QStringLiteral("/_/gate?send=%1&gate=%2&file=%3").arg(sent).arg(gate, path));
+}
+
+void SiteFixture::openGate(const QString& gate) const
+{
+    writeFile(QLatin1Char('/') + gate, {});
+}
+
 QString SiteFixture::chunked(qint64 bytes) const
 {
     return url(QStringLiteral("/_/chunked?bytes=%1").arg(bytes));

@@ -46,9 +46,10 @@ public:
         shown = false;
     }
     void reportFailures(const QList<FailedFile>& failed) override { reports << failed; }
-    void reportUnwritableFolder(const QString& folder, const QList<FailedFile>& failed) override
+    void reportUnwritableFolder(const QString& folder, const QString& cause, const QList<FailedFile>& failed) override
     {
         folderReports << qMakePair(folder, failed);
+        folderCauses << cause;
     }
 
     int setUps = 0;
@@ -61,6 +62,7 @@ public:
     QList<QPair<qint32, qint32>> progress;
     QList<QList<FailedFile>> reports; // each queue run's failures, as the window was told
     QList<QPair<QString, QList<FailedFile>>> folderReports; // each run stopped by a folder: it and the failures before
+    QStringList folderCauses;                               // and why the folder took no file
     std::function<void()> hook;
 };
 
@@ -68,6 +70,7 @@ public:
 // on the way (bytes so far, total), and the outcome. Before the reports the
 // first half of the body is in the file, so a stopped transfer leaves a
 // partial file as a real one does. An address without a script is not found.
+// It writes through the file's descriptor alone, as the real fetcher does.
 class ScriptedFetcher : public BlockingFetcher {
 public:
     struct Script {
@@ -77,12 +80,12 @@ public:
         std::function<void()> during; // runs after the first report
     };
 
-    platform::DownloadResult fetch(const QString& url, const QString& path, const platform::DownloadProgress& progress) override
+    platform::DownloadResult fetch(const QString& url, platform::PartFile& part, const platform::DownloadProgress& progress) override
     {
         fetched << url;
         const Script script = scripts.value(url, Script{{}, {}, platform::DownloadResult::NotFound, {}});
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QFile file;
+        if (!file.open(part.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             return platform::DownloadResult::CannotWrite;
         file.write(script.body.left(script.body.size() / 2));
         file.flush();
@@ -97,6 +100,7 @@ public:
         }
         if (script.result == platform::DownloadResult::Done)
             file.write(script.body.mid(script.body.size() / 2));
+        file.flush();
         return script.result;
     }
     bool deleteCacheEntry(const QString&) override { return false; }

@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace mipo::platform;
 using namespace mipo::web;
@@ -296,4 +299,35 @@ TEST_F(DownloadFileTest, AStopEndsAtOnceWhileTheHostNameIsStillBeingLookedUp)
         EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(window.reports.isEmpty()) << "a stop is no failure";
     }
+}
+
+// A terminal where the part file should be is refused, and never becomes
+// the terminal of the program that meets it: here a session of its own
+// without one, which would take the first terminal it opens for reading
+// (Linux gives none to an open for writing alone; older kernels did).
+TEST(PartFileTest, ATerminalInItsPlaceNeverBecomesTheProgramsTerminal)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        PartFile file(terminal);
+        WriteFailure why;
+        const bool refused = file.open(&why) == FileMaking::Refused && why.problem == FileProblem::NotAFile;
+        // The session's terminal, if it took one.
+        const bool taken = ::open("/dev/tty", O_RDWR | O_NOCTTY) >= 0;
+        ::_exit(!refused ? 2 : taken ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "refused as no regular file";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the terminal became the program's";
 }

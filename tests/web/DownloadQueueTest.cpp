@@ -304,6 +304,7 @@ TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
         fetcher.fetched.clear();
         logged.clear();
         window.folderReports.clear();
+        window.folderCauses.clear();
         // The folder goes while its first file is on its way, and another
         // request waits behind the batch.
         serve(QStringLiteral("u1"), "one", DownloadResult::Done, [&] {
@@ -321,6 +322,7 @@ TEST_F(DownloadQueueTest, AFolderThatTakesNoFileStopsTheQueueAtOnce)
         const QList<FailedFile> before{{missing, DownloadResult::NotFound, {}},
                                        {folder + QStringLiteral("/1.flv"), DownloadResult::CannotWrite, w.cause}};
         EXPECT_EQ(window.folderReports, (QList<QPair<QString, QList<FailedFile>>>{{folder, before}}));
+        EXPECT_EQ(window.folderCauses, QStringList{w.cause}) << "the folder's box says why";
         EXPECT_TRUE(window.reports.isEmpty()) << "said once";
         EXPECT_EQ(logged, QStringList(3, DownloadQueue::failedLine()));
         EXPECT_FALSE(QFileInfo::exists(later)) << "the request queued behind goes too";
@@ -423,11 +425,28 @@ TEST_F(DownloadQueueTest, ALinkAtTheTemporaryNameFailsTheFileAndIsNotFollowed)
         queue.ShowDownLoad(QStringLiteral("u,%1,%2").arg(target, ReplaceFlag));
         EXPECT_TRUE(fetcher.fetched.isEmpty());
         EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+        // Said where it stands.
         EXPECT_EQ(window.reports,
-                  (QList<QList<FailedFile>>{{{target, DownloadResult::CannotWrite,
+                  (QList<QList<FailedFile>>{{{target + DownloadTempSuffix, DownloadResult::CannotWrite,
                                               mipo::platform::writeFailureText({mipo::platform::FileProblem::NotAFile})}}}));
         expectIdle();
     }
+}
+
+// One file asked for twice in a run (two pages of one title, an address
+// handed over again) that fails both times is named once.
+TEST_F(DownloadQueueTest, AFileThatFailsTwiceInARunIsNamedOnce)
+{
+    const QString missing = path(QStringLiteral("missing.flv"));
+    const QString later = path(QStringLiteral("later.flv"));
+    serve(QStringLiteral("u-first"), "first", DownloadResult::Done, [&] {
+        queue.ShowDownLoad(QStringLiteral("u-gone,%1,0,u-gone,%2,0").arg(missing, later));
+    });
+    queue.ShowDownLoad(QStringLiteral("u-gone,%1,0,u-first,%2,0").arg(missing, path(QStringLiteral("first.flv"))));
+    EXPECT_EQ(fetcher.fetched, (QStringList{QStringLiteral("u-gone"), QStringLiteral("u-first"), QStringLiteral("u-gone"),
+                                            QStringLiteral("u-gone")}));
+    EXPECT_EQ(window.reports, (QList<QList<FailedFile>>{{{missing, DownloadResult::NotFound, {}},
+                                                         {later, DownloadResult::NotFound, {}}}}));
 }
 
 TEST_F(DownloadQueueTest, InterruptStopsTheTransferTheBatchAndTheQueue)

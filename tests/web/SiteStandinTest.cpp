@@ -132,6 +132,52 @@ TEST_F(SiteStandin, FilesAndBuiltInBodiesArriveAsAnnounced)
     EXPECT_EQ(redirect.header("Location"), "http://a.example/x?y=1");
 }
 
+// A gated answer sends its first part, holds the rest while another request
+// is answered, and sends it once the gate is there.
+TEST_F(SiteStandin, AGatedAnswerHoldsItsRestUntilTheGateOpens)
+{
+    QByteArray stored;
+    for (int i = 0; i < 200000; ++i)
+        stored += static_cast<char>((i * 7) & 0xFF);
+    site().writeFile(QStringLiteral("p/page.htm"), stored);
+    const struct {
+        const char* what;
+        QByteArray target;
+        QByteArray body;
+    } cases[] = {
+        {"generated", "/_/gate?length=300000&send=100000&gate=g1", SiteFixture::generatedBytes(0, 300000)},
+        {"a file", "/_/gate?send=100000&gate=g2&file=p/page.htm", stored},
+    };
+    int gate = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, site().port());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(get(c.target));
+        QByteArray all;
+        const auto bodySize = [&all] {
+            const qsizetype end = all.indexOf("\r\n\r\n");
+            return end < 0 ? qsizetype(-1) : all.size() - end - 4;
+        };
+        const auto read = [&] {
+            socket.waitForReadyRead(20);
+            all += socket.readAll();
+        };
+        ASSERT_TRUE(waitUntil([&] { return read(), bodySize() >= 100000; }, 10000));
+        EXPECT_EQ(exchange(site().port(), get("/_/generate?bytes=10")).body.size(), 10);
+        read();
+        EXPECT_EQ(bodySize(), 100000) << "held at the gate";
+        EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+
+        site().openGate(QStringLiteral("g%1").arg(++gate));
+        EXPECT_TRUE(waitUntil([&] { return read(), socket.state() != QAbstractSocket::ConnectedState; }, 10000));
+        all += socket.readAll();
+        EXPECT_TRUE(all.contains("Content-Length: " + QByteArray::number(c.body.size())));
+        EXPECT_TRUE(all.mid(all.indexOf("\r\n\r\n") + 4) == c.body);
+    }
+}
+
 TEST_F(SiteStandin, NothingOutsideTheServedFolder)
 {
     QTemporaryDir outside;
@@ -152,7 +198,7 @@ TEST_F(SiteStandin, NothingOutsideTheServedFolder)
 
 TEST_F(SiteStandin, LogsEachRequestOnOneLineWithItsBody)
 {
-    const QByteArray body("user=\xD0\xA1+a&x=%41\tb\r\nc", 23);
+    const QByteArray body = QByteArrayLiteral("user=\xD0\xA1+a&x=%41\tb\r\nc");
     const QByteArray request = "POST /user/login.asp?a=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Note: one\ttwo\r\n"
                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;

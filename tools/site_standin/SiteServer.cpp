@@ -212,6 +212,17 @@ private:
             hold_ = number("hold", 0) != 0;
             return begin(200, "application/octet-stream", number("length", 0), {});
         }
+        if (path == QLatin1String("/_/gate")) {
+            gateAt_ = number("send", 0);
+            gate_ = text("gate");
+            if (query.hasQueryItem(QStringLiteral("file"))) {
+                if (!openFile(text("file")))
+                    return fail(404);
+                return begin(200, contentTypeFor(text("file")), file_->size(), {});
+            }
+            source_ = Source::Generated;
+            return begin(200, "application/octet-stream", number("length", 0), {});
+        }
         if (path == QLatin1String("/_/chunked")) {
             source_ = Source::Generated;
             chunked_ = true;
@@ -281,12 +292,22 @@ private:
         return {};
     }
 
+    // The rest of a gated answer waits while its gate, a file of that name
+    // in the root, is not there.
+    bool gateShut() const
+    {
+        return gateAt_ >= 0
+            && (gate_.isEmpty() || gate_.contains(QLatin1Char('/'))
+                || !QFileInfo::exists(server_->root() + QLatin1Char('/') + gate_));
+    }
+
     void send()
     {
         if (finished_ || !answered_)
             return;
-        while (sent_ < length_ && socket_->bytesToWrite() < QueueLimit) {
-            const QByteArray bytes = next(std::min(Slice, length_ - sent_));
+        const qint64 until = gateShut() ? std::min(gateAt_, length_) : length_;
+        while (sent_ < until && socket_->bytesToWrite() < QueueLimit) {
+            const QByteArray bytes = next(std::min(Slice, until - sent_));
             if (bytes.isEmpty())
                 break; // a file that shrank: stop short
             if (chunked_)
@@ -297,6 +318,10 @@ private:
         }
         if (sent_ < length_ && socket_->bytesToWrite() > 0)
             return; // more once the socket has drained
+        if (sent_ < length_ && sent_ >= until) {
+            QTimer::singleShot(10, this, [this] { send(); });
+            return;
+        }
         finished_ = true;
         if (chunked_ && method_ != "HEAD")
             socket_->write("0\r\n\r\n");
@@ -322,6 +347,8 @@ private:
     qint64 sent_ = 0;
     qint64 cutAfter_ = -1;
     bool hold_ = false;
+    qint64 gateAt_ = -1; // a gated answer: sent up to here, the rest once its gate is there
+    QString gate_;
     bool chunked_ = false;
 };
 

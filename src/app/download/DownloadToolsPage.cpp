@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SiteRoot.h"
 #include "platform/Twips.h"
+#include "platform/WrittenFile.h"
 #include "platform/gui/WindowProc.h"
 #include "platform/media/WebPane.h"
 #include "web/DownloadListBuilder.h"
@@ -63,11 +64,19 @@ bool namesAddress(const QStringList& addresses, const QString& address)
     return std::any_of(addresses.cbegin(), addresses.cend(), [&address](const QString& a) { return sameAddress(a, address); });
 }
 
+// A file, or a link to one, stands at the path.
+bool downloaded(const QString& path)
+{
+    return platform::writeTarget(path).exists;
+}
+
 } // namespace
 
 DownloadToolsPage::DownloadToolsPage(platform::WebPaneFactory& panes, const AppSettings& settings, QWidget* parent)
     : QWidget(parent)
     , settings_(settings)
+    , refusals_(std::make_unique<AddressBox>())
+    , parseFailures_(std::make_unique<AddressBox>())
     , parseJob_(std::make_unique<platform::BackgroundJob>())
     , listJob_(std::make_unique<platform::BackgroundJob>())
 {
@@ -216,7 +225,11 @@ void DownloadToolsPage::blankPanes()
 
 void DownloadToolsPage::setPlayUrl(const QString& text)
 {
-    txtPlayUrl->setEditText(text);
+    // The same text again changes nothing in the box, but is handed over all the same.
+    if (text == txtPlayUrl->currentText())
+        txtPlayUrl_Change();
+    else
+        txtPlayUrl->setEditText(text);
 }
 
 QString DownloadToolsPage::playUrl() const
@@ -236,13 +249,19 @@ void DownloadToolsPage::cmdGO_Click()
         return;
     }
     // An address already on its way (a second Enter, the same text copied
-    // twice, handed over again while it waits) is parsed once, downloaded once.
-    if ((parsing_ && sameAddress(parsedAddress_, address)) || namesAddress(pendingParses_, address))
+    // twice, the typing that started its parse followed by Enter, handed
+    // over again while it waits or its download runs) is parsed once,
+    // downloaded once.
+    if (takes_.state(address, clock_()) != AddressTakes::State::Settled)
         return;
     if (pendingParses_.size() >= MaxWaitingParses) {
         refuseWaiting(address);
         return;
     }
+    if (!parsesUnderWay() && hooks_.holdFailureReports)
+        hooks_.holdFailureReports(true);
+    ++runAddresses_;
+    takes_.parseBegins(address);
     // An address handed over while a parse is on its way (the clipboard,
     // the online page, Enter) waits for it: both would write the same boxes.
     pendingParses_.append(address);
@@ -250,31 +269,78 @@ void DownloadToolsPage::cmdGO_Click()
         parseNext();
 }
 
+// A box that names addresses: addresses said while it is open (a burst of
+// copies, the site's command) join the list it shows, each once, instead of
+// each raising a box of its own over it.
+class DownloadToolsPage::AddressBox {
+public:
+    // What the box says of the addresses named so far.
+    using Words = std::function<platform::NamedText(const QStringList& addresses)>;
+
+    // Names the addresses in the box that is open, or in a new one, which
+    // this waits for.
+    void say(const QObject* owner, const QStringList& addresses, const Words& words)
+    {
+        for (const QString& address : addresses) {
+            if (!namesAddress(named_, address))
+                named_.append(address);
+        }
+        if (text_) {
+            text_->setText(words(named_));
+            return;
+        }
+        text_ = std::make_unique<platform::MsgText>(words(named_));
+        platform::MsgRequest request;
+        request.growingText = text_.get();
+        request.owner = owner;
+        platform::MessageBoxes::current().ask(request);
+        text_.reset();
+        named_.clear();
+    }
+
+private:
+    QStringList named_;
+    std::unique_ptr<platform::MsgText> text_;
+};
+
+namespace {
+
+platform::NamedText addressLines(const QStringList& addresses)
+{
+    QList<platform::NamedText> lines;
+    for (const QString& address : addresses)
+        lines << platform::NamedText().name(address);
+    return platform::listLines(lines, platform::Listed::Addresses);
+}
+
+} // namespace
+
 void DownloadToolsPage::refuseWaiting(const QString& address)
 {
-    if (!namesAddress(refused_, address))
-        refused_.append(address);
-    QList<platform::NamedText> lines;
-    for (const QString& named : std::as_const(refused_))
-        lines << platform::NamedText().name(named);
-    const platform::NamedText text = platform::NamedText(QStringLiteral("已有 %1 个网址在等待解析，").arg(MaxWaitingParses)
-                                                         + (refused_.size() == 1 ? QStringLiteral("这个网址没有加入：\n")
-                                                                                 : QStringLiteral("这些网址没有加入：\n")))
-                                         .add(platform::listLines(lines, platform::Listed::Addresses));
-    // One box at a time: addresses refused while it is open (a burst of
-    // copies, the site's command) join the list it shows, instead of each
-    // raising a box of its own over it.
-    if (refusalText_) {
-        refusalText_->setText(text);
+    refusals_->say(this, {address}, [](const QStringList& refused) {
+        return platform::NamedText(QStringLiteral("已有 %1 个网址在等待解析，").arg(MaxWaitingParses)
+                                   + (refused.size() == 1 ? QStringLiteral("这个网址没有加入：\n")
+                                                          : QStringLiteral("这些网址没有加入：\n")))
+            .add(addressLines(refused));
+    });
+}
+
+void DownloadToolsPage::endParseRun()
+{
+    if (hooks_.holdFailureReports)
+        hooks_.holdFailureReports(false);
+    const QStringList failed = std::exchange(runFailures_, {});
+    const bool alone = std::exchange(runAddresses_, 0) == 1;
+    if (failed.isEmpty())
         return;
-    }
-    refusalText_ = std::make_unique<platform::MsgText>(text);
-    platform::MsgRequest request;
-    request.growingText = refusalText_.get();
-    request.owner = this;
-    platform::MessageBoxes::current().ask(request);
-    refusalText_.reset();
-    refused_.clear();
+    parseFailures_->say(this, failed, [alone](const QStringList& named) {
+        // A lone address typed is the one the user knows.
+        if (alone && named.size() == 1)
+            return platform::NamedText(web::parser_text::Failed);
+        return platform::NamedText(named.size() == 1 ? QStringLiteral("很抱歉，暂时无法解析这个网址：\n")
+                                                     : QStringLiteral("很抱歉，暂时无法解析这些网址：\n"))
+            .add(addressLines(named));
+    });
 }
 
 bool DownloadToolsPage::fillingPlayList() const
@@ -347,7 +413,10 @@ void DownloadToolsPage::finishParse(const web::ParseResult& result)
     if (boxHadFocus_ && txtPlayUrl->isEnabled() && window()->focusWidget() == focusWhileParsing_)
         txtPlayUrl->setFocus(Qt::OtherFocusReason);
     parsing_ = false;
+    takes_.parseEnded(parsedAddress_, clock_());
     parseNext();
+    if (!parsesUnderWay())
+        endParseRun();
 }
 
 void DownloadToolsPage::stopNetworkWork()
@@ -371,12 +440,14 @@ void DownloadToolsPage::apply(const web::ParseResult& r)
     switch (r.outcome) {
     case Outcome::EmptyAddress: break;
     case Outcome::SiteRule:
+        resultAddress_ = parsedAddress_;
         txtFlvUrlT->clear();
         txtFlvUrlT->addItems(r.downloadAddresses);
         txtFlvUrlTD->setPlainText(r.chosenAddress);
         txtFlvName->setText(r.name);
         break;
     case Outcome::GenericRule:
+        resultAddress_ = parsedAddress_;
         txtFlvUrl->clear();
         txtFlvUrl->addItems(r.rawAddresses);
         txtFlvName->setText(r.name);
@@ -400,7 +471,10 @@ void DownloadToolsPage::apply(const web::ParseResult& r)
         break;
     }
     txtPlayUrl->setEnabled(true);
-    if (!r.message.isEmpty())
+    // A parse that failed is said with the others of its run, once it has ended.
+    if (r.outcome == Outcome::Failed)
+        runFailures_.append(parsedAddress_);
+    else if (!r.message.isEmpty())
         platform::msgBox(this, r.message);
     if (r.outcome == Outcome::SiteRule || r.outcome == Outcome::GenericRule) {
         cmdLoad->setEnabled(true);
@@ -468,7 +542,10 @@ void DownloadToolsPage::cmdLoad_Click()
 
     QString target;
     bool continuing = false;
-    if (!defaultPath.isEmpty() && QFileInfo::exists(defaultPath)) {
+    // Only a file there counts as downloaded; anything else in its place (a
+    // folder, a FIFO, a link to nothing) the download window names for what
+    // it is, and leaves as it is.
+    if (!defaultPath.isEmpty() && downloaded(defaultPath)) {
         if (!segments) {
             platform::msgBox(this, platform::NamedText::fill(QStringLiteral("下载文件已经存在于“%1”目录下！"), {folder}));
             return;
@@ -502,13 +579,13 @@ void DownloadToolsPage::cmdLoad_Click()
     }
     // The dialog asked before replacing the path it answered; a file at the
     // path with the type's extension added was never agreed to.
-    bool agreedToReplace = chosenInDialog && QFileInfo::exists(target);
+    bool agreedToReplace = chosenInDialog && downloaded(target);
     if (chosenInDialog) {
         const QString typed = target;
         target = web::ChosenTarget(typed, extension);
         if (target != typed) {
             agreedToReplace = false;
-            if (!segments && QFileInfo::exists(target)) {
+            if (!segments && downloaded(target)) {
                 const QString there = QFileInfo(target).absolutePath();
                 platform::msgBox(this, platform::NamedText::fill(QStringLiteral("下载文件已经存在于“%1”目录下！"), {there}));
                 return;
@@ -536,8 +613,15 @@ void DownloadToolsPage::cmdLoad_Click()
                              target)
                                   : web::SingleFileList(address, target, agreedToReplace);
     qorDI_ = 0;
-    if (hooks_.showDownLoad)
-        hooks_.showDownLoad(list);
+    if (hooks_.showDownLoad) {
+        // Its page's address is not parsed again while the download runs.
+        const QString page = resultAddress_;
+        takes_.downloadBegins(page);
+        hooks_.showDownLoad(list, [self = QPointer<DownloadToolsPage>(this), page] {
+            if (self)
+                self->takes_.downloadEnded(page, self->clock_());
+        });
+    }
 }
 
 void DownloadToolsPage::txtPlayUrl_Change()

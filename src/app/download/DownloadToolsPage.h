@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/download/AddressTakes.h"
 #include "web/PageParser.h"
 
 #include <QPointer>
@@ -46,8 +47,13 @@ public:
 
     // What the download button needs of the main window.
     struct Hooks {
-        // Queues a download list in the download window.
-        std::function<void(const QString& list)> showDownLoad;
+        // Queues a download list in the download window; ended is told once
+        // the window is done with it (fetched, failed or dropped).
+        std::function<void(const QString& list, std::function<void()> ended)> showDownLoad;
+        // While addresses handed over one after another are parsed (a burst
+        // of copies, say), the download window keeps the failures of their
+        // downloads, to say them in one box once the last parse has ended.
+        std::function<void(bool hold)> holdFailureReports;
         // A partly fetched segment set is continued: the joiner's list empties.
         std::function<void()> clearJoinerList;
     };
@@ -77,6 +83,8 @@ public:
     bool fillingPlayList() const;
     // Addresses waiting for their parse, oldest first.
     const QStringList& waitingParses() const { return pendingParses_; }
+    // The clock that tells how long ago an address was done with (tests move it on).
+    void setClock(std::function<AddressTakes::Clock::time_point()> clock) { clock_ = std::move(clock); }
 
     // The longest address the parser takes, and how many may wait for it.
     static constexpr int MaxAddressLength = 32767;
@@ -86,9 +94,12 @@ public:
     // off the window's thread and the result is applied when it comes; an
     // address handed over while a parse is on its way is parsed after it,
     // each in the order given. An address being parsed or waiting is not
-    // taken again; one longer than MaxAddressLength is refused with a
-    // message, and so is one more than MaxWaitingParses can wait: one box
-    // names every address refused so while it is open.
+    // taken again, nor while the download its parse started runs, nor just
+    // after (AddressTakes); one longer than MaxAddressLength is refused
+    // with a message, and so is one more than MaxWaitingParses can wait: one
+    // box names every address refused so while it is open. Addresses parsed
+    // one after another without a pause say the parses that failed in one
+    // box once the last has ended.
     void cmdGO_Click();
     // The download button: turns the parsed addresses and name into a
     // download list (one file, or every numbered segment) placed in the
@@ -129,6 +140,10 @@ private:
     // turn: a box that is open holds back what comes after it.
     void takeParseReports();
     void finishParse(const web::ParseResult& result);
+    // A parse is on its way or an address waits for one.
+    bool parsesUnderWay() const { return parsing_ || !pendingParses_.isEmpty(); }
+    // The last of the addresses handed over one after another has been parsed.
+    void endParseRun();
     void apply(const web::ParseResult& result);
     void fillPlayList(const QStringList& entries);
     void takeClipboardText();
@@ -154,10 +169,18 @@ private:
     bool parsing_ = false;
     bool stopped_ = false;
     QString parsedAddress_; // the one on its way while parsing_
+    QString resultAddress_; // the one whose parse filled the result boxes
     QStringList pendingParses_;
+    AddressTakes takes_;
+    std::function<AddressTakes::Clock::time_point()> clock_ = AddressTakes::Clock::now;
+    // A box that names addresses, and more of them while it is open.
+    class AddressBox;
     // Addresses refused for want of room, while the box that names them is open.
-    QStringList refused_;
-    std::unique_ptr<platform::MsgText> refusalText_;
+    std::unique_ptr<AddressBox> refusals_;
+    // The addresses of the run of parses under way, and those whose parse failed.
+    int runAddresses_ = 0;
+    QStringList runFailures_;
+    std::unique_ptr<AddressBox> parseFailures_;
     std::unique_ptr<platform::BackgroundJob> parseJob_;
     QList<std::variant<QString, web::ParseResult>> parseReports_;
     bool takingReports_ = false;

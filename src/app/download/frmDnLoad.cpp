@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 namespace mipo::app {
 namespace {
@@ -157,16 +158,46 @@ void frmDnLoad::setProgress(qint32 max, qint32 value)
 void frmDnLoad::unload()
 {
     hide();
+    // A run without failures of its own ends: what it held back comes now,
+    // once the run is over.
+    if (!keptFailures_.isEmpty())
+        QMetaObject::invokeMethod(this, &frmDnLoad::sayFailures, Qt::QueuedConnection);
 }
 
 void frmDnLoad::reportFailures(const QList<web::FailedFile>& failed)
 {
-    platform::msgBox(parentWidget(), web::FailureMessage(failed), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    web::AddFailures(keptFailures_, failed);
+    sayFailures();
 }
 
-void frmDnLoad::reportUnwritableFolder(const QString& folder, const QList<web::FailedFile>& failed)
+void frmDnLoad::holdFailureReports(bool hold)
 {
-    platform::msgBox(parentWidget(), web::UnwritableFolderMessage(folder, failed), platform::MsgButtons::Ok,
+    failuresHeld_ = hold;
+    sayFailures();
+}
+
+void frmDnLoad::sayFailures()
+{
+    if (failuresHeld_ || keptFailures_.isEmpty() || queue_.running())
+        return;
+    web::AddFailures(namedFailures_, std::exchange(keptFailures_, {}));
+    if (failureText_) {
+        failureText_->setText(web::FailureMessage(namedFailures_));
+        return;
+    }
+    failureText_ = std::make_unique<platform::MsgText>(web::FailureMessage(namedFailures_));
+    platform::MsgRequest request;
+    request.growingText = failureText_.get();
+    request.owner = parentWidget();
+    request.icon = platform::MsgIcon::Exclamation;
+    platform::MessageBoxes::current().ask(request);
+    failureText_.reset();
+    namedFailures_.clear();
+}
+
+void frmDnLoad::reportUnwritableFolder(const QString& folder, const QString& cause, const QList<web::FailedFile>& failed)
+{
+    platform::msgBox(parentWidget(), web::UnwritableFolderMessage(folder, cause, failed), platform::MsgButtons::Ok,
                      platform::MsgIcon::Exclamation);
 }
 

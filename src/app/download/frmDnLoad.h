@@ -14,6 +14,10 @@ namespace mipo::controls {
 class Xp_ProgressBar;
 }
 
+namespace mipo::platform {
+class MsgText;
+}
+
 namespace mipo::app {
 
 class AppSettings;
@@ -30,7 +34,11 @@ public:
     frmDnLoad(AppSettings& settings, QWidget* owner, std::unique_ptr<web::Fetcher> fetcher = {});
     ~frmDnLoad() override;
 
-    void ShowDownLoad(const QString& fileList) { queue_.ShowDownLoad(fileList); }
+    // ended: see web::DownloadQueue::ShowDownLoad.
+    void ShowDownLoad(const QString& fileList, std::function<void()> ended = {})
+    {
+        queue_.ShowDownLoad(fileList, std::move(ended));
+    }
     void ShowDownLoadOld(const QString& fileList, web::DownloadQueue::DirectDone done)
     {
         queue_.ShowDownLoadOld(fileList, std::move(done));
@@ -43,6 +51,12 @@ public:
     // Where the log lines go (each ending in CR LF); the download tools page
     // hands in its log box.
     void setLog(std::function<void(const QString&)> sink) { queue_.setLog(std::move(sink)); }
+
+    // While held, the files that did not arrive are kept, to be named in one
+    // box once released (at the end of the run going then). A box naming
+    // such files names those of every run that ends while it is open, each
+    // file once.
+    void holdFailureReports(bool hold);
 
     // Double click: the question, and on OK the downloads stop.
     void Form_DblClick();
@@ -64,7 +78,9 @@ private:
     void setProgress(qint32 max, qint32 value) override;
     void unload() override;
     void reportFailures(const QList<web::FailedFile>& failed) override;
-    void reportUnwritableFolder(const QString& folder, const QList<web::FailedFile>& failed) override;
+    void reportUnwritableFolder(const QString& folder, const QString& cause, const QList<web::FailedFile>& failed) override;
+    // Names the files kept, unless held or a run still goes.
+    void sayFailures();
 
     class Flags;
     std::unique_ptr<Flags> flags_;
@@ -74,6 +90,10 @@ private:
     controls::Xp_ProgressBar* ProgressBar1 = nullptr;
     QImage canvas_;
     std::optional<QRect> workArea_;
+    bool failuresHeld_ = false;
+    QList<web::FailedFile> keptFailures_; // not named yet
+    QList<web::FailedFile> namedFailures_; // in the box that is open
+    std::unique_ptr<platform::MsgText> failureText_;
 };
 
 } // namespace mipo::app

@@ -68,7 +68,10 @@ void frmMain::buildPages()
     diy_ = new DiyPage(*settings_, std::move(diyWindows), this, online_->centerPanel());
     download_ = new DownloadToolsPage(*services_.webPanes, *settings_, online_->centerPanel());
     DownloadToolsPage::Hooks downloadHooks;
-    downloadHooks.showDownLoad = [this](const QString& list) { downloadWindow().ShowDownLoad(list); };
+    downloadHooks.showDownLoad = [this](const QString& list, std::function<void()> ended) {
+        downloadWindow().ShowDownLoad(list, std::move(ended));
+    };
+    downloadHooks.holdFailureReports = [this](bool hold) { downloadWindow().holdFailureReports(hold); };
     downloadHooks.clearJoinerList = [this] { clearJoinerList(); };
     download_->setHooks(std::move(downloadHooks));
     settingsPage_ = new SettingsPage(*settings_, this, online_->centerPanel());

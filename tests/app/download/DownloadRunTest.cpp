@@ -5,15 +5,21 @@
 // while a fetch waits for a server that does not answer.
 #include "app/window/WindowFixture.h"
 
+#include "app/download/AddressTakes.h"
 #include "app/download/DownloadToolsPage.h"
 #include "app/download/frmDnLoad.h"
 #include "app/settings/SettingsPage.h"
 #include "platform/AnsiCodec.h"
+#include "support/FileCases.h"
 #include "support/SiteTest.h"
 #include "support/StallingLookup.h"
 #include "support/WaitUntil.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +27,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace mipo;
@@ -157,6 +167,145 @@ TEST_F(DownloadRun, FilesThatDidNotArriveAreNamedOnceWithTheirCauseAndTheOthersS
     EXPECT_FALSE(downloads().isVisible());
 }
 
+// What stands at the file's name while it arrives is the file the download
+// holds open, or nothing moves: something that took its place meanwhile
+// (here once the first MiB is in) stays where it is, the file's own name
+// stays free, and the box says what stands there, where it stands.
+TEST_F(DownloadRun, OnlyTheFileTheDownloadWroteTakesItsName)
+{
+    const QString target = dir.filePath(QStringLiteral("clip.flv"));
+    const QString part = target + QStringLiteral("_mipo");
+    const QByteArray name = QFile::encodeName(part);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.flv"));
+    const struct {
+        const char* what;
+        std::function<bool()> swap; // puts it at the part file's name, which is gone
+        const char* cause;          // nullptr: nothing swapped, the file arrives
+    } cases[] = {
+        {"nothing", [] { return true; }, nullptr},
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0644) == 0; }, "这不是普通文件"},
+        {"a link to a file", [&] { return QFile::link(elsewhere, part); }, "这不是普通文件"},
+        {"a link to nothing", [&] { return QFile::link(dir.filePath(QStringLiteral("nowhere")), part); },
+         "这是一个链接，它指向的文件不存在"},
+        {"a folder", [&] { return QDir().mkdir(part); }, "这是一个文件夹"},
+        {"another file",
+         [&] {
+             QFile other(part);
+             return other.open(QIODevice::WriteOnly) && other.write("another") == 7;
+         },
+         "这个名称已经被占用"},
+    };
+    constexpr qint64 Size = 4 * MiB;
+    int gates = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes->clear();
+        QFile::remove(elsewhere);
+        QFile other(elsewhere);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("elsewhere") == 9);
+        other.close();
+        const QString gate = QStringLiteral("gate%1").arg(++gates);
+        downloads().ShowDownLoad(site().gated(Size, MiB, gate) + QLatin1Char(',') + target + QStringLiteral(",0"));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() >= MiB; }, 20000)) << "the first MiB is written";
+        if (c.cause) {
+            ASSERT_EQ(::unlink(name.constData()), 0);
+        }
+        ASSERT_TRUE(c.swap());
+        const std::map<std::string, std::string> swapped = folderState(dir.path());
+        site().openGate(gate);
+        ASSERT_TRUE(downloadsDone());
+
+        if (!c.cause) {
+            EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'\n').toStdString();
+            EXPECT_TRUE(bytesOf(target) == SiteFixture::generatedBytes(0, Size));
+            EXPECT_FALSE(QFileInfo::exists(part));
+            ASSERT_TRUE(QFile::remove(target));
+            continue;
+        }
+        EXPECT_EQ(boxes->texts(),
+                  QStringList{QStringLiteral("以下文件没有下载成功：\n%1（无法写入：%2）").arg(part, QString::fromUtf8(c.cause))});
+        EXPECT_EQ(boxes->shown().at(0).names(), QStringList{part});
+        EXPECT_EQ(folderChanges(swapped, folderState(dir.path())), "") << "nothing moved, nothing written";
+        EXPECT_FALSE(QFileInfo::exists(target) || QFileInfo(target).isSymLink()) << "the file's name stays free";
+        // What the user put there is theirs to remove.
+        if (QFileInfo(part).isDir())
+            QDir().rmdir(part);
+        else
+            ::unlink(name.constData());
+    }
+}
+
+// What stands where the download button would put a file, or where that
+// file arrives before it takes its name ("_mipo"), is said for what it is,
+// where it stands: only a regular file (or a link to one) at the file's name
+// counts as downloaded already, and anything else in either place is left
+// as it was, unfetched.
+TEST_F(DownloadRun, WhatStandsAtTheFileOrItsPartFileIsSaidForWhatItIs)
+{
+    site().writeFile(QStringLiteral("/v/clip.flv"), "new clip");
+    const QString address = site().url(QStringLiteral("/v/clip.flv"));
+    check("chkMLSave")->setChecked(true);
+    const QString file = QStringLiteral("片名.flv");
+    using P = platform::FileProblem;
+    for (const bool atPart : {false, true}) {
+        const QString name = atPart ? file + QStringLiteral("_mipo") : file;
+        const WriteCases cases(dir.filePath(atPart ? QStringLiteral("part") : QStringLiteral("file")), name, "old");
+        for (const WriteCases::Row& row : cases.rows()) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(row.what), name).toStdString());
+            if (row.path.isEmpty())
+                continue; // a device node, made by root only
+            const QString folder = WriteCases::rowFolder(row, name);
+            const QString target = folder + u'/' + file;
+            const QString partFile = target + QStringLiteral("_mipo");
+            // The part file refuses a link, even to a regular file: the name is the program's own.
+            const P problem = atPart && row.path != row.written && !row.written.isEmpty() ? P::NotAFile : row.problem;
+            const bool arrives = problem == P::None && (atPart || !QFileInfo::exists(row.path));
+            window->settings().setFolderText(app::FolderSettings::XZML, folder);
+            part<QListWidget>(*window, "txtFlvUrlT")->clear();
+            part<QListWidget>(*window, "txtFlvUrlT")->addItem(address);
+            part<QPlainTextEdit>(*window, "txtFlvUrlTD")->setPlainText(address);
+            part<QLineEdit>(*window, "txtFlvName")->setText(QStringLiteral("片名"));
+            boxes->clear();
+            site().clearRequests();
+            std::map<std::string, std::string> before = folderState(folder);
+            bool waited = false;
+            {
+                // A download that opens a FIFO after all ends, late, and fails.
+                std::optional<FifoReaderLater> reader;
+                if (isFifo(row.path))
+                    reader.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+                {
+                    const PermissionsApply modes;
+                    page().cmdLoad_Click();
+                    ASSERT_TRUE(downloadsDone());
+                }
+                waited = reader && reader->stop();
+            }
+            EXPECT_FALSE(waited) << "the FIFO was opened";
+            std::map<std::string, std::string> after = folderState(folder);
+
+            QStringList expected;
+            if (problem == P::Unwritable)
+                expected << QStringLiteral("无法在“%1”目录下创建文件（没有权限写入），下载已停止，其余文件都没有下载！\n"
+                                           "请确认这个目录存在并且可以写入。")
+                                .arg(folder);
+            else if (problem != P::None)
+                expected << QStringLiteral("以下文件没有下载成功：\n%1（无法写入：%2）")
+                                .arg(atPart ? partFile : target, platform::writeFailureText({problem}));
+            else if (!arrives)
+                expected << QStringLiteral("下载文件已经存在于“%1”目录下！").arg(folder);
+            EXPECT_EQ(boxes->texts().join(u'|').toStdString(), expected.join(u'|').toStdString());
+            EXPECT_EQ(site().requestCount("GET", address), arrives ? 1 : 0);
+            if (arrives) {
+                EXPECT_EQ(bytesOf(target), "new clip");
+                after.erase("/" + file.toStdString());
+                before.erase("/" + name.toStdString());
+            }
+            EXPECT_EQ(folderChanges(before, after), "");
+        }
+    }
+}
+
 // The page's title names the download. One longer than a file name may be
 // is cut to fit with the segment number, the type and the download's own
 // ending, on a whole character; references in it read as the browser shows
@@ -238,7 +387,7 @@ TEST_F(DownloadRun, ADownloadFolderThatTakesNoFileStopsTheQueueBeforeAnyFetch)
         waitUntil([&] { return !boxes->texts().isEmpty() && !page().parsing() && !window->settings().downBusy(); }, 40000));
 
     ASSERT_EQ(boxes->texts(),
-              QStringList{QStringLiteral("无法在“%1”目录下创建文件，下载已停止，其余文件都没有下载！\n"
+              QStringList{QStringLiteral("无法在“%1”目录下创建文件（所在的文件夹不存在），下载已停止，其余文件都没有下载！\n"
                                          "请确认这个目录存在并且可以写入。")
                               .arg(dl())});
     EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
@@ -354,6 +503,183 @@ TEST_F(DownloadRun, EveryAddressHandedOverWhileAnAutomaticDownloadRunsIsParsedAn
     downloads().Form_DblClick();
     EXPECT_TRUE(downloadsDone());
     EXPECT_FALSE(QFileInfo::exists(dl() + QStringLiteral("/甲_mipo")));
+}
+
+// One address, one parse: an address handed over again, by any way in,
+// while its parse or the download that parse started is on its way or has
+// just ended, is the request already dealt with (an Enter after typing that
+// started the parse by itself, a second copy); once it has settled, it is
+// asked for anew, and the file it names is there already.
+TEST_F(DownloadRun, AnAddressHandedOverAgainIsTheSameRequestUntilItHasSettled)
+{
+    site().writeServiceReply(web::Service::ParseRules,
+                             QStringLiteral("127.0.0.1|*||*|.htm|*|href=\"([^\"]*)\"|*||*||*|<h1>([^<]*)</h1>|#|x"));
+    check("chkMLSave")->setChecked(true);
+    check("chkZJXZ")->setChecked(true);
+    check("chkJS")->setChecked(true);
+    app::AddressTakes::Clock::time_point now = app::AddressTakes::Clock::now();
+    page().setClock([&now] { return now; });
+    auto* box = part<QComboBox>(*window, "txtPlayUrl");
+    auto* popup = part<platform::RecordingWebPane>(*window, "WebBrowser4");
+    const struct {
+        const char* what;
+        std::function<void(const QString& address)> take; // the address box holds it already
+    } ways[] = {
+        {"Enter", [&](const QString&) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"the parse button", [&](const QString&) { part<QAbstractButton>(*window, "cmdGO")->click(); }},
+        {"the clipboard watch",
+         [](const QString& address) {
+             QGuiApplication::clipboard()->setText(address);
+             QCoreApplication::processEvents();
+         }},
+        {"the site's download command",
+         [&](const QString& address) {
+             popup->pageNavigates(site().url(QStringLiteral("/zodirezo/qorDownload.htm?url=")) + address);
+         }},
+    };
+    enum class Moment { Parsing, Downloading, JustEnded, Settled };
+    const struct {
+        const char* what;
+        Moment moment;
+    } moments[] = {
+        {"while its parse runs", Moment::Parsing},
+        {"while its download runs", Moment::Downloading},
+        {"just after", Moment::JustEnded},
+        {"once settled", Moment::Settled},
+    };
+    const auto idle = [&] { return !page().parsing() && !window->settings().downBusy(); };
+    int n = 0;
+    for (const auto& m : moments) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(way.what), QLatin1String(m.what)).toStdString());
+            const QString row = QStringLiteral("r%1").arg(++n);
+            const QString gate = QStringLiteral("gate-") + row;
+            const QString file = m.moment == Moment::Downloading ? site().gated(4 * MiB, MiB, gate)
+                                                                 : site().url(QStringLiteral("/v/%1.flv").arg(row));
+            site().writeFile(QStringLiteral("/v/%1.flv").arg(row), "small");
+            servePage(QStringLiteral("/p/%1.htm").arg(row), file, row);
+            // Its page held half-way while the parse reads it.
+            const QString address = m.moment == Moment::Parsing ? site().gatedFile(QStringLiteral("p/%1.htm").arg(row), 10, gate)
+                                                                : site().url(QStringLiteral("/p/%1.htm").arg(row));
+            boxes->clear();
+            page().setPlayUrl(address);
+            switch (m.moment) {
+            case Moment::Parsing:
+                ASSERT_TRUE(page().parsing());
+                way.take(address);
+                site().openGate(gate);
+                break;
+            case Moment::Downloading:
+                ASSERT_TRUE(waitUntil([&] { return QFileInfo(dl() + u'/' + row + QStringLiteral("_mipo")).size() >= MiB; }, 20000));
+                way.take(address);
+                site().openGate(gate);
+                break;
+            case Moment::JustEnded:
+            case Moment::Settled:
+                ASSERT_TRUE(waitUntil(idle, 20000));
+                ASSERT_TRUE(QFileInfo::exists(dl() + u'/' + row + QStringLiteral(".flv")));
+                if (m.moment == Moment::Settled)
+                    now += app::AddressTakes::JustEndedFor;
+                way.take(address);
+                break;
+            }
+            ASSERT_TRUE(waitUntil(idle, 20000));
+            // A later address's parse: one of the first taken again would have come before it.
+            const QString later = site().url(QStringLiteral("/p/%1-later.htm").arg(row));
+            servePage(QStringLiteral("/p/%1-later.htm").arg(row), site().url(QStringLiteral("/v/%1.flv").arg(row)),
+                      row + QStringLiteral("-later"));
+            page().setPlayUrl(later);
+            ASSERT_TRUE(waitUntil([&] { return idle() && site().requestCount("GET", later) == 1; }, 20000));
+
+            const bool again = m.moment == Moment::Settled;
+            EXPECT_EQ(site().requestCount("GET", address), again ? 2 : 1);
+            // The file it named arrived once; only a request made on purpose hears that it is there.
+            EXPECT_EQ(boxes->texts(), again ? QStringList{QStringLiteral("下载文件已经存在于“%1”目录下！").arg(dl())} : QStringList())
+                << boxes->texts().join(u'|').toStdString();
+            EXPECT_EQ(bytesOf(dl() + u'/' + row + (m.moment == Moment::Downloading ? QString() : QStringLiteral(".flv"))).size(),
+                      m.moment == Moment::Downloading ? 4 * MiB : 5);
+        }
+    }
+}
+
+// A burst of copied addresses, each parsed and its file downloaded straight
+// away: what failed is said once, in one box for the parses and one for the
+// files, when the last has ended: ten names, then how many more.
+TEST_F(DownloadRun, ABurstOfCopiedAddressesSaysWhatFailedInOneBox)
+{
+    check("chkMLSave")->setChecked(true);
+    check("chkZJXZ")->setChecked(true);
+    check("chkJS")->setChecked(true);
+    const QByteArray root = qgetenv("MIPO_SITE_ROOT");
+    constexpr int Copies = 14;
+    const struct {
+        const char* what;
+        QString rules; // the parse service's reply
+        QString head;  // what the box says before the names
+        bool files;    // it names files, not addresses
+    } cases[] = {
+        {"the parses fail", QStringLiteral("nothing a parse can use"), QStringLiteral("很抱歉，暂时无法解析这些网址："), false},
+        {"the files are missing", QStringLiteral("127.0.0.1|*||*|.htm|*|href=\"([^\"]*)\"|*||*||*|<h1>([^<]*)</h1>|#|x"),
+         QStringLiteral("以下文件没有下载成功："), true},
+    };
+    int gates = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site().writeServiceReply(web::Service::ParseRules, c.rules);
+        // Every parse waits for the service until the first addresses are in.
+        const QString gate = QStringLiteral("rules-%1").arg(++gates);
+        qputenv("MIPO_SITE_ROOT", site().url(QStringLiteral("/_/gate?send=0&gate=%1&file=").arg(gate)).toUtf8());
+        boxes->clear();
+        QStringList named;
+        const auto copy = [&](int i) {
+            const QString row = QStringLiteral("%1-%2").arg(gates).arg(i, 2, 10, QLatin1Char('0'));
+            servePage(QStringLiteral("/p/%1.htm").arg(row), site().url(QStringLiteral("/v/missing-%1.flv").arg(row)), row);
+            const QString address = site().url(QStringLiteral("/p/%1.htm").arg(row));
+            named << (c.files ? dl() + u'/' + row + QStringLiteral(".flv（找不到文件）") : address);
+            QGuiApplication::clipboard()->setText(address);
+            QCoreApplication::processEvents();
+        };
+        for (int i = 1; i <= app::DownloadToolsPage::MaxWaitingParses + 1; ++i)
+            copy(i);
+        ASSERT_EQ(page().waitingParses().size(), app::DownloadToolsPage::MaxWaitingParses);
+        site().openGate(gate);
+        // The rest as soon as there is room, while the others still wait.
+        for (int i = app::DownloadToolsPage::MaxWaitingParses + 2; i <= Copies; ++i) {
+            ASSERT_TRUE(waitUntil([&] { return page().waitingParses().size() < app::DownloadToolsPage::MaxWaitingParses; }, 20000));
+            ASSERT_FALSE(page().waitingParses().isEmpty());
+            copy(i);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !page().parsing() && !window->settings().downBusy() && !boxes->shown().empty(); }, 40000));
+        runPostedEvents();
+
+        ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
+        EXPECT_EQ(boxes->texts()[0].toStdString(),
+                  (c.head + u'\n' + named.mid(0, 10).join(u'\n')
+                   + QStringLiteral("\n……另有 %1 个%2").arg(Copies - 10).arg(c.files ? QStringLiteral("文件") : QStringLiteral("网址")))
+                      .toStdString());
+    }
+    qputenv("MIPO_SITE_ROOT", root);
+}
+
+// A box naming the files that did not arrive, left open, names those of the
+// runs that end meanwhile too, each file once, instead of a box over it.
+TEST_F(DownloadRun, AFailureBoxLeftOpenNamesTheFilesOfLaterRunsOnce)
+{
+    const QString first = dir.filePath(QStringLiteral("first.flv"));
+    const QString second = dir.filePath(QStringLiteral("second.flv"));
+    const auto fetch = [&](const QString& file) {
+        downloads().ShowDownLoad(site().url(QStringLiteral("/v/gone.flv")) + u',' + file + QStringLiteral(",0"));
+        return downloadsDone();
+    };
+    boxes->whileOpen([&] {
+        EXPECT_TRUE(fetch(second));
+        EXPECT_TRUE(fetch(first));
+    });
+    ASSERT_TRUE(fetch(first));
+    ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 20000));
+    runPostedEvents();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("以下文件没有下载成功：\n%1（找不到文件）\n%2（找不到文件）").arg(first, second)});
+    EXPECT_EQ(boxes->shown()[0].names(), (QStringList{first, second}));
 }
 
 TEST_F(DownloadRun, TheWindowKeepsWorkingWhileAFetchWaitsForASilentServer)

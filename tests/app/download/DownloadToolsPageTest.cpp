@@ -53,7 +53,11 @@ protected:
                       .arg(site().url(QStringLiteral("/search?kw=[kw]")))});
         servePage(QStringLiteral("/search"), {site().url(QStringLiteral("/1.flv")), site().url(QStringLiteral("/2.flv"))});
         make();
+        // The page's clock stands still unless a test moves it on.
+        page().setClock([this] { return now; });
     }
+    // Time enough for an address done with to count as settled.
+    void later() { now += app::AddressTakes::JustEndedFor; }
 
     void setRules(const QStringList& records) const
     {
@@ -99,6 +103,8 @@ protected:
     {
         return waitUntil([this] { return !page().parsing(); }, 20000);
     }
+
+    app::AddressTakes::Clock::time_point now = app::AddressTakes::Clock::now();
 };
 
 } // namespace
@@ -162,15 +168,17 @@ TEST_F(DownloadPage, TypingGoesOnInTheAddressBoxAfterAParse)
     EXPECT_EQ(part<QLineEdit>(*window, "txtPsd")->text(), QStringLiteral("默认值"));
 }
 
-TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterAlways)
+// Typing starts the parse of a plain http page by itself; Enter parses
+// what typing did not, and what it did once that parse has settled.
+TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterTheRest)
 {
     const struct {
         const char* typed;
         int parsesTyped; // while typing letter by letter
         int parsesWithEnter;
     } cases[] = {
-        {"http://v.test/a.html", 2, 3}, // at ".htm", again at ".html"
-        {"  HTTP://V.TEST/A.HTM", 1, 2},  {"https://v.test/a.htm", 0, 1},
+        {"http://v.test/a.html", 2, 2}, // at ".htm", again at ".html"; Enter just after is the same request
+        {"  HTTP://V.TEST/A.HTM", 1, 1},  {"https://v.test/a.htm", 0, 1},
         {"http://v.test/play.asp", 0, 1}, {"http://v.test/dir/", 0, 1},
     };
     for (const auto& c : cases) {
@@ -187,7 +195,13 @@ TEST_F(DownloadPage, AddressBoxStartsTheParserOnPlainHttpPagesAndEnterAlways)
         QTest::keyClick(box(), Qt::Key_Return);
         ASSERT_TRUE(settle());
         EXPECT_EQ(parses(), c.parsesWithEnter);
+        // Pressed again once the parse has settled: asked for on purpose.
+        later();
+        QTest::keyClick(box(), Qt::Key_Return);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(parses(), c.parsesWithEnter + 1);
         EXPECT_EQ(box()->count(), 0) << "typed text never joins the list";
+        later();
     }
 }
 
@@ -255,7 +269,8 @@ TEST_F(DownloadPage, AddressesHandedOverDuringAParseAreEachParsedInTurnOnce)
     EXPECT_TRUE(box()->isEnabled());
     EXPECT_EQ(list("txtFlvUrlT")->count(), 2);
     EXPECT_TRUE(boxes->shown().empty());
-    // Once its parse is over, the same address is parsed again.
+    // Once its parse has settled, the same address is parsed again.
+    later();
     page().setPlayUrl(QStringLiteral("http://v.test/a.htm"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(searches().size(), 5);
@@ -396,6 +411,8 @@ TEST_F(DownloadPage, ClipboardWatchTakesLaterTextOnlyAndOnlyWhileTicked)
         EXPECT_FALSE(page().parsing());
     }
     EXPECT_EQ(parses(), 1);
+    // Copied again once its parse has settled: parsed again.
+    later();
     clipboard->setText(QStringLiteral("http://v.test/copied.htm"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(settle());
@@ -472,9 +489,10 @@ protected:
         DownloadPage::SetUp();
         window->settings().setFolderText(app::FolderSettings::XZML, QStringLiteral("{程序所在目录}\\dl"));
         app::DownloadToolsPage::Hooks hooks = page().hooks();
-        hooks.showDownLoad = [this](const QString& list) {
+        hooks.showDownLoad = [this](const QString& list, const std::function<void()>& done) {
             EXPECT_EQ(page().qorDI(), 0);
             queued << list;
+            done();
         };
         page().setHooks(std::move(hooks));
         boxes->clear();

@@ -9,12 +9,15 @@
 #include "app/settings/XdgAssociations.h"
 #include "collections/CollectionWriter.h"
 #include "collections/ProjectData.h"
-#include "platform/DownloadFile.h"
 #include "platform/Registry.h"
 #include "platform/webengine/FlashUrlScheme.h"
 #include "support/FileCases.h"
 #include "support/FlvTestFiles.h"
 #include "support/PrivateDataHome.h"
+#include "support/SiteFixture.h"
+#include "support/WaitUntil.h"
+#include "web/DownloadDoubles.h"
+#include "web/NetworkFetcher.h"
 #include "web/qorFlv.h"
 
 #include <QFileInfo>
@@ -150,6 +153,29 @@ app::XdgAssociations::MimeCacheUpdate noCacheUpdate()
     return [](const QString&) { return true; };
 }
 
+// A download from the stand-in site as the download window runs it, over a
+// file already there (the save dialog agreed to replace it): what the run
+// says of the file if it did not arrive.
+Outcome downloaded(const QString& path, const QByteArray& body)
+{
+    const SiteFixture site;
+    site.writeFile(QStringLiteral("/clip.flv"), body);
+    web::doubles::RecordingWindow window;
+    web::doubles::PlainFlags flags;
+    web::NetworkFetcher fetcher;
+    web::DownloadQueue queue(window, fetcher, flags);
+    queue.ShowDownLoad(site.url(QStringLiteral("/clip.flv")) + QLatin1Char(',') + path + QLatin1Char(',') + web::ReplaceFlag);
+    if (!waitUntil([&queue] { return !queue.running(); }, 20000))
+        return {false, QStringLiteral("the download did not end")};
+    QString told;
+    for (const QList<web::FailedFile>& failed : std::as_const(window.reports))
+        told += web::FailureMessage(failed).text();
+    for (qsizetype i = 0; i < window.folderReports.size(); ++i)
+        told += web::UnwritableFolderMessage(window.folderReports[i].first, window.folderCauses[i], window.folderReports[i].second)
+                    .text();
+    return {told.isEmpty(), told};
+}
+
 std::vector<Writer> writers(const Inputs& inputs)
 {
     const QByteArray oldList = "\xFF\xFE" + utf16le(listText(QStringLiteral("旧|*|/old.flv")));
@@ -229,13 +255,9 @@ std::vector<Writer> writers(const Inputs& inputs)
              return Outcome{bool(joined), web::qorFlv::JoinProblemText(joined).text()};
          },
          [](const QByteArray& bytes) { return bytes.startsWith("FLV"); }},
-        {"a download's file", QStringLiteral("clip.flv_mipo"), "old download",
-         [](const QString& path) {
-             platform::WriteFailure failure;
-             const bool wrote = platform::MakeEmptyFile(path, &failure) == platform::FileMaking::Made;
-             return outcome(wrote, failure);
-         },
-         [](const QByteArray& bytes) { return bytes.isEmpty(); }},
+        {"a download, replacing the file there", QStringLiteral("clip.flv"), "old download",
+         [](const QString& path) { return downloaded(path, "new download"); },
+         [](const QByteArray& bytes) { return bytes == "new download"; }},
         {"the game cache", codeFile, "old.wasm\n",
          [codeFile](const QString& path) {
              const QByteArray old = qgetenv("XDG_CACHE_HOME");
