@@ -313,17 +313,10 @@ FileMaking PartFile::make(WriteFailure& why)
 
 bool PartFile::stillNamed(WriteFailure* stranger) const
 {
-    struct stat held { }, named{};
-    const QByteArray name = QFile::encodeName(path_);
-    if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(name.constData(), &named) == 0 && S_ISREG(named.st_mode)
-        && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-        if (stranger)
-            *stranger = {};
-        return true;
-    }
+    const bool named = fd_ >= 0 && namesOpenFile(path_, fd_);
     if (stranger)
-        *stranger = strangerAt(path_);
-    return false;
+        *stranger = named ? WriteFailure{} : strangerAt(path_);
+    return named;
 }
 
 bool PartFile::putInPlace(const WriteTarget& target, WriteFailure* failure, bool* atOwnName)

@@ -273,7 +273,7 @@ TEST_F(DownloadRun, WhatStandsAtTheFileOrItsPartFileIsSaidForWhatItIs)
                 // A download that opens a FIFO after all ends, late, and fails.
                 std::optional<FifoReaderLater> reader;
                 if (isFifo(row.path))
-                    reader.emplace(QFileInfo(row.path).canonicalFilePath(), std::chrono::seconds(5));
+                    reader.emplace(QFileInfo(row.path).canonicalFilePath());
                 {
                     const PermissionsApply modes;
                     page().cmdLoad_Click();

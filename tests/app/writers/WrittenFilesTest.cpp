@@ -284,8 +284,8 @@ TEST(WrittenFiles, EveryWriterWritesOnlyWhereNothingOrARegularFileStands)
         SCOPED_TRACE(writer.what);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        // The download's part file is not written through a locked folder.
-        const bool lockedFiles = writer.name != QStringLiteral("clip.flv_mipo");
+        // A download arrives in a part file beside its name, which a locked folder does not take.
+        const bool lockedFiles = writer.name != QStringLiteral("clip.flv");
         const WriteCases cases(dir.path(), writer.name, writer.old, lockedFiles ? WriteCases::WithLockedFolderFiles : WriteCases::Usual);
         for (const WriteCases::Row& row : cases.rows()) {
             SCOPED_TRACE(row.what);
