@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
@@ -311,6 +313,75 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectFits(showBox(boxes, c.text, c.buttons, main));
+    }
+}
+
+// Where the box's label breaks the lines of its text `width` pixels wide:
+// the label lays a plain text out as a document without margins that wraps
+// between words. The start of every line but the first.
+QList<qsizetype> lineStarts(const QString& text, const QFont& font, int width)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    document.setTextWidth(width);
+    document.size(); // lays the text out
+    QList<qsizetype> starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            if (const qsizetype at = block.position() + block.layout()->lineAt(i).textStart(); at > 0)
+                starts << at;
+    return starts;
+}
+
+// The causes in brackets that a line break splits ("（这不是普通文" / "件）").
+QStringList brokenCauses(const SeenBox& seen)
+{
+    QStringList broken;
+    const QList<qsizetype> starts = lineStarts(seen.shown, seen.font, seen.line);
+    for (qsizetype open = seen.shown.indexOf(u'（'); open >= 0; open = seen.shown.indexOf(u'（', open + 1)) {
+        const qsizetype close = seen.shown.indexOf(u'）', open);
+        if (close < 0)
+            break;
+        if (std::any_of(starts.cbegin(), starts.cend(), [&](qsizetype at) { return at > open && at <= close; }))
+            broken << seen.shown.mid(open, close + 1 - open);
+    }
+    return broken;
+}
+
+// A cause in brackets after a name, "（这不是普通文件）", reads as one: while
+// the screen has room, the box is wider or its lines break elsewhere, with
+// names of every length before it, in a text that says where they are and
+// in one that does not.
+TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom)
+{
+    const QString cause = QStringLiteral("（这不是普通文件）");
+    for (int length = 20; length <= 300; length += 7) {
+        for (const QString& letter : {QStringLiteral("a"), QStringLiteral("汉")}) {
+            const QString name = QStringLiteral("/home/user/") + letter.repeated(letter == QLatin1String("a") ? length : length / 3)
+                + QStringLiteral(".pmi");
+            const struct {
+                const char* what;
+                NamedText text;
+            } cases[] = {
+                {"the name on a line of its own", NamedText(QStringLiteral("保存失败！\n")).name(name).say(cause)},
+                {"the name in a sentence", NamedText(QStringLiteral("老板键设置失败：无法写入设置文件 "))
+                                               .name(name)
+                                               .say(cause + QStringLiteral("，原来的老板键仍然有效！"))},
+                {"a name nobody said was one", QStringLiteral("无法写入合集文件：") + name + cause},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " " + letter.toStdString());
+                const SeenBox seen = showBox(boxes, c.text, MsgButtons::Ok, main);
+                expectFits(seen);
+                EXPECT_EQ(brokenCauses(seen), QStringList()) << seen.shown.toStdString();
+                EXPECT_TRUE(seen.shown.contains(cause)) << seen.shown.toStdString();
+            }
+        }
     }
 }
 
