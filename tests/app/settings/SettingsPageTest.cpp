@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <sys/stat.h>
 
 using mipo::app::BossKeySettings;
 using mipo::platform::MsgResult;
@@ -385,6 +386,15 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
     using mipo::app::FolderSettings;
     using mipo::platform::NamedText;
     const QString made = dir.filePath(QStringLiteral("new/dl"));
+    // What stands where the folder should be is said, with the field and the cause.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString tooLong = dir.filePath(QString(10000, u'a'));
+    const auto notMade = [](const char* field, const QString& path, const char* cause) {
+        return NamedText(QStringLiteral("无法创建“%1”：").arg(QString::fromUtf8(field)))
+            .name(path)
+            .say(QStringLiteral("（%1），原来的目录保持不变！").arg(QString::fromUtf8(cause)));
+    };
     const struct {
         const char* button;
         const char* box;
@@ -394,8 +404,11 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
         QString inUse;     // the folder in use then
     } cases[] = {
         {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/nope/dl"),
-         NamedText::fill(QStringLiteral("无法创建目录“%1”，原来的目录保持不变！"), {QStringLiteral("/proc/nope/dl")}),
+         notMade("下载保存目录", QStringLiteral("/proc/nope/dl"), "文件或文件夹不存在"), QStringLiteral("/kept/dl")},
+        {"cmdSetXZML", "txtXZML", FolderSettings::XZML, fifo, notMade("下载保存目录", fifo, "这不是普通文件"),
          QStringLiteral("/kept/dl")},
+        {"cmdSetGCML", "txtGCML", FolderSettings::GCML, tooLong, notMade("工程保存目录", tooLong, "文件名太长"),
+         QStringLiteral("{程序所在目录}\\pmi")},
         // There, not even root can make a file.
         {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/self"),
          NamedText::fill(QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！"), {QStringLiteral("/proc/self")}),
