@@ -199,6 +199,11 @@ RegStatus Registry::RegDelete(const QString& path)
     return save(store) ? RegStatus::Ok : RegStatus::Failed;
 }
 
+NamedText Registry::failureSaid() const
+{
+    return NamedText(QStringLiteral("无法写入设置文件 ")).name(fileName_).say(QStringLiteral("（%1）").arg(failure_));
+}
+
 QString Registry::defaultLocation()
 {
     const QString overridden = qEnvironmentVariable("MIPO_REGISTRY");

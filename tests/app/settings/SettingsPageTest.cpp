@@ -19,10 +19,15 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
+#include "support/FileCases.h"
+
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 
 using mipo::app::BossKeySettings;
 using mipo::platform::MsgResult;
+using mipo::platform::MsgIcon;
 using mipo::platform::ScriptedHotKey;
 
 namespace {
@@ -244,6 +249,56 @@ TEST_F(SettingsWindowTest, AFailedSaveClaimsTheOldKeyOnlyWhenItIsHeld)
         EXPECT_TRUE(boxes->texts()[0].startsWith(QStringLiteral("老板键设置失败："))) << boxes->texts()[0].toStdString();
         EXPECT_TRUE(boxes->texts()[0].endsWith(c.tail)) << boxes->texts()[0].toStdString();
     }
+}
+
+// The settings file swapped for something else while the program runs: the
+// boss key's box says which file, what stands there now, and what still
+// works; the thing in the file's place stays as it is.
+TEST_F(SettingsWindowTest, ASettingsFileSwappedMidRunIsNamedInTheBossKeysBox)
+{
+    const QString file = registry().fileName();
+    const QByteArray name = QFile::encodeName(file);
+    const struct {
+        const char* what;
+        std::function<bool()> swap;
+        const char* cause;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0644) == 0; }, "这不是普通文件"},
+        {"a folder", [&] { return ::mkdir(name.constData(), 0755) == 0; }, "这是一个文件夹"},
+        {"a link to nothing", [&] { return ::symlink("nowhere", name.constData()) == 0; }, "这是一个链接，它指向的文件不存在"},
+        {"garbage", [&] {
+             QFile f(file);
+             return f.open(QIODevice::WriteOnly) && f.write("\x01\x02 not settings\n") > 0;
+         },
+         "文件已损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::rmdir(name.constData());
+        QFile::remove(file);
+        store("showLBJ", QStringLiteral("true"));
+        store("kjjLBJ", QStringLiteral("Alt+A"));
+        page().startUpBossKey();
+        QFile::remove(file);
+        ASSERT_TRUE(c.swap());
+        const std::map<std::string, std::string> before = folderState(QFileInfo(file).path());
+        boxes->clear();
+        box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
+        {
+            const FifoReaderLater reader(file);
+            const FifoWriterLater writer(file);
+            page().cmdLBJ_Click();
+        }
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].text,
+                  QStringLiteral("老板键设置失败：无法写入设置文件 %1（%2），原来的老板键仍然有效！").arg(file, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(boxes->shown()[0].names(), QStringList{file});
+        EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));
+        EXPECT_EQ(folderChanges(before, folderState(QFileInfo(file).path())), "");
+    }
+    ::rmdir(name.constData());
+    QFile::remove(file);
 }
 
 TEST_F(SettingsWindowTest, TitleShowsTheKeyOnlyWhileTheSystemHoldsIt)
@@ -493,7 +548,9 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
     damageStore();
     boxes->clear();
     button("cmdSetZD01")->click();
-    EXPECT_EQ(boxes->texts().value(1), FolderSettings::failureMessage(QStringLiteral("文件已损坏")));
+    EXPECT_EQ(boxes->texts().value(1),
+              QStringLiteral("目录设置失败：无法写入设置文件 %1（文件已损坏），原来的目录保持不变！").arg(registry().fileName()));
+    EXPECT_EQ(boxes->shown().at(1).names(), QStringList{registry().fileName()});
     EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("/srv/games"));
     EXPECT_NE(box("txtZD01")->palette().color(QPalette::Text), plain);
     EXPECT_EQ(window->settings().folderText(FolderSettings::ZDONE), QString());
