@@ -326,6 +326,7 @@ TEST_F(StartUp, ALoadListTheUserMayNotWriteIsSaidOnceAndTheFileGivenStillPlays)
                                                "程序照常运行，但加载的文件不会被记住。")
                                     .arg(list.path()));
             EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+            EXPECT_EQ(box.title, QStringLiteral("警告"));
             window.reset();
         }
         ::chmod(QFile::encodeName(folder).constData(), 0755);
@@ -457,6 +458,7 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
             EXPECT_EQ(box.window.data(), &w) << "not over the main window";
             // As the DIY page shows a collection it cannot open.
             EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+            EXPECT_EQ(box.title, QStringLiteral("错误"));
             EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
         }
         if (app::StartFile::kind(c.file) == app::StartFile::Kind::Media) {
