@@ -373,6 +373,12 @@ TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom
                                                .name(name)
                                                .say(cause + QStringLiteral("，原来的老板键仍然有效！"))},
                 {"a name nobody said was one", QStringLiteral("无法写入合集文件：") + name + cause},
+                {"a save that asks for another place",
+                 NamedText(QStringLiteral("保存失败！\n")).name(name).say(cause + QStringLiteral("\n请另选一个保存位置。"))},
+                {"the start-up box", NamedText(QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件"))
+                                         .say(cause + QStringLiteral("：\n"))
+                                         .name(name)
+                                         .say(QStringLiteral("\n程序照常运行，但设置使用默认值，更改的设置不会被保存。"))},
             };
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " " + letter.toStdString());
@@ -383,6 +389,16 @@ TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom
             }
         }
     }
+    // A folder of ten thousand characters typed into the settings page: its
+    // name is cut, the field and the cause stay whole.
+    const Composed tooLong{{QStringLiteral("无法创建“下载保存目录”："), QStringLiteral("（文件名太长），原来的目录保持不变！")},
+                           {QStringLiteral("/home/user/") + QString(10000, u'a')}};
+    const SeenBox seen = showBox(boxes, tooLong.text(), MsgButtons::Ok, main);
+    expectFits(seen);
+    EXPECT_EQ(brokenCauses(seen), QStringList()) << seen.shown.toStdString();
+    QStringList shownNames;
+    EXPECT_EQ(howShownDiffers(seen.shown, tooLong, &shownNames), "") << seen.shown.toStdString();
+    EXPECT_TRUE(shownNames.value(0).contains(QStringLiteral("\u2026"))) << "not cut";
 }
 
 // Whether `text` may be cut at `at` and show no piece of a character as
