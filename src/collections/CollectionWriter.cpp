@@ -183,8 +183,9 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
         Source source{trimSpaces(entry.file)};
         platform::FileProblem problem = platform::FileProblem::Missing;
         if (source.path.isEmpty() || !source.measure(&problem))
-            return failure(source.path.isEmpty() ? platform::NamedText(itemRefusal(problem))
-                                                 : platform::NamedText(itemRefusal(problem) + QStringLiteral("\n")).name(source.path));
+            return failure(source.path.isEmpty()
+                               ? platform::NamedText(itemRefusal(problem))
+                               : platform::NamedText(itemRefusal(problem) + QStringLiteral("\n")).name(source.path));
         if (source.size == 0)
             return failure(platform::NamedText::fill(QStringLiteral("单项文件是空文件，不能放进合集：%1"), {source.path}));
         items.push_back(std::move(source));
@@ -232,7 +233,9 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
         return cannotWrite();
     QFile& out = replacing.device();
     if (out.write(head) != head.size())
-        return targetFailure(platform::NamedText(QStringLiteral("无法写入合集文件：")).name(target).say(QStringLiteral("\n") + fileErrorText(out)));
+        return targetFailure(platform::NamedText(QStringLiteral("无法写入合集文件："))
+                                 .name(target)
+                                 .say(QStringLiteral("\n") + fileErrorText(out)));
     for (const Source& picture : pictures)
         if (const QString e = picture.copyTo(out); !e.isEmpty())
             return failure(e);

@@ -28,31 +28,51 @@ TEST(MadeFolder, WhatStandsWhereAFolderShouldBeIsSaidWhereItStandsAndLeftAsItIs)
     const QString tooLong = root + QStringLiteral("/") + QString(10000, u'a');
     const struct {
         const char* what;
-        QString folder;                             // asked for, under root
-        std::function<bool()> make;                 // what stands in the way
-        FileProblem problem;                        // None: made, or there already
-        QString where;                              // where the cause stands; empty: the folder asked for
+        QString folder;             // asked for, under root
+        std::function<bool()> make; // what stands in the way
+        FileProblem problem;        // None: made, or there already
+        QString where;              // where the cause stands; empty: the folder asked for
     } cases[] = {
         {"nothing, two deep", root + QStringLiteral("/new/pictures"), [] { return true; }, FileProblem::None, {}},
-        {"a folder", root + QStringLiteral("/folder"), [&] { return QDir().mkpath(root + QStringLiteral("/folder")); },
-         FileProblem::None, {}},
-        {"a link to a folder", root + QStringLiteral("/linked/pictures"),
-         [&] { return QDir().mkpath(root + QStringLiteral("/real")) && QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/linked")); },
-         FileProblem::None, {}},
+        {"a folder",
+         root + QStringLiteral("/folder"),
+         [&] { return QDir().mkpath(root + QStringLiteral("/folder")); },
+         FileProblem::None,
+         {}},
+        {"a link to a folder",
+         root + QStringLiteral("/linked/pictures"),
+         [&] {
+             return QDir().mkpath(root + QStringLiteral("/real"))
+                 && QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/linked"));
+         },
+         FileProblem::None,
+         {}},
         {"a file", root + QStringLiteral("/file"), [&] { return file(root + QStringLiteral("/file")); }, FileProblem::Taken, {}},
-        {"a FIFO", root + QStringLiteral("/fifo"), [&] { return ::mkfifo(name(root + QStringLiteral("/fifo")), 0644) == 0; },
-         FileProblem::NotAFile, {}},
-        {"a link to nothing", root + QStringLiteral("/dangling"),
-         [&] { return QFile::link(QStringLiteral("nowhere"), root + QStringLiteral("/dangling")); }, FileProblem::LinkToNothing, {}},
-        {"a link to a FIFO", root + QStringLiteral("/fifolink"),
-         [&] { return QFile::link(root + QStringLiteral("/fifo"), root + QStringLiteral("/fifolink")); }, FileProblem::NotAFile, {}},
+        {"a FIFO",
+         root + QStringLiteral("/fifo"),
+         [&] { return ::mkfifo(name(root + QStringLiteral("/fifo")), 0644) == 0; },
+         FileProblem::NotAFile,
+         {}},
+        {"a link to nothing",
+         root + QStringLiteral("/dangling"),
+         [&] { return QFile::link(QStringLiteral("nowhere"), root + QStringLiteral("/dangling")); },
+         FileProblem::LinkToNothing,
+         {}},
+        {"a link to a FIFO",
+         root + QStringLiteral("/fifolink"),
+         [&] { return QFile::link(root + QStringLiteral("/fifo"), root + QStringLiteral("/fifolink")); },
+         FileProblem::NotAFile,
+         {}},
         {"a file on the way", root + QStringLiteral("/onway/mipoview/pictures"),
          [&] { return QDir().mkpath(root + QStringLiteral("/onway")) && file(root + QStringLiteral("/onway/mipoview")); },
          FileProblem::Taken, root + QStringLiteral("/onway/mipoview")},
         {"a FIFO on the way", root + QStringLiteral("/fifo/pictures"), [] { return true; }, FileProblem::NotAFile,
          root + QStringLiteral("/fifo")},
-        {"a folder that may not be written", root + QStringLiteral("/locked/pictures"),
-         [&] { return ::mkdir(name(root + QStringLiteral("/locked")), 0555) == 0; }, FileProblem::Unwritable, {}},
+        {"a folder that may not be written",
+         root + QStringLiteral("/locked/pictures"),
+         [&] { return ::mkdir(name(root + QStringLiteral("/locked")), 0555) == 0; },
+         FileProblem::Unwritable,
+         {}},
         {"a name too long", tooLong, [] { return true; }, FileProblem::WriteFailed, {}},
     };
     for (const auto& c : cases) {

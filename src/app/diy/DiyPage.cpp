@@ -147,8 +147,8 @@ platform::NamedText pictureNotShown(const QString& what, const QString& path)
     const platform::FileProblem problem = platform::regularFileProblem(path);
     if (problem == platform::FileProblem::Missing)
         return platform::NamedText(QStringLiteral("%1文件已经不存在，请重新加载定位！\n").arg(what)).name(path);
-    const QString cause = problem == platform::FileProblem::None ? QStringLiteral("不是能显示的图片")
-                                                                 : platform::writeFailureText({problem});
+    const QString cause =
+        problem == platform::FileProblem::None ? QStringLiteral("不是能显示的图片") : platform::writeFailureText({problem});
     return platform::NamedText(QStringLiteral("%1文件无法显示，请重新加载定位！\n").arg(what))
         .name(path)
         .say(QStringLiteral("（%1）").arg(cause));
@@ -550,9 +550,10 @@ void DiyPage::imgNew_Click()
 bool DiyPage::savingAsked()
 {
     return !ProjectFile.isEmpty() && qorPmiChange
-        && msgBox(this,
-                  platform::NamedText::fill(QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）"), {ProjectFile}),
-                  MsgButtons::YesNo)
+        && msgBox(
+               this,
+               platform::NamedText::fill(QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）"), {ProjectFile}),
+               MsgButtons::YesNo)
         == MsgResult::Yes;
 }
 
@@ -704,7 +705,8 @@ void DiyPage::imgCreate_Click()
         // A place that cannot take the collection: another may.
         msgBox(this, platform::NamedText(result.said).say(QStringLiteral("\n请另选一个位置保存合集文件。")), MsgButtons::Ok,
                MsgIcon::Exclamation);
-        target = qorCD::ShowSave(window(), filter, QFileInfo(target).fileName(), otherPlaceFolder(target, FolderSettings::MIP), 1);
+        target =
+            qorCD::ShowSave(window(), filter, QFileInfo(target).fileName(), otherPlaceFolder(target, FolderSettings::MIP), 1);
     }
 }
 

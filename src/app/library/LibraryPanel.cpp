@@ -358,7 +358,8 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
         platform::WriteFailure failure;
         if (list && list->exists()) {
             if (!list->remove(name, path, &failure)) {
-                msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), *list, failure), MsgButtons::Ok, MsgIcon::Exclamation);
+                msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), *list, failure), MsgButtons::Ok,
+                       MsgIcon::Exclamation);
                 return;
             }
             emit shownEntryRemoved();

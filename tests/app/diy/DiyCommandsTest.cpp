@@ -193,8 +193,9 @@ TEST_F(DiyCommands, ATargetThatCannotBeWrittenSaysWhyAndAsksForAnother)
         }
         ASSERT_EQ(boxes->shown().size(), 3u) << boxes->texts().join(u'|').toStdString();
         const auto& failed = boxes->shown()[1];
-        EXPECT_EQ(failed.text, QStringLiteral("无法写入合集文件：%1（%2）\n请另选一个位置保存合集文件。")
-                                   .arg(row.path, platform::writeFailureText({row.problem})));
+        EXPECT_EQ(failed.text,
+                  QStringLiteral("无法写入合集文件：%1（%2）\n请另选一个位置保存合集文件。")
+                      .arg(row.path, platform::writeFailureText({row.problem})));
         EXPECT_EQ(failed.names(), QStringList{row.path});
         EXPECT_EQ(failed.icon, MsgIcon::Exclamation);
         EXPECT_EQ(failed.title, QStringLiteral("警告"));

@@ -412,9 +412,11 @@ TEST_F(DiyPageTest, ASaveThatCannotGoWhereItWentSaysWhyAndAsksWhere)
         std::function<bool(const QString& path)> takePlace; // of the saved file
         P problem;
     } cases[] = {
-        {"a FIFO", [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::mkfifo(n, 0644) == 0; }); },
+        {"a FIFO",
+         [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::mkfifo(n, 0644) == 0; }); },
          P::NotAFile},
-        {"a folder", [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::mkdir(n, 0755) == 0; }); },
+        {"a folder",
+         [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::mkdir(n, 0755) == 0; }); },
          P::Folder},
         {"a link to nothing",
          [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::symlink("nowhere", n) == 0; }); },
@@ -468,8 +470,8 @@ TEST_F(DiyPageTest, ASaveThatCannotGoWhereItWentSaysWhyAndAsksWhere)
         ::chmod(QFile::encodeName(folder), 0755);
         ASSERT_EQ(boxes->shown().size(), 2u) << boxes->texts().join(u'|').toStdString();
         const auto& failed = boxes->shown()[0];
-        EXPECT_EQ(failed.text, QStringLiteral("保存失败！\n%1（%2）\n请另选一个保存位置。")
-                                   .arg(pmi, platform::writeFailureText({c.problem})));
+        EXPECT_EQ(failed.text,
+                  QStringLiteral("保存失败！\n%1（%2）\n请另选一个保存位置。").arg(pmi, platform::writeFailureText({c.problem})));
         EXPECT_EQ(failed.names(), QStringList{pmi});
         EXPECT_EQ(failed.icon, MsgIcon::Exclamation);
         EXPECT_EQ(failed.title, QStringLiteral("警告"));
@@ -504,8 +506,8 @@ TEST_F(DiyPageTest, AProjectThatCouldNotBeSavedStaysUntilSavedOrLeftOnPurpose)
     box("txtCreater")->setText(QStringLiteral("变"));
     QFile::remove(pmi);
     ASSERT_EQ(::mkfifo(QFile::encodeName(pmi), 0644), 0);
-    const QString failed =
-        QStringLiteral("保存失败！\n%1（%2）\n请另选一个保存位置。").arg(pmi, platform::writeFailureText({platform::FileProblem::NotAFile}));
+    const QString failed = QStringLiteral("保存失败！\n%1（%2）\n请另选一个保存位置。")
+                               .arg(pmi, platform::writeFailureText({platform::FileProblem::NotAFile}));
     const QString question = QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）").arg(pmi);
     const QString cancelled = QStringLiteral("没有选定保存位置！");
 
@@ -609,8 +611,9 @@ TEST_F(DiyPageTest, OpenOfADamagedFileOrWithMissingPicturesOrFewFields)
     dialogs->answerOpen({missing});
     boxes->clear();
     p.imgOpen_Click();
-    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("作者头像文件已经不存在，请重新加载定位！\n") + album.avatarFile,
-                                           QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！\n") + album.albumThumbFile}));
+    EXPECT_EQ(boxes->texts(),
+              (QStringList{QStringLiteral("作者头像文件已经不存在，请重新加载定位！\n") + album.avatarFile,
+                           QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！\n") + album.albumThumbFile}));
     EXPECT_FALSE(pictureShown("imgZZTX"));
     EXPECT_EQ(p.globals().AvatarFile, album.avatarFile);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("01、X")}));

@@ -26,8 +26,8 @@
 #include <sys/stat.h>
 
 using mipo::app::BossKeySettings;
-using mipo::platform::MsgResult;
 using mipo::platform::MsgIcon;
+using mipo::platform::MsgResult;
 using mipo::platform::ScriptedHotKey;
 
 namespace {
@@ -266,7 +266,8 @@ TEST_F(SettingsWindowTest, ASettingsFileSwappedMidRunIsNamedInTheBossKeysBox)
         {"a FIFO", [&] { return ::mkfifo(name.constData(), 0644) == 0; }, "这不是普通文件"},
         {"a folder", [&] { return ::mkdir(name.constData(), 0755) == 0; }, "这是一个文件夹"},
         {"a link to nothing", [&] { return ::symlink("nowhere", name.constData()) == 0; }, "这是一个链接，它指向的文件不存在"},
-        {"garbage", [&] {
+        {"garbage",
+         [&] {
              QFile f(file);
              return f.open(QIODevice::WriteOnly) && f.write("\x01\x02 not settings\n") > 0;
          },
@@ -291,7 +292,8 @@ TEST_F(SettingsWindowTest, ASettingsFileSwappedMidRunIsNamedInTheBossKeysBox)
         }
         ASSERT_EQ(boxes->shown().size(), 1u);
         EXPECT_EQ(boxes->shown()[0].text,
-                  QStringLiteral("老板键设置失败：无法写入设置文件 %1（%2），原来的老板键仍然有效！").arg(file, QString::fromUtf8(c.cause)));
+                  QStringLiteral("老板键设置失败：无法写入设置文件 %1（%2），原来的老板键仍然有效！")
+                      .arg(file, QString::fromUtf8(c.cause)));
         EXPECT_EQ(boxes->shown()[0].names(), QStringList{file});
         EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));

@@ -214,8 +214,8 @@ TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
 }
 
 // A settings file that holds no settings as the program writes them (or
-// that the user may not read): one box when the window shows, the defaults
-// in use, and the file left as it is, also by the settings saved later in
+// that the user may not read): one box when the window shows, the program
+// without the settings it holds, and the file left as it is, also by the settings saved later in
 // the run, which say why they were not. An empty file holds nothing to lose.
 TEST_F(StartUp, ASettingsFileThatHoldsNoSettingsIsSaidOnceAndNeverWrittenOver)
 {
@@ -249,26 +249,29 @@ TEST_F(StartUp, ASettingsFileThatHoldsNoSettingsIsSaidOnceAndNeverWrittenOver)
             w.Form_Activate();
             if (!*c.cause) {
                 EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'|').toStdString();
-                EXPECT_TRUE(registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("/data/pmi"))
-                            == platform::RegStatus::Ok);
+                EXPECT_TRUE(
+                    registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("/data/pmi"))
+                    == platform::RegStatus::Ok);
                 window.reset();
                 continue;
             }
             ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
             const auto& box = boxes->shown()[0];
-            EXPECT_EQ(box.text, QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件（%1）：\n%2\n"
-                                               "程序照常运行，但设置使用默认值，更改的设置不会被保存。")
-                                    .arg(QString::fromUtf8(c.cause), file));
+            EXPECT_EQ(box.text,
+                      QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件（%1）：\n%2\n"
+                                     "程序照常运行，但设置文件中的设置不会被使用，更改的设置也不会被保存。")
+                          .arg(QString::fromUtf8(c.cause), file));
             EXPECT_EQ(box.names(), QStringList{file});
             EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
-            EXPECT_EQ(part<QLineEdit>(w, "txtGCML")->text(), QStringLiteral("{程序所在目录}\\pmi")) << "the defaults in use";
+            EXPECT_EQ(part<QLineEdit>(w, "txtGCML")->text(), QStringLiteral("{程序所在目录}\\pmi")) << "the folders as designed";
             // A setting saved later says why it was not, and writes nothing.
             boxes->clear();
             w.ShowPage(QStringLiteral("系统设置"));
             part<QLineEdit>(w, "txtGCML")->setText(dir.filePath(QStringLiteral("pmi")));
             part<app::SkinButton>(w, "cmdSetGCML")->click();
             EXPECT_EQ(boxes->texts().value(1),
-                      QStringLiteral("目录设置失败：无法写入设置文件 %1（%2），原来的目录保持不变！").arg(file, QString::fromUtf8(c.cause)));
+                      QStringLiteral("目录设置失败：无法写入设置文件 %1（%2），原来的目录保持不变！")
+                          .arg(file, QString::fromUtf8(c.cause)));
             window.reset();
         }
         ::chmod(QFile::encodeName(file).constData(), 0644);
@@ -322,9 +325,10 @@ TEST_F(StartUp, ALoadListTheUserMayNotWriteIsSaidOnceAndTheFileGivenStillPlays)
             w.imgTools_Click(1);
             ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
             const auto& box = boxes->shown()[0];
-            EXPECT_EQ(box.text, QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n加载列表（没有权限写入）：\n%1\n"
-                                               "程序照常运行，但加载的文件不会被记住。")
-                                    .arg(list.path()));
+            EXPECT_EQ(box.text,
+                      QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n加载列表（没有权限写入）：\n%1\n"
+                                     "程序照常运行，但加载的文件不会被记住。")
+                          .arg(list.path()));
             EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
             EXPECT_EQ(box.title, QStringLiteral("警告"));
             window.reset();

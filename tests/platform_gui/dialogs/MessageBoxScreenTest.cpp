@@ -362,23 +362,25 @@ TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom
     const QString cause = QStringLiteral("（这不是普通文件）");
     for (int length = 20; length <= 300; length += 7) {
         for (const QString& letter : {QStringLiteral("a"), QStringLiteral("汉")}) {
-            const QString name = QStringLiteral("/home/user/") + letter.repeated(letter == QLatin1String("a") ? length : length / 3)
-                + QStringLiteral(".pmi");
+            const QString name = QStringLiteral("/home/user/")
+                + letter.repeated(letter == QLatin1String("a") ? length : length / 3) + QStringLiteral(".pmi");
             const struct {
                 const char* what;
                 NamedText text;
             } cases[] = {
                 {"the name on a line of its own", NamedText(QStringLiteral("保存失败！\n")).name(name).say(cause)},
-                {"the name in a sentence", NamedText(QStringLiteral("老板键设置失败：无法写入设置文件 "))
-                                               .name(name)
-                                               .say(cause + QStringLiteral("，原来的老板键仍然有效！"))},
+                {"the name in a sentence",
+                 NamedText(QStringLiteral("老板键设置失败：无法写入设置文件 "))
+                     .name(name)
+                     .say(cause + QStringLiteral("，原来的老板键仍然有效！"))},
                 {"a name nobody said was one", QStringLiteral("无法写入合集文件：") + name + cause},
                 {"a save that asks for another place",
                  NamedText(QStringLiteral("保存失败！\n")).name(name).say(cause + QStringLiteral("\n请另选一个保存位置。"))},
-                {"the start-up box", NamedText(QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件"))
-                                         .say(cause + QStringLiteral("：\n"))
-                                         .name(name)
-                                         .say(QStringLiteral("\n程序照常运行，但设置使用默认值，更改的设置不会被保存。"))},
+                {"the start-up box",
+                 NamedText(QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件"))
+                     .say(cause + QStringLiteral("：\n"))
+                     .name(name)
+                     .say(QStringLiteral("\n程序照常运行，但设置文件中的设置不会被使用，更改的设置也不会被保存。"))},
             };
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " " + letter.toStdString());
