@@ -226,7 +226,7 @@ void frmMain::sayUnkeptFiles()
     const QList<KeptFiles::Place> places{
         {QStringLiteral("设置文件"), registry.fileName(),
          unread.isEmpty() ? QStringLiteral("更改的设置不会被保存")
-                          : QStringLiteral("设置文件中的设置不会被使用，更改的设置也不会被保存"),
+                          : QStringLiteral("设置文件中的设置不会被使用，更改的设置不会被保存"),
          unread},
         {QStringLiteral("加载列表"), download.trimmed().isEmpty() ? QString() : LoadList::inFolder(download).path(),
          QStringLiteral("加载的文件不会被记住")},

@@ -259,7 +259,7 @@ TEST_F(StartUp, ASettingsFileThatHoldsNoSettingsIsSaidOnceAndNeverWrittenOver)
             const auto& box = boxes->shown()[0];
             EXPECT_EQ(box.text,
                       QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件（%1）：\n%2\n"
-                                     "程序照常运行，但设置文件中的设置不会被使用，更改的设置也不会被保存。")
+                                     "程序照常运行，但设置文件中的设置不会被使用，更改的设置不会被保存。")
                           .arg(QString::fromUtf8(c.cause), file));
             EXPECT_EQ(box.names(), QStringList{file});
             EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);

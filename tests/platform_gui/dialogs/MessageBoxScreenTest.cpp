@@ -380,7 +380,7 @@ TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom
                  NamedText(QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件"))
                      .say(cause + QStringLiteral("：\n"))
                      .name(name)
-                     .say(QStringLiteral("\n程序照常运行，但设置文件中的设置不会被使用，更改的设置也不会被保存。"))},
+                     .say(QStringLiteral("\n程序照常运行，但设置文件中的设置不会被使用，更改的设置不会被保存。"))},
             };
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " " + letter.toStdString());
