@@ -299,28 +299,6 @@ private:
         return std::nullopt;
     }
 
-    // Where the label breaks the lines of `text` when its lines are `width`
-    // pixels wide: it lays a plain text out as a document without margins
-    // that wraps between words. The start of every line but the first.
-    static QList<qsizetype> lineStarts(const QString& text, const QFont& font, int width)
-    {
-        QTextDocument document;
-        document.setDefaultFont(font);
-        document.setDocumentMargin(0);
-        QTextOption option = document.defaultTextOption();
-        option.setWrapMode(QTextOption::WordWrap);
-        document.setDefaultTextOption(option);
-        document.setPlainText(text);
-        document.setTextWidth(width);
-        document.size(); // lays the text out
-        QList<qsizetype> starts;
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-            for (int i = 0; i < block.layout()->lineCount(); ++i)
-                if (const qsizetype at = block.position() + block.layout()->lineAt(i).textStart(); at > 0)
-                    starts << at;
-        return starts;
-    }
-
     // The causes in brackets, "（这不是普通文件）", that are no part of a
     // name, where they stand in the text shown.
     static QList<NamedText::Span> causes(const Shown& shown)
@@ -345,7 +323,7 @@ private:
     static std::optional<NamedText::Span> firstBroken(const QString& text, const QList<NamedText::Span>& causes,
                                                       const QFont& font, int width)
     {
-        const QList<qsizetype> starts = lineStarts(text, font, width);
+        const QList<qsizetype> starts = QtMessageBoxes::lineStarts(text, font, width);
         for (const NamedText::Span& cause : causes)
             if (std::any_of(starts.cbegin(), starts.cend(),
                             [&](qsizetype at) { return at > cause.at && at < cause.at + cause.length; }))
@@ -589,6 +567,27 @@ int QtMessageBoxes::widthForTitle(const QString& title)
     QFont bold = QApplication::font();
     bold.setBold(true);
     return QFontMetrics(bold).horizontalAdvance(shown) + 160;
+}
+
+QList<qsizetype> QtMessageBoxes::lineStarts(const QString& text, const QFont& font, int width)
+{
+    // The box's label lays a plain text out as a document without margins
+    // that wraps between words.
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    document.setTextWidth(width);
+    document.size(); // lays the text out
+    QList<qsizetype> starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            if (const qsizetype at = block.position() + block.layout()->lineAt(i).textStart(); at > 0)
+                starts << at;
+    return starts;
 }
 
 void QtMessageBoxes::openBoxesOf(QWidget& window)

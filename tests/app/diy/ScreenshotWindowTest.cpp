@@ -397,15 +397,7 @@ TEST_F(ScreenshotWindow, AFailedGrabInTheRunHandsNothingOverAndStopsIt)
 
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("截图无法保存："))) << boxes->shown()[0].text.toStdString();
-    // The folder is named for the box to cut when it is too long for the screen.
-    // The folder, and the file that stands on its way, said for what it is.
-    const QStringList names = boxes->shown()[0].names();
-    ASSERT_EQ(names.size(), 2) << names.join(u'|').toStdString();
-    EXPECT_TRUE(names[0].startsWith(blocker.fileName() + u'/') && names[0].endsWith(QStringLiteral("/pictures")))
-        << names[0].toStdString();
-    EXPECT_EQ(names[1].toStdString(), blocker.fileName().toStdString());
-    EXPECT_TRUE(boxes->shown()[0].text.contains(QStringLiteral("：这个名称已经被占用）")))
-        << boxes->shown()[0].text.toStdString();
+    expectPicturesFolderBlockedBy(boxes->shown()[0], blocker.fileName());
     EXPECT_EQ(boxes->shown()[0].window, &shot);
     EXPECT_TRUE(thumbOf(1).isEmpty()) << "the first item's picture became the second's: " << thumbOf(1).toStdString();
     EXPECT_EQ(records().size(), 3);

@@ -196,14 +196,7 @@ TEST_F(WebcamWindow, ReturnWithoutGrabOrFailingKeepsTheAvatarResetRemovesIt)
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         ASSERT_EQ(boxes->shown().size(), 1u);
         EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("头像图片保存失败")));
-        // The folder, and the file that stands on its way, said for what it is.
-        const QStringList names = boxes->shown()[0].names();
-        ASSERT_EQ(names.size(), 2) << names.join(u'|').toStdString();
-        EXPECT_TRUE(names[0].startsWith(blocker.fileName() + u'/') && names[0].endsWith(QStringLiteral("/pictures")))
-            << names[0].toStdString();
-        EXPECT_EQ(names[1].toStdString(), blocker.fileName().toStdString());
-        EXPECT_TRUE(boxes->shown()[0].text.contains(QStringLiteral("：这个名称已经被占用）")))
-            << boxes->shown()[0].text.toStdString();
+        expectPicturesFolderBlockedBy(boxes->shown()[0], blocker.fileName());
         EXPECT_EQ(p.globals().AvatarFile, old);
     }
     {

@@ -151,7 +151,27 @@ struct SeenBox {
     int unbroken = 0; // the widest piece of the text a line cannot break
     int line = 0;     // the width of the text's lines
     QFont font;       // the text's
+    int inkLines = 0; // the lines of text the label draws, counted in its picture
 };
+
+// The lines of text a label draws, counted in its picture: runs of rows
+// that hold ink, a gap of a row or two (between an "i" and its dot) no end
+// of a line.
+int inkLines(QWidget& label)
+{
+    const QImage picture = label.grab().toImage();
+    const QRgb ground = picture.pixel(0, 0);
+    int runs = 0;
+    int blank = 3;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x)
+            ink = qGray(picture.pixel(x, y)) < qGray(ground) - 64;
+        runs += ink && blank >= 3 ? 1 : 0;
+        blank = ink ? 0 : blank + 1;
+    }
+    return runs;
+}
 
 // Shows the box and notes what it showed before its first button closes it.
 SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons, QWidget& over)
@@ -170,6 +190,7 @@ SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons
                 seen.unbroken = widestUnbroken(seen.shown, label->fontMetrics());
                 seen.line = label->contentsRect().width();
                 seen.font = label->font();
+                seen.inkLines = inkLines(*const_cast<QLabel*>(label));
             }
             box->buttons().value(0)->click();
         }
@@ -316,33 +337,11 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
     }
 }
 
-// Where the box's label breaks the lines of its text `width` pixels wide:
-// the label lays a plain text out as a document without margins that wraps
-// between words. The start of every line but the first.
-QList<qsizetype> lineStarts(const QString& text, const QFont& font, int width)
-{
-    QTextDocument document;
-    document.setDefaultFont(font);
-    document.setDocumentMargin(0);
-    QTextOption option = document.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    document.setDefaultTextOption(option);
-    document.setPlainText(text);
-    document.setTextWidth(width);
-    document.size(); // lays the text out
-    QList<qsizetype> starts;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (int i = 0; i < block.layout()->lineCount(); ++i)
-            if (const qsizetype at = block.position() + block.layout()->lineAt(i).textStart(); at > 0)
-                starts << at;
-    return starts;
-}
-
 // The causes in brackets that a line break splits ("（这不是普通文" / "件）").
 QStringList brokenCauses(const SeenBox& seen)
 {
     QStringList broken;
-    const QList<qsizetype> starts = lineStarts(seen.shown, seen.font, seen.line);
+    const QList<qsizetype> starts = QtMessageBoxes::lineStarts(seen.shown, seen.font, seen.line);
     for (qsizetype open = seen.shown.indexOf(u'（'); open >= 0; open = seen.shown.indexOf(u'（', open + 1)) {
         const qsizetype close = seen.shown.indexOf(u'）', open);
         if (close < 0)
@@ -388,6 +387,9 @@ TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom
                 expectFits(seen);
                 EXPECT_EQ(brokenCauses(seen), QStringList()) << seen.shown.toStdString();
                 EXPECT_TRUE(seen.shown.contains(cause)) << seen.shown.toStdString();
+                // The lines the box is told of are the lines it draws.
+                EXPECT_EQ(seen.inkLines, QtMessageBoxes::lineStarts(seen.shown, seen.font, seen.line).size() + 1)
+                    << seen.shown.toStdString();
             }
         }
     }
