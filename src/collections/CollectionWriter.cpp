@@ -69,9 +69,14 @@ struct Source {
     }
 };
 
-CollectionWriter::Result failure(const QString& message)
+CollectionWriter::Result failure(const platform::NamedText& said)
 {
-    return {false, message};
+    return {false, said.text(), said};
+}
+
+CollectionWriter::Result targetFailure(const platform::NamedText& said)
+{
+    return {false, said.text(), said, true};
 }
 
 // Why an item's file cannot go into the collection, by what stands at its path.
@@ -150,24 +155,24 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
 
     // Pictures, in the order of the picture area: avatar, album picture, thumbnails.
     std::vector<Source> pictures;
-    auto addPicture = [&](const QString& path, bool present) -> QString {
+    auto addPicture = [&](const QString& path, bool present) -> platform::NamedText {
         Source source{path};
         if (present && !source.measure())
-            return QStringLiteral("图片文件无法读取，请检查：%1").arg(path);
+            return platform::NamedText::fill(QStringLiteral("图片文件无法读取，请检查：%1"), {path});
         pictures.push_back(std::move(source));
         return {};
     };
-    if (QString e = addPicture(project.avatarFile, !project.avatarFile.isEmpty()); !e.isEmpty())
+    if (const platform::NamedText e = addPicture(project.avatarFile, !project.avatarFile.isEmpty()); !e.text().isEmpty())
         return failure(e);
     steps.advance();
-    if (QString e = addPicture(project.albumThumbFile, !project.albumThumbFile.isEmpty()); !e.isEmpty())
+    if (const platform::NamedText e = addPicture(project.albumThumbFile, !project.albumThumbFile.isEmpty()); !e.text().isEmpty())
         return failure(e);
     steps.advance();
     std::vector<ItemEntry> entries;
     for (const QString& record : project.items) {
         entries.push_back(ItemEntry::split(record));
         const QString thumbnail = trimSpaces(entries.back().thumbnail);
-        if (QString e = addPicture(thumbnail, !thumbnail.isEmpty()); !e.isEmpty())
+        if (const platform::NamedText e = addPicture(thumbnail, !thumbnail.isEmpty()); !e.text().isEmpty())
             return failure(e);
         steps.advance();
     }
@@ -178,9 +183,11 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
         Source source{trimSpaces(entry.file)};
         platform::FileProblem problem = platform::FileProblem::Missing;
         if (source.path.isEmpty() || !source.measure(&problem))
-            return failure(itemRefusal(problem) + (source.path.isEmpty() ? QString() : QStringLiteral("\n") + source.path));
+            return failure(source.path.isEmpty()
+                               ? platform::NamedText(itemRefusal(problem))
+                               : platform::NamedText(itemRefusal(problem) + QStringLiteral("\n")).name(source.path));
         if (source.size == 0)
-            return failure(QStringLiteral("单项文件是空文件，不能放进合集：%1").arg(source.path));
+            return failure(platform::NamedText::fill(QStringLiteral("单项文件是空文件，不能放进合集：%1"), {source.path}));
         items.push_back(std::move(source));
         steps.advance();
     }
@@ -189,7 +196,8 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     for (const auto* list : {&pictures, &items})
         for (const Source& source : *list)
             if (source.isFile(target))
-                return failure(QStringLiteral("生成的合集文件不能覆盖它自己的图片或单项文件：%1").arg(target));
+                return targetFailure(
+                    platform::NamedText::fill(QStringLiteral("生成的合集文件不能覆盖它自己的图片或单项文件：%1"), {target}));
 
     CollectionIndex::Sizes sizes;
     sizes.albumInfo = albumBytes.size();
@@ -218,14 +226,17 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
     platform::ReplacingFile replacing(target, platform::ReplacingFile::Access::Shared, platform::ReplacingFile::Flush::Durable);
     // What stands at the target is said as it is: a folder, a FIFO or a device there is left alone.
     const auto cannotWrite = [&] {
-        return failure(QStringLiteral("无法写入合集文件：%1（%2）")
-                           .arg(replacing.failedPath(), platform::writeFailureText(replacing.failure())));
+        return targetFailure(platform::NamedText(QStringLiteral("无法写入合集文件："))
+                                 .name(replacing.failedPath())
+                                 .say(QStringLiteral("（%1）").arg(platform::writeFailureText(replacing.failure()))));
     };
     if (!replacing.open())
         return cannotWrite();
     QFile& out = replacing.device();
     if (out.write(head) != head.size())
-        return failure(QStringLiteral("无法写入合集文件：%1\n%2").arg(target, fileErrorText(out)));
+        return targetFailure(platform::NamedText(QStringLiteral("无法写入合集文件："))
+                                 .name(target)
+                                 .say(QStringLiteral("\n") + fileErrorText(out)));
     for (const Source& picture : pictures)
         if (const QString e = picture.copyTo(out); !e.isEmpty())
             return failure(e);
@@ -236,11 +247,11 @@ CollectionWriter::Result CollectionWriter::Write(const AlbumInfo& project, const
         steps.advance();
     }
     if (out.pos() != index->fileSize())
-        return failure(QStringLiteral("无法写入合集文件：%1").arg(target));
+        return targetFailure(platform::NamedText::fill(QStringLiteral("无法写入合集文件：%1"), {target}));
     if (!replacing.commit())
         return cannotWrite();
     steps.finish();
-    return {true, SuccessMessage};
+    return {true, SuccessMessage, SuccessMessage};
 }
 
 } // namespace mipo::collections

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collections/AlbumInfo.h"
+#include "platform/NamedText.h"
 
 #include <QString>
 #include <functional>
@@ -16,7 +17,12 @@ public:
 
     struct Result {
         bool ok = false;
-        QString message; // success or the reason for the failure, for the user
+        QString message;          // success or the reason for the failure, for the user
+        platform::NamedText said; // the same, with the files it names
+        // The target cannot take the collection (what stands there, its
+        // folder, the disk, or it is one of the collection's own files):
+        // another place may.
+        bool targetRefused = false;
     };
 
     static inline const QString SuccessMessage = QStringLiteral("Mip绿色合成文件生成成功！");

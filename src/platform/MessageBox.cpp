@@ -59,19 +59,33 @@ std::unique_ptr<MessageBoxes> MessageBoxes::install(std::unique_ptr<MessageBoxes
 
 MsgResult MessageBoxes::show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon)
 {
-    return ask({text, title, buttons, icon, MsgDefault::Button1, nullptr});
+    return ask({text, titleOf(title, icon), buttons, icon, MsgDefault::Button1, nullptr});
 }
 
 MsgResult MessageBoxes::showWithDefault(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
                                         MsgDefault defaultButton)
 {
-    return ask({text, title, buttons, icon, defaultButton, nullptr});
+    return ask({text, titleOf(title, icon), buttons, icon, defaultButton, nullptr});
 }
 
 MsgResult msgBox(const QObject* owner, const NamedText& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  MsgDefault defaultButton)
 {
-    return MessageBoxes::current().ask({text, title, buttons, icon, defaultButton, owner});
+    return MessageBoxes::current().ask({text, titleOf(title, icon), buttons, icon, defaultButton, owner});
+}
+
+QString titleOf(const QString& title, MsgIcon icon)
+{
+    if (!title.isEmpty())
+        return title;
+    switch (icon) {
+    case MsgIcon::Exclamation: return QStringLiteral("警告");
+    case MsgIcon::Critical: return QStringLiteral("错误");
+    case MsgIcon::None:
+    case MsgIcon::Information:
+    case MsgIcon::Question: break;
+    }
+    return {};
 }
 
 MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title, MsgDefault defaultButton)

@@ -91,6 +91,10 @@ MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIc
 
 // The title every box without a title of its own shows.
 QString applicationTitle();
+// The title a box shows: its own, or for a box with the warning or the
+// error icon, which tells of something that failed, "警告" or "错误" (every
+// such box says so in its title too); empty for the application's.
+QString titleOf(const QString& title, MsgIcon icon);
 
 // The answer of the preselected button, as Enter gives it.
 MsgResult defaultAnswer(MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1);

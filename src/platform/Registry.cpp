@@ -116,6 +116,9 @@ bool Registry::load(Store& store) const
         failure_ = writeFailureText({problem});
         return false;
     }
+    // An empty file holds nothing to lose: nothing stored yet.
+    if (file.size() == 0)
+        return true;
     const QByteArray header = file.readLine().trimmed();
     if (header != kHeader) {
         failure_ = QStringLiteral("文件已损坏");
@@ -197,6 +200,17 @@ RegStatus Registry::RegDelete(const QString& path)
     if (store.remove(storeKey(key, name)) == 0)
         return RegStatus::NotFound;
     return save(store) ? RegStatus::Ok : RegStatus::Failed;
+}
+
+QString Registry::readProblem() const
+{
+    Store store;
+    return load(store) ? QString() : failure_;
+}
+
+NamedText Registry::failureSaid() const
+{
+    return NamedText(QStringLiteral("无法写入设置文件 ")).name(fileName_).say(QStringLiteral("（%1）").arg(failure_));
 }
 
 QString Registry::defaultLocation()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedText.h"
+
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -38,6 +40,12 @@ public:
     const QString& fileName() const { return fileName_; }
     // Why the last read or write of the file failed, in the user's words ("这不是普通文件"); empty after a success.
     const QString& failureText() const { return failure_; }
+    // The same for a box, with the file's path: "无法写入设置文件 <file>（这不是普通文件）".
+    NamedText failureSaid() const;
+    // Why the file holds no settings to take ("文件已损坏", "这不是普通文件"),
+    // read now; empty when it does, or when there is none yet. Such a file
+    // is never written over: every write fails while it stays so.
+    QString readProblem() const;
 
     // $MIPO_REGISTRY when set, else "mipoview/registry" in the user's configuration folder.
     static QString defaultLocation();

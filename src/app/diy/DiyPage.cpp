@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "platform/Twips.h"
+#include "platform/WrittenFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,6 +137,21 @@ QString pictureProblem(const QString& path)
     if (problem == platform::FileProblem::Folder)
         return QStringLiteral("所选的是文件夹，不是图片文件！");
     return collections::CollectionFile::refusalWords().of(problem);
+}
+
+// Why a picture a project names is not shown, in the words of the boxes
+// that tell of a file not read, with its path: the picture is still named
+// in the project, to be chosen again.
+platform::NamedText pictureNotShown(const QString& what, const QString& path)
+{
+    const platform::FileProblem problem = platform::regularFileProblem(path);
+    if (problem == platform::FileProblem::Missing)
+        return platform::NamedText(QStringLiteral("%1文件已经不存在，请重新加载定位！\n").arg(what)).name(path);
+    const QString cause =
+        problem == platform::FileProblem::None ? QStringLiteral("不是能显示的图片") : platform::writeFailureText({problem});
+    return platform::NamedText(QStringLiteral("%1文件无法显示，请重新加载定位！\n").arg(what))
+        .name(path)
+        .say(QStringLiteral("（%1）").arg(cause));
 }
 
 QStringList listTexts(const QListWidget* list)
@@ -505,14 +521,8 @@ collections::AlbumInfo DiyPage::currentAlbum() const
 
 void DiyPage::imgNew_Click()
 {
-    if (!ProjectFile.isEmpty() && qorPmiChange) {
-        if (msgBox(
-                this,
-                platform::NamedText::fill(QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）"), {ProjectFile}),
-                MsgButtons::YesNo)
-            == MsgResult::Yes)
-            imgSave_Click();
-    }
+    if (savingAsked())
+        saveProject();
     if (msgBox(this, QStringLiteral("新建合集将清除当前内容，是否新建？（是/否）"), MsgButtons::YesNo, MsgIcon::Question,
                kQuestionTitle, MsgDefault::Button2)
         != MsgResult::Yes)
@@ -537,8 +547,24 @@ void DiyPage::imgNew_Click()
     setCommandStates();
 }
 
+bool DiyPage::savingAsked()
+{
+    return !ProjectFile.isEmpty() && qorPmiChange
+        && msgBox(
+               this,
+               platform::NamedText::fill(QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）"), {ProjectFile}),
+               MsgButtons::YesNo)
+        == MsgResult::Yes;
+}
+
 void DiyPage::imgOpen_Click()
 {
+    // Another project takes the page: changes not saved go only when the
+    // user says so, and stay when they were to be saved and were not.
+    if (savingAsked() && !saveProject()) {
+        qorZJName.clear();
+        return;
+    }
     const QString folder = settingFolder(settings_, FolderSettings::GCML);
     QString path;
     if (qorZJName.isEmpty()) {
@@ -570,11 +596,12 @@ void DiyPage::imgOpen_Click()
     globals_.AvatarFile = upToNul(album.avatarFile);
     imgZZTX->clear();
     if (!globals_.AvatarFile.isEmpty() && !loadPicture(imgZZTX, globals_.AvatarFile))
-        msgBox(this, QStringLiteral("作者头像文件已经不存在，请重新加载定位！"));
+        msgBox(this, pictureNotShown(QStringLiteral("作者头像"), globals_.AvatarFile), MsgButtons::Ok, MsgIcon::Exclamation);
     globals_.AlbumThumbFile = upToNul(album.albumThumbFile);
     imgZJSLT->clear();
     if (!globals_.AlbumThumbFile.isEmpty() && !loadPicture(imgZJSLT, globals_.AlbumThumbFile))
-        msgBox(this, QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！"));
+        msgBox(this, pictureNotShown(QStringLiteral("合集介绍图"), globals_.AlbumThumbFile), MsgButtons::Ok,
+               MsgIcon::Exclamation);
     imgDSSLT->clear();
 
     {
@@ -594,42 +621,54 @@ void DiyPage::imgOpen_Click()
     qorPmiChange = false;
 }
 
-void DiyPage::imgSave_Click()
+bool DiyPage::saveProject()
 {
     if (collections::trimSpaces(txtName->text()).isEmpty()) {
         msgBox(this, QStringLiteral("合集名称不能为空！"));
-        return;
+        return false;
     }
     const collections::AlbumInfo album = currentAlbum();
     for (const QString& refusal : {RecordChecks::album(album), album.codePageProblem()}) {
         if (!refusal.isEmpty()) {
             msgBox(this, refusal);
-            return;
+            return false;
         }
     }
     QString target = ProjectFile;
     if (target.isEmpty())
         target = qorCD::ShowSave(window(), kProjectFilter, QString(), settingFolder(settings_, FolderSettings::GCML), 1);
-    if (target == qorCD::kCancelled) {
-        msgBox(this, QStringLiteral("没有选定保存位置！"));
-        return;
-    }
-    const collections::ProjectData::SaveResult saved = collections::ProjectData::Save(target, album);
-    if (!saved.ok) {
-        // The project stays open and unsaved, to be saved elsewhere.
-        if (saved.message == collections::ProjectData::SaveFailedMessage)
-            msgBox(this,
-                   platform::NamedText(saved.message + QLatin1Char('\n'))
-                       .name(target)
-                       .say(QStringLiteral("（%1）").arg(saved.detail)),
-                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
-        else
+    for (;;) {
+        if (target == qorCD::kCancelled) {
+            msgBox(this, QStringLiteral("没有选定保存位置！"));
+            return false;
+        }
+        const collections::ProjectData::SaveResult saved = collections::ProjectData::Save(target, album);
+        if (saved.ok)
+            break;
+        if (saved.message != collections::ProjectData::SaveFailedMessage) {
             msgBox(this, saved.message);
-        return;
+            return false;
+        }
+        // The project stays open with its changes: the place says why it
+        // takes nothing, and another is asked for.
+        msgBox(this,
+               platform::NamedText(saved.message + QLatin1Char('\n'))
+                   .name(target)
+                   .say(QStringLiteral("（%1）\n请另选一个保存位置。").arg(saved.detail)),
+               MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
+        target = qorCD::ShowSave(window(), kProjectFilter, QFileInfo(target).fileName(),
+                                 otherPlaceFolder(target, FolderSettings::GCML), 1);
     }
     ProjectFile = target;
     msgBox(this, collections::ProjectData::SavedMessage, MsgButtons::Ok, MsgIcon::Information, kQuestionTitle);
     qorPmiChange = false;
+    return true;
+}
+
+QString DiyPage::otherPlaceFolder(const QString& refused, FolderSettings::Folder setting) const
+{
+    const QString folder = QFileInfo(refused).absolutePath();
+    return QFileInfo(folder).isDir() ? folder : settingFolder(settings_, setting);
 }
 
 // ---------------------------------------------------------------- build
@@ -651,11 +690,28 @@ void DiyPage::imgCreate_Click()
                kQuestionTitle, MsgDefault::Button2)
         != MsgResult::Yes)
         return;
-    const QString target = qorCD::ShowSave(window(), QStringLiteral("mip文件(*.mip)|*.mip"), QString(),
-                                           settingFolder(settings_, FolderSettings::MIP), 1);
-    if (target == qorCD::kCancelled)
-        return;
+    const QString filter = QStringLiteral("mip文件(*.mip)|*.mip");
+    QString target = qorCD::ShowSave(window(), filter, QString(), settingFolder(settings_, FolderSettings::MIP), 1);
+    while (target != qorCD::kCancelled) {
+        const collections::CollectionWriter::Result result = build(album, target);
+        if (result.ok) {
+            msgBox(this, result.said);
+            return;
+        }
+        if (!result.targetRefused) {
+            msgBox(this, result.said, MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
+        // A place that cannot take the collection: another may.
+        msgBox(this, platform::NamedText(result.said).say(QStringLiteral("\n请另选一个位置保存合集文件。")), MsgButtons::Ok,
+               MsgIcon::Exclamation);
+        target =
+            qorCD::ShowSave(window(), filter, QFileInfo(target).fileName(), otherPlaceFolder(target, FolderSettings::MIP), 1);
+    }
+}
 
+collections::CollectionWriter::Result DiyPage::build(const collections::AlbumInfo& album, const QString& target)
+{
     // During the run only painting and timers go on: the page takes no input
     // and a second build cannot start.
     building_ = true;
@@ -679,7 +735,7 @@ void DiyPage::imgCreate_Click()
     picPB->hide();
     setEnabled(true);
     building_ = false;
-    msgBox(this, result.message);
+    return result;
 }
 
 // ---------------------------------------------------------------- the item list
@@ -1044,7 +1100,7 @@ void DiyPage::imgSaveAs_Click()
     const QImage picture = imgZZTX->pixmap().toImage(); // the picture as loaded, not as stretched
     const QString failed = QStringLiteral("保存失败，请稍候尝试！");
     if (picture.isNull()) {
-        msgBox(this, failed);
+        msgBox(this, failed, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     platform::WriteFailure failure;
@@ -1052,7 +1108,8 @@ void DiyPage::imgSaveAs_Click()
         msgBox(this,
                platform::NamedText(failed + QLatin1Char('\n'))
                    .name(target)
-                   .say(QStringLiteral("（%1）").arg(platform::writeFailureText(failure))));
+                   .say(QStringLiteral("（%1）").arg(platform::writeFailureText(failure))),
+               MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     msgBox(this, QStringLiteral("头像文件保存成功！"));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/diy/EditorGlobals.h"
+#include "app/settings/FolderSettings.h"
 #include "collections/AlbumInfo.h"
+#include "collections/CollectionWriter.h"
 
 #include <QString>
 #include <QWidget>
@@ -46,7 +48,7 @@ public:
     // Project commands.
     void imgNew_Click();
     void imgOpen_Click();
-    void imgSave_Click();
+    void imgSave_Click() { saveProject(); }
     void lblSave_Click() { imgSave_Click(); }
     // Choosing a listed project opens that entry's file.
     void lstZJLB_Click();
@@ -113,6 +115,15 @@ private:
     // Whether a chosen picture is a file to read; says why not in a box.
     bool pictureReadable(const QString& path);
     void changed() { qorPmiChange = true; }
+    // Saves the project where it was saved, or where the user chooses; a
+    // place that takes nothing says why and asks for another. True once saved.
+    bool saveProject();
+    // A bound project with changes asks whether to save them: true on Yes.
+    bool savingAsked();
+    // The folder a dialog asking for another place than `refused` starts in:
+    // its own, while there is one, else the setting's.
+    QString otherPlaceFolder(const QString& refused, FolderSettings::Folder setting) const;
+    collections::CollectionWriter::Result build(const collections::AlbumInfo& album, const QString& target);
 
     AppSettings& settings_;
     Windows windows_;

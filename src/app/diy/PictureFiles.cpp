@@ -1,5 +1,6 @@
 #include "app/diy/PictureFiles.h"
 
+#include "platform/MadeFolder.h"
 #include "platform/Random.h"
 #include "platform/WrittenFile.h"
 
@@ -22,9 +23,10 @@ QString folder(platform::NamedText* error)
         return {};
     }
     const QString path = base + QStringLiteral("/pictures");
-    if (!QDir().mkpath(path)) {
+    // What stands in the folder's place (a file, a FIFO, a link to nothing) is said for what it is.
+    if (const platform::FolderFailure failure = platform::makeFolder(path); failure.failed()) {
         if (error)
-            *error = platform::NamedText::fill(QStringLiteral("无法创建文件夹 %1。"), {path});
+            *error = platform::folderNotMade(QStringLiteral("文件夹 "), path, failure).say(QStringLiteral("。"));
         return {};
     }
     return path;

@@ -277,7 +277,7 @@ void LibraryPanel::cmdLoadmip_Click()
             return;
         }
         if (!list.append(name, path, &failure)) {
-            msgBox(this, loadListFailure(notLoaded, list, failure));
+            msgBox(this, loadListFailure(notLoaded, list, failure), MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
     } else {
@@ -289,7 +289,7 @@ void LibraryPanel::cmdLoadmip_Click()
             ++added;
         }
         if (added < chosen->size())
-            msgBox(this, loadListFailure(notLoaded, list, failure));
+            msgBox(this, loadListFailure(notLoaded, list, failure), MsgButtons::Ok, MsgIcon::Exclamation);
         if (added == 0)
             return;
     }
@@ -320,7 +320,7 @@ void LibraryPanel::cmdDelete_Click()
         return;
     platform::WriteFailure failure;
     if (!list.remove(name, path, &failure)) {
-        msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), list, failure));
+        msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), list, failure), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     emit shownEntryRemoved();
@@ -358,7 +358,8 @@ void LibraryPanel::RemoveMissingItem(int header, int index)
         platform::WriteFailure failure;
         if (list && list->exists()) {
             if (!list->remove(name, path, &failure)) {
-                msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), *list, failure));
+                msgBox(this, loadListFailure(QStringLiteral("文件没有移除"), *list, failure), MsgButtons::Ok,
+                       MsgIcon::Exclamation);
                 return;
             }
             emit shownEntryRemoved();

@@ -48,18 +48,22 @@ public:
     }
     // A failed save says what works afterwards: the key held before, or,
     // in a window that held none (another program took it first), no key.
-    // cause: why the settings file could not be written (platform::Registry::failureText).
-    static QString storeFailedMessage(const QString& cause, bool oldKeyHeld)
+    // why: the settings file and why it could not be written (platform::Registry::failureSaid).
+    static platform::NamedText storeFailedMessage(const platform::NamedText& why, bool oldKeyHeld)
     {
-        return failedMessage(QStringLiteral("无法写入设置（%1），").arg(cause), oldKeyHeld);
+        return failedMessage(platform::NamedText(why).say(QStringLiteral("，")), oldKeyHeld);
     }
-    static QString registerFailedMessage(const QString& reason, bool oldKeyHeld) { return failedMessage(reason, oldKeyHeld); }
+    static platform::NamedText registerFailedMessage(const QString& reason, bool oldKeyHeld)
+    {
+        return failedMessage(reason, oldKeyHeld);
+    }
 
 private:
-    static QString failedMessage(const QString& reason, bool oldKeyHeld)
+    static platform::NamedText failedMessage(const platform::NamedText& reason, bool oldKeyHeld)
     {
-        return QStringLiteral("老板键设置失败：") + reason
-            + (oldKeyHeld ? QStringLiteral("原来的老板键仍然有效！") : QStringLiteral("目前没有注册老板键！"));
+        return platform::NamedText(QStringLiteral("老板键设置失败："))
+            .add(reason)
+            .say(oldKeyHeld ? QStringLiteral("原来的老板键仍然有效！") : QStringLiteral("目前没有注册老板键！"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/settings/FolderSettings.h"
 
 #include "platform/AppPaths.h"
+#include "platform/MadeFolder.h"
 #include "platform/WrittenFile.h"
 
 #include <QDir>
@@ -61,8 +62,9 @@ platform::NamedText FolderSettings::prepareFolder(Folder folder, const QString& 
                                        .arg(info(folder).field, platform::AppPaths::placeholder()))
             .name(stored)
             .say(QStringLiteral("”不是，原来的目录保持不变！"));
-    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
-        return platform::NamedText::fill(QStringLiteral("无法创建目录“%1”，原来的目录保持不变！"), {path});
+    if (const platform::FolderFailure failure = platform::makeFolder(path); failure.failed())
+        return platform::folderNotMade(QStringLiteral("“%1”：").arg(info(folder).field), path, failure)
+            .say(QStringLiteral("，原来的目录保持不变！"));
     if (!platform::folderTakesNewFiles(path))
         return platform::NamedText::fill(QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！"), {path});
     return {};

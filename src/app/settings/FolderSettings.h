@@ -56,10 +56,10 @@ public:
     static platform::NamedText prepareFolder(Folder folder, const QString& text);
 
     static QString successMessage() { return QStringLiteral("目录设置成功！"); }
-    // cause: why the settings file could not be written (platform::Registry::failureText).
-    static QString failureMessage(const QString& cause)
+    // why: the settings file and why it could not be written (platform::Registry::failureSaid).
+    static platform::NamedText failureMessage(const platform::NamedText& why)
     {
-        return QStringLiteral("目录设置失败：无法写入设置（%1），原来的目录保持不变！").arg(cause);
+        return platform::NamedText(QStringLiteral("目录设置失败：")).add(why).say(QStringLiteral("，原来的目录保持不变！"));
     }
 };
 

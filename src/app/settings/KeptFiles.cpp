@@ -2,22 +2,65 @@
 
 #include "platform/WrittenFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace mipo::app {
 namespace {
 
-// What stands there keeps anything from being kept: not a file that cannot
-// be written for now (a full disk, a folder locked for the moment).
+// Whether the user may write there, as the write would find it: a refusal
+// for the user, or a disk that is read-only, lasts the run.
+platform::WriteFailure mayWrite(const QString& path, int how)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), how, AT_EACCESS) == 0)
+        return {};
+    const int error = errno;
+    switch (error) {
+    case EACCES:
+    case EPERM: return {platform::FileProblem::Unwritable, error};
+    case EROFS: return {platform::FileProblem::WriteFailed, error};
+    default: return {};
+    }
+}
+
+// What keeps anything from being kept there: what stands at the path, or a
+// file or folder the user may not write; not a file that cannot be written
+// only for now (a full disk).
 platform::WriteFailure standing(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    const platform::WriteFailure failure = platform::writeTarget(path).failure;
-    switch (failure.problem) {
+    const platform::WriteTarget target = platform::writeTarget(path);
+    switch (target.failure.problem) {
     case platform::FileProblem::Folder:
     case platform::FileProblem::NotAFile:
-    case platform::FileProblem::LinkToNothing: return failure;
+    case platform::FileProblem::LinkToNothing: return target.failure;
+    case platform::FileProblem::None: break;
     default: return {};
     }
+    if (target.exists)
+        if (const platform::WriteFailure file = mayWrite(target.path, W_OK); file.failed())
+            return file;
+    // The file is written anew beside itself, in its folder, or the folders
+    // that are still missing are made in the nearest one there is.
+    QString folder = QFileInfo(target.path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    return mayWrite(folder, W_OK | X_OK);
+}
+
+// Why nothing can be kept at the place, in the words of its box; empty when
+// it can. What keeps the file from being read says the most: the program
+// runs without what it holds.
+QString cause(const KeptFiles::Place& place)
+{
+    if (!place.unreadable.isEmpty())
+        return place.unreadable;
+    const platform::WriteFailure failure = standing(place.path);
+    return failure.failed() ? platform::writeFailureText(failure) : QString();
 }
 
 } // namespace
@@ -27,14 +70,12 @@ platform::NamedText KeptFiles::unkeptMessage(const QList<Place>& places)
     platform::NamedText text;
     QStringList lost;
     for (const Place& place : places) {
-        const platform::WriteFailure failure = standing(place.path);
-        if (!failure.failed())
+        const QString why = cause(place);
+        if (why.isEmpty())
             continue;
         // The cause beside the kind of file, the path on a line of its own: a
         // long path wraps without tearing the cause apart.
-        text.say(QStringLiteral("%1（%2）：\n").arg(place.what, platform::writeFailureText(failure)))
-            .name(place.path)
-            .say(QStringLiteral("\n"));
+        text.say(QStringLiteral("%1（%2）：\n").arg(place.what, why)).name(place.path).say(QStringLiteral("\n"));
         lost << place.lost;
     }
     if (lost.isEmpty())
@@ -47,9 +88,12 @@ platform::NamedText KeptFiles::unkeptMessage(const QList<Place>& places)
 QStringList KeptFiles::unkeptCauses(const QList<Place>& places)
 {
     QStringList causes;
-    for (const Place& place : places)
+    for (const Place& place : places) {
         if (const platform::WriteFailure failure = standing(place.path); failure.failed())
             causes << QStringLiteral("%1: %2").arg(place.path, platform::writeFailureCause(failure));
+        else if (!place.unreadable.isEmpty())
+            causes << QStringLiteral("%1: not read: %2").arg(place.path, place.unreadable);
+    }
     return causes;
 }
 

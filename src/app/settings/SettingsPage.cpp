@@ -274,7 +274,8 @@ void SettingsPage::cmdLBJ_Click()
     // The new key is grabbed before the old one goes, so a refused key
     // leaves the old one working.
     if (!grabBossKey(key.modifiers, key.keyCode)) {
-        msgBox(this, BossKeySettings::registerFailedMessage(hotKey_->errorText(), bossKeyHeld_));
+        msgBox(this, BossKeySettings::registerFailedMessage(hotKey_->errorText(), bossKeyHeld_), MsgButtons::Ok,
+               MsgIcon::Exclamation);
         return;
     }
     if (settings_.storeBossKey(platform::Registry::current(), txtLBJ->text()) != platform::RegStatus::Ok) {
@@ -283,7 +284,8 @@ void SettingsPage::cmdLBJ_Click()
         if (BossKeyText::isRegistrable(old))
             grabBossKey(old.modifiers, old.keyCode);
         showCaption();
-        msgBox(this, BossKeySettings::storeFailedMessage(platform::Registry::current().failureText(), bossKeyHeld_));
+        msgBox(this, BossKeySettings::storeFailedMessage(platform::Registry::current().failureSaid(), bossKeyHeld_),
+               MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
 
@@ -323,7 +325,7 @@ void SettingsPage::storeFolder(FolderSettings::Folder folder)
     platform::Registry& registry = platform::Registry::current();
     platform::NamedText problem = FolderSettings::prepareFolder(folder, folderBox(folder)->text());
     if (problem.text().isEmpty() && settings_.storeFolder(registry, folder, folderBox(folder)->text()) != platform::RegStatus::Ok)
-        problem = FolderSettings::failureMessage(registry.failureText());
+        problem = FolderSettings::failureMessage(registry.failureSaid());
     if (!problem.text().isEmpty()) {
         markUnstored(folder, FolderSettings::load(registry, folder).value_or(FolderSettings::info(folder).designText));
         msgBox(this, problem, MsgButtons::Ok, MsgIcon::Exclamation);

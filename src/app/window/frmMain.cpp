@@ -218,8 +218,16 @@ void frmMain::sayUnkeptFiles()
     // Said once, now the window shows: the writes that fail later fail
     // quietly, or in the box of the command that asked for them.
     const QString download = settings_->folderPath(FolderSettings::XZML);
+    const platform::Registry& registry = platform::Registry::current();
+    // A settings file that holds no settings to take is left as it is: the
+    // program runs without them (the folders as designed, no boss key) and
+    // writes nothing over it.
+    const QString unread = registry.readProblem();
     const QList<KeptFiles::Place> places{
-        {QStringLiteral("设置文件"), platform::Registry::current().fileName(), QStringLiteral("更改的设置不会被保存")},
+        {QStringLiteral("设置文件"), registry.fileName(),
+         unread.isEmpty() ? QStringLiteral("更改的设置不会被保存")
+                          : QStringLiteral("设置文件中的设置不会被使用，更改的设置不会被保存"),
+         unread},
         {QStringLiteral("加载列表"), download.trimmed().isEmpty() ? QString() : LoadList::inFolder(download).path(),
          QStringLiteral("加载的文件不会被记住")},
     };

@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -205,17 +208,41 @@ public:
 
     // Shows the text in the box, which is at least `least` wide: whole when
     // the box then fits its screen and shows every word of it, if need be as
-    // wide as the screen takes.
+    // wide as the screen takes; and no cause in brackets broken over two
+    // lines while the screen has room.
     void showIn(QMessageBox& box, int least) const
+    {
+        const std::optional<Shown> shown = fit(box, least);
+        if (shown)
+            keepCausesWhole(box, least, *shown);
+    }
+
+private:
+    // The text as the box shows it, and where the names stand in it.
+    struct Shown {
+        QString text;
+        QList<NamedText::Span> names;
+    };
+
+    // The box and everything in it inside the screen, and no word of the
+    // text wider than the box: the label would cut it off at its edge.
+    static bool fits(QMessageBox& box, const QLabel& label, const QSize& room)
+    {
+        return (!room.isValid() || (box.width() <= room.width() && box.height() <= room.height()))
+            && label.minimumSizeHint().width() <= label.width();
+    }
+
+    // The text shown whole, or with its names cut; nothing when even that
+    // was too large and its middle gave way.
+    std::optional<Shown> fit(QMessageBox& box, int least) const
     {
         setLeastWidth(box, least);
         box.setText(text_.text());
         layOut(box);
         const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const Shown whole{text_.text(), text_.names()};
         if (!label)
-            return;
-        // Inside the screen, and no word of the text wider than the box:
-        // the label would cut it off at its edge.
+            return whole;
         const QSize room = roomOnScreen(box);
         // A line of a list of names stays one line while the screen has
         // room for it: names broken at their slashes would seem more names.
@@ -224,12 +251,9 @@ public:
             setLeastWidth(box, std::max(least, room.isValid() ? std::min(wanted, room.width()) : wanted));
             layOut(box);
         }
-        const auto fits = [&] {
-            return (!room.isValid() || (box.width() <= room.width() && box.height() <= room.height()))
-                && label->minimumSizeHint().width() <= label->width();
-        };
+        const auto fits = [&] { return FittedText::fits(box, *label, room); };
         if (fits())
-            return;
+            return whole;
         // As wide as the screen takes, or as the box itself gets at most.
         if (room.isValid()) {
             setLeastWidth(box, std::max(least, room.width()));
@@ -239,7 +263,7 @@ public:
                 layOut(box);
             }
             if (fits())
-                return;
+                return whole;
         }
         const QFontMetrics metrics = label->fontMetrics();
         // A few pixels spare: the label's own rounding must not wrap a line cut to fit.
@@ -253,14 +277,14 @@ public:
         // The names, and any word too wide for a line (a path or an address
         // that nobody said was one), cut as little as it takes.
         const QList<NamedText::Span> spans = cuttable(metrics, line);
-        QString shown = text_.text();
+        Shown shown = whole;
         if (!spans.isEmpty()) {
             int low = metrics.horizontalAdvance(Ellipsis) + 8 * metrics.averageCharWidth();
             int high = line;
             int best = low;
             while (low <= high) {
                 const int width = low + (high - low) / 2;
-                if (show(cut(spans, metrics, line, width))) {
+                if (show(cut(spans, metrics, line, width).text)) {
                     best = width;
                     low = width + 1;
                 } else {
@@ -268,13 +292,94 @@ public:
                 }
             }
             shown = cut(spans, metrics, line, best);
-            if (show(shown))
-                return;
+            if (show(shown.text))
+                return shown;
         }
-        show(middleGivenWay(shown, show));
+        show(middleGivenWay(shown.text, show));
+        return std::nullopt;
     }
 
-private:
+    // The causes in brackets, "（这不是普通文件）", that are no part of a
+    // name, where they stand in the text shown.
+    static QList<NamedText::Span> causes(const Shown& shown)
+    {
+        QList<NamedText::Span> found;
+        const QString& text = shown.text;
+        for (qsizetype open = text.indexOf(u'（'); open >= 0; open = text.indexOf(u'（', open + 1)) {
+            const qsizetype close = text.indexOf(u'）', open);
+            if (close < 0)
+                break;
+            const NamedText::Span cause{open, close + 1 - open};
+            const bool inName = std::any_of(shown.names.cbegin(), shown.names.cend(), [&](const NamedText::Span& name) {
+                return cause.at < name.at + name.length && name.at < cause.at + cause.length;
+            });
+            if (!inName && !text.mid(open, cause.length).contains(u'\n'))
+                found << cause;
+        }
+        return found;
+    }
+
+    // The first cause a line break splits when the lines are `width` wide.
+    static std::optional<NamedText::Span> firstBroken(const QString& text, const QList<NamedText::Span>& causes,
+                                                      const QFont& font, int width)
+    {
+        const QList<qsizetype> starts = QtMessageBoxes::lineStarts(text, font, width);
+        for (const NamedText::Span& cause : causes)
+            if (std::any_of(starts.cbegin(), starts.cend(),
+                            [&](qsizetype at) { return at > cause.at && at < cause.at + cause.length; }))
+                return cause;
+        return std::nullopt;
+    }
+
+    // A cause in brackets reads as one: where the label would break a line
+    // inside one, the box is made wider, as far as the screen has room, until
+    // it does not; where that is not enough, the line breaks before it.
+    static void keepCausesWhole(QMessageBox& box, int least, const Shown& shown)
+    {
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QList<NamedText::Span> found = causes(shown);
+        if (!label || found.isEmpty())
+            return;
+        const QFont font = label->font();
+        const int line = label->contentsRect().width();
+        if (!firstBroken(shown.text, found, font, line))
+            return;
+        const QSize room = roomOnScreen(box);
+        const int besides = box.width() - line;
+        const int widest = room.isValid() ? room.width() - besides : line;
+        const int step = std::max(1, label->fontMetrics().averageCharWidth());
+        for (int width = line + step; width <= widest; width = std::min(width + step, widest)) {
+            if (!firstBroken(shown.text, found, font, width)) {
+                setLeastWidth(box, std::max(least, width + besides));
+                layOut(box);
+                // The label's own rounding may leave it a pixel short.
+                if (!firstBroken(shown.text, found, font, label->contentsRect().width()) && fits(box, *label, room))
+                    return;
+            }
+            if (width == widest)
+                break;
+        }
+        setLeastWidth(box, least);
+        layOut(box);
+        const int narrow = label->contentsRect().width();
+        QString text = shown.text;
+        for (qsizetype tries = found.size(); tries > 0; --tries) {
+            const std::optional<NamedText::Span> broken = firstBroken(text, found, font, narrow);
+            if (!broken)
+                break;
+            text.insert(broken->at, u'\n');
+            for (NamedText::Span& cause : found)
+                if (cause.at >= broken->at)
+                    ++cause.at;
+        }
+        box.setText(text);
+        layOut(box);
+        if (!fits(box, *label, room)) {
+            box.setText(shown.text);
+            layOut(box);
+        }
+    }
+
     // Where the line that holds a name starts and ends.
     std::pair<qsizetype, qsizetype> lineAround(const NamedText::Span& s) const
     {
@@ -322,10 +427,10 @@ private:
 
     // The text with the spans cut: each to fit one line of `line` pixels
     // with the rest of its line, and to `widest` pixels.
-    QString cut(const QList<NamedText::Span>& spans, const QFontMetrics& metrics, int line, int widest) const
+    Shown cut(const QList<NamedText::Span>& spans, const QFontMetrics& metrics, int line, int widest) const
     {
         const QString& text = text_.text();
-        QString out;
+        Shown out;
         qsizetype from = 0;
         for (const NamedText::Span& s : spans) {
             if (s.at < from)
@@ -335,11 +440,13 @@ private:
             const int rest = metrics.horizontalAdvance(text.mid(start, end - start)) - metrics.horizontalAdvance(name);
             // A line longer than the box wraps anyway: its name takes one line at most.
             const int room = rest < line / 2 ? line - rest : line;
-            out += QStringView(text).mid(from, s.at - from);
-            out += cutName(name, metrics, std::min(room, widest));
+            out.text += QStringView(text).mid(from, s.at - from);
+            const QString shown = cutName(name, metrics, std::min(room, widest));
+            out.names.append({out.text.size(), shown.size()});
+            out.text += shown;
             from = s.at + s.length;
         }
-        out += QStringView(text).mid(from);
+        out.text += QStringView(text).mid(from);
         return out;
     }
 
@@ -460,6 +567,27 @@ int QtMessageBoxes::widthForTitle(const QString& title)
     QFont bold = QApplication::font();
     bold.setBold(true);
     return QFontMetrics(bold).horizontalAdvance(shown) + 160;
+}
+
+QList<qsizetype> QtMessageBoxes::lineStarts(const QString& text, const QFont& font, int width)
+{
+    // The box's label lays a plain text out as a document without margins
+    // that wraps between words.
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    document.setTextWidth(width);
+    document.size(); // lays the text out
+    QList<qsizetype> starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            if (const qsizetype at = block.position() + block.layout()->lineAt(i).textStart(); at > 0)
+                starts << at;
+    return starts;
 }
 
 void QtMessageBoxes::openBoxesOf(QWidget& window)

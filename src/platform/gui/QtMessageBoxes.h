@@ -2,6 +2,9 @@
 
 #include "platform/MessageBox.h"
 
+#include <QList>
+
+class QFont;
 class QWidget;
 
 namespace mipo::platform {
@@ -24,6 +27,9 @@ public:
     // The message boxes that Qt's own dialogs raise from this window (the
     // file dialog's question before it replaces a file) open as ours do.
     static void openBoxesOf(QWidget& window);
+    // Where a box's text breaks into lines `width` pixels wide in this font:
+    // the start of every line but the first.
+    static QList<qsizetype> lineStarts(const QString& text, const QFont& font, int width);
 };
 
 } // namespace mipo::platform

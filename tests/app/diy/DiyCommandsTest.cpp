@@ -5,6 +5,11 @@
 #include "app/collection/CollectionPanel.h"
 #include "collections/MipReaders.h"
 #include "controls/Xp_ProgressBar.h"
+#include "support/FileCases.h"
+
+#include <QTemporaryDir>
+#include <map>
+#include <optional>
 
 using namespace mipo;
 using platform::MsgButtons;
@@ -140,9 +145,67 @@ TEST_F(DiyCommands, AnItemFileGoneBeforeTheBuildGivesTheWritersMessageAndNoTarge
     dialogs->answerSave(target());
     p.imgCreate_Click();
     EXPECT_TRUE(boxes->texts().last().startsWith(QStringLiteral("单项文件不存在，请检查！")));
+    EXPECT_EQ(boxes->shown().back().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->shown().back().title, QStringLiteral("警告"));
+    EXPECT_EQ(boxes->shown().back().names(), QStringList{files() + QStringLiteral("/item2.swf")});
+    EXPECT_EQ(dialogs->requests().size(), 1u) << "no other place asked for: the place was not at fault";
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_TRUE(w("picPB")->isHidden());
     EXPECT_TRUE(part(*window, "picDIYYXHJ")->isEnabled());
+}
+
+// A target the collection cannot be written to says why, with its path, and
+// asks for another place, where the collection is then built; whatever stood
+// there stays as it was.
+TEST_F(DiyCommands, ATargetThatCannotBeWrittenSaysWhyAndAsksForAnother)
+{
+    QTemporaryDir cases;
+    const WriteCases rows(cases.path(), QStringLiteral("album.mip"), "old collection");
+    for (const WriteCases::Row& row : rows.rows()) {
+        SCOPED_TRACE(row.what);
+        if (row.path.isEmpty())
+            continue;
+        const QString folder = WriteCases::rowFolder(row, QStringLiteral("album.mip"));
+        auto& p = projectOf(1);
+        const std::map<std::string, std::string> before = folderState(folder);
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.mip"));
+        QFile::remove(elsewhere);
+        boxes->answer(MsgResult::Yes);
+        dialogs->answerSave(row.path);
+        if (row.problem != platform::FileProblem::None)
+            dialogs->answerSave(elsewhere);
+        const auto asked = dialogs->requests().size();
+        bool waited = false;
+        {
+            std::optional<FifoReaderLater> reader;
+            if (isFifo(row.path))
+                reader.emplace(row.path);
+            const PermissionsApply modes;
+            p.imgCreate_Click();
+            waited = reader && reader->stop();
+        }
+        EXPECT_FALSE(waited) << "the FIFO was opened";
+        if (row.problem == platform::FileProblem::None) {
+            EXPECT_EQ(boxes->texts(), (QStringList{boxes->texts().value(0), QStringLiteral("Mip绿色合成文件生成成功！")}));
+            EXPECT_EQ(dialogs->requests().size(), asked + 1);
+            EXPECT_TRUE(collections::LoadMipInfo(row.written).ok);
+            continue;
+        }
+        ASSERT_EQ(boxes->shown().size(), 3u) << boxes->texts().join(u'|').toStdString();
+        const auto& failed = boxes->shown()[1];
+        EXPECT_EQ(failed.text,
+                  QStringLiteral("无法写入合集文件：%1（%2）\n请另选一个位置保存合集文件。")
+                      .arg(row.path, platform::writeFailureText({row.problem})));
+        EXPECT_EQ(failed.names(), QStringList{row.path});
+        EXPECT_EQ(failed.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(failed.title, QStringLiteral("警告"));
+        ASSERT_EQ(dialogs->requests().size(), asked + 2) << "another place asked for";
+        EXPECT_EQ(dialogs->requests().back().defaultName, QStringLiteral("album.mip"));
+        EXPECT_EQ(dialogs->requests().back().folder, folder);
+        EXPECT_EQ(boxes->shown()[2].text, QStringLiteral("Mip绿色合成文件生成成功！"));
+        EXPECT_TRUE(collections::LoadMipInfo(elsewhere).ok);
+        EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+    }
 }
 
 // ---------------------------------------------------------------- choosers

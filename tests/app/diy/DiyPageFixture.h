@@ -17,6 +17,18 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+// A box that says the pictures folder was not made because a file stands on
+// its way at `blocker`: both are named (for the box to cut when too long
+// for the screen), and the file is said for what it is.
+inline void expectPicturesFolderBlockedBy(const mipo::platform::ScriptedMessageBoxes::Shown& box, const QString& blocker)
+{
+    const QStringList names = box.names();
+    ASSERT_EQ(names.size(), 2) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names[0].startsWith(blocker + u'/') && names[0].endsWith(QStringLiteral("/pictures"))) << names[0].toStdString();
+    EXPECT_EQ(names[1].toStdString(), blocker.toStdString());
+    EXPECT_TRUE(box.text.contains(QStringLiteral("：这个名称已经被占用）"))) << box.text.toStdString();
+}
+
 class DiyPageTest : public WindowFixture {
 protected:
     void SetUp() override

@@ -397,32 +397,180 @@ TEST_F(DiyPageTest, AnEmptyProjectReopensWithoutItems)
     }
 }
 
-TEST_F(DiyPageTest, AFailedSaveKeepsTheBindingAndTheFlag)
+// A saved project's place taken by something it cannot be written over: the
+// save says why, with the path, and asks for another place; the project
+// stays open with its changes until it is saved, and what took its place
+// stays as it was.
+TEST_F(DiyPageTest, ASaveThatCannotGoWhereItWentSaysWhyAndAsksWhere)
 {
+    using P = platform::FileProblem;
+    const auto replaced = [](const QString& path, const std::function<bool(const QByteArray&)>& make) {
+        return QFile::remove(path) && make(QFile::encodeName(path));
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString& path)> takePlace; // of the saved file
+        P problem;
+    } cases[] = {
+        {"a FIFO",
+         [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::mkfifo(n, 0644) == 0; }); },
+         P::NotAFile},
+        {"a folder",
+         [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::mkdir(n, 0755) == 0; }); },
+         P::Folder},
+        {"a link to nothing",
+         [&](const QString& path) { return replaced(path, [](const QByteArray& n) { return ::symlink("nowhere", n) == 0; }); },
+         P::LinkToNothing},
+        {"a link to a FIFO",
+         [&](const QString& path) {
+             return ::mkfifo(QFile::encodeName(path + QStringLiteral(".fifo")), 0644) == 0
+                 && replaced(path, [](const QByteArray& n) { return ::symlink(n + ".fifo", n) == 0; });
+         },
+         P::NotAFile},
+        // The null device's numbers: a faulty save would empty nothing. Only root makes one.
+        {"a device node",
+         [&](const QString& path) {
+             return replaced(path, [](const QByteArray& n) { return ::mknod(n, S_IFCHR | 0666, makedev(1, 3)) == 0; });
+         },
+         P::NotAFile},
+        {"its folder locked", [](const QString& path) { return ::chmod(QFile::encodeName(QFileInfo(path).path()), 0555) == 0; },
+         P::Unwritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QStringLiteral("saved/") + QString::fromUtf8(c.what));
+        const QString pmi = folder + QStringLiteral("/album.pmi");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto& p = fresh();
+        box("txtName")->setText(QStringLiteral("合集"));
+        dialogs->answerSave(pmi);
+        p.imgSave_Click();
+        ASSERT_EQ(p.projectFile(), pmi);
+        if (!c.takePlace(pmi)) {
+            EXPECT_NE(::geteuid(), 0u) << "not made";
+            continue;
+        }
+        box("txtCreater")->setText(QStringLiteral("改了"));
+        const std::map<std::string, std::string> before = folderState(folder);
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/%1.pmi").arg(QString::fromUtf8(c.what)));
+        QDir().mkpath(QFileInfo(elsewhere).path());
+        dialogs->answerSave(elsewhere);
+        boxes->clear();
+        const auto asked = dialogs->requests().size();
+        bool waited = false;
+        {
+            std::optional<FifoReaderLater> reader;
+            if (isFifo(pmi))
+                reader.emplace(pmi);
+            const PermissionsApply modes;
+            p.imgSave_Click();
+            waited = reader && reader->stop();
+        }
+        EXPECT_FALSE(waited) << "the FIFO was opened";
+        ::chmod(QFile::encodeName(folder), 0755);
+        ASSERT_EQ(boxes->shown().size(), 2u) << boxes->texts().join(u'|').toStdString();
+        const auto& failed = boxes->shown()[0];
+        EXPECT_EQ(failed.text,
+                  QStringLiteral("保存失败！\n%1（%2）\n请另选一个保存位置。").arg(pmi, platform::writeFailureText({c.problem})));
+        EXPECT_EQ(failed.names(), QStringList{pmi});
+        EXPECT_EQ(failed.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(failed.title, QStringLiteral("警告"));
+        ASSERT_EQ(dialogs->requests().size(), asked + 1) << "another place asked for";
+        const auto& request = dialogs->requests().back();
+        EXPECT_EQ(request.kind, platform::ScriptedFileDialogs::Request::Save);
+        EXPECT_EQ(request.defaultName, QStringLiteral("album.pmi"));
+        EXPECT_EQ(request.folder, folder);
+        EXPECT_EQ(boxes->shown()[1].text, QStringLiteral("保存成功！"));
+        EXPECT_EQ(p.projectFile(), elsewhere);
+        EXPECT_FALSE(p.projectChanged());
+        const std::optional<collections::AlbumInfo> saved = collections::ProjectData::decode(bytesOf(elsewhere));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->author, QStringLiteral("改了"));
+        EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+    }
+}
+
+// Until it is saved the project stays, changes and all: a cancelled choice
+// of another place keeps its binding and its changes, and New or Open of
+// another project asks about them as about any changes, and goes on only
+// when they are saved or left on purpose.
+TEST_F(DiyPageTest, AProjectThatCouldNotBeSavedStaysUntilSavedOrLeftOnPurpose)
+{
+    using Kind = platform::ScriptedFileDialogs::Request;
     auto& p = fresh();
     box("txtName")->setText(QStringLiteral("合集"));
-    dialogs->answerSave(dir.filePath(QStringLiteral("pmi/a.pmi")));
+    const QString pmi = dir.filePath(QStringLiteral("pmi/a.pmi"));
+    dialogs->answerSave(pmi);
     p.imgSave_Click();
-    ASSERT_EQ(p.projectFile(), dir.filePath(QStringLiteral("pmi/a.pmi")));
+    ASSERT_EQ(p.projectFile(), pmi);
     box("txtCreater")->setText(QStringLiteral("变"));
-    QFile::remove(dir.filePath(QStringLiteral("pmi/a.pmi")));
-    QDir().mkpath(dir.filePath(QStringLiteral("pmi/a.pmi"))); // a folder in the file's place cannot be written
-    boxes->clear();
-    p.imgSave_Click();
-    ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->shown()[0].text,
-              QStringLiteral("保存失败！\n%1（这是一个文件夹）").arg(dir.filePath(QStringLiteral("pmi/a.pmi"))));
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("pmi/a.pmi"))).isDir());
-    EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));
-    EXPECT_EQ(p.projectFile(), dir.filePath(QStringLiteral("pmi/a.pmi")));
-    EXPECT_TRUE(p.projectChanged());
+    QFile::remove(pmi);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pmi), 0644), 0);
+    const QString failed = QStringLiteral("保存失败！\n%1（%2）\n请另选一个保存位置。")
+                               .arg(pmi, platform::writeFailureText({platform::FileProblem::NotAFile}));
+    const QString question = QStringLiteral("合集文件“%1”可能已经被修改，是否要保存修改？（是/否）").arg(pmi);
+    const QString cancelled = QStringLiteral("没有选定保存位置！");
 
-    // An unsaved project: the name is required, a cancelled dialog writes nothing.
-    boxes->answer(MsgResult::No); // no save of the changed project
-    boxes->answer(MsgResult::Yes);
-    p.imgNew_Click();
     boxes->clear();
+    dialogs->answerCancel(Kind::Save);
+    p.imgSave_Click();
+    EXPECT_EQ(boxes->texts(), (QStringList{failed, cancelled}));
+    EXPECT_EQ(p.projectFile(), pmi);
+    EXPECT_TRUE(p.projectChanged());
+    EXPECT_TRUE(isFifo(pmi));
+
+    // New: the save is offered, fails, and New still asks before it clears anything.
+    boxes->clear();
+    boxes->answer(MsgResult::Yes);
+    dialogs->answerCancel(Kind::Save);
+    boxes->answer(MsgResult::Ok);
+    boxes->answer(MsgResult::Ok);
+    boxes->answer(MsgResult::No);
+    p.imgNew_Click();
+    EXPECT_EQ(boxes->texts(),
+              (QStringList{question, failed, cancelled, QStringLiteral("新建合集将清除当前内容，是否新建？（是/否）")}));
+    EXPECT_EQ(box("txtCreater")->text(), QStringLiteral("变"));
+
+    // Open: a save that does not happen keeps the project; No leaves it on purpose.
+    collections::AlbumInfo other;
+    other.name = QStringLiteral("另一个");
+    const QString otherPmi = dir.filePath(QStringLiteral("pmi/other.pmi"));
+    ASSERT_TRUE(collections::ProjectData::Save(otherPmi, other).ok);
+    boxes->clear();
+    boxes->answer(MsgResult::Yes);
+    dialogs->answerCancel(Kind::Save);
+    dialogs->answerOpen({otherPmi});
+    p.imgOpen_Click();
+    EXPECT_EQ(boxes->texts(), (QStringList{question, failed, cancelled}));
+    EXPECT_EQ(box("txtCreater")->text(), QStringLiteral("变"));
+    EXPECT_EQ(p.projectFile(), pmi);
+    boxes->clear();
+    boxes->answer(MsgResult::No);
+    p.imgOpen_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{question});
+    EXPECT_EQ(box("txtName")->text(), QStringLiteral("另一个"));
+    EXPECT_EQ(p.projectFile(), otherPmi);
+    EXPECT_TRUE(isFifo(pmi));
+
+    // Saved elsewhere when asked: then Open goes on.
+    box("txtCreater")->setText(QStringLiteral("又变"));
+    QFile::remove(otherPmi);
+    ASSERT_TRUE(QDir().mkpath(otherPmi));
+    const QString elsewhere = dir.filePath(QStringLiteral("pmi/elsewhere.pmi"));
+    boxes->clear();
+    boxes->answer(MsgResult::Yes);
+    dialogs->answerSave(elsewhere);
+    dialogs->answerOpen({elsewhere});
+    p.imgOpen_Click();
+    EXPECT_EQ(boxes->texts().value(2), QStringLiteral("保存成功！"));
+    EXPECT_EQ(p.projectFile(), elsewhere);
+    EXPECT_EQ(box("txtCreater")->text(), QStringLiteral("又变"));
+    EXPECT_FALSE(p.projectChanged());
+}
+
+TEST_F(DiyPageTest, AnUnsavedProjectNeedsANameAndAPlace)
+{
+    auto& p = fresh();
     box("txtName")->setText(QStringLiteral("   "));
     p.imgSave_Click();
     EXPECT_EQ(lastMessage(), QStringLiteral("合集名称不能为空！"));
@@ -464,8 +612,8 @@ TEST_F(DiyPageTest, OpenOfADamagedFileOrWithMissingPicturesOrFewFields)
     boxes->clear();
     p.imgOpen_Click();
     EXPECT_EQ(boxes->texts(),
-              (QStringList{QStringLiteral("作者头像文件已经不存在，请重新加载定位！"),
-                           QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！")}));
+              (QStringList{QStringLiteral("作者头像文件已经不存在，请重新加载定位！\n") + album.avatarFile,
+                           QStringLiteral("合集介绍图文件已经不存在，请重新加载定位！\n") + album.albumThumbFile}));
     EXPECT_FALSE(pictureShown("imgZZTX"));
     EXPECT_EQ(p.globals().AvatarFile, album.avatarFile);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("01、X")}));
@@ -566,6 +714,49 @@ TEST_F(DiyPageTest, APictureChosenThatIsNoFileToReadIsRefusedWithItsCause)
         EXPECT_EQ(boxes->texts(), QStringList{said.at(row.problem)});
         EXPECT_EQ(boxes->shown().back().icon, MsgIcon::Critical);
         EXPECT_TRUE(p.globals().AvatarFile.isEmpty());
+    }
+}
+
+// A picture a project names that is no picture to show is said for what
+// stands there, with its path; the project opens all the same, naming it.
+TEST_F(DiyPageTest, APictureAProjectNamesThatCannotBeShownIsSaidForWhatItIs)
+{
+    ASSERT_TRUE(QDir().mkpath(files() + QStringLiteral("/named")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("pmi"))));
+    const FileCases pictures(files() + QStringLiteral("/named"), QStringLiteral(".bmp"),
+                             bytesOf(picture(QStringLiteral("good.bmp"))), QByteArray(16, 'x'));
+    using P = platform::FileProblem;
+    for (const FileCases::Row& row : pictures.rows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.path.isEmpty()) << "not made";
+        collections::AlbumInfo album;
+        album.name = QStringLiteral("有头像");
+        album.avatarFile = row.path;
+        const QString pmi = dir.filePath(QStringLiteral("pmi/avatar.pmi"));
+        ASSERT_TRUE(collections::ProjectData::Save(pmi, album).ok);
+        auto& p = fresh();
+        const FifoWriterLater unblock(row.path);
+        dialogs->answerOpen({pmi});
+        {
+            const PermissionsApply modes;
+            p.imgOpen_Click();
+        }
+        EXPECT_EQ(p.projectFile(), pmi);
+        EXPECT_EQ(p.globals().AvatarFile, row.path);
+        if (row.problem == P::None && !row.damaged) {
+            EXPECT_TRUE(boxes->shown().empty()) << lastMessage().toStdString();
+            EXPECT_TRUE(pictureShown("imgZZTX"));
+            continue;
+        }
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        const QString said = row.problem == P::Missing
+            ? QStringLiteral("作者头像文件已经不存在，请重新加载定位！\n%1").arg(row.path)
+            : QStringLiteral("作者头像文件无法显示，请重新加载定位！\n%1（%2）")
+                  .arg(row.path, row.damaged ? QStringLiteral("不是能显示的图片") : platform::writeFailureText({row.problem}));
+        EXPECT_EQ(boxes->shown()[0].text, said);
+        EXPECT_EQ(boxes->shown()[0].names(), QStringList{row.path});
+        EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Exclamation);
+        EXPECT_FALSE(pictureShown("imgZZTX"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/diy/frmScreenshot.h"
 #include "app/player/DropHook.h"
 #include "platform/gui/WindowProc.h"
+#include "support/FileCases.h"
 #include "support/PrivateDataHome.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWindow>
+#include <fcntl.h>
+#include <functional>
+#include <map>
 
 using namespace mipo;
 using mipo::app::frmScreenshot;
@@ -221,6 +225,41 @@ TEST_F(ScreenshotWindow, WithoutAPictureInThePlayerAreaNothingIsGrabbedAndTheUse
     }
 }
 
+// Something in the pictures folder's place: the grab says what stands there,
+// where, and leaves it as it is.
+TEST_F(ScreenshotWindow, APicturesFolderThatIsNoFolderIsSaidForWhatItIs)
+{
+    const QString movie = file(QStringLiteral("clip.flv"));
+    const QString pictures = QFileInfo(app::PictureFiles::folder()).absoluteFilePath();
+    ASSERT_TRUE(QDir(pictures).removeRecursively());
+    const QByteArray name = QFile::encodeName(pictures);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* cause;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0644) == 0; }, "这不是普通文件"},
+        {"a file", [&] { return ::close(::open(name.constData(), O_CREAT | O_WRONLY, 0644)) == 0; }, "这个名称已经被占用"},
+        {"a link to nothing", [&] { return ::symlink("nowhere", name.constData()) == 0; }, "这是一个链接，它指向的文件不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(name.constData());
+        ASSERT_TRUE(c.make());
+        const std::map<std::string, std::string> before = folderState(QFileInfo(pictures).path());
+        fresh();
+        auto shot = openForItem(movie);
+        boxes->clear();
+        shot->imgScreenshot_Click();
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].text,
+                  QStringLiteral("截图无法保存：无法创建文件夹 %1（%2）。").arg(pictures, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(boxes->shown()[0].names(), QStringList{pictures});
+        EXPECT_TRUE(shot->ShotBmp().isEmpty());
+        EXPECT_EQ(folderChanges(before, folderState(QFileInfo(pictures).path())), "");
+    }
+}
+
 TEST_F(ScreenshotWindow, AutomaticRunIntervalIsCheckedBeforeTheRun)
 {
     fresh();
@@ -358,10 +397,7 @@ TEST_F(ScreenshotWindow, AFailedGrabInTheRunHandsNothingOverAndStopsIt)
 
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("截图无法保存："))) << boxes->shown()[0].text.toStdString();
-    // The folder is named for the box to cut when it is too long for the screen.
-    EXPECT_EQ(boxes->shown()[0].names().size(), 1);
-    EXPECT_TRUE(boxes->shown()[0].names().value(0).startsWith(blocker.fileName() + u'/'))
-        << boxes->shown()[0].names().join(u'|').toStdString();
+    expectPicturesFolderBlockedBy(boxes->shown()[0], blocker.fileName());
     EXPECT_EQ(boxes->shown()[0].window, &shot);
     EXPECT_TRUE(thumbOf(1).isEmpty()) << "the first item's picture became the second's: " << thumbOf(1).toStdString();
     EXPECT_EQ(records().size(), 3);

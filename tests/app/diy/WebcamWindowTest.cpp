@@ -196,9 +196,7 @@ TEST_F(WebcamWindow, ReturnWithoutGrabOrFailingKeepsTheAvatarResetRemovesIt)
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         ASSERT_EQ(boxes->shown().size(), 1u);
         EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("头像图片保存失败")));
-        EXPECT_EQ(boxes->shown()[0].names().size(), 1);
-        EXPECT_TRUE(boxes->shown()[0].names().value(0).startsWith(blocker.fileName() + u'/'))
-            << boxes->shown()[0].names().join(u'|').toStdString();
+        expectPicturesFolderBlockedBy(boxes->shown()[0], blocker.fileName());
         EXPECT_EQ(p.globals().AvatarFile, old);
     }
     {

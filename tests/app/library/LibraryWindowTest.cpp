@@ -774,6 +774,8 @@ TEST_F(LibraryWindowTest, LoadingFilesSaysSoWhenTheLoadListCannotBeWritten)
                       QStringList{QStringLiteral("无法写入加载列表，文件没有加载：\n%1（%2）").arg(list.path(), c.cause)});
             ASSERT_EQ(boxes->shown().size(), 1u);
             EXPECT_EQ(boxes->shown()[0].names(), QStringList{list.path()});
+            EXPECT_EQ(boxes->shown()[0].icon, platform::MsgIcon::Exclamation);
+            EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));
         }
         EXPECT_EQ(folderChanges(before, folderState(tmp.path())), "");
     }

@@ -371,7 +371,8 @@ TEST_F(DesktopTest, ACollectionGivenThatCannotBeOpenedIsSaidInABoxAndNotListed)
             ASSERT_NE(box, Window(0)) << "no box\n" << desktop->describe();
             const XConnection display = connectX(desktop->display().toLatin1().constData());
             ASSERT_NE(display, nullptr);
-            EXPECT_EQ(windowText(display.get(), box, "_NET_WM_NAME"), QStringLiteral("mipoview"));
+            // A failure's box, with the error icon, says so in its title too.
+            EXPECT_EQ(windowText(display.get(), box, "_NET_WM_NAME"), QStringLiteral("错误"));
             EXPECT_TRUE(where().contains(desktop->geometry(box).center())) << show(desktop->geometry(box));
             EXPECT_TRUE(waitUntil([&] { return desktop->count(desktop->geometry(box), iconRed) > 100; }, 15000))
                 << "no error icon in the box";
@@ -1112,9 +1113,9 @@ TEST_F(DesktopTest, TheBoxNamingDownloadsOfALongTitleFitsTheScreen)
             else
                 desktop->type({}, XStringToKeysym(QString(c).toLatin1().constData()));
         }
-        // The box, titled as the program, once the download window has gone.
+        // The failure box, with the warning icon and title, once the download window has gone.
         Window box = 0;
-        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("mipoview"))) != 0; }, 30000))
+        ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("警告"))) != 0; }, 30000))
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());
@@ -1165,7 +1166,7 @@ TEST_F(DesktopTest, TheJoinersBoxOfFiftyLoneSegmentsFitsTheScreenAndItsOkButtonC
         desktop->type({}, XK_Return);
         Window box = 0;
         ASSERT_TRUE(
-            waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("mipoview"), question)) != 0; }, 30000))
+            waitUntil([&] { return (box = windowTitled(display.get(), QStringLiteral("错误"), question)) != 0; }, 30000))
             << "no box\n"
             << desktop->describe();
         ASSERT_TRUE(desktop->windowManagerCaughtUp());

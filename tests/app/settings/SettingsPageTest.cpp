@@ -19,8 +19,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
+#include "support/FileCases.h"
+
+#include <functional>
+#include <map>
+#include <sys/stat.h>
 
 using mipo::app::BossKeySettings;
+using mipo::platform::MsgIcon;
 using mipo::platform::MsgResult;
 using mipo::platform::ScriptedHotKey;
 
@@ -245,6 +251,58 @@ TEST_F(SettingsWindowTest, AFailedSaveClaimsTheOldKeyOnlyWhenItIsHeld)
     }
 }
 
+// The settings file swapped for something else while the program runs: the
+// boss key's box says which file, what stands there now, and what still
+// works; the thing in the file's place stays as it is.
+TEST_F(SettingsWindowTest, ASettingsFileSwappedMidRunIsNamedInTheBossKeysBox)
+{
+    const QString file = registry().fileName();
+    const QByteArray name = QFile::encodeName(file);
+    const struct {
+        const char* what;
+        std::function<bool()> swap;
+        const char* cause;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0644) == 0; }, "这不是普通文件"},
+        {"a folder", [&] { return ::mkdir(name.constData(), 0755) == 0; }, "这是一个文件夹"},
+        {"a link to nothing", [&] { return ::symlink("nowhere", name.constData()) == 0; }, "这是一个链接，它指向的文件不存在"},
+        {"garbage",
+         [&] {
+             QFile f(file);
+             return f.open(QIODevice::WriteOnly) && f.write("\x01\x02 not settings\n") > 0;
+         },
+         "文件已损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::rmdir(name.constData());
+        QFile::remove(file);
+        store("showLBJ", QStringLiteral("true"));
+        store("kjjLBJ", QStringLiteral("Alt+A"));
+        page().startUpBossKey();
+        QFile::remove(file);
+        ASSERT_TRUE(c.swap());
+        const std::map<std::string, std::string> before = folderState(QFileInfo(file).path());
+        boxes->clear();
+        box("txtLBJ")->setText(QStringLiteral("Ctrl+F7"));
+        {
+            const FifoReaderLater reader(file);
+            const FifoWriterLater writer(file);
+            page().cmdLBJ_Click();
+        }
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].text,
+                  QStringLiteral("老板键设置失败：无法写入设置文件 %1（%2），原来的老板键仍然有效！")
+                      .arg(file, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(boxes->shown()[0].names(), QStringList{file});
+        EXPECT_EQ(boxes->shown()[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(boxes->shown()[0].title, QStringLiteral("警告"));
+        EXPECT_EQ(folderChanges(before, folderState(QFileInfo(file).path())), "");
+    }
+    ::rmdir(name.constData());
+    QFile::remove(file);
+}
+
 TEST_F(SettingsWindowTest, TitleShowsTheKeyOnlyWhileTheSystemHoldsIt)
 {
     // Start-up without a usable X display: the choice is kept, the title stays plain.
@@ -385,6 +443,15 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
     using mipo::app::FolderSettings;
     using mipo::platform::NamedText;
     const QString made = dir.filePath(QStringLiteral("new/dl"));
+    // What stands where the folder should be is said, with the field and the cause.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString tooLong = dir.filePath(QString(10000, u'a'));
+    const auto notMade = [](const char* field, const QString& path, const char* cause) {
+        return NamedText(QStringLiteral("无法创建“%1”：").arg(QString::fromUtf8(field)))
+            .name(path)
+            .say(QStringLiteral("（%1），原来的目录保持不变！").arg(QString::fromUtf8(cause)));
+    };
     const struct {
         const char* button;
         const char* box;
@@ -394,8 +461,11 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
         QString inUse;     // the folder in use then
     } cases[] = {
         {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/nope/dl"),
-         NamedText::fill(QStringLiteral("无法创建目录“%1”，原来的目录保持不变！"), {QStringLiteral("/proc/nope/dl")}),
+         notMade("下载保存目录", QStringLiteral("/proc/nope/dl"), "文件或文件夹不存在"), QStringLiteral("/kept/dl")},
+        {"cmdSetXZML", "txtXZML", FolderSettings::XZML, fifo, notMade("下载保存目录", fifo, "这不是普通文件"),
          QStringLiteral("/kept/dl")},
+        {"cmdSetGCML", "txtGCML", FolderSettings::GCML, tooLong, notMade("工程保存目录", tooLong, "文件名太长"),
+         QStringLiteral("{程序所在目录}\\pmi")},
         // There, not even root can make a file.
         {"cmdSetXZML", "txtXZML", FolderSettings::XZML, QStringLiteral("/proc/self"),
          NamedText::fill(QStringLiteral("目录“%1”不能写入文件，原来的目录保持不变！"), {QStringLiteral("/proc/self")}),
@@ -480,7 +550,9 @@ TEST_F(SettingsWindowTest, AFolderThatCannotBeMadeOrWrittenIsNotStoredAndStaysIn
     damageStore();
     boxes->clear();
     button("cmdSetZD01")->click();
-    EXPECT_EQ(boxes->texts().value(1), FolderSettings::failureMessage(QStringLiteral("文件已损坏")));
+    EXPECT_EQ(boxes->texts().value(1),
+              QStringLiteral("目录设置失败：无法写入设置文件 %1（文件已损坏），原来的目录保持不变！").arg(registry().fileName()));
+    EXPECT_EQ(boxes->shown().at(1).names(), QStringList{registry().fileName()});
     EXPECT_EQ(box("txtZD01")->text(), QStringLiteral("/srv/games"));
     EXPECT_NE(box("txtZD01")->palette().color(QPalette::Text), plain);
     EXPECT_EQ(window->settings().folderText(FolderSettings::ZDONE), QString());

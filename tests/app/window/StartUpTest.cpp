@@ -144,9 +144,9 @@ TEST_F(StartUp, AnUnreadableRegistryKeepsTheDesignTexts)
 
 // The settings file and the load list are the program's own, rewritten as
 // it runs. Whatever the user put in the place of one that nothing can be
-// kept in (a folder, a FIFO, a device, a link to nothing) is read as
-// nothing stored, left as it is, and said once when the window shows; a
-// file that cannot be written only for now is not.
+// kept in (a folder, a FIFO, a device, a link to nothing), or a place the
+// user may not write, is read as nothing stored, left as it is, and said
+// once when the window shows.
 TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
 {
     using P = platform::FileProblem;
@@ -187,7 +187,9 @@ TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
                 waited = (reader && reader->stop()) | (writer && writer->stop());
             }
             EXPECT_FALSE(waited) << "the FIFO was opened";
-            const bool standing = row.problem == P::Folder || row.problem == P::NotAFile || row.problem == P::LinkToNothing;
+            // What stands there, and a folder the user may not write, last the run.
+            const bool standing = row.problem == P::Folder || row.problem == P::NotAFile || row.problem == P::LinkToNothing
+                || row.problem == P::Unwritable;
             if (standing) {
                 ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
                 const auto& box = boxes->shown()[0];
@@ -208,6 +210,131 @@ TEST_F(StartUp, AKeptFileThatNothingCanBeKeptInIsSaidOnceAndLeftAlone)
             if (previous)
                 platform::Registry::install(std::move(previous));
         }
+    }
+}
+
+// A settings file that holds no settings as the program writes them (or
+// that the user may not read): one box when the window shows, the program
+// without the settings it holds, and the file left as it is, also by the settings saved later in
+// the run, which say why they were not. An empty file holds nothing to lose.
+TEST_F(StartUp, ASettingsFileThatHoldsNoSettingsIsSaidOnceAndNeverWrittenOver)
+{
+    const QString file = registry().fileName();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        mode_t mode;
+        const char* cause; // empty: read as nothing stored, no box
+    } cases[] = {
+        {"garbage", QByteArray("\x7f\x45\x4c\x46\x02\x01 not settings\n", 20), 0644, "文件已损坏"},
+        {"the header and a line that is no setting", "mipoview registry 1\nGCML=/data/pmi\n", 0644, "文件已损坏"},
+        {"a file the user may not read", "mipoview registry 1\n", 0, "没有权限读取"},
+        {"an empty file", "", 0644, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        boxes->clear();
+        {
+            const PermissionsApply modes;
+            auto& w = start();
+            w.imgTools_Click(4);
+            w.imgTools_Click(1);
+            w.Form_Activate();
+            if (!*c.cause) {
+                EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(u'|').toStdString();
+                EXPECT_TRUE(
+                    registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\GCML"), QStringLiteral("/data/pmi"))
+                    == platform::RegStatus::Ok);
+                window.reset();
+                continue;
+            }
+            ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
+            const auto& box = boxes->shown()[0];
+            EXPECT_EQ(box.text,
+                      QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件（%1）：\n%2\n"
+                                     "程序照常运行，但设置文件中的设置不会被使用，更改的设置不会被保存。")
+                          .arg(QString::fromUtf8(c.cause), file));
+            EXPECT_EQ(box.names(), QStringList{file});
+            EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+            EXPECT_EQ(part<QLineEdit>(w, "txtGCML")->text(), QStringLiteral("{程序所在目录}\\pmi")) << "the folders as designed";
+            // A setting saved later says why it was not, and writes nothing.
+            boxes->clear();
+            w.ShowPage(QStringLiteral("系统设置"));
+            part<QLineEdit>(w, "txtGCML")->setText(dir.filePath(QStringLiteral("pmi")));
+            part<app::SkinButton>(w, "cmdSetGCML")->click();
+            EXPECT_EQ(boxes->texts().value(1),
+                      QStringLiteral("目录设置失败：无法写入设置文件 %1（%2），原来的目录保持不变！")
+                          .arg(file, QString::fromUtf8(c.cause)));
+            window.reset();
+        }
+        ::chmod(QFile::encodeName(file).constData(), 0644);
+        EXPECT_EQ(bytesOf(file), c.bytes) << "written over";
+    }
+}
+
+// A load list the user may not write (a download folder of another user's,
+// or a list file of mode 0444): the file given plays all the same, and one
+// box says, as for the other start-up problems, that nothing will be
+// remembered and why; the list stays as it was.
+TEST_F(StartUp, ALoadListTheUserMayNotWriteIsSaidOnceAndTheFileGivenStillPlays)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    QFile game(dir.filePath(QStringLiteral("elsewhere/game.swf")));
+    ASSERT_TRUE(game.open(QIODevice::WriteOnly));
+    game.write(QByteArray("FWS\x0a") + QByteArray(4096, '\x5a'));
+    game.close();
+    const struct {
+        const char* what;
+        const char* folder;
+        bool listThere;
+        mode_t listMode;
+        mode_t folderMode;
+    } cases[] = {
+        {"a locked download folder, no list yet", "locked", false, 0644, 0555},
+        {"a locked download folder, a list the user may write", "lockedwithlist", true, 0666, 0555},
+        {"a list of mode 0444", "readonly", true, 0444, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString::fromUtf8(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const app::LoadList list = app::LoadList::inFolder(folder);
+        if (c.listThere) {
+            ASSERT_TRUE(list.create());
+            ASSERT_EQ(::chmod(QFile::encodeName(list.path()).constData(), c.listMode), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        registry().RegWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\zeviz\\XZML"), folder);
+        const std::map<std::string, std::string> before = folderState(folder);
+        boxes->clear();
+        flash->log->clear();
+        {
+            const PermissionsApply modes;
+            auto& w = start(game.fileName());
+            ASSERT_NE(flash->last(), nullptr);
+            EXPECT_EQ(flash->log->filter(QStringLiteral("create ")).size(), 2) << "the game plays";
+            emit flash->last()->firstFrameShown();
+            w.imgTools_Click(4);
+            w.imgTools_Click(1);
+            ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
+            const auto& box = boxes->shown()[0];
+            EXPECT_EQ(box.text,
+                      QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n加载列表（没有权限写入）：\n%1\n"
+                                     "程序照常运行，但加载的文件不会被记住。")
+                          .arg(list.path()));
+            EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+            EXPECT_EQ(box.title, QStringLiteral("警告"));
+            window.reset();
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(folderChanges(before, folderState(folder)), "");
     }
 }
 
@@ -335,6 +462,7 @@ TEST_F(StartUp, TheStartFileIsListedOnceTheProgramCanPlayIt)
             EXPECT_EQ(box.window.data(), &w) << "not over the main window";
             // As the DIY page shows a collection it cannot open.
             EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+            EXPECT_EQ(box.title, QStringLiteral("错误"));
             EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
         }
         if (app::StartFile::kind(c.file) == app::StartFile::Kind::Media) {

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
@@ -149,7 +151,27 @@ struct SeenBox {
     int unbroken = 0; // the widest piece of the text a line cannot break
     int line = 0;     // the width of the text's lines
     QFont font;       // the text's
+    int inkLines = 0; // the lines of text the label draws, counted in its picture
 };
+
+// The lines of text a label draws, counted in its picture: runs of rows
+// that hold ink, a gap of a row or two (between an "i" and its dot) no end
+// of a line.
+int inkLines(QWidget& label)
+{
+    const QImage picture = label.grab().toImage();
+    const QRgb ground = picture.pixel(0, 0);
+    int runs = 0;
+    int blank = 3;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x)
+            ink = qGray(picture.pixel(x, y)) < qGray(ground) - 64;
+        runs += ink && blank >= 3 ? 1 : 0;
+        blank = ink ? 0 : blank + 1;
+    }
+    return runs;
+}
 
 // Shows the box and notes what it showed before its first button closes it.
 SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons, QWidget& over)
@@ -168,6 +190,7 @@ SeenBox showBox(QtMessageBoxes& boxes, const NamedText& text, MsgButtons buttons
                 seen.unbroken = widestUnbroken(seen.shown, label->fontMetrics());
                 seen.line = label->contentsRect().width();
                 seen.font = label->font();
+                seen.inkLines = inkLines(*const_cast<QLabel*>(label));
             }
             box->buttons().value(0)->click();
         }
@@ -312,6 +335,74 @@ TEST_F(MessageBoxOnTheScreen, ABoxWithAnyTextFitsTheScreen)
         SCOPED_TRACE(c.what);
         expectFits(showBox(boxes, c.text, c.buttons, main));
     }
+}
+
+// The causes in brackets that a line break splits ("（这不是普通文" / "件）").
+QStringList brokenCauses(const SeenBox& seen)
+{
+    QStringList broken;
+    const QList<qsizetype> starts = QtMessageBoxes::lineStarts(seen.shown, seen.font, seen.line);
+    for (qsizetype open = seen.shown.indexOf(u'（'); open >= 0; open = seen.shown.indexOf(u'（', open + 1)) {
+        const qsizetype close = seen.shown.indexOf(u'）', open);
+        if (close < 0)
+            break;
+        if (std::any_of(starts.cbegin(), starts.cend(), [&](qsizetype at) { return at > open && at <= close; }))
+            broken << seen.shown.mid(open, close + 1 - open);
+    }
+    return broken;
+}
+
+// A cause in brackets after a name, "（这不是普通文件）", reads as one: while
+// the screen has room, the box is wider or its lines break elsewhere, with
+// names of every length before it, in a text that says where they are and
+// in one that does not.
+TEST_F(MessageBoxOnTheScreen, ACauseInBracketsIsNeverBrokenWhileTheScreenHasRoom)
+{
+    const QString cause = QStringLiteral("（这不是普通文件）");
+    for (int length = 20; length <= 300; length += 7) {
+        for (const QString& letter : {QStringLiteral("a"), QStringLiteral("汉")}) {
+            const QString name = QStringLiteral("/home/user/")
+                + letter.repeated(letter == QLatin1String("a") ? length : length / 3) + QStringLiteral(".pmi");
+            const struct {
+                const char* what;
+                NamedText text;
+            } cases[] = {
+                {"the name on a line of its own", NamedText(QStringLiteral("保存失败！\n")).name(name).say(cause)},
+                {"the name in a sentence",
+                 NamedText(QStringLiteral("老板键设置失败：无法写入设置文件 "))
+                     .name(name)
+                     .say(cause + QStringLiteral("，原来的老板键仍然有效！"))},
+                {"a name nobody said was one", QStringLiteral("无法写入合集文件：") + name + cause},
+                {"a save that asks for another place",
+                 NamedText(QStringLiteral("保存失败！\n")).name(name).say(cause + QStringLiteral("\n请另选一个保存位置。"))},
+                {"the start-up box",
+                 NamedText(QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n设置文件"))
+                     .say(cause + QStringLiteral("：\n"))
+                     .name(name)
+                     .say(QStringLiteral("\n程序照常运行，但设置文件中的设置不会被使用，更改的设置不会被保存。"))},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " " + letter.toStdString());
+                const SeenBox seen = showBox(boxes, c.text, MsgButtons::Ok, main);
+                expectFits(seen);
+                EXPECT_EQ(brokenCauses(seen), QStringList()) << seen.shown.toStdString();
+                EXPECT_TRUE(seen.shown.contains(cause)) << seen.shown.toStdString();
+                // The lines the box is told of are the lines it draws.
+                EXPECT_EQ(seen.inkLines, QtMessageBoxes::lineStarts(seen.shown, seen.font, seen.line).size() + 1)
+                    << seen.shown.toStdString();
+            }
+        }
+    }
+    // A folder of ten thousand characters typed into the settings page: its
+    // name is cut, the field and the cause stay whole.
+    const Composed tooLong{{QStringLiteral("无法创建“下载保存目录”："), QStringLiteral("（文件名太长），原来的目录保持不变！")},
+                           {QStringLiteral("/home/user/") + QString(10000, u'a')}};
+    const SeenBox seen = showBox(boxes, tooLong.text(), MsgButtons::Ok, main);
+    expectFits(seen);
+    EXPECT_EQ(brokenCauses(seen), QStringList()) << seen.shown.toStdString();
+    QStringList shownNames;
+    EXPECT_EQ(howShownDiffers(seen.shown, tooLong, &shownNames), "") << seen.shown.toStdString();
+    EXPECT_TRUE(shownNames.value(0).contains(QStringLiteral("\u2026"))) << "not cut";
 }
 
 // Whether `text` may be cut at `at` and show no piece of a character as

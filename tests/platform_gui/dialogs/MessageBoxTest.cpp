@@ -71,9 +71,24 @@ TEST(QtMessageBoxes, ButtonsAnswerAndTheTitleDefaultsToTheApplications)
         expected.sort();
         EXPECT_EQ(sorted, expected);
     }
-    c.clickNext(QStringLiteral("确定"));
-    boxes.show(QStringLiteral("x"), QStringLiteral("警告"), MsgButtons::Ok, MsgIcon::Exclamation);
-    EXPECT_EQ(c.title, QStringLiteral("警告"));
+    // A box that tells of a failure says so in its title too, unless it has one of its own.
+    const struct {
+        MsgIcon icon;
+        QString title;
+        QString shown;
+    } titles[] = {
+        {MsgIcon::Exclamation, QString(), QStringLiteral("警告")},
+        {MsgIcon::Critical, QString(), QStringLiteral("错误")},
+        {MsgIcon::Information, QString(), applicationTitle()},
+        {MsgIcon::None, QString(), applicationTitle()},
+        {MsgIcon::Exclamation, QStringLiteral("derever - 警告"), QStringLiteral("derever - 警告")},
+        {MsgIcon::Critical, QStringLiteral("Error"), QStringLiteral("Error")},
+    };
+    for (const auto& t : titles) {
+        c.clickNext(QStringLiteral("确定"));
+        boxes.show(QStringLiteral("保存失败！"), t.title, MsgButtons::Ok, t.icon);
+        EXPECT_EQ(c.title, t.shown) << int(t.icon);
+    }
 
     // A name from a file or an address is shown as it is, never as markup.
     const QString named = QStringLiteral("“<b>x</b><img src=x>.zip”是一个文件，在线页面只显示网页，不保存文件。");
