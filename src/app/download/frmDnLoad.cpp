@@ -190,6 +190,7 @@ void frmDnLoad::sayFailures()
     request.growingText = failureText_.get();
     request.owner = parentWidget();
     request.icon = platform::MsgIcon::Exclamation;
+    request.title = platform::titleOf({}, request.icon);
     platform::MessageBoxes::current().ask(request);
     failureText_.reset();
     namedFailures_.clear();

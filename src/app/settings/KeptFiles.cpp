@@ -41,11 +41,12 @@ platform::WriteFailure standing(const QString& path)
     case platform::FileProblem::None: break;
     default: return {};
     }
+    // A file there is written anew beside itself, or in place where its
+    // folder takes no new file: the file's own mode decides.
     if (target.exists)
-        if (const platform::WriteFailure file = mayWrite(target.path, W_OK); file.failed())
-            return file;
-    // The file is written anew beside itself, in its folder, or the folders
-    // that are still missing are made in the nearest one there is.
+        return mayWrite(target.path, W_OK);
+    // A new file is made in its folder, or the folders that are still
+    // missing are made in the nearest one there is.
     QString folder = QFileInfo(target.path).absolutePath();
     while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
         folder = QFileInfo(folder).absolutePath();

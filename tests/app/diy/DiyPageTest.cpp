@@ -433,7 +433,11 @@ TEST_F(DiyPageTest, ASaveThatCannotGoWhereItWentSaysWhyAndAsksWhere)
              return replaced(path, [](const QByteArray& n) { return ::mknod(n, S_IFCHR | 0666, makedev(1, 3)) == 0; });
          },
          P::NotAFile},
-        {"its folder locked", [](const QString& path) { return ::chmod(QFile::encodeName(QFileInfo(path).path()), 0555) == 0; },
+        // A file the user may write is written in place in a locked folder; one they may not is refused.
+        {"its folder locked, the file read-only",
+         [](const QString& path) {
+             return ::chmod(QFile::encodeName(path), 0444) == 0 && ::chmod(QFile::encodeName(QFileInfo(path).path()), 0555) == 0;
+         },
          P::Unwritable},
     };
     for (const auto& c : cases) {

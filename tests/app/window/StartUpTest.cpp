@@ -279,10 +279,12 @@ TEST_F(StartUp, ASettingsFileThatHoldsNoSettingsIsSaidOnceAndNeverWrittenOver)
     }
 }
 
-// A load list the user may not write (a download folder of another user's,
-// or a list file of mode 0444): the file given plays all the same, and one
-// box says, as for the other start-up problems, that nothing will be
-// remembered and why; the list stays as it was.
+// A load list the user may not write (a download folder of another user's
+// with no list yet, or a list file of mode 0444): the file given plays all
+// the same, and one box says, as for the other start-up problems, that
+// nothing will be remembered and why; the list stays as it was. A list the
+// user may write in a folder they may not is written in place, and nothing
+// is said.
 TEST_F(StartUp, ALoadListTheUserMayNotWriteIsSaidOnceAndTheFileGivenStillPlays)
 {
     QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
@@ -296,10 +298,11 @@ TEST_F(StartUp, ALoadListTheUserMayNotWriteIsSaidOnceAndTheFileGivenStillPlays)
         bool listThere;
         mode_t listMode;
         mode_t folderMode;
+        bool kept;
     } cases[] = {
-        {"a locked download folder, no list yet", "locked", false, 0644, 0555},
-        {"a locked download folder, a list the user may write", "lockedwithlist", true, 0666, 0555},
-        {"a list of mode 0444", "readonly", true, 0444, 0755},
+        {"a locked download folder, no list yet", "locked", false, 0644, 0555, false},
+        {"a locked download folder, a list the user may write", "lockedwithlist", true, 0666, 0555, true},
+        {"a list of mode 0444", "readonly", true, 0444, 0755, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,18 +326,28 @@ TEST_F(StartUp, ALoadListTheUserMayNotWriteIsSaidOnceAndTheFileGivenStillPlays)
             emit flash->last()->firstFrameShown();
             w.imgTools_Click(4);
             w.imgTools_Click(1);
-            ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
-            const auto& box = boxes->shown()[0];
-            EXPECT_EQ(box.text,
-                      QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n加载列表（没有权限写入）：\n%1\n"
-                                     "程序照常运行，但加载的文件不会被记住。")
-                          .arg(list.path()));
-            EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
-            EXPECT_EQ(box.title, QStringLiteral("警告"));
+            if (c.kept) {
+                EXPECT_TRUE(boxes->shown().empty()) << boxes->texts().join(u'|').toStdString();
+            } else {
+                ASSERT_EQ(boxes->shown().size(), 1u) << boxes->texts().join(u'|').toStdString();
+                const auto& box = boxes->shown()[0];
+                EXPECT_EQ(box.text,
+                          QStringLiteral("无法保存到以下位置，程序不会改动那里原有的东西：\n加载列表（没有权限写入）：\n%1\n"
+                                         "程序照常运行，但加载的文件不会被记住。")
+                              .arg(list.path()));
+                EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+                EXPECT_EQ(box.title, QStringLiteral("警告"));
+            }
             window.reset();
         }
         ::chmod(QFile::encodeName(folder).constData(), 0755);
-        EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+        if (c.kept) {
+            const QString entry = game.fileName();
+            const QByteArray entryBytes(reinterpret_cast<const char*>(entry.utf16()), entry.size() * 2);
+            EXPECT_TRUE(bytesOf(list.path()).contains(entryBytes)) << "the file given is remembered";
+        } else {
+            EXPECT_EQ(folderChanges(before, folderState(folder)), "");
+        }
     }
 }
 
