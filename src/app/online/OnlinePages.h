@@ -73,10 +73,11 @@ public:
     // The user pane is shown: the site's answer to a login, or a login on
     // its way or left unanswered, which the site may have had.
     bool loggedIn() const;
-    // Unload: while the user pane is shown, or wherever the site may hold a
-    // login of ours (a logout it has not had, or answered with an error or
-    // with no page), the main pane goes to the site's logout page, the
-    // close waiting for it at most kLogoutWaitMs.
+    // Unload: wherever the site may hold a login of ours (the user pane
+    // shows its answer to one, or one it may have had; a logout it has not
+    // had, or answered with an error or with no page), the main pane goes
+    // to the site's logout page, the close waiting for it at most
+    // kLogoutWaitMs.
     static constexpr int kLogoutWaitMs = 300;
     void logOut();
 
