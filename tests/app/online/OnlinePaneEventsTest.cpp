@@ -260,6 +260,13 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
         user->Navigate(QStringLiteral("about:blank"));
         turnLoop();
     };
+    // A login that never left the machine: the pane says so before it
+    // tells the failure.
+    const auto logInNotSent = [&] {
+        logIn();
+        emit user->FormNotSent(login);
+        user->loadEnds(login, false);
+    };
     const auto posts = [&] {
         return std::count_if(panes->navigations->begin(), panes->navigations->end(),
                              [](const platform::RecordedNavigation& n) { return n.post; });
@@ -412,9 +419,7 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
         // A login that never left the machine: the site has nothing to log out.
         {"a login never sent, and the own page's way back",
          [&] {
-             logIn();
-             emit user->FormNotSent(login);
-             user->loadEnds(login, false);
+             logInNotSent();
              wayBack();
          },
          false,
@@ -425,9 +430,7 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          0},
         {"a login never sent, its try answered 502",
          [&] {
-             logIn();
-             emit user->FormNotSent(login);
-             user->loadEnds(login, false);
+             logInNotSent();
              emit user->FormSentAgain(login);
              user->loadEnds(login, false, 502);
          },
@@ -440,9 +443,7 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
         // A try of it may have reached the site.
         {"a login never sent, a try of it, and the own page's way back",
          [&] {
-             logIn();
-             emit user->FormNotSent(login);
-             user->loadEnds(login, false);
+             logInNotSent();
              emit user->FormSentAgain(login);
              wayBack();
          },
