@@ -386,6 +386,12 @@ TEST(UserBand, TheWayBackLogsOutWhereTheSiteMayHoldTheLogin)
          true,
          {"answer: error"}},
         {"never sent while the site holds the login before", {Ev::Login, Ev::AnswerPage, Ev::Login, Ev::AnswerNotSent}, true, {}},
+        // The logout the site refused is owed for the login before, not
+        // for one it may have had since.
+        {"a logout refused, then a login unanswered, 重新提交 answered with an error",
+         {Ev::Login, Ev::AnswerPage, Ev::Logout, Ev::AnswerError, Ev::Login, Ev::AnswerNone, Ev::Try, Ev::AnswerError},
+         true,
+         {"answer: error", "answer: error"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
