@@ -952,6 +952,8 @@ void PaneFailures::written(int write, int entry, int count)
 void PaneFailures::fail(const Navigation& navigation, NoAnswer how)
 {
     const OwnPage page = ownPageFor(navigation.asked, how);
+    if (how == NoAnswer::NotSent && navigation.asked == Asked::Form)
+        engine_.tellFormNotSent(asAsked(navigation.request.url));
     trace(QStringLiteral("%1: %2").arg(how == NoAnswer::NotSent ? QStringLiteral("refused") : QStringLiteral("no answer"),
                                        QLatin1String(nameOf(page))),
           navigation.request.url);
@@ -999,6 +1001,8 @@ void PaneFailures::askAgain(bool byTheUser)
     // Now in place of the try planned.
     tries_.stop();
     tries_.asked();
+    if (own_ && own_->navigation.asked == Asked::Form)
+        engine_.tellFormSentAgain(asAsked(own_->navigation.request.url));
     engine_.reload();
 }
 

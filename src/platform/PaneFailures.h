@@ -114,6 +114,12 @@ public:
     // show; the site sent a file for it (the panes save none).
     virtual void tellEnded(const QUrl& url) = 0;
     virtual void tellFile(const QUrl& url) = 0;
+    // What the site may have of the pane's own form, for a page that must
+    // know (the user band: does the site hold the login): the form, or a
+    // try of it, never left the machine, said before its failure is told;
+    // or a try of it goes (the own page's, or its 重新提交).
+    virtual void tellFormNotSent(const QUrl& /*url*/) {}
+    virtual void tellFormSentAgain(const QUrl& /*url*/) {}
     // The pane asks again after ms (a wait set before goes); or not.
     virtual void retryIn(int ms) = 0;
     virtual void stopRetry() = 0;

@@ -15,6 +15,7 @@ UserBand::Steps UserBand::navigates(Goes goes)
         owedBefore_ = logout_ == Logout::Owed;
         carries_ = Carries::Login;
         mayHold_ = true;
+        loginSent_ = true;
         // A logout owed covers the logins before it, not this one.
         logout_ = Logout::None;
         row_ = false;
@@ -75,27 +76,37 @@ UserBand::Steps UserBand::answered(Answer answer)
 {
     Steps steps;
     const Carries answering = carries_;
-    if (answer != Answer::NoAnswer)
+    // Unanswered or never sent, it is tried again from the band's own page.
+    if (answer != Answer::NoAnswer && answer != Answer::NotSent)
         carries_ = Carries::Nothing;
     switch (answering) {
     case Carries::Login:
         waits_ = false;
         switch (answer) {
         case Answer::Page:
-            // The password typed for it has done its work.
+            // The password typed for it has done its work; the site has it,
+            // also when it came by a try the band did not hear leave.
+            mayHold_ = true;
+            logout_ = Logout::None;
             steps.emptyPassword = true;
             answeredLogin_ = true;
             break;
         case Answer::NoAnswer:
             // It may have reached the site all the same: an answer to a
             // later try of it that refuses it does not undo that.
-            mayHoldBefore_ = true;
+            if (loginSent_)
+                sendMayHaveArrived();
+            break;
+        case Answer::NotSent:
+            // The site has nothing of it until a try leaves: it holds what
+            // it held before, and the way back sends no logout for this one.
+            loginSent_ = false;
+            holdAsBefore();
             break;
         case Answer::ErrorStatus:
         case Answer::NoPage:
             // Refused: the site holds what it held before.
-            mayHold_ = mayHoldBefore_;
-            logout_ = owedBefore_ ? Logout::Owed : Logout::None;
+            holdAsBefore();
             steps.tell = answer == Answer::ErrorStatus ? Tell::LoginFailed : Tell::LoginGaveNoPage;
             toRow(steps);
             break;
@@ -108,7 +119,8 @@ UserBand::Steps UserBand::answered(Answer answer)
             logout_ = Logout::None;
             steps.saidLoggedOut = std::exchange(answeredLogin_, false);
             break;
-        case Answer::NoAnswer: break;
+        case Answer::NoAnswer:
+        case Answer::NotSent: break;
         case Answer::ErrorStatus:
             logout_ = Logout::Owed;
             steps.tell = Tell::LogoutFailed;
@@ -125,6 +137,34 @@ UserBand::Steps UserBand::answered(Answer answer)
     case Carries::Blank: break;
     }
     return steps;
+}
+
+UserBand::Steps UserBand::sentAgain()
+{
+    if (carries_ != Carries::Login)
+        return {};
+    // The send before it got no refusal: it may have reached the site,
+    // whatever this one comes to.
+    if (loginSent_)
+        sendMayHaveArrived();
+    loginSent_ = true;
+    mayHold_ = true;
+    // A logout owed covers the logins before this one.
+    logout_ = Logout::None;
+    return {};
+}
+
+void UserBand::holdAsBefore()
+{
+    mayHold_ = mayHoldBefore_;
+    logout_ = owedBefore_ ? Logout::Owed : Logout::None;
+}
+
+void UserBand::sendMayHaveArrived()
+{
+    mayHoldBefore_ = true;
+    // No logout owed covers it: one was owed before it went.
+    owedBefore_ = false;
 }
 
 UserBand::Steps UserBand::leaves()
@@ -167,9 +207,12 @@ std::optional<QString> UserBand::brokenPromise() const
         return QStringLiteral("the login row shows while the site may hold a login of ours that no logout covers");
     if (!row_ && logoutOnItsWay())
         return QStringLiteral("the band shows while it carries a logout");
-    if (!row_ && !mayHold_)
+    const bool unsentLogin = carries_ == Carries::Login && !loginSent_;
+    if (!row_ && !mayHold_ && !unsentLogin)
         return QStringLiteral("the band shows with no login of ours at the site");
-    if (waits_ && (row_ || carries_ != Carries::Login))
+    if (carries_ == Carries::Login && loginSent_ && !mayHold_)
+        return QStringLiteral("a login on its way to the site is not counted as held there");
+    if (waits_ && (row_ || carries_ != Carries::Login || unsentLogin))
         return QStringLiteral("the band says a login is on its way when none is");
     if (carries_ == Carries::Login && row_)
         return QStringLiteral("a login the band carries is under the login row");
@@ -184,9 +227,10 @@ QString UserBand::describe() const
 {
     static const char* const carries[] = {"nothing", "a login", "a logout", "a page", "the empty page"};
     static const char* const logout[] = {"none", "queued", "on its way", "owed at the close"};
+    const bool unsentLogin = carries_ == Carries::Login && !loginSent_;
     return QStringLiteral("%1; carries %2; the site %3; logout %4%5")
         .arg(row_ ? QStringLiteral("the login row") : QStringLiteral("the band"))
-        .arg(QLatin1String(carries[int(carries_)]))
+        .arg(unsentLogin ? QStringLiteral("a login not sent") : QLatin1String(carries[int(carries_)]))
         .arg(mayHold_ ? QStringLiteral("may hold a login of ours") : QStringLiteral("holds none of ours"))
         .arg(QLatin1String(logout[int(logout_)]))
         .arg(waits_ ? QStringLiteral("; says a login is on its way") : QString());

@@ -25,6 +25,9 @@ public:
         ErrorStatus, // the site answered with its error status
         NoAnswer,    // none came: the band's own page says so and goes on with it
         NoPage,      // nothing to show (a file, no content, stopped)
+        NotSent,     // a login never left the machine (refused, no such host, no
+                     // network): the site has nothing of it, and the band's own
+                     // page sends it by itself once the site is back
     };
     // What the user is told in a box.
     enum class Tell { Nothing, LoginFailed, LoginGaveNoPage, LogoutFailed };
@@ -44,6 +47,9 @@ public:
     // The band's empty page arrived.
     Steps blankArrived();
     Steps answered(Answer answer);
+    // The band's own page sends the login it carries again (a try of its
+    // own, or 重新提交): the site may have it from now on.
+    Steps sentAgain();
     // The band goes without a navigation of its own (a window its page
     // opens with no link).
     Steps leaves();
@@ -85,6 +91,12 @@ private:
     // The band makes way for the login row: a logout goes first wherever
     // the site may hold a login that none covers.
     void toRow(Steps& steps);
+    // A send of the login on its way is over without an answer that
+    // refused it: the site may hold the login whatever comes next.
+    void sendMayHaveArrived();
+    // The login on its way left nothing at the site: it holds what it
+    // held before the login went.
+    void holdAsBefore();
 
     Carries carries_ = Carries::Nothing;
     bool mayHold_ = false;
@@ -92,9 +104,13 @@ private:
     bool row_ = true;
     bool waits_ = false;
     // What the site held before the login on its way: a login it refuses
-    // leaves the site as it was.
+    // leaves the site as it was. A send of the login that got no answer
+    // counts here once it is over: it may have reached the site.
     bool mayHoldBefore_ = false;
     bool owedBefore_ = false;
+    // The last send of the login the band carries may reach the site: it
+    // left the machine, as far as the band has heard.
+    bool loginSent_ = false;
     // The site answered a login of ours with its page since its last
     // logout: the user saw the login, so the main pane says it ended. A
     // logout for a login never answered goes quietly.

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <utility>
@@ -28,19 +29,25 @@ enum class Ev {
     Page,            // a link of the band's page to another page of it
     AnswerPage,      // the site's answer to what the band carries
     AnswerError,     // ... with its error status
-    AnswerNone,      // ... none (refused, closed, nothing in time)
+    AnswerNone,      // ... none (closed unanswered, nothing in time): the site may have had it
     AnswerNoPage,    // ... nothing to show
     QueuedLogout,    // the logout the band asked for itself starts
     Poll,            // the program's own empty page for the band (the connection poll's)
     LogoutElsewhere, // a window of the band's page with the logout link
     WindowNoLink,    // a window of the band's page with no link
+    AnswerNotSent,   // a login never left the machine (refused, no network)
+    Try,             // the band's own page sends the login again (its try, 重新提交),
+                     // after one that got no answer or was never sent
 };
+constexpr int kEvents = int(Ev::Try) + 1;
 
 const char* name(Ev e)
 {
-    static const char* const names[] = {"login",         "logout",        "way back",       "another page",
-                                        "answer: page",  "answer: error", "answer: none",   "answer: no page",
-                                        "queued logout", "poll",          "logout in main", "window without link"};
+    static const char* const names[] = {"login",         "logout",          "way back",       "another page",
+                                        "answer: page",  "answer: error",   "answer: none",   "answer: no page",
+                                        "queued logout", "poll",            "logout in main", "window without link",
+                                        "not sent",      "sent again"};
+    static_assert(std::size(names) == kEvents);
     return names[int(e)];
 }
 
@@ -64,6 +71,9 @@ public:
             e == Ev::Logout || e == Ev::WayBack || e == Ev::Page || e == Ev::LogoutElsewhere || e == Ev::WindowNoLink;
         if (onThePage && rowBefore)
             return false;
+        // The own page of a login never sent offers its way back only.
+        if (onThePage && e != Ev::WayBack && notSent_)
+            return false;
         switch (e) {
         case Ev::Login:
             // 登录 lies under the band; a hand-off page logs in at any time.
@@ -77,9 +87,28 @@ public:
         case Ev::AnswerError:
         case Ev::AnswerNone:
         case Ev::AnswerNoPage:
+        case Ev::AnswerNotSent:
             if (flight_ == Flight::None || (told_ && e == Ev::AnswerNone))
                 return false;
+            // Only a login is sent again by the band's own page, and only
+            // a send on its way can turn out never to have left.
+            if (e == Ev::AnswerNotSent && (flight_ != Flight::Login || !sending_))
+                return false;
             answer(e);
+            break;
+        case Ev::Try:
+            if (flight_ != Flight::Login || !told_)
+                return false;
+            // A try before it that was neither refused nor answered got no
+            // answer, which the band is not told again: it may have arrived.
+            if (sending_) {
+                mayHaveArrived_ = true;
+                if (coin())
+                    holds_ = true;
+            }
+            sending_ = true;
+            notSent_ = false;
+            steps_ = band_.sentAgain();
             break;
         case Ev::QueuedLogout:
             if (!queued_)
@@ -96,12 +125,18 @@ public:
             start(Flight::Blank, Goes::WayBack);
             break;
         case Ev::LogoutElsewhere:
+            unheard();
             steps_ = band_.logoutElsewhere();
             if (coin())
                 holds_ = false;
             break;
-        case Ev::WindowNoLink: steps_ = band_.leaves(); break;
+        case Ev::WindowNoLink:
+            unheard();
+            steps_ = band_.leaves();
+            break;
         }
+        if (flight_ == Flight::None)
+            notSent_ = false;
         if (steps_.sendLogout)
             queued_ = true;
         if (steps_.saidLoggedOut)
@@ -121,6 +156,8 @@ public:
             return QStringLiteral("the site holds a login of ours and the close would not log out");
         if (knownOut_ && band_.closeLogsOut())
             return QStringLiteral("the close would log out again after the site had the logout");
+        if (steps_.sendLogout && !siteMayHold())
+            return QStringLiteral("a logout goes for a login the site never had");
         if (rowCame_ && !steps_.emptyPassword)
             return QStringLiteral("the login row came back with the password typed");
         if (steps_.saidLoggedOut != saysLoggedOut_)
@@ -141,23 +178,45 @@ private:
 
     bool coin() { return rng_() % 2 == 0; }
 
+    // Whatever the coins said: a login of ours may have reached the site
+    // since it last answered our logout, or one is on its way there.
+    bool siteMayHold() const { return mayHaveArrived_ || (flight_ == Flight::Login && sending_); }
+
     void start(Flight flight, Goes goes)
     {
         steps_ = band_.navigates(goes);
-        if (steps_.cancel)
+        if (steps_.cancel) {
+            // The logout goes next, in the place of what the band carried.
+            if (steps_.sendLogout)
+                unheard();
             return;
+        }
         // Whatever was on its way may have reached the site.
         leaveFlight();
         flight_ = flight;
         told_ = false;
+        sending_ = true;
+        notSent_ = false;
         if (flight == Flight::Logout)
             ++logoutsSent_;
     }
 
+    // The band waits for the answer to what it carried no more (it goes
+    // without a navigation of its own, or a logout is to take its place):
+    // a login on its way counts as having reached the site.
+    void unheard()
+    {
+        if (flight_ == Flight::Login && sending_)
+            mayHaveArrived_ = true;
+    }
+
     void leaveFlight()
     {
-        if (flight_ == Flight::Login && coin())
-            holds_ = true;
+        if (flight_ == Flight::Login && sending_) {
+            mayHaveArrived_ = true;
+            if (coin())
+                holds_ = true;
+        }
         if (flight_ == Flight::Logout && coin())
             holds_ = false;
         flight_ = Flight::None;
@@ -182,6 +241,7 @@ private:
         switch (e) {
         case Ev::AnswerPage:
             holds_ = f == Flight::Login ? true : f == Flight::Logout ? false : holds_;
+            mayHaveArrived_ = f == Flight::Login ? true : f == Flight::Logout ? false : mayHaveArrived_;
             knownOut_ = knownOut_ || f == Flight::Logout;
             loggedOut(f);
             // Seen only where the band shows.
@@ -198,8 +258,17 @@ private:
             // The band's own page goes on trying; the request may have reached the site.
             if (coin())
                 holds_ = f == Flight::Login ? true : f == Flight::Logout ? false : holds_;
+            mayHaveArrived_ = mayHaveArrived_ || f == Flight::Login;
             told_ = true;
+            sending_ = false;
             steps_ = band_.answered(Answer::NoAnswer);
+            return;
+        case Ev::AnswerNotSent:
+            // Nothing reached the site; the band's own page sends it by itself later.
+            told_ = true;
+            sending_ = false;
+            notSent_ = true;
+            steps_ = band_.answered(Answer::NotSent);
             return;
         case Ev::AnswerNoPage:
             if (f == Flight::Logout && coin())
@@ -217,6 +286,9 @@ private:
     std::mt19937 rng_;
     Flight flight_ = Flight::None;
     bool told_ = false;     // its failure was told; the band's own page tries it
+    bool sending_ = false;  // a send of it is on its way: not yet refused, nor told unanswered
+    bool notSent_ = false;  // the band's own page stands for a login that never left
+    bool mayHaveArrived_ = false; // a login of ours may have reached the site since it answered our logout
     bool queued_ = false;   // a logout the band asked for waits to start
     bool holds_ = false;    // the site really holds a login of ours
     bool knownOut_ = false; // the site answered our logout, and no login went since
@@ -280,15 +352,58 @@ TEST(UserBand, TheWayBackLogsOutWhereTheSiteMayHoldTheLogin)
         EXPECT_FALSE(d.siteHolds());
     }
 
-    // Refused: nothing of ours at the site, the row with no logout.
-    for (const Ev refusal : {Ev::AnswerError, Ev::AnswerNoPage}) {
-        SCOPED_TRACE(name(refusal));
+    // A login the site never had (refused, never sent, answered with an
+    // error or no page) brings the row back with no logout, by itself or by
+    // the way back from its own page; one it may have had, a send of which
+    // left and got no answer or is still on its way, does not. The user is
+    // told of an answer that refused it, not of a login never sent.
+    const struct {
+        const char* what;
+        std::vector<Ev> events;
+        bool logoutFirst; // and the close logs out
+        QStringList tells;
+    } rows[] = {
+        {"answered with an error", {Ev::Login, Ev::AnswerError}, false, {"answer: error"}},
+        {"answered with no page", {Ev::Login, Ev::AnswerNoPage}, false, {"answer: no page"}},
+        {"never sent", {Ev::Login, Ev::AnswerNotSent}, false, {}},
+        {"never sent, its try never sent either", {Ev::Login, Ev::AnswerNotSent, Ev::Try, Ev::AnswerNotSent}, false, {}},
+        {"never sent, its try answered with an error",
+         {Ev::Login, Ev::AnswerNotSent, Ev::Try, Ev::AnswerError},
+         false,
+         {"answer: error"}},
+        {"never sent after the site had the logout",
+         {Ev::Login, Ev::AnswerPage, Ev::Logout, Ev::AnswerPage, Ev::Login, Ev::AnswerNotSent},
+         false,
+         {}},
+        {"never sent, its try on its way", {Ev::Login, Ev::AnswerNotSent, Ev::Try}, true, {}},
+        {"unanswered, 重新提交 never sent", {Ev::Login, Ev::AnswerNone, Ev::Try, Ev::AnswerNotSent}, true, {}},
+        {"never sent, a try unanswered, 重新提交 never sent",
+         {Ev::Login, Ev::AnswerNotSent, Ev::Try, Ev::Try, Ev::AnswerNotSent},
+         true,
+         {}},
+        {"unanswered, 重新提交 answered with an error",
+         {Ev::Login, Ev::AnswerNone, Ev::Try, Ev::AnswerError},
+         true,
+         {"answer: error"}},
+        {"never sent while the site holds the login before", {Ev::Login, Ev::AnswerPage, Ev::Login, Ev::AnswerNotSent}, true, {}},
+        // The logout the site refused is owed for the login before, not
+        // for one it may have had since.
+        {"a logout refused, then a login unanswered, 重新提交 answered with an error",
+         {Ev::Login, Ev::AnswerPage, Ev::Logout, Ev::AnswerError, Ev::Login, Ev::AnswerNone, Ev::Try, Ev::AnswerError},
+         true,
+         {"answer: error", "answer: error"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
         BandDriver d;
-        run(d, {Ev::Login, refusal});
+        for (const Ev e : r.events)
+            run(d, {e});
+        if (!d.band().rowShown())
+            run(d, {Ev::WayBack});
         EXPECT_TRUE(d.band().rowShown());
-        EXPECT_FALSE(d.steps().sendLogout);
-        EXPECT_FALSE(d.band().closeLogsOut());
-        EXPECT_EQ(d.tells(), QStringList{QLatin1String(name(refusal))});
+        EXPECT_EQ(d.steps().sendLogout, r.logoutFirst);
+        EXPECT_EQ(d.band().closeLogsOut(), r.logoutFirst);
+        EXPECT_EQ(d.tells(), r.tells);
     }
 }
 
@@ -354,7 +469,7 @@ TEST(UserBand, NothingTakesTheLogoutsPlace)
 // page says it did not.
 TEST(UserBand, ALoginOnItsWaySaysSo)
 {
-    for (const Ev answer : {Ev::AnswerPage, Ev::AnswerNone, Ev::AnswerError, Ev::AnswerNoPage}) {
+    for (const Ev answer : {Ev::AnswerPage, Ev::AnswerNone, Ev::AnswerNotSent, Ev::AnswerError, Ev::AnswerNoPage}) {
         SCOPED_TRACE(name(answer));
         BandDriver d;
         run(d, {Ev::Login});
@@ -362,7 +477,8 @@ TEST(UserBand, ALoginOnItsWaySaysSo)
         EXPECT_FALSE(d.band().rowShown());
         run(d, {answer});
         EXPECT_FALSE(d.band().loginWaits());
-        EXPECT_EQ(d.steps().emptyPassword, answer != Ev::AnswerNone) << "the password stays only while the login may go again";
+        const bool goesAgain = answer == Ev::AnswerNone || answer == Ev::AnswerNotSent;
+        EXPECT_EQ(d.steps().emptyPassword, !goesAgain) << "the password stays only while the login may go again";
     }
 }
 
@@ -372,7 +488,6 @@ TEST(UserBand, RandomSequencesKeepEveryPromise)
 {
     constexpr std::uint32_t kSequences = 4000;
     constexpr int kLongest = 40;
-    constexpr int kEvents = int(Ev::WindowNoLink) + 1;
     std::vector<std::string> shortest;
     std::string why;
     int failing = 0;

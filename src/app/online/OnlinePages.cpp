@@ -13,10 +13,14 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace mipo::app {
 namespace {
@@ -101,11 +105,7 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
     // The user band shows the site's answer to a login: a status, not a
     // page to browse.
     WebBrowser3->setBrowsable(false);
-    loginWait = makeLabel(QStringLiteral("正在登录，请稍候……"), picTop, platform::pxRect(0, 0, 7740, 660));
-    loginWait->setObjectName(QStringLiteral("loginWait"));
-    loginWait->setAutoFillBackground(true);
-    loginWait->setStyleSheet(QStringLiteral("background: #ecf6ec; color: #1e4a26; padding-left: 8px;"));
-    loginWait->hide();
+    makeLoginWait();
     // Covers the user pane's right end with the band the pane lies on.
     Picture1 = makeBackdrop(QStringLiteral("Picture1"), picTop, platform::pxRect(7740, 0, 615, 855));
     Picture1->hide();
@@ -117,6 +117,45 @@ OnlinePages::OnlinePages(platform::WebPaneFactory& panes, QWidget* window)
     connect(cmdSearch, &QAbstractButton::clicked, this, &OnlinePages::cmdSearch_Click);
     connect(cmdLogin, &QAbstractButton::clicked, this, &OnlinePages::cmdLogin_Click);
     connectPanes();
+}
+
+void OnlinePages::makeLoginWait()
+{
+    loginWait = makeLabel(QStringLiteral("正在登录，请稍候……"), picTop, platform::pxRect(0, 0, 7740, 660));
+    loginWait->setObjectName(QStringLiteral("loginWait"));
+    loginWait->setAutoFillBackground(true);
+    loginWait->setStyleSheet(QStringLiteral("QLabel#loginWait { background: #ecf6ec; color: #1e4a26; padding-left: 8px; }"));
+    loginWait->hide();
+    // The band's way back while the login is on its way, as on the band's
+    // own pages: after the words, and in the strip's menu.
+    loginWaitBack = new QPushButton(QStringLiteral("返回上一页"), loginWait);
+    loginWaitBack->setObjectName(QStringLiteral("loginWaitBack"));
+    loginWaitBack->setCursor(Qt::PointingHandCursor);
+    // Enter presses it as Space does, as on the band's own pages.
+    loginWaitBack->setAutoDefault(true);
+    loginWaitBack->setStyleSheet(QStringLiteral(
+        "QPushButton { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #5cbc5e, stop: 1 #2f8f3c);"
+        "  border: 1px solid #26783a; border-radius: 4px; color: #fff; padding: 1px 10px; font-size: 12px; }"
+        "QPushButton:hover { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #6fcc70, stop: 1 #379a44); }"
+        "QPushButton:focus { border: 2px solid #1e4a26; }"));
+    loginWaitBack->adjustSize();
+    const int textEnd = 8 + loginWait->fontMetrics().horizontalAdvance(loginWait->text());
+    loginWaitBack->move(textEnd + 12, (loginWait->height() - loginWaitBack->height()) / 2);
+    connect(loginWaitBack, &QAbstractButton::clicked, this, &OnlinePages::bandWayBack);
+    loginWait->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(loginWait, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        auto* menu = new QMenu(loginWait);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("返回上一页"), this, &OnlinePages::bandWayBack);
+        menu->popup(loginWait->mapToGlobal(at));
+    });
+}
+
+void OnlinePages::bandWayBack()
+{
+    // The empty page the band started from, as its own pages' way back
+    // goes; the band's state sends the logout first where it must.
+    WebBrowser3->Navigate(kBlank);
 }
 
 void OnlinePages::connectPanes()
@@ -152,6 +191,8 @@ void OnlinePages::connectPanes()
     connect(WebBrowser3, &WebPane::NavigateComplete, this, &OnlinePages::userNavigateComplete);
     connect(WebBrowser3, &WebPane::NavigateError, this, [this](const QString&, int status) { userNavigateError(status); });
     connect(WebBrowser3, &WebPane::NavigateEnded, this, &OnlinePages::userNavigateEnded);
+    connect(WebBrowser3, &WebPane::FormNotSent, this, [this] { follow(band_.answered(web::UserBand::Answer::NotSent)); });
+    connect(WebBrowser3, &WebPane::FormSentAgain, this, [this] { follow(band_.sentAgain()); });
     connect(WebBrowser2, &WebPane::FileNotShown, this, &OnlinePages::fileNotShown);
     connect(WebBrowser3, &WebPane::FileNotShown, this, &OnlinePages::fileNotShown);
     connect(
@@ -199,6 +240,15 @@ void OnlinePages::answerWindow(const web::PaneActions& actions, platform::NewWin
 
 void OnlinePages::showUserPane(bool shown)
 {
+    if (!shown && WebBrowser3->isVisible()) {
+        // What the user was pressing in the band is gone, and the login row
+        // lies under the pointer: a key pressed again goes nowhere, and the
+        // second press of a double click does not reach the row.
+        if (QWidget* focus = window_->window()->focusWidget();
+            focus && (WebBrowser3->isAncestorOf(focus) || loginWait->isAncestorOf(focus)))
+            picTop->setFocus();
+        guardRow();
+    }
     WebBrowser3->setVisible(shown);
     Picture1->setVisible(shown);
     // Until the site answers or the pane's own page says it did not, the
@@ -210,6 +260,53 @@ void OnlinePages::showUserPane(bool shown)
         loginWait->raise();
         Picture1->raise();
     }
+}
+
+void OnlinePages::guardRow()
+{
+    QWindow* shown = window_->window()->windowHandle();
+    if (!shown)
+        return;
+    rowGuarded_ = true;
+    // Ahead of the widgets, which would take focus from a press before a
+    // filter of their own heard of it.
+    shown->installEventFilter(this);
+}
+
+bool OnlinePages::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A press of its own, not the second of a double click: whatever
+        // it lands on was meant.
+        if (!(static_cast<QMouseEvent*>(event)->flags() & Qt::MouseEventCreatedDoubleClick))
+            rowGuarded_ = false;
+        break;
+    case QEvent::MouseButtonDblClick: {
+        // The first press was the band's; the second falls through to the row.
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (std::exchange(rowGuarded_, false) && bandArea().contains(at)) {
+            swallowRelease_ = true;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(swallowRelease_, false))
+            return true;
+        break;
+    default: break;
+    }
+    if (!rowGuarded_ && !swallowRelease_)
+        watched->removeEventFilter(this);
+    return QObject::eventFilter(watched, event);
+}
+
+QRect OnlinePages::bandArea() const
+{
+    const QWidget* top = window_->window();
+    const QRect band(WebBrowser3->mapTo(top, QPoint(0, 0)), WebBrowser3->size());
+    return band & QRect(picTop->mapTo(top, QPoint(0, 0)), picTop->size());
 }
 
 void OnlinePages::userNavigates(const QString& url, bool& cancel)
@@ -552,7 +649,8 @@ bool OnlinePages::loggedIn() const
 
 void OnlinePages::logOut()
 {
-    if (!loggedIn() && !band_.closeLogsOut())
+    // Also while the band shows: a login it never sent left nothing at the site.
+    if (!band_.closeLogsOut())
         return;
     // The program ends once this returns, and the page's load with it: the
     // site gets a moment to answer, no more.

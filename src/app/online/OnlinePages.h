@@ -3,6 +3,7 @@
 #include "web/UserBand.h"
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace mipo::platform {
@@ -71,10 +73,11 @@ public:
     // The user pane is shown: the site's answer to a login, or a login on
     // its way or left unanswered, which the site may have had.
     bool loggedIn() const;
-    // Unload: while the user pane is shown, or wherever the site may hold a
-    // login of ours (a logout it has not had, or answered with an error or
-    // with no page), the main pane goes to the site's logout page, the
-    // close waiting for it at most kLogoutWaitMs.
+    // Unload: wherever the site may hold a login of ours (the user pane
+    // shows its answer to one, or one it may have had; a logout it has not
+    // had, or answered with an error or with no page), the main pane goes
+    // to the site's logout page, the close waiting for it at most
+    // kLogoutWaitMs.
     static constexpr int kLogoutWaitMs = 300;
     void logOut();
 
@@ -96,8 +99,20 @@ public:
     void cmdSearch_Click();
     void cmdLogin_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void enableButtons(bool enabled);
+    // The strip that says a login is on its way, with the band's way back.
+    void makeLoginWait();
+    // The band's way back, from the strip or its menu.
+    void bandWayBack();
+    // The band has gone from under the pointer: the second press of a
+    // double click begun on it does not reach the login row.
+    void guardRow();
+    // The part of the window the user band covers where it shows.
+    QRect bandArea() const;
     QString siteUrl(const QString& path) const;
     void connectPanes();
     void apply(const web::PaneActions& actions, bool& cancel);
@@ -158,6 +173,12 @@ private:
     // Over the user pane while a login is on its way and the pane has
     // nothing of the site's to show.
     QLabel* loginWait = nullptr;
+    QPushButton* loginWaitBack = nullptr;
+    // The band went from under the pointer since the last press; and a
+    // double click's second press was kept from the row, its release still
+    // to come.
+    bool rowGuarded_ = false;
+    bool swallowRelease_ = false;
 
     QWidget* picLeft = nullptr;
     QWidget* picTop = nullptr;

@@ -80,6 +80,13 @@ signals:
     void FileNotShown(const QString& url);
     // A load ended, successfully or not.
     void DownloadComplete();
+    // The pane's own form (NavigatePost), or a try of it, never left the
+    // machine (refused, no such host, no network): the site has nothing of
+    // it. Raised before its failure, if any, is told.
+    void FormNotSent(const QString& url);
+    // The pane sends its own form again, by its own page's try or the
+    // page's 重新提交: the site may have it from now on.
+    void FormSentAgain(const QString& url);
 };
 
 // Makes the named panes of a window; each pane is a child of its parent.

@@ -328,6 +328,16 @@ void WebEnginePane::tellFile(const QUrl& url)
     emit FileNotShown(url.toString());
 }
 
+void WebEnginePane::tellFormNotSent(const QUrl& url)
+{
+    emit FormNotSent(url.toString());
+}
+
+void WebEnginePane::tellFormSentAgain(const QUrl& url)
+{
+    emit FormSentAgain(url.toString());
+}
+
 WebEnginePane::Said WebEnginePane::said(const QString& message) const
 {
     if (message == says_.offer)

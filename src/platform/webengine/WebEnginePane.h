@@ -101,6 +101,8 @@ private:
     void tellFailed(const QUrl& url, int status) override;
     void tellEnded(const QUrl& url) override;
     void tellFile(const QUrl& url) override;
+    void tellFormNotSent(const QUrl& url) override;
+    void tellFormSentAgain(const QUrl& url) override;
     void retryIn(int ms) override { retryTimer_.start(ms); }
     void stopRetry() override { retryTimer_.stop(); }
     void waitForAnswer(bool wait) override;

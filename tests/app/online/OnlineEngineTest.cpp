@@ -26,10 +26,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <functional>
 
 using namespace mipo;
@@ -780,7 +782,8 @@ TEST_F(OnlineEngine, ALoginOrLogoutAnsweredWithAnErrorIsSaidAndNothingGoesAgain)
 }
 
 // A login on its way to a site that says nothing: the band says so in the
-// program's words until the pane's own page says there was no answer.
+// program's words until the pane's own page says there was no answer, and
+// offers its way back meanwhile.
 TEST_F(OnlineEngine, ALoginOnItsWaySaysSoUntilTheSiteAnswersOrTheOwnPageComes)
 {
     app::frmMain& w = startEngine();
@@ -804,6 +807,159 @@ TEST_F(OnlineEngine, ALoginOnItsWaySaysSoUntilTheSiteAnswersOrTheOwnPageComes)
     EXPECT_TRUE(wait->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !wait->isVisible(); }, 45000));
     EXPECT_EQ(shownText("WebBrowser3", "welcome"), QStringLiteral("欢迎您，会员！"));
+
+    // Its way back while it says so: the login row at once, and the site,
+    // which may have had the login, gets the logout.
+    const QString logout = server.url(QStringLiteral("/user/mmuser.asp?act=loginout"));
+    server.clearRequests();
+    server.stallEveryRequest(true);
+    logIn();
+    auto* back = part<QPushButton>(w, "loginWaitBack");
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_TRUE(QRect(QPoint(0, 0), wait->size()).contains(QRect(back->pos(), back->size())));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_FALSE(pane("WebBrowser3")->isVisible());
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_EQ(part<QLineEdit>(w, "username")->text(), QStringLiteral("me"));
+    EXPECT_EQ(part<QLineEdit>(w, "password")->text(), QString());
+    EXPECT_TRUE(waitUntil([&] { return server.requestCount("GET", logout) == 1; }, 45000));
+    server.stallEveryRequest(false);
+}
+
+// A login the site never had: refused (the site away, so it never left the
+// machine), or refused so and then answered with an error status by its
+// own page's try once the site is back. The band comes back to the login
+// row with no logout, now or at the close. One the site may have had (it
+// took the login, or a try of it, and closed the connection unanswered)
+// is logged out first.
+TEST_F(OnlineEngine, ALoginTheSiteNeverHadIsFollowedByNoLogout)
+{
+    enum class Site { Away, AwayThen502, AwayThenClosing, Closing };
+    const struct {
+        const char* what;
+        Site site;
+        int logouts; // the site gets, once it answers
+    } cases[] = {
+        {"away, and the band's way back", Site::Away, 0},
+        {"away, then back answering 502", Site::AwayThen502, 0},
+        {"away, then back closing the try unanswered, and the band's way back", Site::AwayThenClosing, 1},
+        {"closing it unanswered, and the band's way back", Site::Closing, 1},
+    };
+    const QString logout = server.url(QStringLiteral("/user/mmuser.asp?act=loginout"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startEngine();
+        ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+        boxes->clear();
+        server.clearRequests();
+        if (c.site == Site::Closing)
+            server.closeEveryRequest(true);
+        else
+            server.stop();
+        logIn();
+        const char* ownPage = c.site == Site::Closing ? "send-again" : "resending";
+        ASSERT_TRUE(waitUntil([&] { return ownOffer(pane("WebBrowser3")) == QLatin1String(ownPage); }, 45000));
+        if (c.site == Site::AwayThenClosing) {
+            // The own page's try goes by itself, and the site may have it.
+            server.closeEveryRequest(true);
+            ASSERT_TRUE(server.restart());
+            ASSERT_TRUE(waitUntil([&] { return ownOffer(pane("WebBrowser3")) == QStringLiteral("send-again"); }, 45000));
+        }
+        if (c.site == Site::AwayThen502) {
+            server.answerEveryRequestWith(502);
+            ASSERT_TRUE(server.restart());
+            ASSERT_TRUE(waitUntil([&] { return !boxes->shown().empty(); }, 45000));
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("登录没有完成：网站出错了（错误 502），请稍后再试。")});
+        } else {
+            ASSERT_TRUE(clickOwnButton(pane("WebBrowser3"), OwnButton::Beside));
+        }
+        ASSERT_TRUE(waitUntil([&] { return pane("WebBrowser3")->isHidden(); }, 45000));
+        EXPECT_TRUE(part<QLineEdit>(*window, "username")->isVisible());
+        EXPECT_EQ(part<QLineEdit>(*window, "username")->text(), QStringLiteral("me"));
+        EXPECT_EQ(part<QLineEdit>(*window, "password")->text(), QString());
+        // The site is back: a logout the band went on with would reach it.
+        server.answerEveryRequestWith(0);
+        server.closeEveryRequest(false);
+        if (!server.running()) {
+            ASSERT_TRUE(server.restart());
+        }
+        if (c.logouts > 0) {
+            EXPECT_TRUE(waitUntil([&] { return server.requestCount("GET", logout) == c.logouts; }, 45000));
+        } else {
+            // A logout the band went on with would wait after the login's
+            // wait, twice as long: the clock's second try comes after it.
+            PaneClock clock;
+            ASSERT_TRUE(clock.tick());
+            ASSERT_TRUE(clock.tick());
+            EXPECT_EQ(server.requestCount("GET", logout), 0);
+        }
+        EXPECT_EQ(window->online().userBand().closeLogsOut(), c.logouts > 0);
+        window.reset();
+        loaded.clear();
+    }
+}
+
+// The second press of a double click on the band's 返回上一页 lands where
+// the band was: on the login row, which the band's going uncovered. It
+// takes nothing there: no login, no box, no focus.
+TEST_F(OnlineEngine, ASecondQuickPressOfTheBandsWayBackTakesNothingOfTheLoginRow)
+{
+    app::frmMain& w = startEngine();
+    ASSERT_TRUE(loads("WebBrowser1", QStringLiteral("/zodirezo/mipotree.htm")));
+    const QString login = server.url(QStringLiteral("/user/mmuser.asp?act=login"));
+    boxes->clear();
+    server.closeEveryRequest(true);
+    logIn();
+    WebEnginePane* band = pane("WebBrowser3");
+    ASSERT_TRUE(waitUntil([&] { return ownOffer(band) == QStringLiteral("send-again"); }, 45000));
+    ASSERT_TRUE(drawn("WebBrowser3"));
+    w.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return w.isActiveWindow(); }, 45000));
+    // Where the user typed last.
+    part(w, "password")->setFocus();
+    QWidget* focusBefore = w.focusWidget();
+
+    // The way back beside 重新提交, where it lies over a field or a button
+    // of the row.
+    const QVariantList box = runScript(band, QStringLiteral("(function() {"
+                                                            "  var r = document.querySelector('.again.beside').getBoundingClientRect();"
+                                                            "  return [r.left, r.top, r.width, r.height];"
+                                                            "})()"))
+                                 .toList();
+    ASSERT_EQ(box.size(), 4);
+    QWidget* surface = band->view()->focusProxy();
+    ASSERT_TRUE(surface);
+    const QRect button(surface->mapTo(&w, QPoint(box[0].toInt(), box[1].toInt())), QSize(box[2].toInt(), box[3].toInt()));
+    const QList<QWidget*> row{part(w, "username"), part(w, "password"), part(w, "cmdLogin"), part(w, "cmdReg")};
+    QPoint at;
+    for (const QWidget* under : row) {
+        if (const QRect both = button & QRect(under->mapTo(&w, QPoint(0, 0)), under->size()); !both.isEmpty()) {
+            at = both.center();
+            break;
+        }
+    }
+    ASSERT_FALSE(at.isNull()) << "nothing of the row lies under the band's way back";
+    QWindow* shown = w.windowHandle();
+    ASSERT_TRUE(shown);
+    QTest::mouseMove(shown, at);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return band->isHidden(); }, 45000));
+    ASSERT_TRUE(row.contains(w.childAt(at)));
+    // The second click within the double-click time of the first, in the
+    // test's own timestamps (QTest puts clicks apart so that none make a
+    // double click by chance), however long the band took to go.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(shown, Qt::LeftButton, {}, at);
+    // What a press on the row sets off (a login, a box, the focus) comes
+    // with the press.
+    EXPECT_EQ(server.requestCount("POST", login), 1);
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(part<QLineEdit>(w, "username")->text(), QStringLiteral("me"));
+    EXPECT_EQ(part<QLineEdit>(w, "password")->text(), QString());
+    if (QWidget* focus = w.focusWidget(); focus != focusBefore) {
+        EXPECT_FALSE(row.contains(focus)) << focus->objectName().toStdString();
+    }
+    server.closeEveryRequest(false);
 }
 
 } // namespace

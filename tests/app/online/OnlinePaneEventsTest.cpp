@@ -8,12 +8,18 @@
 #include "platform/gui/ScreenSize.h"
 #include "support/WaitUntil.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <algorithm>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 using namespace mipo;
@@ -254,6 +260,13 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
         user->Navigate(QStringLiteral("about:blank"));
         turnLoop();
     };
+    // A login that never left the machine: the pane says so before it
+    // tells the failure.
+    const auto logInNotSent = [&] {
+        logIn();
+        emit user->FormNotSent(login);
+        user->loadEnds(login, false);
+    };
     const auto posts = [&] {
         return std::count_if(panes->navigations->begin(), panes->navigations->end(),
                              [](const platform::RecordedNavigation& n) { return n.post; });
@@ -403,6 +416,43 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
          {},
          false,
          1},
+        // A login that never left the machine: the site has nothing to log out.
+        {"a login never sent, and the own page's way back",
+         [&] {
+             logInNotSent();
+             wayBack();
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false,
+         0},
+        {"a login never sent, its try answered 502",
+         [&] {
+             logInNotSent();
+             emit user->FormSentAgain(login);
+             user->loadEnds(login, false, 502);
+         },
+         false,
+         false,
+         QString(),
+         {QStringLiteral("登录没有完成：网站出错了（错误 502），请稍后再试。")},
+         false,
+         0},
+        // A try of it may have reached the site.
+        {"a login never sent, a try of it, and the own page's way back",
+         [&] {
+             logInNotSent();
+             emit user->FormSentAgain(login);
+             wayBack();
+         },
+         false,
+         false,
+         QString(),
+         {},
+         false,
+         1},
         {"a login the site answered with nothing to show",
          [&] {
              logIn();
@@ -470,7 +520,8 @@ TEST_F(OnlinePanes, TheUserBandShowsALoginOrALogoutOnlyOnceTheSiteHasAnsweredIt)
 // The close logs out wherever the site may hold a session: a login on its
 // way or left unanswered may have reached it, and a logout the site took
 // with no page may not have logged the user out. Where the site refused
-// the login or answered its logout, nothing is sent.
+// the login, never had it (it never left the machine, the band showing its
+// own page), or answered its logout, nothing is sent.
 TEST_F(OnlinePanes, TheCloseLogsOutWhereTheSiteMayHoldASession)
 {
     const QString login = site(QStringLiteral("/user/mmuser.asp?act=login"));
@@ -491,6 +542,19 @@ TEST_F(OnlinePanes, TheCloseLogsOutWhereTheSiteMayHoldASession)
         {"a login left unanswered", [&] { user->loadEnds(login, false); }, true},
         {"a login answered", [&] { user->loadEnds(login, true); }, true},
         {"a login answered 502", [&] { user->loadEnds(login, false, 502); }, false},
+        {"a login never sent",
+         [&] {
+             emit user->FormNotSent(login);
+             user->loadEnds(login, false);
+         },
+         false},
+        {"a login never sent, then tried again",
+         [&] {
+             emit user->FormNotSent(login);
+             user->loadEnds(login, false);
+             emit user->FormSentAgain(login);
+         },
+         true},
         {"the band's way back, its logout on its way", [&] { wayBack(); }, true},
         {"the band's way back, its logout answered",
          [&] {
@@ -524,6 +588,123 @@ TEST_F(OnlinePanes, TheCloseLogsOutWhereTheSiteMayHoldASession)
         panes->log->clear();
         window->online().logOut();
         EXPECT_EQ(navigations().contains(logoutPage), c.logsOut);
+    }
+}
+
+// While a login is on its way, the strip that says so offers the band's
+// way back, whole within the 44 px of the band the user sees: its button
+// (a click, Enter, Space) and its menu do what the band's way back does,
+// the logout first, then the login row with the user name and an empty
+// password box. A second quick press (the second click of a double click,
+// a key pressed again) is taken by nothing of the row that comes under it.
+TEST_F(OnlinePanes, ALoginOnItsWayOffersTheWayBackAndASecondPressTakesNothingOfTheRow)
+{
+    enum class How { Click, DoubleClick, Enter, SpaceTwice, Menu };
+    const struct {
+        const char* what;
+        How how;
+    } cases[] = {
+        {"a click", How::Click},          {"a double click", How::DoubleClick}, {"Enter", How::Enter},
+        {"Space, twice", How::SpaceTwice}, {"its menu", How::Menu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWindow();
+        boxes->clear();
+        auto* name = part<QLineEdit>(*window, "username");
+        auto* password = part<QLineEdit>(*window, "password");
+        name->setText(QStringLiteral("me"));
+        password->setText(QStringLiteral("pw"));
+        // Where the user typed last.
+        password->setFocus();
+        window->online().cmdLogin_Click();
+        QWidget* strip = widget("loginWait");
+        auto* back = part<QPushButton>(*window, "loginWaitBack");
+        ASSERT_TRUE(strip->isVisibleTo(window.get()));
+        ASSERT_TRUE(back->isVisibleTo(window.get()));
+        EXPECT_EQ(back->text(), QStringLiteral("返回上一页"));
+        // Whole, within the strip the user sees, clear of the picture over the band's end.
+        const QRect seen = strip->geometry() & widget("picTop")->rect();
+        EXPECT_EQ(seen.height(), 44);
+        EXPECT_TRUE(seen.contains(QRect(strip->mapTo(widget("picTop"), back->pos()), back->size())));
+        EXPECT_EQ(strip->geometry().intersected(widget("Picture1")->geometry()), QRect());
+        EXPECT_TRUE(back->focusPolicy() & Qt::TabFocus);
+
+        QWindow* shown = window->windowHandle();
+        ASSERT_TRUE(shown);
+        // Keys go where the focus is only in the active window.
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 10000));
+        // Where the button lies over a field or a button of the row.
+        const QList<QWidget*> row{widget("username"), widget("password"), widget("cmdLogin"), widget("cmdReg")};
+        const QRect pressed(back->mapTo(window.get(), QPoint(0, 0)), back->size());
+        QPoint at;
+        for (const QWidget* under : row) {
+            if (const QRect both = pressed & QRect(under->mapTo(window.get(), QPoint(0, 0)), under->size()); !both.isEmpty()) {
+                at = both.center();
+                break;
+            }
+        }
+        ASSERT_FALSE(at.isNull()) << "nothing of the row lies under the way back";
+        QWidget* focusBefore = window->focusWidget();
+        switch (c.how) {
+        case How::Click: QTest::mouseClick(shown, Qt::LeftButton, {}, at); break;
+        case How::DoubleClick:
+            QTest::mouseClick(shown, Qt::LeftButton, {}, at);
+            ASSERT_FALSE(strip->isVisibleTo(window.get()));
+            ASSERT_TRUE(row.contains(window->childAt(at)));
+            // Within the double-click time of the first, in the test's own
+            // timestamps (QTest puts clicks apart so that none make a double
+            // click by chance).
+            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+            QTest::mouseClick(shown, Qt::LeftButton, {}, at);
+            break;
+        case How::Enter:
+            back->setFocus();
+            QTest::keyClick(back, Qt::Key_Return);
+            break;
+        case How::SpaceTwice:
+            back->setFocus();
+            QTest::keyClick(back, Qt::Key_Space);
+            ASSERT_FALSE(strip->isVisibleTo(window.get()));
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), Qt::Key_Space);
+            break;
+        case How::Menu: {
+            QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(20, 20), strip->mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(strip, &menuAsked);
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                            menu = m;
+                    return menu != nullptr;
+                },
+                10000));
+            const QList<QAction*> entries = menu->actions();
+            ASSERT_EQ(entries.size(), 1);
+            EXPECT_EQ(entries.front()->text(), QStringLiteral("返回上一页"));
+            entries.front()->trigger();
+            menu->close();
+            break;
+        }
+        }
+        turnLoop();
+        EXPECT_FALSE(userPaneShown());
+        EXPECT_FALSE(strip->isVisibleTo(window.get()));
+        EXPECT_EQ(bandLogouts(), 1) << "the site may have had the login on its way: the logout goes first";
+        EXPECT_EQ(name->text(), QStringLiteral("me"));
+        EXPECT_EQ(password->text(), QString());
+        // Nothing of the row took the second press: no login, no box, no focus.
+        const auto posts = std::count_if(panes->navigations->begin(), panes->navigations->end(),
+                                         [](const platform::RecordedNavigation& n) { return n.post; });
+        EXPECT_EQ(posts, 1);
+        EXPECT_TRUE(boxes->shown().empty());
+        // The focus stays where it was, or goes where no key presses or types anything.
+        if (QWidget* focus = window->focusWidget(); focus != focusBefore) {
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(focus) || qobject_cast<QLineEdit*>(focus))
+                << focus->objectName().toStdString();
+        }
     }
 }
 

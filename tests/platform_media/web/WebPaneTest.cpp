@@ -735,7 +735,10 @@ TEST(WebPane, AFormSentAgainTakesThePlaceOfItsFailure)
 
 // A login sent while the site was away goes again by itself when it is
 // back, in the same place. Once the site has answered it, the pane holds
-// nothing of it: come back to, its answer is not sent again.
+// nothing of it: come back to, its answer is not sent again. Each step
+// waits for the pane to tell that the page before it arrived: a page's
+// text shows a while before that on a busy machine, and a navigation
+// asked for in between is another sequence of the engine's reports.
 TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
 {
     SiteFixture site;
@@ -745,11 +748,18 @@ TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
     site.stop();
     PaneHost host({557, 57});
     WebEnginePane* user = host.pane(QStringLiteral("WebBrowser3"), {0, 0, 557, 57});
+    QStringList arrived;
+    QObject heard;
+    QObject::connect(user, &WebPane::NavigateComplete, &heard, [&](const QString& url, bool ok) {
+        if (ok)
+            arrived << url;
+    });
     const QString login = site.url(QStringLiteral("/user/mmuser.asp?act=login"));
     user->NavigatePost(login, kLoginBody, kFormHeaders);
     ASSERT_TRUE(waitUntil([&] { return ownOffer(user) == QStringLiteral("resending"); }, 45000));
 
     ASSERT_TRUE(site.restart());
+    ASSERT_TRUE(waitUntil([&] { return arrived.contains(login); }, 45000));
     ASSERT_TRUE(showsSitePage(user, QStringLiteral("welcome")));
     EXPECT_EQ(site.requestCount("POST", login), 1);
     EXPECT_EQ(user->view()->history()->count(), 1);
@@ -759,6 +769,7 @@ TEST(WebPane, ALoginTheSiteAnsweredIsNotKept)
     // pane sends nothing, by the next page it is asked for.
     const QString favourites = site.url(QStringLiteral("/user/mmfav.asp"));
     user->Navigate(favourites);
+    ASSERT_TRUE(waitUntil([&] { return arrived.contains(favourites); }, 45000));
     ASSERT_TRUE(showsSitePage(user, QStringLiteral("favourites")));
     user->view()->page()->triggerAction(QWebEnginePage::Back);
     ASSERT_TRUE(waitUntil(
